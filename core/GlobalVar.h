@@ -1,0 +1,136 @@
+#pragma once
+
+#include "CommandLineSwitches.h"
+#include "GeneratorData.h"
+#include "NetworkDeviceData.h"
+#include "NodePatchMapper.h"
+#include "ProfileMapData.h"
+#include "RdmContainer.h"
+#include "RdmDeviceData.h"
+#include "ShowData.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class RdmControl;
+
+// The one application-wide state object: owns every data model of the open
+// project, the command-line switches, the protocol tables, the chosen
+// interface and the day/night flag, and carries the project operations.
+class GlobalVar : public QObject
+{
+    Q_OBJECT
+public:
+    static GlobalVar& instance();
+
+    // Stops the generator thread and releases what needs the application
+    // object while it still exists. Safe to call more than once.
+    static void tearDown();
+
+    RdmDeviceData& rdmDeviceData() { return m_rdmDeviceData; }
+    RdmContainer& rdmContainer() { return m_rdmContainer; }
+    ShowData& showData() { return m_showData; }
+    NetworkDeviceData& networkDeviceData() { return m_networkDeviceData; }
+    NodePatchMapper& nodePatchMapper() { return m_nodePatchMapper; }
+    GeneratorData& generatorData() { return m_generatorData; }
+    ProfileMapData& profileMapData() { return m_profileMapData; }
+    QHash<QString, int>& lampCategories() { return m_lampCategories; }
+    QHash<QString, int>& lampChannelNames() { return m_lampChannelNames; }
+    QHash<int, QString>& protocolNames() { return m_protocolNames; }
+    QHash<int, QPair<int, int>>& protocolRanges() { return m_protocolRanges; }
+
+    RdmControl* rdmControl() const { return m_rdmControl; }
+    void setRdmControl(RdmControl* control) { m_rdmControl = control; }
+    QString interfaceAddress() const { return m_interfaceAddress; }
+    void setInterfaceAddress(const QString& address) { m_interfaceAddress = address; }
+    quint32 interfaceIpv4() const;
+    bool isDayStyle() const { return m_dayStyle; }
+    void setDayStyle(bool day) { m_dayStyle = day; }
+
+    QString projectDataDirectory() const { return m_projectDataDirectory; }
+    QString projectFileName() const { return m_projectFileName; }
+
+    // Command-line switches.
+    const CommandLineSwitches& switches() const { return m_switches; }
+    bool rdmErrorLogEnabled() const { return m_switches.rdmErrorLogEnabled(); }
+    int rdmErrorValue() const { return m_switches.rdmErrorValue(); }
+    bool rdmForceDiscovery() const { return m_switches.rdmForceDiscovery(); }
+    bool isTestMode() const { return m_switches.isTestMode(); }
+    const QString& ip1() const { return m_switches.ip1(); }
+    const QString& ip2() const { return m_switches.ip2(); }
+    int product() const { return m_switches.product(); }
+    int serial() const { return m_switches.serial(); }
+    int timeout() const { return m_switches.timeout(); }
+    QString testLogPath() const { return m_switches.testLogPath(); }
+    bool testNoIps() const { return m_switches.testNoIps(); }
+    bool testNoConfig() const { return m_switches.testNoConfig(); }
+    bool testDisconnect() const { return m_switches.testDisconnect(); }
+    bool testLed() const { return m_switches.testLed(); }
+    bool testFan() const { return m_switches.testFan(); }
+    bool testPorts() const { return m_switches.testPorts(); }
+    int testPortCount() const { return m_switches.testPortCount(); }
+    bool testPollDut() const { return m_switches.testPollDut(); }
+    bool testSerial() const { return m_switches.testSerial(); }
+    bool testError() const { return m_switches.testError(); }
+    bool testPsu() const { return m_switches.testPsu(); }
+    bool testI2c() const { return m_switches.testI2c(); }
+    bool testPoe() const { return m_switches.testPoe(); }
+    bool testNoPoll() const { return m_switches.testNoPoll(); }
+    bool testReset() const { return m_switches.testReset(); }
+    int testFanMinRpm() const { return m_switches.testFanMinRpm(); }
+    int testFanMaxRpm() const { return m_switches.testFanMaxRpm(); }
+    QString testRdmUid() const { return m_switches.testRdmUid(); }
+    QString testFirmware() const { return m_switches.testFirmware(); }
+    bool testInterface() const { return m_switches.testInterface(); }
+    bool testExit() const { return m_switches.testExit(); }
+    bool testLogStdout() const { return m_switches.testLogStdout(); }
+    bool testReboot() const { return m_switches.testReboot(); }
+    bool testNoRear() const { return m_switches.testNoRear(); }
+
+    void openLastProject();
+    void saveProjectLog();
+
+public slots:
+    void saveData();
+    void saveDataAs();
+    void saveDataAs(const QString& fileName);
+    void openData();
+    void openDataFile(const QString& fileName);
+    void newData();
+
+signals:
+    void projectFileNameChanged();
+    void savingData(bool saving);
+
+private:
+    GlobalVar();
+    ~GlobalVar() override;
+
+    void readLampSchema();
+    void clearProject();
+    void loadProject();
+    bool saveProject();
+    void setProjectFileName(const QString& name);
+    void createDataDirectory();
+
+    RdmDeviceData m_rdmDeviceData;
+    RdmContainer m_rdmContainer;
+    ShowData m_showData;
+    QHash<QString, int> m_lampCategories;
+    QHash<QString, int> m_lampChannelNames;
+    QString m_projectDataDirectory;
+    QString m_projectFileName;
+    NetworkDeviceData m_networkDeviceData;
+    CommandLineSwitches m_switches;
+    RdmControl* m_rdmControl = nullptr;
+    QHash<int, QString> m_protocolNames;
+    QHash<int, QPair<int, int>> m_protocolRanges;
+    NodePatchMapper m_nodePatchMapper;
+    GeneratorData m_generatorData;
+    QString m_interfaceAddress;
+    bool m_dayStyle = true;
+    ProfileMapData m_profileMapData;
+};

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "PreferencePages.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+class PreferenceDialog;
+
+// The program's one settings service: reads and writes the per-user settings
+// store, answers page values through the preferences dialog, copies settings
+// into and out of projects and keeps the fixture-library path.
+class Preferences : public QObject
+{
+    Q_OBJECT
+public:
+    // Builds the preferences dialog with its pages. The widget library installs
+    // it (see installPreferenceDialog); without one, page values are read from
+    // the settings store.
+    using PagesFactory = std::function<PreferencePages*()>;
+    static void setPagesFactory(PagesFactory factory);
+
+    static Preferences* instance();
+
+    // Deletes the dialog while the application object still exists. Called by
+    // the program's shut-down and, as a safety net, when the application object
+    // is destroyed. Safe to call more than once.
+    static void tearDown();
+
+signals:
+    void lampLibraryPathChanged(std::optional<QString> oldPath, std::optional<QString> newPath);
+
+public slots:
+    void changesApplied();
+    PreferenceDialog* dialog();
+    QVariant getPref(const QString& item, const QString& group, const QString& key);
+    QVariant getPref(const QString& group, const QString& key);
+    void setPref(const QString& group, const QString& key, const QVariant& value);
+    void copySettings(QSettings& target, const QSettings& source);
+    const QString& getLastProjectFile();
+    bool isLampLibraryPathSet();
+    void setLampLibraryPath(const QString& path);
+    const std::optional<QString>& getLampLibraryPath();
+    std::optional<QString> getLampLibraryPath(const QString& fileName);
+    QString getDefaultLampLibraryPath();
+
+public:
+    PreferencePages* pages() const { return m_pages; }
+
+private:
+    Preferences();
+    ~Preferences() override;
+    void createDialog();
+    void reload();
+    void releaseDialog();
+
+    QString m_lastProjectFile;
+    std::optional<QString> m_lampLibraryPath;
+    PreferencePages* m_pages = nullptr;
+};

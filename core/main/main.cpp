@@ -1,0 +1,80 @@
+#include "BuildInfo.h"
+#include "GlobalVar.h"
+#include "MainWindowImpl.h"
+#include "PreferenceDialog.h"
+#include "Preferences.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QRegularExpression>
+#include <QTranslator>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// The language becomes part of a file name: only codes like "en", "nl" or
+// "pt_BR" are taken, anything else falls back to English.
+QString sanitisedLanguage(const QString& language)
+{
+    static const QRegularExpression code(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));
+    return code.match(language).hasMatch() ? language : QStringLiteral("en");
+}
+
+QString chooseLanguage(const QStringList& arguments)
+{
+    const int index = arguments.indexOf(QStringLiteral("-language"));
+    if (index >= 0)
+        return index + 1 < arguments.size() ? arguments.at(index + 1) : QString();
+    const QVariant stored = Preferences::instance()->getPref(QStringLiteral("Environment"), QStringLiteral("language"));
+    return stored.isValid() ? stored.toString() : QStringLiteral("en");
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Answered before anything else exists: no display, no settings needed.
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-version") == 0 || std::strcmp(argv[i], "--version") == 0) {
+            std::printf("%s\n", BuildInfo::buildTag);
+            return 0;
+        }
+    }
+
+    Q_INIT_RESOURCE(resources);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QLatin1String(BuildInfo::organisationName));
+    QCoreApplication::setOrganizationDomain(QLatin1String(BuildInfo::organisationDomain));
+    QCoreApplication::setApplicationName(QLatin1String(BuildInfo::applicationName));
+    QCoreApplication::setApplicationVersion(QLatin1String(BuildInfo::version));
+
+    QTranslator programTranslator;
+    QTranslator qtTranslator;
+    PreferenceDialog::install();
+    const QString language = sanitisedLanguage(chooseLanguage(QCoreApplication::arguments()));
+    const QString appDir = QCoreApplication::applicationDirPath();
+    (void)programTranslator.load(appDir + QStringLiteral("/orvinetmonitor_") + language);
+    QCoreApplication::installTranslator(&programTranslator);
+    (void)qtTranslator.load(appDir + QStringLiteral("/qt_") + language);
+    QCoreApplication::installTranslator(&qtTranslator);
+
+    qSetMessagePattern(QStringLiteral("%{function}: %{message}"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/window_icon/monitor_icon")));
+
+    int result = 0;
+    {
+        auto window = std::make_unique<MainWindowImpl>();
+        window->show();
+        QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+        result = app.exec();
+    }
+    GlobalVar::tearDown();
+    Preferences::tearDown();
+    return result;
+}

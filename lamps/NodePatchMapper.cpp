@@ -1,0 +1,3 @@
+#include "NodePatchMapper.h"
+
+NodePatchMapper::NodePatchMapper(QObject* parent) : QObject(parent) {}

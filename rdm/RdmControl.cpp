@@ -1,0 +1,19 @@
+#include "RdmControl.h"
+
+#include <cstring>
+
+RdmControl::RdmControl(NetworkDeviceData* networkDeviceData, RdmDeviceData* rdmDeviceData, QObject* parent)
+    : QObject(parent), m_networkDeviceData(networkDeviceData), m_rdmDeviceData(rdmDeviceData)
+{
+}
+
+void RdmControl::setControllerUid(const uchar* uid)
+{
+    std::memcpy(m_controllerUid, uid, sizeof m_controllerUid);
+}
+
+void RdmControl::requestDefaultInfoAll() {}
+
+void RdmControl::processUdpRdmMsg(const QStringList&, const QHostAddress&) {}
+
+void RdmControl::handleSettingsChanged() {}

@@ -6,7 +6,7 @@ ORVINET_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5opengl5-dev
   qtmultimedia5-dev libqt5multimedia5-plugins libqt5svg5-dev
-  libzip-dev
+  libzip-dev ccache
 )
 ORVINET_TEST_PACKAGES=(
   xvfb xauth iproute2 python3 python3-aiosmtpd openssl tshark

@@ -1,9 +1,56 @@
 #include "GeneratorData.h"
 
+#include "ArtNetEngine.h"
+#include "GeneratorControls.h"
+#include "XmlFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QTimer>
+
+namespace {
+const QString FileName = QStringLiteral("/generators.xml");
+const QString RootName = QStringLiteral("Generators");
+const QString ElementName = QStringLiteral("Generator");
+
+quint32 readUInt(const QDomElement& element, const QString& name)
+{
+    bool ok = false;
+    const quint32 value = element.attribute(name).toUInt(&ok);
+    return ok ? value : 0;
+}
+
+qint32 readInt(const QDomElement& element, const QString& name)
+{
+    bool ok = false;
+    const qint32 value = element.attribute(name).toInt(&ok);
+    return ok ? value : 0;
+}
+} // namespace
+
 GeneratorData::GeneratorData(QObject* parent) : QObject(parent)
 {
-    m_functionNames = QStringList{tr("Ramp"), tr("Alternate"), tr("Step"), tr("Sine"), tr("Control"), tr("On/Off")};
+    m_functionNames.insert(GeneratorControls::Ramp, tr("Ramp"));
+    m_functionNames.insert(GeneratorControls::Alternate, tr("Alternate"));
+    m_functionNames.insert(GeneratorControls::Step, tr("Step"));
+    m_functionNames.insert(GeneratorControls::Sine, tr("Sine"));
+    m_functionNames.append(tr("On/Off"));
+    m_functionNames.insert(GeneratorControls::Control, tr("Control"));
+
     m_workerThread.setObjectName(QStringLiteral("GeneratorWorker"));
+    for (int rate = 1; rate <= MaxRate; ++rate) {
+        auto* timer = new QTimer;
+        m_rateTimers.insert(rate, timer);
+        timer->setInterval(1000 / rate);
+        // A coarse timer may stretch or shrink each interval by 5 %, which drifts
+        // the frame rate off the chosen one (30 fps came out at 31.25 on the wire).
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->moveToThread(&m_workerThread);
+        connect(&m_workerThread, &QThread::started, timer, qOverload<>(&QTimer::start));
+        connect(&m_workerThread, &QThread::finished, timer, &QObject::deleteLater);
+    }
     m_workerThread.start();
 }
 
@@ -14,35 +61,157 @@ GeneratorData::~GeneratorData()
 
 void GeneratorData::shutdown()
 {
+    if (!m_generators.isEmpty())
+        clear();
+    m_rateTimers.clear();
     if (m_workerThread.isRunning()) {
         m_workerThread.quit();
         m_workerThread.wait();
     }
 }
 
-int GeneratorData::count() const
+GeneratorControls* GeneratorData::appendGenerator(const std::function<void(GeneratorControls*)>& setup)
 {
-    return 0;
+    auto* generator = new GeneratorControls;
+    generator->moveToThread(&m_workerThread);
+    connect(&m_workerThread, &QThread::finished, generator, &QObject::deleteLater);
+    m_generators.append(generator);
+    const int index = m_generators.size() - 1;
+    setGeneratorRate(index, DefaultRate);
+    if (setup)
+        setup(generator);
+    connectToEngine(generator);
+    emit generatorAdded(index);
+    return generator;
 }
 
-GeneratorControls* GeneratorData::generatorAt(int) const
+GeneratorControls* GeneratorData::createGenerator()
 {
-    return nullptr;
+    return appendGenerator(nullptr);
+}
+
+void GeneratorData::setGeneratorRate(int index, int rate)
+{
+    GeneratorControls* generator = generatorAt(index);
+    if (!generator)
+        return;
+    generator->attachTimer(m_rateTimers.value(rate));
+    generator->setFps(rate);
+}
+
+GeneratorControls* GeneratorData::generatorAt(int index) const
+{
+    return m_generators.value(index);
 }
 
 void GeneratorData::setArtNetEngine(ArtNetEngine* engine)
 {
+    if (m_engine == engine)
+        return;
+    if (m_engine) {
+        for (GeneratorControls* generator : qAsConst(m_generators))
+            disconnect(generator, nullptr, m_engine, nullptr);
+    }
     m_engine = engine;
+    for (GeneratorControls* generator : qAsConst(m_generators))
+        connectToEngine(generator);
 }
 
-void GeneratorData::LoadGeneratorData(const QString&) {}
-
-bool GeneratorData::SaveGeneratorData(const QString&)
+ArtNetEngine* GeneratorData::artNetEngine() const
 {
-    return true;
+    return m_engine;
+}
+
+void GeneratorData::connectToEngine(GeneratorControls* generator)
+{
+    if (!m_engine || !generator)
+        return;
+    // The generator runs on the worker thread, so these calls are queued to the engine's thread.
+    connect(generator, &GeneratorControls::sendArtDmxPackets, m_engine, &ArtNetEngine::sendArtDmxPackets,
+            Qt::UniqueConnection);
+    connect(generator, &GeneratorControls::sendArtSync, m_engine, &ArtNetEngine::sendArtSync,
+            Qt::UniqueConnection);
+}
+
+void GeneratorData::releaseGenerator(GeneratorControls* generator)
+{
+    // The panel stores its levels back into the generator on destruction, so
+    // it goes first, on this (the GUI) thread.
+    delete generator->panelWindow();
+    generator->setPanelWindow(nullptr);
+    // No frame is built after this returns.
+    generator->stop();
+    disconnect(generator, nullptr, nullptr, nullptr);
+    // Frames queued to the engine before the stop go out now, so none of this
+    // generator's packets follows its removal.
+    if (m_engine && m_engine->thread() == QThread::currentThread())
+        QCoreApplication::sendPostedEvents(m_engine, QEvent::MetaCall);
+    generator->deleteLater();
+}
+
+void GeneratorData::deleteGenerator(int index)
+{
+    GeneratorControls* generator = generatorAt(index);
+    if (!generator)
+        return;
+    releaseGenerator(generator);
+    m_generators.removeAt(index);
 }
 
 void GeneratorData::clear()
 {
+    const QList<GeneratorControls*> generators = m_generators;
+    m_generators.clear();
+    for (GeneratorControls* generator : generators) {
+        if (generator)
+            releaseGenerator(generator);
+    }
     emit generatorDataCleared();
+}
+
+void GeneratorData::LoadGeneratorData(const QString& directory)
+{
+    QDomDocument document;
+    if (!XmlFiles::load(directory + FileName, RootName, "LoadGeneratorData", document))
+        return;
+    for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.nodeName() != ElementName)
+            continue;
+        const QDomElement element = node.toElement();
+        const int fps = readInt(element, QStringLiteral("fps"));
+        // The generator is fully set up before it is announced, so views and
+        // sorted proxies see its real values.
+        appendGenerator([&](GeneratorControls* generator) {
+            generator->setName(element.attribute(QStringLiteral("name")));
+            generator->setFirstUniverse(readUInt(element, QStringLiteral("rangeStart")));
+            generator->setLastUniverse(readUInt(element, QStringLiteral("rangeStop")));
+            generator->setProtocol(readInt(element, QStringLiteral("protocol")));
+            generator->setPriority(quint8(readUInt(element, QStringLiteral("priority")) & 0xFF));
+            generator->setFunction(readInt(element, QStringLiteral("function")));
+            generator->setFps(fps);
+            setGeneratorRate(m_generators.size() - 1, fps);
+            generator->setEnabled(readUInt(element, QStringLiteral("enabled")) != 0);
+        });
+    }
+}
+
+bool GeneratorData::SaveGeneratorData(const QString& directory)
+{
+    QDomDocument document(QStringLiteral("GeneratorData"));
+    QDomElement root = XmlFiles::createRoot(document, RootName, false);
+    for (GeneratorControls* generator : qAsConst(m_generators)) {
+        if (!generator)
+            continue;
+        QDomElement element = document.createElement(ElementName);
+        element.setAttribute(QStringLiteral("name"), generator->name());
+        element.setAttribute(QStringLiteral("rangeStart"), generator->firstUniverse());
+        element.setAttribute(QStringLiteral("rangeStop"), generator->lastUniverse());
+        element.setAttribute(QStringLiteral("protocol"), generator->protocol());
+        element.setAttribute(QStringLiteral("priority"), uint(generator->priority()));
+        element.setAttribute(QStringLiteral("function"), generator->function());
+        element.setAttribute(QStringLiteral("fps"), generator->fps());
+        element.setAttribute(QStringLiteral("enabled"), generator->isEnabled() ? 1 : 0);
+        root.appendChild(element);
+    }
+    return XmlFiles::save(QDir::cleanPath(directory + FileName), document, 1);
 }

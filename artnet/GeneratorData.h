@@ -1,32 +1,57 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QThread>
 
+#include <functional>
+
 class ArtNetEngine;
 class GeneratorControls;
+class QTimer;
 
-// Owner of the project's DMX test-pattern generators and the worker thread
-// they run on.
+// Owner of the project's DMX test-pattern generators, the worker thread they
+// run on with its forty rate timers, and the project file "/generators.xml".
 class GeneratorData : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int DefaultRate = 36;
+    static constexpr int MaxRate = 40;
+
     explicit GeneratorData(QObject* parent = nullptr);
     ~GeneratorData() override;
 
-    int count() const;
+    // Appends a generator with the default settings, paced at rate 36 and
+    // connected to the engine when there is one.
+    GeneratorControls* createGenerator();
+    // Moves the generator at index to the timer of rate (none outside 1..40).
+    void setGeneratorRate(int index, int rate);
+    // Stops the generator, closes its control panel and releases it.
+    void deleteGenerator(int index);
+
+    int count() const { return m_generators.size(); }
     GeneratorControls* generatorAt(int index) const;
     const QStringList& functionNames() const { return m_functionNames; }
+    // The rate timer of a rate, or null; the timers live on the worker thread.
+    QTimer* rateTimer(int rate) const { return m_rateTimers.value(rate); }
+    QThread* workerThread() { return &m_workerThread; }
+
+    // Hands the generators' output to the engine: every generator, also those
+    // made before, is connected to it.
     void setArtNetEngine(ArtNetEngine* engine);
+    ArtNetEngine* artNetEngine() const;
 
     void LoadGeneratorData(const QString& directory);
     // Returns false when the file could not be written.
     bool SaveGeneratorData(const QString& directory);
 
-    // Stops and joins the worker thread; safe to call more than once.
+    // Releases every generator with its panel and stops and joins the worker
+    // thread; safe to call more than once.
     void shutdown();
 
 public slots:
@@ -37,7 +62,13 @@ signals:
     void generatorAdded(int index);
 
 private:
+    GeneratorControls* appendGenerator(const std::function<void(GeneratorControls*)>& setup);
+    void connectToEngine(GeneratorControls* generator);
+    void releaseGenerator(GeneratorControls* generator);
+
+    QList<GeneratorControls*> m_generators;
     QStringList m_functionNames;
+    QHash<int, QTimer*> m_rateTimers;
     QThread m_workerThread;
-    ArtNetEngine* m_engine = nullptr;
+    QPointer<ArtNetEngine> m_engine;
 };

@@ -45,7 +45,7 @@ function(orvinet_add_tests dir)
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE orvinet_all_widgets orvinet_resources Qt5::Test)
     target_compile_definitions(${target} PRIVATE
-      ORVINET_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVINET_TEST_DIR="${dir}")
+      ORVINET_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVINET_BINARY_DIR="${CMAKE_BINARY_DIR}" ORVINET_TEST_DIR="${dir}")
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

@@ -2,10 +2,21 @@
 
 #include "LampXmlReader.h"
 #include "Preferences.h"
+#include "ProjectDialogs.h"
+#include "RdmControl.h"
+#include "ZipArchive.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 bool globalTornDown = false;
@@ -62,11 +73,71 @@ quint32 GlobalVar::interfaceIpv4() const
     return address.toIPv4Address();
 }
 
-void GlobalVar::createDataDirectory()
+ProjectDialogs* GlobalVar::projectDialogs() const
 {
-    QDir temp = QDir::temp();
-    temp.mkpath(QStringLiteral("OrviNetData"));
-    m_projectDataDirectory = temp.absoluteFilePath(QStringLiteral("OrviNetData"));
+    return m_projectDialogs ? m_projectDialogs : ProjectDialogs::installed();
+}
+
+void GlobalVar::showError(bool critical, const QString& title, const QString& text)
+{
+    ProjectDialogs* dialogs = projectDialogs();
+    if (!dialogs) {
+        qWarning().noquote() << title << ":" << text;
+        return;
+    }
+    if (critical)
+        dialogs->critical(title, text);
+    else
+        dialogs->warning(title, text);
+}
+
+void GlobalVar::setBusy(bool busy)
+{
+    if (ProjectDialogs* dialogs = projectDialogs())
+        dialogs->setBusy(busy);
+}
+
+namespace {
+
+const QString dataDirectoryName = QStringLiteral("OrviNetData");
+const QString archiveComment = QStringLiteral("This is a OrviNetMonitor project archieve");
+
+// A directory of this process only (mode 0700): another user on the machine
+// can neither read the project nor plant files that a later save would pack.
+std::unique_ptr<QTemporaryDir> makeStagingDirectory()
+{
+    auto directory =
+        std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("OrviNetMonitor-XXXXXX")));
+    if (!directory->isValid()) {
+        qWarning().noquote() << QStringLiteral("cannot create a working directory in %1: %2")
+                                    .arg(QDir::tempPath(), directory->errorString());
+        return nullptr;
+    }
+    return directory;
+}
+
+} // namespace
+
+bool GlobalVar::createDataDirectory()
+{
+    // The private directory lives as long as the program; it is made again
+    // only when something removed it.
+    if (!m_stagingDirectory || !QFileInfo(m_stagingDirectory->path()).isDir()) {
+        auto staging = makeStagingDirectory();
+        if (!staging)
+            return false;
+        m_stagingDirectory = std::move(staging);
+    }
+    const QDir staging(m_stagingDirectory->path());
+    m_projectDataDirectory = staging.absoluteFilePath(dataDirectoryName);
+    return staging.mkpath(dataDirectoryName);
+}
+
+bool GlobalVar::emptyDataDirectory()
+{
+    if (!m_projectDataDirectory.isEmpty())
+        QDir(m_projectDataDirectory).removeRecursively();
+    return createDataDirectory();
 }
 
 void GlobalVar::setProjectFileName(const QString& name)
@@ -80,35 +151,277 @@ void GlobalVar::clearProject()
 {
     m_showData.clear();
     m_rdmDeviceData.clear();
+    if (m_rdmControl)
+        m_rdmControl->requestDefaultInfoAll();
     m_generatorData.clear();
     m_projectFileName.clear();
+    if (PreferencePages* pages = Preferences::instance()->pages())
+        pages->clearProjectSettings();
 }
 
-void GlobalVar::loadProject() {}
-
-bool GlobalVar::saveProject()
+bool GlobalVar::newData()
 {
-    return false;
-}
-
-void GlobalVar::openLastProject() {}
-
-void GlobalVar::saveProjectLog() {}
-
-void GlobalVar::saveData() {}
-
-void GlobalVar::saveDataAs() {}
-
-void GlobalVar::saveDataAs(const QString&) {}
-
-void GlobalVar::openData()
-{
-    openDataFile(QString());
-}
-
-void GlobalVar::openDataFile(const QString&) {}
-
-void GlobalVar::newData()
-{
+    ProjectDialogs* dialogs = projectDialogs();
+    if (!dialogs || !dialogs->confirm(tr("This will clear your complete project")))
+        return false;
     clearProject();
+    // No file of the old project may be loaded or packed again.
+    if (!emptyDataDirectory()) {
+        showError(
+            true, tr("New Project"),
+            tr("The working directory of the project can't be emptied: %1").arg(m_projectDataDirectory));
+        return false;
+    }
+    return true;
+}
+
+bool GlobalVar::openData()
+{
+    return openDataFile(QString());
+}
+
+bool GlobalVar::openDataFile(const QString& fileName)
+{
+    QString name = fileName;
+    if (name.isEmpty()) {
+        if (ProjectDialogs* dialogs = projectDialogs())
+            name = dialogs->openFileName(tr("Open Project"), tr("OrviNet Project (*.ovx)"));
+        if (name.isEmpty())
+            return false;
+    }
+    return loadProject(name);
+}
+
+bool GlobalVar::openLastProject()
+{
+    const QString name = Preferences::instance()->getLastProjectFile();
+    if (name.isEmpty())
+        return false;
+    return loadProject(name);
+}
+
+bool GlobalVar::loadProject(const QString& fileName)
+{
+    setBusy(true);
+    // Unpacked into a fresh private directory first: the open project is
+    // cleared only once the new one is known to be complete.
+    QString error;
+    std::unique_ptr<QTemporaryDir> staging = makeStagingDirectory();
+    bool ok = staging != nullptr;
+    if (!ok)
+        error = tr("No working directory can be made in %1.").arg(QDir::tempPath());
+    else
+        ok = unarchiveFile(fileName, staging->path(), &error);
+    const QString dataDirectory = ok ? QDir(staging->path()).absoluteFilePath(dataDirectoryName) : QString();
+    if (ok && !QFileInfo(dataDirectory).isDir()) {
+        ok = false;
+        error = tr("%1 is not an OrviNet Monitor project: it holds no %2 entries.")
+                    .arg(fileName, dataDirectoryName);
+    }
+    if (!ok) {
+        setBusy(false);
+        const bool missing = !QFileInfo::exists(fileName);
+        showError(false, missing ? tr("Unarchive file") : tr("Open Project"), error);
+        return false;
+    }
+
+    clearProject();
+    m_stagingDirectory = std::move(staging);
+    m_projectDataDirectory = dataDirectory;
+    setProjectFileName(fileName);
+
+    m_networkDeviceData.loadNetworkDeviceData(dataDirectory);
+    m_showData.LoadLampScheduleData(dataDirectory);
+    m_rdmContainer.loadRdmContainerData(dataDirectory);
+    m_rdmDeviceData.LoadRdmScheduleData(dataDirectory);
+    m_generatorData.LoadGeneratorData(dataDirectory);
+    m_profileMapData.loadProfileMapData(dataDirectory);
+    readProjectSettings(dataDirectory);
+    // The project's settings carry the name it was saved under.
+    Preferences::instance()->setPref(QStringLiteral("EnvAuto"), QStringLiteral("lastProjectFile"), fileName);
+    setBusy(false);
+    return true;
+}
+
+void GlobalVar::readProjectSettings(const QString& directory)
+{
+    const QString path = directory + QStringLiteral("/settings.ini");
+    if (!QFileInfo(path).isFile())
+        return;
+    Preferences* preferences = Preferences::instance();
+    {
+        const QSettings project(path, QSettings::IniFormat);
+        if (project.status() != QSettings::NoError) {
+            qWarning().noquote()
+                << QStringLiteral("%1 can't be read; the settings stay as they are").arg(path);
+            return;
+        }
+        QSettings application;
+        // Skips the machine's library path and every stored password.
+        preferences->copySettings(application, project);
+        application.sync();
+    }
+    if (PreferencePages* pages = preferences->pages())
+        pages->reloadSettings();
+    preferences->changesApplied();
+}
+
+bool GlobalVar::writeProjectSettings(const QString& directory)
+{
+    QSettings project(directory + QStringLiteral("/settings.ini"), QSettings::IniFormat);
+    // Written afresh: keys of an earlier or foreign project file (a password
+    // among them) must not travel on.
+    project.clear();
+    const QSettings application;
+    Preferences::instance()->copySettings(project, application);
+    project.sync();
+    return project.status() == QSettings::NoError;
+}
+
+bool GlobalVar::saveData()
+{
+    if (m_projectFileName.isEmpty())
+        return saveDataAs();
+    return saveProject(m_projectFileName);
+}
+
+bool GlobalVar::saveDataAs()
+{
+    return saveDataAs(QString());
+}
+
+bool GlobalVar::saveDataAs(const QString& fileName)
+{
+    QString name = fileName;
+    if (name.isEmpty()) {
+        const QString proposed =
+            m_projectFileName.isEmpty() ? QStringLiteral("untitled.ovx") : m_projectFileName;
+        if (ProjectDialogs* dialogs = projectDialogs())
+            name = dialogs->saveFileName(tr("Save File As"), proposed, tr("OrviNet Project (*.ovx)"));
+        // Cancelled: the project keeps its name.
+        if (name.isEmpty())
+            return false;
+    }
+    // The new name is taken only once the project is really there.
+    if (!saveProject(name))
+        return false;
+    setProjectFileName(name);
+    return true;
+}
+
+bool GlobalVar::saveProject(const QString& fileName)
+{
+    emit savingData(true);
+    setBusy(true);
+
+    QString error;
+    bool ok = createDataDirectory();
+    if (!ok) {
+        error = tr("No working directory can be made in %1.").arg(QDir::tempPath());
+    } else {
+        const QString directory = m_projectDataDirectory;
+        // Every owner saves even when an earlier one failed, so that the
+        // message lists all files that could not be written.
+        QStringList unwritten;
+        if (!m_networkDeviceData.saveNetworkDeviceData(directory))
+            unwritten << QStringLiteral("networkdata.xml");
+        if (!m_showData.SaveLampScheduleData(directory))
+            unwritten << QStringLiteral("lampschedule.xml");
+        if (!m_rdmDeviceData.saveRdmScheduleData(directory))
+            unwritten << QStringLiteral("rdmschedule.xml");
+        if (!m_generatorData.SaveGeneratorData(directory))
+            unwritten << QStringLiteral("generators.xml");
+        if (!m_rdmContainer.saveRdmContainerData(directory))
+            unwritten << QStringLiteral("rdmcontainer.xml");
+        if (!m_profileMapData.saveProfileMapData(directory))
+            unwritten << QStringLiteral("profilemap.xml");
+        if (!writeProjectSettings(directory))
+            unwritten << QStringLiteral("settings.ini");
+        if (!unwritten.isEmpty()) {
+            ok = false;
+            error = tr("%1 could not be written in the working directory %2.")
+                        .arg(unwritten.join(QStringLiteral(", ")), directory);
+        } else {
+            ok = archiveDirectory(fileName, directory, archiveComment, &error);
+        }
+    }
+    if (ok)
+        Preferences::instance()->setPref(QStringLiteral("EnvAuto"), QStringLiteral("lastProjectFile"),
+                                         fileName);
+
+    setBusy(false);
+    emit savingData(false);
+    if (!ok)
+        showError(true, tr("Save Project"),
+                  tr("The project was not saved to %1.\n%2\nAn existing file of that name is unchanged.")
+                      .arg(fileName, error));
+    return ok;
+}
+
+bool GlobalVar::saveProjectLog()
+{
+    Preferences* preferences = Preferences::instance();
+    const QString rdm = QStringLiteral("Rdm");
+    const QString logGroup = QStringLiteral("RdmLogPref");
+    const QString location =
+        QDir::cleanPath(preferences->getPref(rdm, logGroup, QStringLiteral("storageLocation")).toString());
+    if (location.isEmpty()) {
+        // The snapshot timer calls this again and again: one box per
+        // condition, not one per call.
+        if (!m_logPathMissingReported) {
+            m_logPathMissingReported = true;
+            showError(true, tr("Critical Error"), tr("RDM log path not defined"));
+        }
+        return false;
+    }
+    m_logPathMissingReported = false;
+
+    const bool utc = preferences->getPref(rdm, logGroup, QStringLiteral("logInUTC")).toBool();
+    const QDateTime now = utc ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
+    const QString path = location + QLatin1Char('/') + now.toString(QStringLiteral("yyMMdd_hhmmss")) +
+                         QStringLiteral("_projectlog.xml");
+
+    QDomDocument document(QStringLiteral("ProjectLog"));
+    {
+        QFile existing(path);
+        if (existing.open(QIODevice::ReadOnly)) {
+            QString parseError;
+            if (!document.setContent(&existing, &parseError)) {
+                qWarning().noquote() << QStringLiteral(
+                                            "%1 does not parse (%2); the project log is not written")
+                                            .arg(path, parseError);
+                return false;
+            }
+        }
+    }
+    QDomElement root = document.documentElement();
+    if (root.tagName() != QLatin1String("ProjLog")) {
+        if (!root.isNull()) {
+            qWarning().noquote() << QStringLiteral("%1 is not a project log (root %2); it is left as it is")
+                                        .arg(path, root.tagName());
+            return false;
+        }
+        root = document.createElement(QStringLiteral("ProjLog"));
+        root.setAttribute(
+            QStringLiteral("seqNo"),
+            QString::number(preferences->getPref(rdm, logGroup, QStringLiteral("logSequenceNo")).toUInt()));
+        root.setAttribute(QStringLiteral("dateTime"), now.toString(QStringLiteral("dd/MM/yy - hh:mm:ss")));
+        root.setAttribute(QStringLiteral("projectName"),
+                          preferences
+                              ->getPref(QStringLiteral("General"), QStringLiteral("GeneralProjInfoPref"),
+                                        QStringLiteral("projectName"))
+                              .toString());
+        document.appendChild(root);
+    }
+    root.appendChild(m_rdmDeviceData.writeRdmData(document));
+    root.appendChild(m_networkDeviceData.toXml(document));
+
+    // Replaced as a whole: a failed write keeps the sections already there.
+    QSaveFile file(path);
+    const QByteArray bytes = document.toString(1).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        qWarning().noquote() << QStringLiteral("%1 can't be written: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
 }

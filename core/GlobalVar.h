@@ -15,6 +15,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class ProjectDialogs;
+class QTemporaryDir;
 class RdmControl;
 
 // The one application-wide state object: owns every data model of the open
@@ -50,8 +54,15 @@ public:
     bool isDayStyle() const { return m_dayStyle; }
     void setDayStyle(bool day) { m_dayStyle = day; }
 
+    // The working directory of the open project: "OrviNetData" inside a
+    // private directory of this process. Opening a project replaces it.
     QString projectDataDirectory() const { return m_projectDataDirectory; }
     QString projectFileName() const { return m_projectFileName; }
+
+    // The questions, file dialogs and error boxes of the project operations:
+    // the one set here, else the one the program installed, else none.
+    ProjectDialogs* projectDialogs() const;
+    void setProjectDialogs(ProjectDialogs* dialogs) { m_projectDialogs = dialogs; }
 
     // Command-line switches.
     const CommandLineSwitches& switches() const { return m_switches; }
@@ -90,16 +101,23 @@ public:
     bool testReboot() const { return m_switches.testReboot(); }
     bool testNoRear() const { return m_switches.testNoRear(); }
 
-    void openLastProject();
-    void saveProjectLog();
+    // Opens the project of the preference "lastProjectFile"; true when one was
+    // opened.
+    bool openLastProject();
+    // Appends the RDM devices and the device network to this second's
+    // project log; true when the log was written.
+    bool saveProjectLog();
 
+    // The project operations return true when they did what was asked: a
+    // cancelled dialog or a failure (already shown to the operator) gives
+    // false.
 public slots:
-    void saveData();
-    void saveDataAs();
-    void saveDataAs(const QString& fileName);
-    void openData();
-    void openDataFile(const QString& fileName);
-    void newData();
+    bool saveData();
+    bool saveDataAs();
+    bool saveDataAs(const QString& fileName);
+    bool openData();
+    bool openDataFile(const QString& fileName);
+    bool newData();
 
 signals:
     void projectFileNameChanged();
@@ -111,10 +129,15 @@ private:
 
     void readLampSchema();
     void clearProject();
-    void loadProject();
-    bool saveProject();
+    bool loadProject(const QString& fileName);
+    bool saveProject(const QString& fileName);
     void setProjectFileName(const QString& name);
-    void createDataDirectory();
+    bool createDataDirectory();
+    bool emptyDataDirectory();
+    bool writeProjectSettings(const QString& directory);
+    void readProjectSettings(const QString& directory);
+    void showError(bool critical, const QString& title, const QString& text);
+    void setBusy(bool busy);
 
     RdmDeviceData m_rdmDeviceData;
     RdmContainer m_rdmContainer;
@@ -133,4 +156,8 @@ private:
     QString m_interfaceAddress;
     bool m_dayStyle = true;
     ProfileMapData m_profileMapData;
+
+    std::unique_ptr<QTemporaryDir> m_stagingDirectory; // holds the project data directory
+    ProjectDialogs* m_projectDialogs = nullptr;
+    bool m_logPathMissingReported = false;
 };

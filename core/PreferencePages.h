@@ -18,7 +18,10 @@ public:
     virtual QVariant getPref(const QString& item, const QString& group, const QString& key) const = 0;
     // Writes every page's keys, defaults included, into the settings store.
     virtual void saveAllSettings() = 0;
-    // Reloads every page from the settings store.
+    // Reloads every page from the settings store (a project was opened).
     virtual void reloadSettings() = 0;
+    // A new project: clears and stores the project's own information; the
+    // other pages drop edits that were not applied.
+    virtual void clearProjectSettings() = 0;
     virtual PreferenceDialog* dialog() = 0;
 };

@@ -24,7 +24,8 @@ bool isMachineOrSecretKey(const QString& key)
     if (key == lampLibraryFullKey || key == QLatin1String("MailAccountPref/password"))
         return true;
     const QString top = key.section(QLatin1Char('/'), 0, 0);
-    return top == QLatin1String("NodeLM") || top == QLatin1String("OrviNodeLM") || top == QLatin1String("QuellonLM");
+    return top == QLatin1String("NodeLM") || top == QLatin1String("OrviNodeLM") ||
+           top == QLatin1String("QuellonLM");
 }
 } // namespace
 
@@ -73,6 +74,10 @@ void Preferences::createDialog()
     releaseDialog();
     if (pagesFactory() && !tornDown)
         m_pages = pagesFactory()();
+    // The dialog is a QObject as well; its change signal is passed on so that
+    // listeners need not know the widget class.
+    if (auto* source = dynamic_cast<QObject*>(m_pages))
+        connect(source, SIGNAL(settingChanged()), this, SIGNAL(settingChanged()));
     if (m_pages)
         m_pages->saveAllSettings();
     reload();

@@ -11,6 +11,8 @@
 
 class PreferenceDialog;
 
+Q_DECLARE_METATYPE(std::optional<QString>)
+
 // The program's one settings service: reads and writes the per-user settings
 // store, answers page values through the preferences dialog, copies settings
 // into and out of projects and keeps the fixture-library path.
@@ -33,6 +35,9 @@ public:
 
 signals:
     void lampLibraryPathChanged(std::optional<QString> oldPath, std::optional<QString> newPath);
+    // Passed on from the preferences dialog: the applied preferences changed
+    // (Ok, Apply, a project opened or cleared). Lets code without widgets listen.
+    void settingChanged();
 
 public slots:
     void changesApplied();

@@ -6,7 +6,7 @@ namespace {
 const QRegularExpression& versionPattern()
 {
     // Dots are literal: "2-3-7" or "12345" are not versions.
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\n?$"));
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]+)\\.([0-9]+)\\.([0-9]+)\\n?\\z"));
     return pattern;
 }
 } // namespace

@@ -14,6 +14,10 @@ void RdmControl::setControllerUid(const uchar* uid)
 
 void RdmControl::requestDefaultInfoAll() {}
 
+void RdmControl::processArtRdm(const ArtRdm&, const QHostAddress&, ushort) {}
+
+void RdmControl::processArtTodData(const ArtTodData&, const QHostAddress&, ushort) {}
+
 void RdmControl::processUdpRdmMsg(const QStringList&, const QHostAddress&) {}
 
 void RdmControl::handleSettingsChanged() {}

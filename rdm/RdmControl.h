@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ArtRdm.h"
+#include "ArtTodData.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
@@ -23,10 +26,13 @@ public:
     void requestDefaultInfoAll();
 
 public slots:
+    void processArtRdm(const ArtRdm& packet, const QHostAddress& sender, ushort senderPort);
+    void processArtTodData(const ArtTodData& packet, const QHostAddress& sender, ushort senderPort);
     void processUdpRdmMsg(const QStringList& fields, const QHostAddress& sender);
     void handleSettingsChanged();
 
 signals:
+    void sendArtRdm(ArtRdm packet, QHostAddress address);
     void requestArtTod(QList<quint8> universes, uchar net, QHostAddress address);
     void requestForceDiscovery();
     void sendUdpMessage(QByteArray message, QHostAddress address);

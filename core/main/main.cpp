@@ -3,6 +3,7 @@
 #include "MainWindowImpl.h"
 #include "PreferenceDialog.h"
 #include "Preferences.h"
+#include "ProjectDialogBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,6 +58,7 @@ int main(int argc, char* argv[])
     QTranslator programTranslator;
     QTranslator qtTranslator;
     PreferenceDialog::install();
+    ProjectDialogBoxes::install();
     const QString language = sanitisedLanguage(chooseLanguage(QCoreApplication::arguments()));
     const QString appDir = QCoreApplication::applicationDirPath();
     (void)programTranslator.load(appDir + QStringLiteral("/orvinetmonitor_") + language);

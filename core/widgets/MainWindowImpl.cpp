@@ -1,16 +1,772 @@
 #include "MainWindowImpl.h"
 
+#include "ArtNetEngine.h"
+#include "ArtNetLogModel.h"
+#include "ArtNetLogWidget.h"
+#include "ArtNetUniverseModel.h"
+#include "ArtNetUniverseWidget.h"
 #include "BuildInfo.h"
+#include "CentralTabWidget.h"
+#include "CommandLine.h"
+#include "DisplayStyle.h"
+#include "DockWindow.h"
+#include "DrovixEngine.h"
+#include "GeneratorControlWidget.h"
 #include "GlobalVar.h"
+#include "LampLibrary.h"
+#include "LampLibraryDialog.h"
+#include "LampLibraryInitializationDialog.h"
+#include "LoadRdmManCustomPid.h"
+#include "NetworkAttachment.h"
+#include "NetworkStatWidget.h"
+#include "OrviNodeReset.h"
+#include "OrvinetDeviceWidget.h"
+#include "OrvinetEngine.h"
+#include "PipvelDeviceSchedule.h"
+#include "PipvelPatchWidget.h"
+#include "PreferenceDialog.h"
+#include "Preferences.h"
+#include "RdmControl.h"
+#include "RdmDeviceTreeWidget.h"
+#include "RdmDmxConflictCheck.h"
+#include "RdmErrorLog.h"
+#include "RdmSensorTable.h"
+#include "TestLabWidget.h"
+#include "UdpMessageEngine.h"
+#include "VersionDialog.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QIcon>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+
+const QString envItem = QStringLiteral("Env");
+const QString environmentGroup = QStringLiteral("Environment");
+const QString envAutoGroup = QStringLiteral("EnvAuto");
+
+struct DockSpec
+{
+    const char* title;
+    const char* objectName;
+    const char* flagKey; // in "Environment"; none: the "-rdmerror" switch decides
+    Qt::DockWidgetArea area;
+    const char* toggleIcon;
+};
+
+const DockSpec dockSpecs[MainWindowImpl::ManagedDockCount] = {
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "ArtNet Universes"), "ArtNetUniverseWindow", "widgetArtNetUniv",
+     Qt::LeftDockWidgetArea, ":/action_icon/universe_window"},
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "ArtNet Log"), "ArtNetLogWindow", "widgetArtNetLog",
+     Qt::LeftDockWidgetArea, ":/action_icon/log_window"},
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "DMX Generator"), "GeneratorWindow", "widgetDmxGen",
+     Qt::LeftDockWidgetArea, ":/action_icon/generator_window"},
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "RDM Devices"), "RdmDeviceTreeWindow", "widgetRdmDev",
+     Qt::TopDockWidgetArea, ":/action_icon/rdm_window"},
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "Patch"), "DeviceScheduleWindow", "widgetLampPatch",
+     Qt::RightDockWidgetArea, ":/action_icon/device_icon"},
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "Lamp library"), "LampPatchWindow", "widgetLampLib",
+     Qt::RightDockWidgetArea, ":/action_icon/library_icon"},
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "Network Devices"), "OrvinetDeviceWindow", "widgetNetworkDev",
+     Qt::RightDockWidgetArea, ":/action_icon/netdev_window"},
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "Network Statistics"), "NetworkStatWindow", "widgetArtNetStats",
+     Qt::RightDockWidgetArea, ":/action_icon/stat_window"},
+    {QT_TRANSLATE_NOOP("MainWindowImpl", "RDM error log"), "RdmErrorLogWindow", nullptr,
+     Qt::BottomDockWidgetArea, nullptr},
+};
+
+// The build tag up to its last "-", so that a development suffix stays out
+// of the title.
+QString titleVersion()
+{
+    const QString tag = QLatin1String(BuildInfo::buildTag);
+    const int dash = tag.lastIndexOf(QLatin1Char('-'));
+    return dash >= 0 ? tag.left(dash) : tag;
+}
+
+} // namespace
 
 MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
-    GlobalVar::instance();
-    setWindowTitle(tr("OrviNet Monitor (v%1)").arg(QLatin1String(BuildInfo::buildTag)));
-    auto* label = new QLabel(tr("OrviNet Monitor"), this);
-    label->setAlignment(Qt::AlignCenter);
-    setCentralWidget(label);
-    resize(1024, 700);
+    setObjectName(QStringLiteral("MainWindowImpl"));
+    setWindowTitle(tr("OrviNet Monitor (v%1)").arg(titleVersion()));
+
+    // The day look is the one the program started with.
+    m_dayPalette = QApplication::palette();
+    m_startStyleName = QApplication::style()->objectName();
+    setInterfacePref(true);
+
+    // The size the window has when it is not maximised (or where nothing
+    // maximises it), until a stored layout says otherwise.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableSize() * 4 / 5);
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    m_commandLine = new CommandLine(nullptr);
+    statusBar()->addPermanentWidget(m_commandLine);
+    m_styleButton.setObjectName(QStringLiteral("styleButton"));
+    m_styleButton.setStyleSheet(QStringLiteral("border: none"));
+    m_styleButton.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
+    statusBar()->addPermanentWidget(&m_styleButton);
+    connect(&m_styleButton, &QToolButton::clicked, this, &MainWindowImpl::toggleStyle);
+
+    NetworkAttachment::Engines engines;
+    NetworkAttachment::Interface chosen;
+    if (!NetworkAttachment::selectInterface(this, engines, chosen))
+        NetworkAttachment::exitWithoutInterface();
+    m_artNetEngine = engines.artNet;
+    m_orvinetEngine = engines.orvinet;
+    m_udpMessageEngine = engines.udpMessage;
+    m_drovixEngine = engines.drovix;
+    m_interfaceAddress = chosen.ip;
+
+    GlobalVar& global = GlobalVar::instance();
+    global.setInterfaceAddress(m_interfaceAddress);
+    m_networkDeviceData = &global.networkDeviceData();
+    m_rdmDeviceData = &global.rdmDeviceData();
+
+    m_rdmControl = new RdmControl(m_networkDeviceData, m_rdmDeviceData, nullptr);
+    m_rdmControl->setControllerUid(m_artNetEngine->rdmUid());
+    global.setRdmControl(m_rdmControl);
+
+    m_showData = &global.showData();
+    connect(&global, &GlobalVar::projectFileNameChanged, this, &MainWindowImpl::projectFileNameChanged);
+    m_profileMapData = &global.profileMapData();
+
+    createActions();
+
+    Preferences* preferences = Preferences::instance();
+    const std::optional<QString>& libraryPath = preferences->getLampLibraryPath();
+    if (!libraryPath || !isValidLampLibrary(*libraryPath)) {
+        LampLibraryInitializationDialog dialog(this);
+        dialog.exec();
+    }
+
+    if (!preferences->getPref(envItem, environmentGroup, QStringLiteral("widgetSet")).isValid()) {
+        qDebug() << "no widget settings";
+        if (PreferenceDialog* dialog = preferences->dialog())
+            dialog->exec();
+        preferences->setPref(environmentGroup, QStringLiteral("widgetSet"), 1);
+    }
+
+    setInterfacePref(false);
+
+    setupMenuBar();
+    setupToolBars();
+    setupDockWindows();
+
+    m_centralTabWidget = new CentralTabWidget(this);
+    setCentralWidget(m_centralTabWidget);
+    m_centralTabWidget->tabWidget()->clear();
+
+    if (global.isTestMode()) {
+        m_testLab = new TestLabWidget(m_artNetEngine, nullptr);
+        m_centralTabWidget->tabWidget()->addTab(m_testLab, tr("TestLab"));
+    }
+
+    restoreWindowState();
+
+    NetworkAttachment::wireEngines(this, engines, m_networkDeviceData, m_rdmControl);
+
+    connect(&m_loadTimer, &QTimer::timeout, this, &MainWindowImpl::loadTimeOut);
+    if (envFlag(envAutoGroup, QStringLiteral("autoLoadProject")))
+        global.openLastProject();
+
+    m_artNetEngine->startAutoPoll();
+    if (global.rdmForceDiscovery())
+        m_artNetEngine->sendForceDiscovery();
+}
+
+MainWindowImpl::~MainWindowImpl()
+{
+    // Docks first: their widgets use the controller and the engines.
+    for (QPointer<DockWindow>& dock : m_docks)
+        delete dock;
+    delete m_sensorDock;
+    delete m_conflictCheckDock;
+    delete m_versionDialog;
+    if (m_nodeReset) {
+        m_nodeReset->close();
+        m_nodeReset->deleteLater();
+        m_nodeReset = nullptr;
+    }
+    // The test bench talks to the Art-Net engine.
+    delete m_testLab;
+    m_testLab = nullptr;
+
+    GlobalVar& global = GlobalVar::instance();
+    if (global.rdmControl() == m_rdmControl)
+        global.setRdmControl(nullptr);
+    if (m_generatorEngineSet)
+        global.generatorData().setArtNetEngine(nullptr);
+    if (PreferenceDialog* dialog = Preferences::instance()->dialog())
+        disconnect(dialog, &PreferenceDialog::settingChanged, m_networkDeviceData,
+                   &NetworkDeviceData::handleSettingsChanged);
+
+    NetworkAttachment::Engines engines{m_artNetEngine, m_orvinetEngine, m_udpMessageEngine, m_drovixEngine};
+    NetworkAttachment::deleteEngines(engines);
+    m_artNetEngine = nullptr;
+    m_orvinetEngine = nullptr;
+    m_udpMessageEngine = nullptr;
+    m_drovixEngine = nullptr;
+    delete m_rdmControl;
+    m_rdmControl = nullptr;
+
+    menuBar()->clear();
+}
+
+DockWindow* MainWindowImpl::managedDock(ManagedDock dock) const
+{
+    return dock >= 0 && dock < ManagedDockCount ? m_docks[dock].data() : nullptr;
+}
+
+DockWindow* MainWindowImpl::sensorDock() const
+{
+    return m_sensorDock.data();
+}
+
+DockWindow* MainWindowImpl::conflictCheckDock() const
+{
+    return m_conflictCheckDock.data();
+}
+
+QString MainWindowImpl::windowStateGroup(int layout)
+{
+    return QStringLiteral("mainwindowstate%1").arg(layout);
+}
+
+QString MainWindowImpl::centralWidgetStateGroup(int layout)
+{
+    return QStringLiteral("centralwidgetstate%1").arg(layout);
+}
+
+bool MainWindowImpl::envFlag(const QString& group, const QString& key) const
+{
+    return Preferences::instance()->getPref(envItem, group, key).toBool();
+}
+
+void MainWindowImpl::createActions()
+{
+    GlobalVar* global = &GlobalVar::instance();
+
+    m_quitAction = new QAction(QIcon(QStringLiteral(":/action_icon/power_icon")), tr("&Quit"), this);
+    m_quitAction->setObjectName(QStringLiteral("quitAction"));
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitAction->setMenuRole(QAction::QuitRole);
+    connect(m_quitAction, &QAction::triggered, this, &QWidget::close);
+
+    m_newProjectAction =
+        new QAction(QIcon(QStringLiteral(":/action_icon/new_icon")), tr("&New Project"), this);
+    m_newProjectAction->setObjectName(QStringLiteral("newProjectAction"));
+    m_newProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(m_newProjectAction, &QAction::triggered, global, &GlobalVar::newData);
+
+    m_openProjectAction =
+        new QAction(QIcon(QStringLiteral(":/action_icon/open_icon")), tr("&Open Project"), this);
+    m_openProjectAction->setObjectName(QStringLiteral("openProjectAction"));
+    m_openProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(m_openProjectAction, &QAction::triggered, global, &GlobalVar::openData);
+
+    m_saveProjectAction =
+        new QAction(QIcon(QStringLiteral(":/action_icon/save_icon")), tr("&Save Project"), this);
+    m_saveProjectAction->setObjectName(QStringLiteral("saveProjectAction"));
+    m_saveProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(m_saveProjectAction, &QAction::triggered, global, &GlobalVar::saveData);
+
+    m_saveProjectAsAction =
+        new QAction(QIcon(QStringLiteral(":/action_icon/save_as_icon")), tr("Save Project As..."), this);
+    m_saveProjectAsAction->setObjectName(QStringLiteral("saveProjectAsAction"));
+    connect(m_saveProjectAsAction, &QAction::triggered, global, qOverload<>(&GlobalVar::saveDataAs));
+
+    m_fullScreenAction = new QAction(tr("Full Screen"), this);
+    m_fullScreenAction->setObjectName(QStringLiteral("fullScreenAction"));
+    m_fullScreenAction->setCheckable(true);
+    m_fullScreenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11));
+    connect(m_fullScreenAction, &QAction::triggered, this, &MainWindowImpl::setFullScreen);
+
+    m_preferencesAction =
+        new QAction(QIcon(QStringLiteral(":/action_icon/settings_icon")), tr("Preferences"), this);
+    m_preferencesAction->setObjectName(QStringLiteral("preferencesAction"));
+    m_preferencesAction->setMenuRole(QAction::PreferencesRole);
+    if (PreferenceDialog* dialog = Preferences::instance()->dialog()) {
+        connect(m_preferencesAction, &QAction::triggered, dialog, &QDialog::exec);
+        // Every change of settings reaches these in this order.
+        connect(dialog, &PreferenceDialog::settingChanged, this,
+                qOverload<>(&MainWindowImpl::setInterfacePref));
+        connect(dialog, &PreferenceDialog::settingChanged, m_networkDeviceData,
+                &NetworkDeviceData::handleSettingsChanged, Qt::UniqueConnection);
+        connect(dialog, &PreferenceDialog::settingChanged, m_rdmControl, &RdmControl::handleSettingsChanged);
+        connect(dialog, &PreferenceDialog::settingChanged, this, &MainWindowImpl::setupDockWindows);
+    }
+
+    m_aboutAction =
+        new QAction(QIcon::fromTheme(QStringLiteral("help-about")), tr("About OrviNet Monitor..."), this);
+    m_aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    connect(m_aboutAction, &QAction::triggered, this, &MainWindowImpl::aboutDialog);
+
+    m_sensorsAction = new QAction(QIcon(QStringLiteral(":/rdm_icon/rdm_sensor")), tr("Sensors"), this);
+    m_sensorsAction->setObjectName(QStringLiteral("sensorsAction"));
+    connect(m_sensorsAction, &QAction::triggered, this, &MainWindowImpl::rdmSensorTableDialog);
+
+    m_conflictCheckAction =
+        new QAction(QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5")), tr("DMX conflict check"), this);
+    m_conflictCheckAction->setObjectName(QStringLiteral("conflictCheckAction"));
+    connect(m_conflictCheckAction, &QAction::triggered, this, &MainWindowImpl::rdmDmxConflictCheckDialog);
+
+    m_customPidAction =
+        new QAction(QIcon(QStringLiteral(":/action_icon/factory_icon")), tr("Load custom PIDs"), this);
+    m_customPidAction->setObjectName(QStringLiteral("customPidAction"));
+    connect(m_customPidAction, &QAction::triggered, this, &MainWindowImpl::rdmLoadCustomPid);
+
+    m_nodeResetAction = new QAction(tr("Reset orviNode"), this);
+    m_nodeResetAction->setObjectName(QStringLiteral("nodeResetAction"));
+    connect(m_nodeResetAction, &QAction::triggered, this, &MainWindowImpl::resetOrviNode);
+}
+
+void MainWindowImpl::setupMenuBar()
+{
+    QMenuBar* bar = menuBar();
+
+    QMenu* fileMenu = bar->addMenu(tr("&File"));
+    fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    fileMenu->addAction(m_newProjectAction);
+    fileMenu->addAction(m_openProjectAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_saveProjectAction);
+    fileMenu->addAction(m_saveProjectAsAction);
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_quitAction);
+
+    m_viewMenu = bar->addMenu(tr("&View"));
+    m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    m_toolbarsMenu = m_viewMenu->addMenu(tr("&Toolbars"));
+    m_toolbarsMenu->setObjectName(QStringLiteral("toolbarsMenu"));
+
+    m_toolsMenu = bar->addMenu(tr("&Tools"));
+    m_toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
+    m_lampLibraryAction =
+        new QAction(QIcon(QStringLiteral(":/action_icon/library_icon")), tr("Lamp Library Manager"), this);
+    m_lampLibraryAction->setObjectName(QStringLiteral("lampLibraryAction"));
+    connect(m_lampLibraryAction, &QAction::triggered, this, &MainWindowImpl::openLampLibraryManager);
+    m_toolsMenu->addAction(m_nodeResetAction);
+    m_toolsMenu->addAction(m_preferencesAction);
+
+    m_rdmMenu = new QMenu(tr("&Rdm"), this);
+    m_rdmMenu->setObjectName(QStringLiteral("rdmMenu"));
+    m_rdmMenu->addAction(m_sensorsAction);
+    m_rdmMenu->addAction(m_conflictCheckAction);
+    m_rdmMenu->addAction(m_customPidAction);
+
+    m_windowMenu = bar->addMenu(tr("&Window"));
+    m_windowMenu->setObjectName(QStringLiteral("windowMenu"));
+    m_windowMenu->addAction(m_fullScreenAction);
+    m_windowMenu->addSeparator();
+
+    QMenu* helpMenu = bar->addMenu(tr("&Help"));
+    helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    helpMenu->addAction(m_aboutAction);
+
+    // "&Rdm" and the library manager follow their dock settings.
+    updateSettingsMenus();
+}
+
+void MainWindowImpl::updateSettingsMenus()
+{
+    if (!m_windowMenu)
+        return;
+    QMenuBar* bar = menuBar();
+    const bool rdm = envFlag(environmentGroup, QStringLiteral("widgetRdmDev"));
+    const bool rdmShown = bar->actions().contains(m_rdmMenu->menuAction());
+    if (rdm && !rdmShown)
+        bar->insertAction(m_windowMenu->menuAction(), m_rdmMenu->menuAction());
+    else if (!rdm && rdmShown)
+        bar->removeAction(m_rdmMenu->menuAction());
+
+    const bool library = envFlag(environmentGroup, QStringLiteral("widgetLampLib"));
+    const bool libraryShown = m_toolsMenu->actions().contains(m_lampLibraryAction);
+    if (library && !libraryShown)
+        m_toolsMenu->insertAction(m_nodeResetAction, m_lampLibraryAction);
+    else if (!library && libraryShown)
+        m_toolsMenu->removeAction(m_lampLibraryAction);
+}
+
+void MainWindowImpl::setupToolBars()
+{
+    m_fileToolBar = new QToolBar(tr("File toolbar"), this);
+    m_fileToolBar->setObjectName(QStringLiteral("fileToolBar"));
+    m_fileToolBar->addAction(m_newProjectAction);
+    m_fileToolBar->addAction(m_openProjectAction);
+    m_fileToolBar->addAction(m_saveProjectAction);
+    addToolBar(Qt::TopToolBarArea, m_fileToolBar);
+    m_toolbarsMenu->addAction(m_fileToolBar->toggleViewAction());
+
+    m_windowToolBar = new QToolBar(tr("Window toolbar"), this);
+    m_windowToolBar->setObjectName(QStringLiteral("windowToolBar"));
+    addToolBar(Qt::TopToolBarArea, m_windowToolBar);
+    m_toolbarsMenu->addAction(m_windowToolBar->toggleViewAction());
+
+    m_projectLabel = new QLabel(this);
+    m_projectLabel->setObjectName(QStringLiteral("projectLabel"));
+    m_projectToolBar = new QToolBar(tr("Project toolbar"), this);
+    m_projectToolBar->setObjectName(QStringLiteral("projectToolBar"));
+    m_projectToolBar->addWidget(m_projectLabel);
+    addToolBar(Qt::TopToolBarArea, m_projectToolBar);
+    m_toolbarsMenu->addAction(m_projectToolBar->toggleViewAction());
+
+    if (PreferenceDialog* dialog = Preferences::instance()->dialog())
+        connect(dialog, &PreferenceDialog::settingChanged, this, &MainWindowImpl::updateProjectLabel);
+    updateProjectLabel();
+}
+
+void MainWindowImpl::setupDockWindows()
+{
+    if (!m_windowMenu)
+        return;
+    setDockNestingEnabled(true);
+
+    for (int i = 0; i < ManagedDockCount; ++i) {
+        const auto which = static_cast<ManagedDock>(i);
+        const DockSpec& spec = dockSpecs[i];
+        const bool wanted = spec.flagKey ? envFlag(environmentGroup, QLatin1String(spec.flagKey))
+                                         : GlobalVar::instance().rdmErrorLogEnabled();
+        if (wanted && !m_docks[i]) {
+            createManagedDock(which);
+        } else if (!wanted && m_docks[i]) {
+            // The toggle action belongs to the dock: menu and tool bar lose
+            // their entries with it.
+            delete m_docks[i];
+            m_docks[i] = nullptr;
+        }
+    }
+    connectLogProducers();
+
+    // Menu and tool bar list the docks in table order, whatever order they
+    // were created in.
+    m_windowMenu->clear();
+    m_windowMenu->addAction(m_fullScreenAction);
+    m_windowMenu->addSeparator();
+    m_windowToolBar->clear();
+    for (const QPointer<DockWindow>& dock : m_docks) {
+        if (!dock)
+            continue;
+        m_windowMenu->addAction(dock->toggleViewAction());
+        m_windowToolBar->addAction(dock->toggleViewAction());
+    }
+    updateSettingsMenus();
+}
+
+void MainWindowImpl::createManagedDock(ManagedDock which)
+{
+    const DockSpec& spec = dockSpecs[which];
+    auto* dock = new DockWindow(tr(spec.title), this, Qt::WindowFlags(), false, true);
+    dock->setObjectName(QLatin1String(spec.objectName));
+    m_docks[which] = dock;
+    dock->setContentWidget(createDockContent(which));
+    addDockWidget(spec.area, dock);
+    if (spec.toggleIcon)
+        dock->toggleViewAction()->setIcon(QIcon(QLatin1String(spec.toggleIcon)));
+}
+
+QWidget* MainWindowImpl::createDockContent(ManagedDock which)
+{
+    switch (which) {
+    case UniverseDock: {
+        auto* universes = new ArtNetUniverseWidget(m_networkDeviceData, nullptr);
+        connect(m_networkDeviceData, &NetworkDeviceData::artNetUniverseAdded, universes->model(),
+                &ArtNetUniverseModel::artNetUniverseAdded);
+        return universes;
+    }
+    case LogDock:
+        return new ArtNetLogWidget(nullptr);
+    case GeneratorDock:
+        GlobalVar::instance().generatorData().setArtNetEngine(m_artNetEngine);
+        m_generatorEngineSet = true;
+        return new GeneratorControlWidget(nullptr);
+    case RdmDeviceDock:
+        return new RdmDeviceTreeWidget(m_rdmControl, nullptr);
+    case PatchDock:
+        return new PipvelDeviceSchedule(nullptr);
+    case LampLibraryDock:
+        return new PipvelPatchWidget(nullptr);
+    case NetworkDeviceDock:
+        return new OrvinetDeviceWidget(m_networkDeviceData, nullptr);
+    case NetworkStatDock: {
+        auto* statistics = new NetworkStatWidget(nullptr);
+        statistics->setArtNetEngine(m_artNetEngine);
+        return statistics;
+    }
+    case RdmErrorLogDock: {
+        auto* log = new RdmErrorLog(nullptr);
+        connect(m_rdmControl, &RdmControl::sendRdmErrorMsg, log, &RdmErrorLog::processLogMessage);
+        return log;
+    }
+    case ManagedDockCount:
+        break;
+    }
+    return nullptr;
+}
+
+// The log shows what the device registry and the universe table report,
+// whichever of the two docks came first and however often either was
+// switched off and on again.
+void MainWindowImpl::connectLogProducers()
+{
+    auto* logWidget =
+        m_docks[LogDock] ? qobject_cast<ArtNetLogWidget*>(m_docks[LogDock]->contentWidget()) : nullptr;
+    if (!logWidget)
+        return;
+    ArtNetLogModel* log = logWidget->model();
+    connect(m_networkDeviceData, &NetworkDeviceData::sendArtNetLogMessage, log,
+            &ArtNetLogModel::processLogMessage, Qt::UniqueConnection);
+    auto* universes = m_docks[UniverseDock]
+                          ? qobject_cast<ArtNetUniverseWidget*>(m_docks[UniverseDock]->contentWidget())
+                          : nullptr;
+    if (universes)
+        connect(universes->model(), &ArtNetUniverseModel::sendArtNetLogMessage, log,
+                &ArtNetLogModel::processLogMessage, Qt::UniqueConnection);
+}
+
+void MainWindowImpl::showOnDemandDock(QPointer<DockWindow>& dock, const QString& title,
+                                      const QString& objectName, QWidget* content)
+{
+    if (!dock) {
+        dock = new DockWindow(title, nullptr, Qt::WindowFlags(), false, true);
+        dock->setObjectName(objectName);
+        dock->setContentWidget(content);
+        addDockWidget(Qt::TopDockWidgetArea, dock);
+    } else {
+        QWidget* previous = dock->contentWidget();
+        dock->setContentWidget(content);
+        content->show();
+        delete previous;
+    }
+    dock->show();
+}
+
+void MainWindowImpl::rdmSensorTableDialog()
+{
+    showOnDemandDock(m_sensorDock, tr("RDM sensors"), QStringLiteral("RdmSensorTableWindow"),
+                     new RdmSensorTable(m_rdmControl, nullptr));
+}
+
+void MainWindowImpl::rdmDmxConflictCheckDialog()
+{
+    showOnDemandDock(m_conflictCheckDock, tr("RDM DMX Conflict checker"),
+                     QStringLiteral("RdmDmxConflictCheckWindow"), new RdmDmxConflictCheck(nullptr));
+}
+
+void MainWindowImpl::rdmLoadCustomPid()
+{
+    loadRdmManCustomPid(this);
+}
+
+void MainWindowImpl::resetOrviNode()
+{
+    if (!m_nodeReset)
+        m_nodeReset = new OrviNodeReset(QString(), nullptr);
+    m_nodeReset->show();
+    m_nodeReset->raise();
+    m_nodeReset->activateWindow();
+}
+
+void MainWindowImpl::aboutDialog()
+{
+    if (!m_versionDialog) {
+        m_versionDialog = new VersionDialog(this);
+        connect(m_versionDialog, &QDialog::finished, this, &MainWindowImpl::destroyAboutDialog);
+    }
+    m_versionDialog->show();
+}
+
+void MainWindowImpl::destroyAboutDialog()
+{
+    if (m_versionDialog)
+        m_versionDialog->deleteLater();
+    m_versionDialog = nullptr;
+}
+
+void MainWindowImpl::openLampLibraryManager()
+{
+    LampLibraryDialog dialog(this);
+    dialog.exec();
+}
+
+void MainWindowImpl::setFullScreen(bool on)
+{
+    if (on != isFullScreen())
+        setWindowState(windowState() ^ Qt::WindowFullScreen);
+}
+
+void MainWindowImpl::setInterfacePref(bool init)
+{
+    if (init) {
+        m_dayStyle = false;
+        QSettings settings;
+        settings.beginGroup(environmentGroup);
+        if (settings.contains(QStringLiteral("defaultStyle")) &&
+            settings.value(QStringLiteral("defaultStyle"), 1).toInt() == 0) {
+            m_dayStyle = true;
+            GlobalVar::instance().setDayStyle(true);
+        }
+        settings.endGroup();
+    }
+    applyStyle();
+}
+
+void MainWindowImpl::setInterfacePref()
+{
+    applyStyle();
+}
+
+void MainWindowImpl::toggleStyle()
+{
+    m_dayStyle = !m_dayStyle;
+    applyStyle();
+}
+
+void MainWindowImpl::applyStyle()
+{
+    const QStringList available = QStyleFactory::keys();
+    qDebug() << "available styles:" << available;
+    GlobalVar::instance().setDayStyle(m_dayStyle);
+    // Without a style sheet in force the style is taken as it is, not wrapped
+    // by the sheet.
+    qApp->setStyleSheet(QString());
+    if (m_dayStyle) {
+        // Where the platform has no "windowsvista" the program keeps the
+        // style it started with.
+        const QString preferred = DisplayStyle::preferredDayStyleName();
+        const bool hasPreferred = available.contains(preferred, Qt::CaseInsensitive);
+        QApplication::setStyle(hasPreferred ? preferred : m_startStyleName);
+        QApplication::setPalette(m_dayPalette);
+        m_styleButton.setIcon(QIcon(QStringLiteral(":/action_icon/night_icon")));
+        m_styleButton.setToolTip(tr("Click here to switch to night style"));
+    } else {
+        QApplication::setStyle(DisplayStyle::nightStyleName());
+        QApplication::setPalette(DisplayStyle::nightPalette());
+        m_styleButton.setIcon(QIcon(QStringLiteral(":/action_icon/day_icon")));
+        m_styleButton.setToolTip(tr("Click here to switch to day style"));
+    }
+    qDebug() << "active style:" << QApplication::style()->metaObject()->className();
+    if (!m_dayStyle)
+        qApp->setStyleSheet(DisplayStyle::nightStyleSheet());
+}
+
+void MainWindowImpl::loadTimeOut()
+{
+    m_loadTimer.stop();
+    GlobalVar::instance().openLastProject();
+}
+
+void MainWindowImpl::projectFileNameChanged()
+{
+    const QString fileName = Preferences::instance()->getLastProjectFile();
+    QString title = windowTitle();
+    const int end = title.lastIndexOf(QStringLiteral(") -"));
+    if (end >= 0)
+        title.truncate(end + 1);
+    setWindowTitle(title + QStringLiteral(" - ") + fileName);
+}
+
+void MainWindowImpl::updateProjectLabel()
+{
+    if (!m_projectLabel)
+        return;
+    QSettings settings;
+    settings.beginGroup(QStringLiteral("GeneralProjInfoPref"));
+    const QString name = settings.value(QStringLiteral("projectName")).toString();
+    const QString creator = settings.value(QStringLiteral("projectCreator")).toString();
+    const QString note = settings.value(QStringLiteral("projectNote")).toString();
+    settings.endGroup();
+    m_projectLabel->setText(tr("Project: <b>%1</b> (%2)").arg(name.toHtmlEscaped(), creator.toHtmlEscaped()));
+    m_projectLabel->setToolTip(note);
+}
+
+void MainWindowImpl::restoreWindowState()
+{
+    QSettings settings;
+    settings.beginGroup(windowStateGroup(0));
+    // A missing key leaves the window as built.
+    if (settings.contains(QStringLiteral("geometry")))
+        restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+    if (settings.contains(QStringLiteral("state")))
+        restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
+    settings.endGroup();
+    if (QWidget* central = centralWidget()) {
+        settings.beginGroup(centralWidgetStateGroup(0));
+        if (settings.contains(QStringLiteral("geometry")))
+            central->restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+        settings.endGroup();
+    }
+}
+
+void MainWindowImpl::saveWindowState()
+{
+    QSettings settings;
+    settings.beginGroup(windowStateGroup(0));
+    if (!(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+        settings.setValue(QStringLiteral("size"), size());
+    settings.setValue(QStringLiteral("pos"), pos());
+    settings.setValue(QStringLiteral("maximized"), isMaximized());
+    settings.setValue(QStringLiteral("fullscreen"), isFullScreen());
+    settings.setValue(QStringLiteral("geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("state"), saveState(0));
+    settings.endGroup();
+    if (QWidget* central = centralWidget()) {
+        settings.beginGroup(centralWidgetStateGroup(0));
+        settings.setValue(QStringLiteral("geometry"), central->saveGeometry());
+        settings.endGroup();
+    }
+}
+
+void MainWindowImpl::closeEvent(QCloseEvent* event)
+{
+    GlobalVar& global = GlobalVar::instance();
+    if (global.isTestMode()) {
+        saveWindowState();
+        event->accept();
+        return;
+    }
+
+    // A save that failed or was cancelled keeps the window open, so that no
+    // project is lost by closing.
+    if (envFlag(envAutoGroup, QStringLiteral("autoSaveProject"))) {
+        if (!global.saveData()) {
+            event->ignore();
+            return;
+        }
+    } else if (!envFlag(envAutoGroup, QStringLiteral("dontAskToSave"))) {
+        QMessageBox question(QMessageBox::Question, QString(),
+                             tr("Do you want to save changes before quiting OrviNet Monitor"),
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        question.setObjectName(QStringLiteral("saveQuestion"));
+        question.setDefaultButton(QMessageBox::Yes);
+        question.setEscapeButton(QMessageBox::Cancel);
+        const int answer = question.exec();
+        if (answer == QMessageBox::Yes) {
+            if (!global.saveData()) {
+                event->ignore();
+                return;
+            }
+        } else if (answer != QMessageBox::No) {
+            event->ignore();
+            return;
+        }
+    }
+
+    saveWindowState();
+    QMainWindow::closeEvent(event);
 }

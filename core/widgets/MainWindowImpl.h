@@ -1,11 +1,161 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPalette>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QToolButton>
 
-// The program's main window.
+class ArtNetEngine;
+class CentralTabWidget;
+class CommandLine;
+class DockWindow;
+class DrovixEngine;
+class NetworkDeviceData;
+class OrviNodeReset;
+class OrvinetEngine;
+class ProfileMapData;
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class RdmControl;
+class RdmDeviceData;
+class ShowData;
+class TestLabWidget;
+class UdpMessageEngine;
+class VersionDialog;
+
+// The program's main window: builds the RDM controller and the network
+// engines, the menus, tool bars and dock windows, switches between day and
+// night style, keeps the window layout and asks to save the project on close.
 class MainWindowImpl : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The dock windows that follow the settings, in the order they are built.
+    enum ManagedDock
+    {
+        UniverseDock,
+        LogDock,
+        GeneratorDock,
+        RdmDeviceDock,
+        PatchDock,
+        LampLibraryDock,
+        NetworkDeviceDock,
+        NetworkStatDock,
+        RdmErrorLogDock,
+        ManagedDockCount
+    };
+
     explicit MainWindowImpl(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~MainWindowImpl() override;
+
+    DockWindow* managedDock(ManagedDock dock) const;
+    DockWindow* sensorDock() const;
+    DockWindow* conflictCheckDock() const;
+    CentralTabWidget* centralTabWidget() const { return m_centralTabWidget; }
+    ArtNetEngine* artNetEngine() const { return m_artNetEngine; }
+    UdpMessageEngine* udpMessageEngine() const { return m_udpMessageEngine; }
+    RdmControl* rdmControl() const { return m_rdmControl; }
+    QToolButton* styleButton() { return &m_styleButton; }
+    QLabel* projectLabel() const { return m_projectLabel; }
+    QMenu* windowMenu() const { return m_windowMenu; }
+    QToolBar* windowToolBar() const { return m_windowToolBar; }
+    bool isDayStyle() const { return m_dayStyle; }
+
+    // The settings groups of the window layout with the given number.
+    static QString windowStateGroup(int layout);
+    static QString centralWidgetStateGroup(int layout);
+
+public slots:
+    void aboutDialog();
+    void destroyAboutDialog();
+    void openLampLibraryManager();
+    void setFullScreen(bool on);
+    void setInterfacePref(bool init);
+    void setInterfacePref();
+    void toggleStyle();
+    void loadTimeOut();
+    void projectFileNameChanged();
+    void rdmSensorTableDialog();
+    void rdmDmxConflictCheckDialog();
+    void rdmLoadCustomPid();
+    void resetOrviNode();
+    void updateProjectLabel();
+    void setupMenuBar();
+    void setupDockWindows();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createActions();
+    void setupToolBars();
+    void applyStyle();
+    void updateSettingsMenus();
+    void createManagedDock(ManagedDock dock);
+    QWidget* createDockContent(ManagedDock dock);
+    void connectLogProducers();
+    void showOnDemandDock(QPointer<DockWindow>& dock, const QString& title, const QString& objectName,
+                          QWidget* content);
+    void restoreWindowState();
+    void saveWindowState();
+    bool envFlag(const QString& group, const QString& key) const;
+
+    // Data owners of the application state, not owned.
+    NetworkDeviceData* m_networkDeviceData = nullptr;
+    RdmDeviceData* m_rdmDeviceData = nullptr;
+    ShowData* m_showData = nullptr;
+    ProfileMapData* m_profileMapData = nullptr;
+
+    // Owned, created without a Qt parent.
+    RdmControl* m_rdmControl = nullptr;
+    ArtNetEngine* m_artNetEngine = nullptr;
+    OrvinetEngine* m_orvinetEngine = nullptr;
+    DrovixEngine* m_drovixEngine = nullptr;
+    UdpMessageEngine* m_udpMessageEngine = nullptr;
+    OrviNodeReset* m_nodeReset = nullptr;
+    QPointer<VersionDialog> m_versionDialog;
+
+    QAction* m_quitAction = nullptr;
+    QAction* m_newProjectAction = nullptr;
+    QAction* m_openProjectAction = nullptr;
+    QAction* m_saveProjectAction = nullptr;
+    QAction* m_saveProjectAsAction = nullptr;
+    QAction* m_fullScreenAction = nullptr;
+    QAction* m_preferencesAction = nullptr;
+    QAction* m_aboutAction = nullptr;
+    QAction* m_sensorsAction = nullptr;
+    QAction* m_conflictCheckAction = nullptr;
+    QAction* m_customPidAction = nullptr;
+    QAction* m_nodeResetAction = nullptr;
+    QAction* m_lampLibraryAction = nullptr;
+
+    QMenu* m_viewMenu = nullptr;
+    QMenu* m_toolbarsMenu = nullptr;
+    QMenu* m_toolsMenu = nullptr;
+    QMenu* m_rdmMenu = nullptr;
+    QMenu* m_windowMenu = nullptr;
+
+    QToolBar* m_fileToolBar = nullptr;
+    QToolBar* m_windowToolBar = nullptr;
+    QToolBar* m_projectToolBar = nullptr;
+    QLabel* m_projectLabel = nullptr;
+
+    QPointer<DockWindow> m_docks[ManagedDockCount];
+    QPointer<DockWindow> m_sensorDock;
+    QPointer<DockWindow> m_conflictCheckDock;
+    TestLabWidget* m_testLab = nullptr;
+    CommandLine* m_commandLine = nullptr;
+    CentralTabWidget* m_centralTabWidget = nullptr;
+
+    QToolButton m_styleButton;
+    QTimer m_loadTimer;
+    QString m_interfaceAddress;
+    QPalette m_dayPalette;
+    QString m_startStyleName;
+    bool m_dayStyle = false;
+    bool m_generatorEngineSet = false;
 };

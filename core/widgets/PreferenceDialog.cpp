@@ -1,22 +1,122 @@
 #include "PreferenceDialog.h"
 
+#include "PreferenceDialogItem.h"
+#include "PreferenceItemDmxView.h"
+#include "PreferenceItemEnv.h"
+#include "PreferenceItemGeneral.h"
+#include "PreferenceItemMail.h"
+#include "PreferenceItemRdm.h"
+#include "PreferenceTabWidget.h"
 #include "Preferences.h"
+
+#include <QAbstractButton>
+#include <QIcon>
 
 PreferenceDialog::PreferenceDialog(QWidget* parent) : QDialog(parent)
 {
+    setupUi(this);
     setWindowTitle(tr("Preferences"));
+    setWindowIcon(QIcon(QStringLiteral(":/action_icon/settings_icon")));
+    setSizeGripEnabled(true);
+    connect(buttonBox, &QDialogButtonBox::clicked, this, &PreferenceDialog::buttonClicked);
+    connect(itemTable, &QTableWidget::itemSelectionChanged, this, &PreferenceDialog::itemSelectionChanged);
 }
 
-QVariant PreferenceDialog::getPref(const QString&, const QString& group, const QString& key) const
+PreferenceDialog::~PreferenceDialog()
 {
-    return Preferences::instance()->getPref(group, key);
+    // The entries own the pages and their table cells: they go while the
+    // table and the tab widget still exist.
+    qDeleteAll(m_items);
+    m_items.clear();
+    m_itemNames.clear();
 }
 
-void PreferenceDialog::saveAllSettings() {}
-
-void PreferenceDialog::reloadSettings() {}
+PreferenceDialog* PreferenceDialog::createWithEntries()
+{
+    auto* dialog = new PreferenceDialog;
+    dialog->addItem(new PreferenceItemEnv);
+    dialog->addItem(new PreferenceItemDmxView);
+    dialog->addItem(new PreferenceItemRdm);
+    dialog->addItem(new PreferenceItemMail);
+    dialog->addItem(new PreferenceItemGeneral);
+    return dialog;
+}
 
 void PreferenceDialog::install()
 {
-    Preferences::setPagesFactory([]() -> PreferencePages* { return new PreferenceDialog; });
+    Preferences::setPagesFactory([]() -> PreferencePages* { return createWithEntries(); });
+}
+
+void PreferenceDialog::addItem(PreferenceDialogItem* item)
+{
+    m_items.append(item);
+    m_itemNames.append(item->name());
+    const int row = itemTable->rowCount();
+    itemTable->setRowCount(row + 1);
+    itemTable->setItem(row, 0, item->tableItem());
+    itemTable->selectRow(0);
+}
+
+QVariant PreferenceDialog::getPref(const QString& item, const QString& group, const QString& key) const
+{
+    const int index = m_itemNames.indexOf(item);
+    return index < 0 ? QVariant() : m_items.at(index)->getPref(group, key);
+}
+
+void PreferenceDialog::saveAllSettings()
+{
+    for (PreferenceDialogItem* item : qAsConst(m_items))
+        item->savePages();
+}
+
+void PreferenceDialog::reloadSettings()
+{
+    for (PreferenceDialogItem* item : qAsConst(m_items))
+        item->loadAndShowPages();
+    emit settingChanged();
+}
+
+void PreferenceDialog::clearProjectSettings()
+{
+    // Only the project's own information is cleared and stored; the other
+    // pages keep what is applied and drop edits nobody confirmed.
+    for (PreferenceDialogItem* item : qAsConst(m_items))
+        item->clearProjectPages();
+    emit settingChanged();
+}
+
+void PreferenceDialog::buttonClicked(QAbstractButton* button)
+{
+    switch (buttonBox->standardButton(button)) {
+    case QDialogButtonBox::Ok:
+    case QDialogButtonBox::Apply:
+        for (PreferenceDialogItem* item : qAsConst(m_items))
+            item->takeAndSavePages();
+        emit settingChanged();
+        break;
+    case QDialogButtonBox::Cancel:
+        for (PreferenceDialogItem* item : qAsConst(m_items))
+            item->loadAndRestorePages();
+        break;
+    default:
+        break;
+    }
+}
+
+void PreferenceDialog::itemSelectionChanged()
+{
+    const QList<QTableWidgetItem*> selected = itemTable->selectedItems();
+    if (selected.isEmpty())
+        return;
+    tabWidget->clear();
+    const int row = selected.first()->row();
+    if (row < 0 || row >= m_items.size())
+        return;
+    PreferenceDialogItem* item = m_items.at(row);
+    for (PreferenceTabWidget* page = item->firstPage(); page; page = item->nextPage())
+        tabWidget->addTab(page, page->title());
+    // The tab area may shrink to a narrow minimum; grow the dialog so that the
+    // pages shown are not clipped (it never shrinks under the operator's hand).
+    horizontalLayout->invalidate();
+    resize(size().expandedTo(sizeHint()));
 }

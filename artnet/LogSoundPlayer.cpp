@@ -1,0 +1,3 @@
+#include "LogSoundPlayer.h"
+
+LogSoundPlayer::~LogSoundPlayer() = default;

@@ -1,0 +1,16 @@
+#include "RowStableSortProxy.h"
+
+RowStableSortProxy::RowStableSortProxy(QObject* parent) : QSortFilterProxyModel(parent) {}
+
+bool RowStableSortProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    if (QSortFilterProxyModel::lessThan(left, right))
+        return true;
+    if (QSortFilterProxyModel::lessThan(right, left))
+        return false;
+    // Equal keys: the source row decides.
+    const bool sourceLess = left.row() < right.row();
+    if (m_tiesKeepSourceOrder && sortOrder() == Qt::DescendingOrder)
+        return left.row() > right.row();
+    return sourceLess;
+}

@@ -1,0 +1,75 @@
+#include "GeneratorSpinBoxDelegate.h"
+
+#include "GeneratorData.h"
+#include "GeneratorTableModel.h"
+#include "GlobalVar.h"
+
+#include <QSpinBox>
+
+namespace {
+constexpr int SacnProtocol = 1;
+constexpr int MaxPriority = 200;
+} // namespace
+
+QWidget* GeneratorSpinBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                                const QModelIndex&) const
+{
+    auto* editor = new QSpinBox(parent);
+    editor->setFrame(false);
+    return editor;
+}
+
+void GeneratorSpinBoxDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* spinBox = static_cast<QSpinBox*>(editor);
+    int value = index.data(Qt::EditRole).toInt();
+    const int protocol =
+        index.sibling(index.row(), GeneratorTableModel::ProtocolColumn).data(Qt::EditRole).toInt();
+    int minimum = 0;
+    int maximum = 0;
+    switch (index.column()) {
+    case GeneratorTableModel::StartColumn:
+    case GeneratorTableModel::StopColumn:
+        if (protocol == 0 || protocol == SacnProtocol) {
+            const QPair<int, int> range =
+                GlobalVar::instance().protocolRanges().value(protocol, qMakePair(0, 0));
+            minimum = range.first;
+            maximum = range.second;
+        } else {
+            maximum = 2;
+        }
+        break;
+    case GeneratorTableModel::PriorityColumn:
+        // Only sACN carries a priority.
+        if (protocol == SacnProtocol) {
+            maximum = MaxPriority;
+        } else {
+            value = 0;
+            spinBox->setEnabled(false);
+        }
+        break;
+    case GeneratorTableModel::FpsColumn:
+        minimum = 1;
+        maximum = GeneratorData::MaxRate;
+        break;
+    default:
+        break;
+    }
+    spinBox->setMinimum(minimum);
+    spinBox->setMaximum(maximum);
+    spinBox->setValue(value);
+}
+
+void GeneratorSpinBoxDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                            const QModelIndex& index) const
+{
+    auto* spinBox = static_cast<QSpinBox*>(editor);
+    spinBox->interpretText();
+    model->setData(index, spinBox->value(), Qt::EditRole);
+}
+
+void GeneratorSpinBoxDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                                                    const QModelIndex&) const
+{
+    editor->setGeometry(option.rect);
+}

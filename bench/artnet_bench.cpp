@@ -1,0 +1,472 @@
+// artnet-bench: measures what the Art-Net engine and the received-universe bookkeeping cost per
+// received ArtDmx datagram.
+//
+//   artnet-bench --universes N --rate R --seconds S
+//
+// The process moves into a network namespace of its own (or runs inside the one it is given,
+// when loopback is the only interface), binds the engine on the Art-Net port, and starts itself
+// a second time with --sender: that process sends full 530-byte ArtDmx datagrams for N universes
+// at R datagrams per second to 127.0.0.1 for S seconds. The receiving process then reports the
+// CPU time it spent per received datagram, the datagrams sent and received, the kernel's UDP
+// receive-buffer drops and its peak resident memory. Nothing ever leaves loopback.
+
+#include "ArtNetEngine.h"
+#include "ArtNetProtocol.h"
+#include "ArtNetUdpTransport.h"
+#include "GlobalVar.h"
+#include "NetworkDeviceData.h"
+#include "PreferencePages.h"
+#include "Preferences.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int MaxUniverses = 32768;
+constexpr long MaxRate = 1000000;
+constexpr int MaxSeconds = 120;
+
+struct Options
+{
+    int universes = 100;
+    long rate = 20000;
+    int seconds = 5;
+    bool sender = false;
+    bool withGenerators = false;
+};
+
+[[noreturn]] void usage(const char* message)
+{
+    std::fprintf(stderr,
+                 "artnet-bench: %s\n"
+                 "usage: artnet-bench --universes N --rate R --seconds S [--with-generators]\n"
+                 "  N universes 1-%d, R datagrams per second 1-%ld, S seconds 1-%d\n",
+                 message, MaxUniverses, MaxRate, MaxSeconds);
+    std::exit(2);
+}
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](long low, long high) {
+            if (i + 1 >= argc)
+                usage(("missing value for " + arg).c_str());
+            char* end = nullptr;
+            errno = 0;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (errno != 0 || *end != '\0' || v < low || v > high)
+                usage(("bad value for " + arg).c_str());
+            return v;
+        };
+        if (arg == "--universes")
+            options.universes = int(value(1, MaxUniverses));
+        else if (arg == "--rate")
+            options.rate = value(1, MaxRate);
+        else if (arg == "--seconds")
+            options.seconds = int(value(1, MaxSeconds));
+        else if (arg == "--with-generators")
+            options.withGenerators = true;
+        else if (arg == "--sender")
+            options.sender = true;
+        else
+            usage(("unknown argument " + arg).c_str());
+    }
+    return options;
+}
+
+// True when the process's network namespace holds nothing but loopback.
+bool onlyLoopback()
+{
+    struct if_nameindex* names = if_nameindex();
+    if (!names)
+        return false;
+    bool only = true;
+    for (struct if_nameindex* n = names; n->if_index != 0; ++n) {
+        if (std::strcmp(n->if_name, "lo") != 0)
+            only = false;
+    }
+    if_freenameindex(names);
+    return only;
+}
+
+bool bringLoopbackUp()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    ifreq request;
+    std::memset(&request, 0, sizeof(request));
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    if (ok && !(request.ifr_flags & IFF_UP)) {
+        request.ifr_flags |= IFF_UP | IFF_RUNNING;
+        ok = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Moves the process into a private network namespace unless it already runs in one.
+void enterPrivateNetwork()
+{
+    if (!onlyLoopback()) {
+        // As root a plain new network namespace; otherwise one inside a new user namespace.
+        if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+            std::fprintf(
+                stderr,
+                "artnet-bench: cannot create a private network namespace (%s).\n"
+                "Run it as root, or inside one: unshare --net -- bash -c 'ip link set lo up; %s ...'\n",
+                std::strerror(errno), "artnet-bench");
+            std::exit(1);
+        }
+        if (!onlyLoopback()) {
+            std::fprintf(stderr, "artnet-bench: the new network namespace is not private\n");
+            std::exit(1);
+        }
+    }
+    if (!bringLoopbackUp()) {
+        std::fprintf(stderr, "artnet-bench: cannot bring loopback up: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
+}
+
+quint64 rcvbufErrors()
+{
+    // "Udp:" appears twice in /proc/net/snmp: the field names, then the values.
+    std::ifstream snmp("/proc/net/snmp");
+    std::string line, names;
+    while (std::getline(snmp, line)) {
+        if (line.rfind("Udp: ", 0) != 0)
+            continue;
+        if (names.empty()) {
+            names = line;
+            continue;
+        }
+        std::vector<std::string> keys, values;
+        auto split = [](const std::string& text, std::vector<std::string>& out) {
+            size_t start = 0;
+            while (start < text.size()) {
+                size_t end = text.find(' ', start);
+                if (end == std::string::npos)
+                    end = text.size();
+                if (end > start)
+                    out.push_back(text.substr(start, end - start));
+                start = end + 1;
+            }
+        };
+        split(names, keys);
+        split(line, values);
+        for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+            if (keys[i] == "RcvbufErrors")
+                return std::strtoull(values[i].c_str(), nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+// Times the receiving thread went to sleep and was woken up again.
+long wakeUps()
+{
+    rusage usage;
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+qint64 systemMicroseconds()
+{
+    rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_stime.tv_sec) * 1000000 + usage.ru_stime.tv_usec;
+}
+
+qint64 cpuMicroseconds()
+{
+    rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec +
+           usage.ru_stime.tv_usec;
+}
+
+long peakRssKb()
+{
+    rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The program answers page values from its preferences dialog, which holds them in memory;
+// without widgets the settings service would open the settings store on every read (a new
+// universe reads its view preferences). These pages hold a snapshot of the store instead, so the
+// bench measures what the program does.
+class SnapshotPreferencePages : public PreferencePages
+{
+public:
+    SnapshotPreferencePages()
+    {
+        QSettings settings;
+        const QStringList keys = settings.allKeys();
+        for (const QString& key : keys)
+            m_values.insert(key, settings.value(key));
+    }
+    QVariant getPref(const QString&, const QString& group, const QString& key) const override
+    {
+        return m_values.value(group + QLatin1Char('/') + key);
+    }
+    void saveAllSettings() override {}
+    void reloadSettings() override {}
+    void clearProjectSettings() override {}
+    PreferenceDialog* dialog() override { return nullptr; }
+
+private:
+    QHash<QString, QVariant> m_values;
+};
+
+// The second process: full ArtDmx frames for every universe, paced in 1 ms steps, sent in
+// batches so that the sender keeps up with the highest rates.
+int runSender(const Options& options)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) {
+        std::perror("artnet-bench sender: socket");
+        return 1;
+    }
+    sockaddr_in source;
+    std::memset(&source, 0, sizeof(source));
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(0x7f000002); // 127.0.0.2: one console
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0) {
+        std::perror("artnet-bench sender: bind");
+        return 1;
+    }
+    sockaddr_in target;
+    std::memset(&target, 0, sizeof(target));
+    target.sin_family = AF_INET;
+    target.sin_port = htons(ArtNet::Port);
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    std::vector<ArtDmx> packets(size_t(options.universes));
+    for (int u = 0; u < options.universes; ++u) {
+        ArtDmx& dmx = packets[size_t(u)];
+        ArtNet::initRecord(dmx, ArtNet::OpDmx);
+        ArtNet::setPortAddress(dmx, quint16(u));
+        dmx.LengthHi = 0x02;
+        dmx.Length = 0x00;
+        for (int slot = 0; slot < ArtNet::DmxSlots; ++slot)
+            dmx.Data[slot] = quint8(slot + u);
+    }
+
+    constexpr int Batch = 64;
+    mmsghdr messages[Batch];
+    iovec vectors[Batch];
+    std::memset(messages, 0, sizeof(messages));
+
+    const quint64 total = quint64(options.rate) * quint64(options.seconds);
+    quint64 sent = 0;
+    quint64 frame = 0;
+    int universe = 0;
+    timespec start;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    timespec next = start;
+    const double deadline = options.seconds + 1.0; // never run longer than asked, plus slack
+    for (;;) {
+        timespec now;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const double elapsed = double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
+        if (sent >= total || elapsed > deadline)
+            break;
+        quint64 due = quint64(elapsed * double(options.rate));
+        if (due > total)
+            due = total;
+        while (sent < due) {
+            const int n = int(std::min<quint64>(Batch, due - sent));
+            for (int i = 0; i < n; ++i) {
+                ArtDmx& dmx = packets[size_t(universe)];
+                // Every frame differs from the one before, as live DMX does.
+                dmx.Sequence = quint8(frame % 255 + 1);
+                dmx.Data[0] = quint8(frame);
+                vectors[i].iov_base = &dmx;
+                vectors[i].iov_len = sizeof(ArtDmx);
+                messages[i].msg_hdr.msg_name = &target;
+                messages[i].msg_hdr.msg_namelen = sizeof(target);
+                messages[i].msg_hdr.msg_iov = &vectors[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+                if (++universe == options.universes) {
+                    universe = 0;
+                    ++frame;
+                }
+            }
+            const int done = ::sendmmsg(fd, messages, unsigned(n), 0);
+            if (done < 0) {
+                if (errno == EINTR)
+                    continue;
+                std::perror("artnet-bench sender: sendmmsg");
+                break;
+            }
+            sent += quint64(done);
+        }
+        next.tv_nsec += 1000000;
+        if (next.tv_nsec >= 1000000000) {
+            next.tv_nsec -= 1000000000;
+            ++next.tv_sec;
+        }
+        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
+    ::close(fd);
+    std::printf("sent=%llu\n", static_cast<unsigned long long>(sent));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parseOptions(argc, argv);
+    if (options.sender) {
+        if (!onlyLoopback()) {
+            std::fprintf(stderr, "artnet-bench: the sender runs only inside a private network namespace\n");
+            return 1;
+        }
+        return runSender(options);
+    }
+
+    // Before any thread exists: a namespace change applies to the calling thread only.
+    enterPrivateNetwork();
+
+    // Settings the universe bookkeeping reads go to a private place, not the user's.
+    QTemporaryDir settingsDir;
+    if (!settingsDir.isValid()) {
+        std::fprintf(stderr, "artnet-bench: cannot create a temporary directory\n");
+        return 1;
+    }
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(settingsDir.filePath("data")));
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Korvale");
+    QCoreApplication::setOrganizationDomain("korvale.example");
+    QCoreApplication::setApplicationName("OrviNet Monitor Bench");
+    registerArtNetMetaTypes();
+    Preferences::setPagesFactory([] { return new SnapshotPreferencePages; });
+
+    NetworkDeviceData& universes = GlobalVar::instance().networkDeviceData();
+    // The generators' worker thread paces its 40 rate timers whether or not a generator exists;
+    // that fixed cost is not the receive path's, so it stays out of the figures (--with-generators
+    // keeps it in).
+    if (!options.withGenerators)
+        GlobalVar::instance().generatorData().shutdown();
+    auto* engine = new ArtNetEngine(QHostAddress("127.0.0.1"), ArtNet::Port, 6, true);
+    engine->setBroadcastAddress("127.255.255.255");
+    engine->setMacAddress("02:4b:56:00:00:01");
+    if (!engine->bindSockets()) {
+        std::fprintf(stderr, "artnet-bench: cannot bind the Art-Net port %u\n", unsigned(ArtNet::Port));
+        return 1;
+    }
+    QObject::connect(engine, &ArtNetEngine::receivedArtDmx, &universes, &NetworkDeviceData::processArtDmx);
+    auto* transport = qobject_cast<ArtNetUdpTransport*>(engine->transport());
+
+    quint64 dropsBefore = rcvbufErrors();
+    quint64 dropsFirstSecond = 0;
+    qint64 cpuBefore = cpuMicroseconds();
+    qint64 systemBefore = systemMicroseconds();
+    long wakeUpsBefore = wakeUps();
+    QElapsedTimer wall;
+    wall.start();
+
+    QProcess sender;
+    // Measure from the moment the sender runs: starting a process is not the receive path's cost.
+    QObject::connect(&sender, &QProcess::started, [&] {
+        dropsBefore = rcvbufErrors();
+        cpuBefore = cpuMicroseconds();
+        systemBefore = systemMicroseconds();
+        wakeUpsBefore = wakeUps();
+        wall.restart();
+        // Drops while every universe is new tell start-up apart from steady state.
+        QTimer::singleShot(1000, &app, [&] { dropsFirstSecond = rcvbufErrors() - dropsBefore; });
+    });
+    sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    quint64 sent = 0;
+    bool senderDone = false;
+    QObject::connect(&sender, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                     [&](int code, QProcess::ExitStatus status) {
+                         const QList<QByteArray> lines = sender.readAllStandardOutput().split('\n');
+                         for (const QByteArray& line : lines) {
+                             if (line.startsWith("sent="))
+                                 sent = line.mid(5).toULongLong();
+                         }
+                         if (code != 0 || status != QProcess::NormalExit)
+                             std::fprintf(stderr, "artnet-bench: the sender failed (exit code %d)\n", code);
+                         senderDone = true;
+                         // Let the last datagrams in the socket buffer be read, then stop.
+                         QTimer::singleShot(200, &app, &QCoreApplication::quit);
+                     });
+    QObject::connect(&sender, &QProcess::errorOccurred, [&](QProcess::ProcessError) {
+        if (sender.state() == QProcess::NotRunning && !senderDone) {
+            std::fprintf(stderr, "artnet-bench: cannot start the sender: %s\n",
+                         qPrintable(sender.errorString()));
+            app.exit(1);
+        }
+    });
+    // Bounded in time whatever happens to the sender.
+    QTimer::singleShot((options.seconds + 10) * 1000, &app, [&] {
+        std::fprintf(stderr, "artnet-bench: time limit reached, stopping the sender\n");
+        sender.kill();
+        app.exit(1);
+    });
+    sender.start(QCoreApplication::applicationFilePath(),
+                 {"--sender", "--universes", QString::number(options.universes), "--rate",
+                  QString::number(options.rate), "--seconds", QString::number(options.seconds)});
+
+    const int result = app.exec();
+    const qint64 cpu = cpuMicroseconds() - cpuBefore;
+    const qint64 system = systemMicroseconds() - systemBefore;
+    const long wakeUpCount = wakeUps() - wakeUpsBefore;
+    const quint64 drops = rcvbufErrors() - dropsBefore;
+    const quint64 received = engine->packetCount();
+    const int receivedUniverses = universes.universeCount();
+    const double wallSeconds = double(wall.elapsed()) / 1000.0;
+
+    std::printf("universes=%d rate=%ld seconds=%d\n", options.universes, options.rate, options.seconds);
+    std::printf(
+        "received_universes=%d (NetworkDeviceData::processArtDmx) receive_buffer_bytes=%d wall_s=%.2f\n",
+        receivedUniverses, transport ? transport->receiveBufferSize() : 0, wallSeconds);
+    std::printf("cpu_us_total=%lld cpu_us_system=%lld wake_ups=%ld kernel_drops_first_second=%llu\n",
+                static_cast<long long>(cpu), static_cast<long long>(system), wakeUpCount,
+                static_cast<unsigned long long>(dropsFirstSecond));
+    std::printf("datagrams_sent=%llu datagrams_received=%llu kernel_drops=%llu cpu_us_per_datagram=%.3f "
+                "peak_rss_kb=%ld\n",
+                static_cast<unsigned long long>(sent), static_cast<unsigned long long>(received),
+                static_cast<unsigned long long>(drops), received ? double(cpu) / double(received) : 0.0,
+                peakRssKb());
+    std::fflush(stdout);
+
+    delete engine;
+    GlobalVar::tearDown();
+    Preferences::tearDown();
+    return result;
+}

@@ -1,0 +1,459 @@
+// universe-gui-bench: what the universe table and the level views add to the Art-Net receive
+// path, and whether the GUI stays responsive.
+//
+//   universe-gui-bench --universes N [--views V] [--seconds S] [--headless] [--sync]
+//
+// Run under a display (xvfb-run) inside a private network namespace (it makes one when it can).
+// The process starts itself a second time with --sender, which sends full ArtDmx frames for N
+// universes at 44 Hz each from 127.0.0.2 to 127.0.0.1. The receiving process shows the
+// universes dock in a main window and opens V floating level views; --headless runs the engine
+// and the registry only (the baseline). After a warm-up it measures for S seconds and prints the
+// CPU per received datagram, the lateness of a 10 ms heartbeat timer, the frame rates the table
+// shows and how often the level views painted. Nothing ever leaves loopback.
+
+#include "ArtNetEngine.h"
+#include "ArtNetProtocol.h"
+#include "ArtNetUniverseItem.h"
+#include "ArtNetUniverseModel.h"
+#include "ArtNetUniverseWidget.h"
+#include "DockWindow.h"
+#include "GlobalVar.h"
+#include "NetworkDeviceData.h"
+#include "Preferences.h"
+#include "UniverseDmxView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGraphicsView>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSettings>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int FrameRate = 44;
+constexpr int WarmUpSeconds = 5;
+
+struct Options
+{
+    int universes = 512;
+    int views = 0;
+    int seconds = 15;
+    bool headless = false;
+    bool sync = false;
+    bool sender = false;
+};
+
+[[noreturn]] void usage(const char* message)
+{
+    std::fprintf(stderr,
+                 "universe-gui-bench: %s\n"
+                 "usage: universe-gui-bench --universes N [--views V] [--seconds S] [--headless] [--sync]\n"
+                 "  N universes 1-32768 (44 Hz each), V level views 0-64, S measured seconds 1-120\n",
+                 message);
+    std::exit(2);
+}
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](long low, long high) {
+            if (i + 1 >= argc)
+                usage(("missing value for " + arg).c_str());
+            char* end = nullptr;
+            errno = 0;
+            const long v = std::strtol(argv[++i], &end, 10);
+            if (errno != 0 || *end != '\0' || v < low || v > high)
+                usage(("bad value for " + arg).c_str());
+            return v;
+        };
+        if (arg == "--universes")
+            options.universes = int(value(1, 32768));
+        else if (arg == "--views")
+            options.views = int(value(0, 64));
+        else if (arg == "--seconds")
+            options.seconds = int(value(1, 120));
+        else if (arg == "--headless")
+            options.headless = true;
+        else if (arg == "--sync")
+            options.sync = true;
+        else if (arg == "--sender")
+            options.sender = true;
+        else
+            usage(("unknown argument " + arg).c_str());
+    }
+    return options;
+}
+
+bool onlyLoopback()
+{
+    struct if_nameindex* names = if_nameindex();
+    if (!names)
+        return false;
+    bool only = true;
+    for (struct if_nameindex* n = names; n->if_index != 0; ++n) {
+        if (std::strcmp(n->if_name, "lo") != 0)
+            only = false;
+    }
+    if_freenameindex(names);
+    return only;
+}
+
+bool bringLoopbackUp()
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    ifreq request;
+    std::memset(&request, 0, sizeof(request));
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
+    if (ok && !(request.ifr_flags & IFF_UP)) {
+        request.ifr_flags |= IFF_UP | IFF_RUNNING;
+        ok = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+void enterPrivateNetwork()
+{
+    if (!onlyLoopback()) {
+        if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+            std::fprintf(stderr, "universe-gui-bench: cannot create a private network namespace (%s); run it "
+                                 "inside one: unshare --net -- bash -c 'ip link set lo up; xvfb-run -a ...'\n",
+                         std::strerror(errno));
+            std::exit(1);
+        }
+        if (!onlyLoopback()) {
+            std::fprintf(stderr, "universe-gui-bench: the new network namespace is not private\n");
+            std::exit(1);
+        }
+    }
+    if (!bringLoopbackUp()) {
+        std::fprintf(stderr, "universe-gui-bench: cannot bring loopback up: %s\n", std::strerror(errno));
+        std::exit(1);
+    }
+}
+
+quint64 rcvbufErrors()
+{
+    std::ifstream snmp("/proc/net/snmp");
+    std::string line, names;
+    while (std::getline(snmp, line)) {
+        if (line.rfind("Udp: ", 0) != 0)
+            continue;
+        if (names.empty()) {
+            names = line;
+            continue;
+        }
+        std::vector<std::string> keys, values;
+        auto split = [](const std::string& text, std::vector<std::string>& out) {
+            size_t start = 0;
+            while (start < text.size()) {
+                size_t end = text.find(' ', start);
+                if (end == std::string::npos)
+                    end = text.size();
+                if (end > start)
+                    out.push_back(text.substr(start, end - start));
+                start = end + 1;
+            }
+        };
+        split(names, keys);
+        split(line, values);
+        for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
+            if (keys[i] == "RcvbufErrors")
+                return std::strtoull(values[i].c_str(), nullptr, 10);
+        }
+    }
+    return 0;
+}
+
+qint64 cpuMicroseconds()
+{
+    rusage usage;
+    ::getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec +
+           usage.ru_stime.tv_usec;
+}
+
+// Full ArtDmx frames for every universe at 44 Hz each, paced in 1 ms steps; one slot changes
+// with every frame, as live DMX does.
+int runSender(const Options& options, double seconds)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(0x7f000002);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0) {
+        std::perror("universe-gui-bench sender");
+        return 1;
+    }
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(ArtNet::Port);
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+
+    std::vector<ArtDmx> packets(size_t(options.universes));
+    for (int u = 0; u < options.universes; ++u) {
+        ArtDmx& dmx = packets[size_t(u)];
+        ArtNet::initRecord(dmx, ArtNet::OpDmx);
+        ArtNet::setPortAddress(dmx, quint16(u));
+        dmx.LengthHi = 0x02;
+        dmx.Length = 0x00;
+        for (int slot = 0; slot < ArtNet::DmxSlots; ++slot)
+            dmx.Data[slot] = quint8(slot + u);
+    }
+    constexpr int Batch = 64;
+    mmsghdr messages[Batch];
+    iovec vectors[Batch];
+    std::memset(messages, 0, sizeof(messages));
+    const double rate = double(options.universes) * FrameRate;
+    const quint64 total = quint64(rate * seconds);
+    quint64 sent = 0, frame = 0;
+    int universe = 0;
+    timespec start;
+    ::clock_gettime(CLOCK_MONOTONIC, &start);
+    timespec next = start;
+    for (;;) {
+        timespec now;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        const double elapsed = double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
+        if (sent >= total || elapsed > seconds + 1)
+            break;
+        const quint64 due = std::min<quint64>(total, quint64(elapsed * rate));
+        while (sent < due) {
+            const int n = int(std::min<quint64>(Batch, due - sent));
+            for (int i = 0; i < n; ++i) {
+                ArtDmx& dmx = packets[size_t(universe)];
+                dmx.Data[0] = quint8(frame);
+                vectors[i].iov_base = &dmx;
+                vectors[i].iov_len = sizeof(ArtDmx);
+                messages[i].msg_hdr.msg_name = &target;
+                messages[i].msg_hdr.msg_namelen = sizeof(target);
+                messages[i].msg_hdr.msg_iov = &vectors[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+                if (++universe == options.universes) {
+                    universe = 0;
+                    ++frame;
+                }
+            }
+            const int done = ::sendmmsg(fd, messages, unsigned(n), 0);
+            if (done < 0) {
+                if (errno == EINTR)
+                    continue;
+                std::perror("universe-gui-bench sender: sendmmsg");
+                break;
+            }
+            sent += quint64(done);
+        }
+        next.tv_nsec += 1000000;
+        if (next.tv_nsec >= 1000000000) {
+            next.tv_nsec -= 1000000000;
+            ++next.tv_sec;
+        }
+        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
+    ::close(fd);
+    std::printf("sent=%llu\n", static_cast<unsigned long long>(sent));
+    return 0;
+}
+
+// Counts the paint events of the level views' viewports.
+class PaintCounter : public QObject
+{
+public:
+    long paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parseOptions(argc, argv);
+    if (options.sender) {
+        if (!onlyLoopback()) {
+            std::fprintf(stderr, "universe-gui-bench: the sender runs only inside a private network namespace\n");
+            return 1;
+        }
+        return runSender(options, WarmUpSeconds + options.seconds);
+    }
+    enterPrivateNetwork();
+
+    QTemporaryDir settingsDir;
+    if (!settingsDir.isValid())
+        return 1;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir.filePath("config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(settingsDir.filePath("data")));
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName("Korvale");
+    QCoreApplication::setApplicationName("OrviNet Monitor GUI Bench");
+    registerArtNetMetaTypes();
+    QSettings().setValue("DmxViewPref/showBars", true);
+    QSettings().setValue("DmxViewPref/refreshSync", options.sync);
+
+    NetworkDeviceData& registry = GlobalVar::instance().networkDeviceData();
+    GlobalVar::instance().generatorData().shutdown();
+    auto* engine = new ArtNetEngine(QHostAddress("127.0.0.1"), ArtNet::Port, 6, false);
+    if (!engine->bindSockets()) {
+        std::fprintf(stderr, "universe-gui-bench: cannot bind the Art-Net port\n");
+        return 1;
+    }
+    QObject::connect(engine, &ArtNetEngine::receivedArtDmx, &registry, &NetworkDeviceData::processArtDmx);
+
+    QMainWindow* window = nullptr;
+    ArtNetUniverseWidget* widget = nullptr;
+    ArtNetUniverseModel* model = nullptr;
+    if (options.headless) {
+        // The health tick runs whether or not the table is shown; it is what measures the rates.
+        model = new ArtNetUniverseModel(&registry, &app);
+        QObject::connect(&registry, &NetworkDeviceData::artNetUniverseAdded, model,
+                         &ArtNetUniverseModel::artNetUniverseAdded);
+    } else {
+        window = new QMainWindow;
+        auto* dock = new DockWindow(QStringLiteral("ArtNet Universes"), window, Qt::WindowFlags(), true, true);
+        widget = new ArtNetUniverseWidget(&registry);
+        dock->setContentWidget(widget);
+        window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+        window->resize(1200, 900);
+        window->show();
+        model = widget->model();
+        QObject::connect(&registry, &NetworkDeviceData::artNetUniverseAdded, model,
+                         &ArtNetUniverseModel::artNetUniverseAdded);
+    }
+
+    // The heartbeat: a 10 ms timer whose lateness shows how long the GUI thread was busy.
+    QElapsedTimer heartbeatClock;
+    qint64 lastBeat = -1, maxLate = 0, beats = 0;
+    bool measuring = false;
+    QTimer heartbeat;
+    heartbeat.setTimerType(Qt::PreciseTimer);
+    heartbeat.setInterval(10);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        const qint64 now = heartbeatClock.nsecsElapsed();
+        if (measuring && lastBeat >= 0) {
+            maxLate = std::max(maxLate, now - lastBeat - 10000000);
+            ++beats;
+        }
+        lastBeat = now;
+    });
+    heartbeatClock.start();
+    heartbeat.start();
+
+    PaintCounter paintCounter;
+    qint64 cpuStart = 0, wallStart = 0;
+    quint64 receivedStart = 0, dropsStart = 0;
+    long paintsStart = 0;
+    QElapsedTimer wall;
+    wall.start();
+
+    // After the first tick with every universe known: open the views.
+    QTimer::singleShot(2000, &app, [&] {
+        if (options.headless)
+            return;
+        for (int i = 0; i < options.views && i < model->rowCount(); ++i) {
+            widget->tableView()->clearSelection();
+            widget->tableView()->selectRow(i);
+            QMetaObject::invokeMethod(widget, "viewDmxValues");
+        }
+        for (UniverseDmxView* view : window->findChildren<UniverseDmxView*>())
+            view->graphicsView()->viewport()->installEventFilter(&paintCounter);
+    });
+    QTimer::singleShot(WarmUpSeconds * 1000, &app, [&] {
+        measuring = true;
+        cpuStart = cpuMicroseconds();
+        wallStart = wall.elapsed();
+        receivedStart = engine->packetCount();
+        dropsStart = rcvbufErrors();
+        paintsStart = paintCounter.paints;
+        maxLate = 0;
+        beats = 0;
+    });
+
+    double fpsMin = 1e9, fpsMax = 0;
+    int rowsOk = 0, rows = 0;
+    qint64 cpu = 0, wallMs = 0;
+    quint64 received = 0, drops = 0;
+    long paints = 0;
+    QTimer::singleShot((WarmUpSeconds + options.seconds) * 1000 - 300, &app, [&] {
+        measuring = false;
+        cpu = cpuMicroseconds() - cpuStart;
+        wallMs = wall.elapsed() - wallStart;
+        received = engine->packetCount() - receivedStart;
+        drops = rcvbufErrors() - dropsStart;
+        paints = paintCounter.paints - paintsStart;
+        rows = registry.universeCount();
+        for (int row = 0; row < rows; ++row) {
+            const double fps = model->index(row, 2).data(ArtNetUniverseModel::SortRole).toDouble();
+            fpsMin = std::min(fpsMin, fps);
+            fpsMax = std::max(fpsMax, fps);
+            if (std::abs(fps - FrameRate) <= 1)
+                ++rowsOk;
+        }
+    });
+
+    QProcess sender;
+    sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(&sender, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+                     [&](int, QProcess::ExitStatus) { QTimer::singleShot(200, &app, &QCoreApplication::quit); });
+    QTimer::singleShot((WarmUpSeconds + options.seconds + 10) * 1000, &app, [&] {
+        std::fprintf(stderr, "universe-gui-bench: time limit reached\n");
+        sender.kill();
+        app.exit(1);
+    });
+    sender.start(QCoreApplication::applicationFilePath(),
+                 {"--sender", "--universes", QString::number(options.universes), "--seconds",
+                  QString::number(options.seconds)});
+
+    const int result = app.exec();
+    const int viewCount = window ? window->findChildren<UniverseDmxView*>().size() : 0;
+    std::printf("universes=%d views=%d mode=%s refresh=%s measured_s=%.2f\n", options.universes, viewCount,
+                options.headless ? "headless" : "gui", options.sync ? "sync" : "timer", wallMs / 1000.0);
+    std::printf("fps_rows_within_44pm1=%d/%d fps_min=%.2f fps_max=%.2f\n", rowsOk, rows, fpsMin, fpsMax);
+    std::printf("heartbeat_beats=%lld heartbeat_max_late_ms=%.1f\n", static_cast<long long>(beats),
+                maxLate / 1e6);
+    std::printf("view_paints_per_view_per_s=%.1f datagrams_per_view_per_s=%.1f\n",
+                viewCount && wallMs ? paints * 1000.0 / wallMs / viewCount : 0.0,
+                viewCount && wallMs ? FrameRate * 1.0 : 0.0);
+    std::printf("datagrams_received=%llu kernel_drops=%llu cpu_us_per_datagram=%.3f\n",
+                static_cast<unsigned long long>(received), static_cast<unsigned long long>(drops),
+                received ? double(cpu) / double(received) : 0.0);
+    std::fflush(stdout);
+
+    delete window;
+    delete engine;
+    GlobalVar::tearDown();
+    Preferences::tearDown();
+    return result;
+}

@@ -1,0 +1,19 @@
+#include "ProjectDialogs.h"
+
+namespace {
+ProjectDialogs*& installedDialogs()
+{
+    static ProjectDialogs* dialogs = nullptr;
+    return dialogs;
+}
+} // namespace
+
+ProjectDialogs* ProjectDialogs::installed()
+{
+    return installedDialogs();
+}
+
+void ProjectDialogs::install(ProjectDialogs* dialogs)
+{
+    installedDialogs() = dialogs;
+}

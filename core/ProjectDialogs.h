@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+// What the project operations ask of the operator: a question, the file
+// dialogs, the error boxes and the wait cursor. The widget library installs
+// the real boxes; tests install a scripted stand-in. With none installed, a
+// question counts as cancelled, a file dialog as closed and an error goes to
+// the debug log.
+class ProjectDialogs
+{
+public:
+    virtual ~ProjectDialogs() = default;
+
+    // A modal question box with OK (the default) and Cancel; true for OK.
+    // Escape counts as Cancel.
+    virtual bool confirm(const QString& text) = 0;
+    // Modal file dialogs; an empty result means cancelled.
+    virtual QString openFileName(const QString& caption, const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& proposedName,
+                                 const QString& filter) = 0;
+    // Modal boxes with one OK button.
+    virtual void warning(const QString& title, const QString& text) = 0;
+    virtual void critical(const QString& title, const QString& text) = 0;
+    // Shows the wait cursor while a project is loaded or saved.
+    virtual void setBusy(bool busy) = 0;
+
+    // The implementation the program installed at start-up, or null. Not
+    // owned: it has to outlive every project operation.
+    static ProjectDialogs* installed();
+    static void install(ProjectDialogs* dialogs);
+};

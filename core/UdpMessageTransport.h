@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractSocket>
+#include <QHostAddress>
+#include <QObject>
+#include <QVariant>
+
+// The datagram socket the UDP text-command engine talks through. The real one wraps a
+// QUdpSocket; tests put in a fake that records what is sent and injects what is received.
+class UdpMessageTransport : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual bool bind(const QHostAddress& address, quint16 port, QAbstractSocket::BindMode mode) = 0;
+    virtual void close() = 0;
+    virtual void setSocketOption(QAbstractSocket::SocketOption option, const QVariant& value) = 0;
+    virtual bool hasPendingDatagrams() const = 0;
+    // Size of the next pending datagram; -1 when there is none or the socket reports an error.
+    virtual qint64 pendingDatagramSize() const = 0;
+    // Reads (and removes) the next datagram, at most maxSize bytes of it; -1 on error. A null
+    // data pointer with maxSize 0 discards the datagram.
+    virtual qint64 readDatagram(char* data, qint64 maxSize, QHostAddress* sender, quint16* senderPort) = 0;
+    virtual qint64 writeDatagram(const QByteArray& data, const QHostAddress& address, quint16 port) = 0;
+
+signals:
+    void readyRead();
+};

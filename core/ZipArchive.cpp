@@ -1,0 +1,520 @@
+#include "ZipArchive.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <ctime>
+#include <zip.h>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("ZipArchive", text);
+}
+
+QString libzipText(zip_error_t* error)
+{
+    return QString::fromUtf8(zip_error_strerror(error));
+}
+
+// libzip's words for a damaged archive do not say what the operator can do
+// about it; the usual cause is a file cut short while copying.
+QString describeOpenError(zip_error_t* error)
+{
+    switch (zip_error_code_zip(error)) {
+    case ZIP_ER_NOZIP:
+        return tr("didn't find end of central directory signature (not a zip archive)");
+    case ZIP_ER_INCONS:
+        return tr("bad zip: the archive is damaged or truncated (%1)").arg(libzipText(error));
+    default:
+        return tr("bad zip: %1").arg(libzipText(error));
+    }
+}
+
+bool isInside(const QString& canonicalRoot, const QString& canonicalPath)
+{
+    return canonicalPath == canonicalRoot || canonicalPath.startsWith(canonicalRoot + QLatin1Char('/'));
+}
+
+// The end-of-central-directory record of an archive without entries. libzip
+// never writes an archive with no entries, but an empty project directory
+// still has to give a valid archive that carries the comment.
+QByteArray emptyArchiveImage(const QByteArray& comment)
+{
+    QByteArray image(22, '\0');
+    qToLittleEndian<quint32>(0x06054b50, image.data());
+    qToLittleEndian<quint16>(quint16(comment.size()), image.data() + 20);
+    return image + comment;
+}
+
+constexpr qint64 chunkSize = 64 * 1024;
+
+} // namespace
+
+struct ZipArchive::Private
+{
+    zip_t* archive = nullptr;
+    zip_source_t* buffer = nullptr; // output of a writer, kept after zip_close
+};
+
+ZipArchive::ZipArchive() : d(new Private) {}
+
+ZipArchive::~ZipArchive()
+{
+    release();
+}
+
+void ZipArchive::release()
+{
+    if (d->archive)
+        zip_discard(d->archive);
+    d->archive = nullptr;
+    if (d->buffer)
+        zip_source_free(d->buffer);
+    d->buffer = nullptr;
+    m_pendingData.clear();
+    m_pendingSize = 0;
+    m_entries.clear();
+    m_mode = Mode::None;
+}
+
+bool ZipArchive::fail(const QString& message)
+{
+    m_error = message;
+    return false;
+}
+
+bool ZipArchive::isSafeEntryName(const QString& name, QString* reason)
+{
+    QString why;
+    if (name.isEmpty())
+        why = tr("its name is empty");
+    else if (name.contains(QLatin1Char('\\')))
+        why = tr("its name contains a backslash");
+    else if (name.startsWith(QLatin1Char('/')))
+        why = tr("its name is an absolute path");
+    else if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).unicode() < 128 &&
+             name.at(0).isLetter())
+        why = tr("its name starts with a drive letter");
+    else if (name.contains(QChar(0)))
+        why = tr("its name contains a NUL character");
+    else if (name.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        why = tr("its name climbs out of the target directory with \"..\"");
+    if (reason)
+        *reason = why;
+    return why.isEmpty();
+}
+
+bool ZipArchive::open(const QString& path)
+{
+    release();
+    m_path = path;
+    m_comment.clear();
+
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(tr("Archieve does not exist %1").arg(path));
+    if (!info.isFile())
+        return fail(tr("%1 can't be opened: it is not a regular file").arg(path));
+    {
+        QFile probe(path);
+        if (!probe.open(QIODevice::ReadOnly))
+            return fail(tr("%1 can't be opened: %2").arg(path, probe.errorString()));
+    }
+
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
+    if (!source) {
+        const QString text = libzipText(&error);
+        zip_error_fini(&error);
+        return fail(tr("%1 can't be opened: %2").arg(path, text));
+    }
+    // ZIP_CHECKCONS compares the end record, its comment length and the
+    // central directory with the file: a truncated or patched archive fails
+    // here instead of being half read.
+    d->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!d->archive) {
+        zip_source_free(source);
+        const QString text = describeOpenError(&error);
+        zip_error_fini(&error);
+        return fail(tr("%1: %2").arg(path, text));
+    }
+    zip_error_fini(&error);
+    m_mode = Mode::Reading;
+
+    const zip_int64_t count = zip_get_num_entries(d->archive, 0);
+    if (count < 0) {
+        release();
+        return fail(tr("%1: bad zip: the entries can't be counted").arg(path));
+    }
+    if (quint64(count) > maxEntries) {
+        release();
+        return fail(tr("%1 holds %2 entries, more than the %3 an archive may hold")
+                        .arg(path)
+                        .arg(count)
+                        .arg(maxEntries));
+    }
+
+    int commentLength = 0;
+    if (const char* text = zip_get_archive_comment(d->archive, &commentLength, ZIP_FL_ENC_RAW))
+        m_comment = QByteArray(text, commentLength);
+
+    quint64 total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(d->archive, zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) ||
+            !(stat.valid & ZIP_STAT_SIZE)) {
+            const QString text = libzipText(zip_get_error(d->archive));
+            release();
+            return fail(tr("%1: bad zip: entry %2 can't be read (%3)").arg(path).arg(i).arg(text));
+        }
+        ZipEntryInfo entry;
+        entry.index = zip_uint64_t(i);
+        entry.fileName = QString::fromUtf8(stat.name);
+        entry.uncompressedSize = stat.size;
+        if (stat.valid & ZIP_STAT_COMP_SIZE)
+            entry.compressedSize = stat.comp_size;
+        if (stat.valid & ZIP_STAT_CRC)
+            entry.crc = stat.crc;
+        if (stat.valid & ZIP_STAT_COMP_METHOD)
+            entry.compressionMethod = quint16(stat.comp_method);
+        entry.dateTime = (stat.valid & ZIP_STAT_MTIME) ? QDateTime::fromSecsSinceEpoch(qint64(stat.mtime))
+                                                       : QDateTime(QDate(1980, 1, 1), QTime(0, 0));
+        // Checked before anything inflates: an entry that declares less
+        // than it holds is caught while it is read.
+        if (stat.size > maxUnpackedSize || total + stat.size > maxUnpackedSize) {
+            release();
+            return fail(tr("%1 would unpack to more than %2 bytes, the most an archive may hold")
+                            .arg(path)
+                            .arg(maxUnpackedSize));
+        }
+        total += stat.size;
+        m_entries.append(entry);
+    }
+    return true;
+}
+
+bool ZipArchive::streamEntry(const ZipEntryInfo& entry, const std::function<bool(const char*, qint64)>& sink)
+{
+    if (m_mode != Mode::Reading || !d->archive)
+        return fail(tr("%1: the archive is not open for reading").arg(m_path));
+    zip_file_t* file = zip_fopen_index(d->archive, entry.index, 0);
+    if (!file)
+        return fail(tr("%1: file couldn't be read: \"%2\" (%3)")
+                        .arg(m_path, entry.fileName, libzipText(zip_get_error(d->archive))));
+
+    QByteArray chunk(int(chunkSize), Qt::Uninitialized);
+    quint64 done = 0;
+    bool ok = true;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file, chunk.data(), zip_uint64_t(chunk.size()));
+        if (got < 0) {
+            ok = fail(tr("%1: file couldn't be read: \"%2\" (%3)")
+                          .arg(m_path, entry.fileName, libzipText(zip_file_get_error(file))));
+            break;
+        }
+        if (got == 0)
+            break;
+        done += quint64(got);
+        // libzip inflates the whole stream whatever the directory says; the
+        // declared size is what the bounds were checked against.
+        if (done > entry.uncompressedSize) {
+            ok = fail(tr("%1: the entry \"%2\" inflates to more than the %3 bytes it declares")
+                          .arg(m_path, entry.fileName)
+                          .arg(entry.uncompressedSize));
+            break;
+        }
+        if (!sink(chunk.constData(), got)) {
+            ok = false;
+            break;
+        }
+    }
+    zip_fclose(file);
+    if (ok && done != entry.uncompressedSize)
+        ok = fail(tr("%1: the entry \"%2\" inflates to %3 bytes, not the %4 it declares")
+                      .arg(m_path, entry.fileName)
+                      .arg(done)
+                      .arg(entry.uncompressedSize));
+    return ok;
+}
+
+bool ZipArchive::readEntry(const ZipEntryInfo& entry, QByteArray* data)
+{
+    QByteArray bytes;
+    const bool ok = streamEntry(entry, [&bytes](const char* chunk, qint64 size) {
+        bytes.append(chunk, int(size));
+        return true;
+    });
+    if (ok && data)
+        *data = bytes;
+    return ok;
+}
+
+bool ZipArchive::extract(const ZipEntryInfo& entry, const QString& directory)
+{
+    QString reason;
+    if (!isSafeEntryName(entry.fileName, &reason))
+        return fail(tr("%1: the entry \"%2\" was refused: %3").arg(m_path, entry.fileName, reason));
+
+    const QString root = QFileInfo(directory).canonicalFilePath();
+    if (root.isEmpty())
+        return fail(tr("%1: the target directory %2 does not exist").arg(m_path, directory));
+    const QString outPath = QDir::cleanPath(root + QLatin1Char('/') + entry.fileName);
+    const QString outDir = entry.isDirectory() ? outPath : QFileInfo(outPath).path();
+    if (!QDir().mkpath(outDir))
+        return fail(
+            tr("%1: the directory for \"%2\" can't be created in %3").arg(m_path, entry.fileName, directory));
+    // Nothing in a fresh target is a link, but a target that already holds
+    // files may: an entry must not be written through one.
+    if (!isInside(root, QFileInfo(outDir).canonicalFilePath()) || QFileInfo(outPath).isSymLink())
+        return fail(tr("%1: the entry \"%2\" was refused: it would land outside %3")
+                        .arg(m_path, entry.fileName, directory));
+    if (entry.isDirectory())
+        return true;
+
+    // A file that is replaced is either the old one or the complete new one.
+    QSaveFile out(outPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(tr("%1: \"%2\" can't be written: %3").arg(m_path, outPath, out.errorString()));
+    const bool ok = streamEntry(entry, [this, &out, &outPath](const char* chunk, qint64 size) {
+        if (out.write(chunk, size) == size)
+            return true;
+        return fail(tr("%1: \"%2\" can't be written: %3").arg(m_path, outPath, out.errorString()));
+    });
+    if (!ok) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit())
+        return fail(tr("%1: \"%2\" can't be written: %3").arg(m_path, outPath, out.errorString()));
+    return true;
+}
+
+bool ZipArchive::verifyEntry(const ZipEntryInfo& entry)
+{
+    if (entry.isDirectory())
+        return true;
+    return streamEntry(entry, [](const char*, qint64) { return true; });
+}
+
+void ZipArchive::setComment(const QByteArray& comment)
+{
+    m_comment = comment;
+}
+
+bool ZipArchive::startWriting()
+{
+    if (m_mode == Mode::Writing)
+        return true;
+    const QByteArray comment = m_comment;
+    release();
+    m_comment = comment;
+    zip_error_t error;
+    zip_error_init(&error);
+    d->buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (d->buffer)
+        d->archive = zip_open_from_source(d->buffer, ZIP_TRUNCATE, &error);
+    if (!d->archive) {
+        const QString text = libzipText(&error);
+        zip_error_fini(&error);
+        release();
+        return fail(tr("bad zip: a new archive can't be started (%1)").arg(text));
+    }
+    zip_error_fini(&error);
+    // The buffer holds the finished image after zip_close.
+    zip_source_keep(d->buffer);
+    m_mode = Mode::Writing;
+    return true;
+}
+
+bool ZipArchive::write(const QString& localFilePath, const QString& entryName)
+{
+    if (!startWriting())
+        return false;
+    QFile file(localFilePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(tr("write error: %1 can't be read: %2").arg(localFilePath, file.errorString()));
+    // An archive past the reading bounds could be saved but never opened
+    // again: refuse it now, while the old project file still exists. Checked
+    // before and after reading, as the file may still grow.
+    const auto tooLarge = [this](quint64 size) {
+        return quint64(m_pendingData.size()) + 1 > maxEntries || m_pendingSize + size > maxUnpackedSize;
+    };
+    const QString tooLargeText =
+        tr("write error: the project is larger than an archive may hold (%1 entries, %2 bytes)")
+            .arg(maxEntries)
+            .arg(maxUnpackedSize);
+    if (tooLarge(quint64(file.size())))
+        return fail(tooLargeText);
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(tr("write error: %1 can't be read: %2").arg(localFilePath, file.errorString()));
+    if (tooLarge(quint64(data.size())))
+        return fail(tooLargeText);
+
+    m_pendingData.append(data);
+    const QByteArray& kept = m_pendingData.last();
+    zip_source_t* source = zip_source_buffer(d->archive, kept.constData(), zip_uint64_t(kept.size()), 0);
+    if (!source)
+        return fail(tr("write error: %1 (%2)").arg(entryName, libzipText(zip_get_error(d->archive))));
+    const zip_int64_t index =
+        zip_file_add(d->archive, entryName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    if (index < 0) {
+        zip_source_free(source);
+        return fail(tr("write error: %1 (%2)").arg(entryName, libzipText(zip_get_error(d->archive))));
+    }
+    if (zip_set_file_compression(d->archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9) != 0 ||
+        zip_file_set_mtime(d->archive, zip_uint64_t(index), std::time(nullptr), 0) != 0)
+        return fail(tr("write error: %1 (%2)").arg(entryName, libzipText(zip_get_error(d->archive))));
+    m_pendingSize += quint64(data.size());
+    ZipEntryInfo entry;
+    entry.fileName = entryName;
+    entry.index = quint64(index);
+    entry.uncompressedSize = quint64(data.size());
+    entry.dateTime = QDateTime::currentDateTime();
+    m_entries.append(entry);
+    return true;
+}
+
+bool ZipArchive::save(const QString& path)
+{
+    m_path = path;
+    if (!startWriting())
+        return false;
+    if (m_comment.size() > 0xFFFF)
+        return fail(tr("%1: the archive comment is longer than 65535 bytes").arg(path));
+
+    QByteArray image;
+    const int entryCount = m_entries.size();
+    if (entryCount == 0) {
+        image = emptyArchiveImage(m_comment);
+    } else {
+        if (zip_set_archive_comment(d->archive, m_comment.constData(), zip_uint16_t(m_comment.size())) != 0)
+            return fail(tr("%1: write error (%2)").arg(path, libzipText(zip_get_error(d->archive))));
+        if (zip_close(d->archive) != 0)
+            return fail(tr("%1: write error (%2)").arg(path, libzipText(zip_get_error(d->archive))));
+        d->archive = nullptr;
+        m_pendingData.clear();
+
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_source_stat(d->buffer, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+            stat.size > quint64(INT_MAX) || zip_source_open(d->buffer) != 0)
+            return fail(tr("%1: write error (the finished archive can't be read back)").arg(path));
+        image.resize(int(stat.size));
+        const zip_int64_t got = zip_source_read(d->buffer, image.data(), stat.size);
+        zip_source_close(d->buffer);
+        if (got != zip_int64_t(stat.size))
+            return fail(tr("%1: write error (the finished archive can't be read back)").arg(path));
+    }
+    m_mode = Mode::None;
+
+    // Read the image back before it replaces anything: what is written must
+    // open again.
+    {
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* check =
+            zip_source_buffer_create(image.constData(), zip_uint64_t(image.size()), 0, &error);
+        zip_t* reader = check ? zip_open_from_source(check, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+        const bool good = reader && zip_get_num_entries(reader, 0) == entryCount;
+        const QString text = reader ? QString() : libzipText(&error);
+        if (reader)
+            zip_discard(reader);
+        else if (check)
+            zip_source_free(check);
+        zip_error_fini(&error);
+        if (!good)
+            return fail(tr("%1: bad zip: the new archive does not read back (%2)").arg(path, text));
+    }
+
+    // Unbuffered, so that a full disk or a size limit shows up at the write
+    // that hit it, with the system's words for it.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(tr("%1 can't be written: %2").arg(path, file.errorString()));
+    // A write that stops part-way (size limit, disk full) reports the cause
+    // only when the rest is tried again.
+    for (qint64 done = 0; done < image.size();) {
+        const qint64 written = file.write(image.constData() + done, image.size() - done);
+        if (written <= 0) {
+            const QString text = file.errorString();
+            file.cancelWriting();
+            return fail(tr("%1 can't be written: %2").arg(path, text));
+        }
+        done += written;
+    }
+    if (!file.commit())
+        return fail(tr("%1 can't be written: %2").arg(path, file.errorString()));
+    return true;
+}
+
+bool archiveDirectory(const QString& archivePath, const QString& directoryPath, const QString& comment,
+                      QString* error)
+{
+    auto failed = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const QDir directory(directoryPath);
+    if (!directory.exists())
+        return failed(
+            QCoreApplication::translate("ZipArchive", "The directory %1 does not exist").arg(directoryPath));
+
+    // Sorted so that the same project always gives the same entry order.
+    QStringList files;
+    QDirIterator it(directory.path(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << directory.relativeFilePath(it.next());
+    std::sort(files.begin(), files.end());
+
+    ZipArchive archive;
+    archive.setComment(comment.toUtf8());
+    for (const QString& relative : qAsConst(files)) {
+        if (!archive.write(directory.filePath(relative), QStringLiteral("OrviNetData/%1").arg(relative)))
+            return failed(archive.errorString());
+    }
+    if (!archive.save(archivePath))
+        return failed(archive.errorString());
+    return true;
+}
+
+bool unarchiveFile(const QString& archivePath, const QString& targetDirectory, QString* error)
+{
+    auto failed = [error](const QString& text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    ZipArchive archive;
+    if (!archive.open(archivePath))
+        return failed(archive.errorString());
+    // The whole archive is checked (names, then every entry inflated to its
+    // declared size with its CRC) before the first byte is written, so a
+    // refused or damaged archive leaves the target as it was.
+    for (const ZipEntryInfo& entry : archive.infolist()) {
+        QString reason;
+        if (!ZipArchive::isSafeEntryName(entry.fileName, &reason))
+            return failed(QCoreApplication::translate("ZipArchive", "%1: the entry \"%2\" was refused: %3")
+                              .arg(archivePath, entry.fileName, reason));
+    }
+    for (const ZipEntryInfo& entry : archive.infolist()) {
+        if (!archive.verifyEntry(entry))
+            return failed(archive.errorString());
+    }
+    for (const ZipEntryInfo& entry : archive.infolist()) {
+        if (!archive.extract(entry, targetDirectory))
+            return failed(archive.errorString());
+    }
+    return true;
+}

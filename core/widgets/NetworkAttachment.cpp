@@ -1,0 +1,209 @@
+#include "NetworkAttachment.h"
+
+#include "ArtNetEngine.h"
+#include "ArtNetMetaTypes.h"
+#include "DrovixEngine.h"
+#include "GlobalVar.h"
+#include "NetworkDeviceData.h"
+#include "OperatorWarning.h"
+#include "OrvinetDetect.h"
+#include "OrvinetEngine.h"
+#include "Preferences.h"
+#include "RdmControl.h"
+#include "SelectIpDialog.h"
+#include "UdpMessageEngine.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QMessageBox>
+#include <QMetaType>
+#include <QSettings>
+#include <QWidget>
+#include <cstdlib>
+
+namespace {
+const QString networkGroup = QStringLiteral("Network");
+
+// Boxes go through OperatorWarning so that engines without widgets (the switch link listener)
+// can report too; a test that installed its own handler keeps it.
+void ensureWarningBox()
+{
+    if (OperatorWarning::hasHandler())
+        return;
+    OperatorWarning::setHandler([](QWidget* parent, const QString& title, const QString& text) {
+        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+    });
+}
+} // namespace
+
+bool NetworkAttachment::selectInterface(QWidget* window, Engines& engines, Interface& chosen,
+                                        const QStringList& arguments, const DialogFactory& dialogFactory)
+{
+    QSettings settings;
+    settings.beginGroup(networkGroup);
+
+    if (!arguments.contains(QStringLiteral("-nohost"))) {
+        SelectIpDialog* dialog = dialogFactory ? dialogFactory() : new SelectIpDialog(nullptr);
+        if (dialog->exec() != QDialog::Accepted) {
+            qDebug() << "NO IP SELECTED";
+            delete dialog;
+            return false;
+        }
+        settings.setValue(QStringLiteral("interface"), dialog->interfaceName());
+        settings.setValue(QStringLiteral("mac"), dialog->macAddress());
+        settings.setValue(QStringLiteral("ip"), dialog->ipAddress());
+        settings.setValue(QStringLiteral("subnet"), dialog->subnetMask());
+        settings.setValue(QStringLiteral("bcast"), dialog->broadcastAddress());
+        settings.setValue(QStringLiteral("limited"), dialog->useLimitedBroadcast());
+        delete dialog;
+    }
+
+    chosen.ip = settings.value(QStringLiteral("ip"), QStringLiteral("0.0.0.0")).toString();
+    chosen.subnet = settings.value(QStringLiteral("subnet"), QString()).toString();
+    chosen.bcast = settings.value(QStringLiteral("bcast"), QString()).toString();
+    chosen.mac = settings.value(QStringLiteral("mac"), QStringLiteral("00:00:00:00:00:00")).toString();
+    chosen.limited = settings.value(QStringLiteral("limited"), true).toBool();
+
+    ensureWarningBox();
+    const QHostAddress address(chosen.ip);
+
+    engines.artNet = new ArtNetEngine(address, ArtNetPort, ArtNetStyle, true);
+    engines.artNet->setShortName(QStringLiteral("OrviNet Monitor"));
+    engines.artNet->setLongName(QStringLiteral("Korvale OrviNet Monitor"));
+    engines.artNet->setSubnetMask(chosen.subnet);
+    engines.artNet->setBroadcastAddress(chosen.bcast);
+    engines.artNet->setMacAddress(chosen.mac);
+    engines.artNet->setLimitedBroadcast(chosen.limited);
+
+    engines.orvinet = new OrvinetEngine(address);
+    engines.orvinet->setSubnetMask(chosen.subnet);
+    engines.orvinet->setBroadcastAddress(chosen.bcast);
+    engines.orvinet->setMacAddress(chosen.mac);
+
+    engines.udpMessage = new UdpMessageEngine(address);
+
+    // Switch link reports are multicast: they must be heard whatever address was chosen.
+    engines.drovix = new DrovixEngine(QHostAddress(QHostAddress::AnyIPv4), window, nullptr);
+
+    if (window)
+        window->setWindowTitle(window->windowTitle() + QStringLiteral(" (") + chosen.ip +
+                               QStringLiteral(" / ") + chosen.subnet + QStringLiteral(")"));
+
+    settings.endGroup();
+    return true;
+}
+
+void NetworkAttachment::exitWithoutInterface()
+{
+    GlobalVar::tearDown();
+    Preferences::tearDown();
+    std::exit(0);
+}
+
+void NetworkAttachment::registerMetaTypes()
+{
+    qRegisterMetaType<ArtPollReply>("ArtPollReply");
+    qRegisterMetaType<ArtCommand>("ArtCommand");
+    qRegisterMetaType<ArtDmx>("ArtDmx");
+    qRegisterMetaType<ArtRdm>("ArtRdm");
+    qRegisterMetaType<ArtTodData>("ArtTodData");
+    qRegisterMetaType<ArtTodRequest>("ArtTodRequest");
+    qRegisterMetaType<QHostAddress>("QHostAddress");
+    // QList<quint8> already has an id: this adds the name as an alias.
+    qRegisterMetaType<TODUnivList>("TODUnivList");
+    qRegisterMetaType<OrvinetDetect>("OrvinetDetect");
+}
+
+NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const Engines& engines,
+                                                         NetworkDeviceData* networkDeviceData,
+                                                         RdmControl* rdmControl)
+{
+    Wiring wiring;
+    wiring.connected.fill(false, 15);
+    auto link = [&wiring](int number, const QObject* sender, const char* signal, const QObject* receiver,
+                          const char* slot) {
+        if (sender && receiver)
+            wiring.connected[number - 1] = bool(QObject::connect(sender, signal, receiver, slot));
+    };
+    auto bindFailed = [window](const QString& title, const QString& text) {
+        ensureWarningBox();
+        OperatorWarning::show(window, title, text);
+    };
+
+    registerMetaTypes();
+
+    ArtNetEngine* artNet = engines.artNet;
+    link(1, artNet, SIGNAL(receivedArtPollReply(ArtPollReply, QHostAddress, ushort)), networkDeviceData,
+         SLOT(processArtPollReply(ArtPollReply, QHostAddress, ushort)));
+    link(2, networkDeviceData, SIGNAL(sendArtCommand(ArtCommand, QHostAddress)), artNet,
+         SLOT(sendArtCommand(ArtCommand, QHostAddress)));
+    link(3, networkDeviceData, SIGNAL(requestArtTod(QList<quint8>, uchar, QHostAddress)), artNet,
+         SLOT(sendArtTodRequest(QList<quint8>, uchar, QHostAddress)));
+    link(4, artNet, SIGNAL(receivedArtRdm(ArtRdm, QHostAddress, ushort)), rdmControl,
+         SLOT(processArtRdm(ArtRdm, QHostAddress, ushort)));
+    link(5, artNet, SIGNAL(receivedArtTodData(ArtTodData, QHostAddress, ushort)), rdmControl,
+         SLOT(processArtTodData(ArtTodData, QHostAddress, ushort)));
+    link(6, rdmControl, SIGNAL(sendArtRdm(ArtRdm, QHostAddress)), artNet,
+         SLOT(sendArtRdm(ArtRdm, QHostAddress)));
+    link(7, rdmControl, SIGNAL(requestArtTod(QList<quint8>, uchar, QHostAddress)), artNet,
+         SLOT(sendArtTodRequest(QList<quint8>, uchar, QHostAddress)));
+    link(8, rdmControl, SIGNAL(requestForceDiscovery()), artNet, SLOT(sendForceDiscovery()));
+    link(9, artNet, SIGNAL(receivedArtDmx(ArtDmx, QHostAddress, ushort)), networkDeviceData,
+         SLOT(processArtDmx(ArtDmx, QHostAddress, ushort)));
+
+    if (artNet) {
+        wiring.artNetBound = artNet->bindSockets();
+        if (!wiring.artNetBound)
+            bindFailed(
+                tr("ArtNetEngine protocol"),
+                tr("The ArtNetEngine was not able to bind to port %1.\nPlease check any other applications "
+                   "having this port in use,\nor it might be blocked by a firewall.")
+                    .arg(ArtNetPort));
+    }
+
+    if (engines.orvinet) {
+        wiring.orvinetBound = engines.orvinet->bindLimitedBroadcast();
+        if (wiring.orvinetBound)
+            link(10, engines.orvinet, SIGNAL(receivedOrvinetDetect(OrvinetDetect, QHostAddress)),
+                 networkDeviceData, SLOT(processOrvinetDetect(OrvinetDetect, QHostAddress)));
+        else
+            bindFailed(
+                tr("OrviNetEngine protocol"),
+                tr("The OrvinetEngine was not able to bind to port %1.\nPlease check any other applications "
+                   "having this port in use,\nor it might be blocked by a firewall.")
+                    .arg(OrvinetEngine::Port));
+    }
+
+    UdpMessageEngine* textCommands = engines.udpMessage;
+    link(11, textCommands, SIGNAL(receivedRdmMessage(QStringList, QHostAddress)), rdmControl,
+         SLOT(processUdpRdmMsg(QStringList, QHostAddress)));
+    link(12, rdmControl, SIGNAL(sendUdpMessage(QByteArray, QHostAddress)), textCommands,
+         SLOT(sendMessage(QByteArray, QHostAddress)));
+    link(13, textCommands, SIGNAL(receivedNodeMessage(QStringList, QHostAddress)), networkDeviceData,
+         SLOT(processUdpNodeMsg(QStringList, QHostAddress)));
+    link(14, networkDeviceData, SIGNAL(sendUdpMessage(QByteArray, QHostAddress)), textCommands,
+         SLOT(sendMessage(QByteArray, QHostAddress)));
+
+    if (textCommands) {
+        wiring.textCommandsBound = textCommands->connectSocket(TextCommandPort);
+        if (!wiring.textCommandsBound)
+            bindFailed(
+                tr("UDPMsgEngine protocol"),
+                tr("The UDPMsgEngine was not able to bind to port %1.\nPlease check any other applications "
+                   "having this port in use,\nor it might be blocked by a firewall.")
+                    .arg(TextCommandPort));
+    }
+
+    link(15, engines.drovix, SIGNAL(receivedDrovixData(QString, QHostAddress, QString)), networkDeviceData,
+         SLOT(processDrovixData(QString, QHostAddress, QString)));
+    return wiring;
+}
+
+void NetworkAttachment::deleteEngines(Engines& engines)
+{
+    delete engines.artNet;
+    delete engines.orvinet;
+    delete engines.drovix;
+    delete engines.udpMessage;
+    engines = Engines();
+}

@@ -1,0 +1,40 @@
+#include "PrefTabEnvironment2.h"
+
+#include "ui_PrefTabEnvironment2.h"
+
+PrefTabEnvironment2::PrefTabEnvironment2(const QString& title, QWidget* parent)
+    : PreferenceTabWidget(title, QStringLiteral("EnvAuto"), parent), ui(new Ui::PrefTabEnvironment2)
+{
+    ui->setupUi(this);
+}
+
+PrefTabEnvironment2::~PrefTabEnvironment2()
+{
+    delete ui;
+}
+
+void PrefTabEnvironment2::setDefaults()
+{
+    setDefaultValue(QStringLiteral("autoLoadProject"), false);
+    setDefaultValue(QStringLiteral("autoSaveProject"), false);
+    setDefaultValue(QStringLiteral("dontAskToSave"), false);
+}
+
+void PrefTabEnvironment2::showSettings()
+{
+    ui->projectAutoLoadCheckBox->setChecked(value(QStringLiteral("autoLoadProject")).toBool());
+    ui->projectAutoSaveCheckBox->setChecked(value(QStringLiteral("autoSaveProject")).toBool());
+    ui->dontAskToSaveCheckBox->setChecked(value(QStringLiteral("dontAskToSave")).toBool());
+}
+
+void PrefTabEnvironment2::takeSettings()
+{
+    setValue(QStringLiteral("autoLoadProject"), ui->projectAutoLoadCheckBox->isChecked());
+    setValue(QStringLiteral("autoSaveProject"), ui->projectAutoSaveCheckBox->isChecked());
+    setValue(QStringLiteral("dontAskToSave"), ui->dontAskToSaveCheckBox->isChecked());
+}
+
+void PrefTabEnvironment2::restoreSettings()
+{
+    showSettings();
+}

@@ -1,0 +1,46 @@
+#include "PrefTabRdm2.h"
+
+#include "ui_PrefTabRdm2.h"
+
+namespace {
+const QString keepAliveKey = QStringLiteral("keepAlive");
+const QString outletTrafficKey = QStringLiteral("outletTrafficTime");
+const QString keepAliveIntervalKey = QStringLiteral("keepAliveInterval");
+} // namespace
+
+PrefTabRdm2::PrefTabRdm2(const QString& title, QWidget* parent)
+    : PreferenceTabWidget(title, QStringLiteral("RdmTimingPref"), parent), ui(new Ui::PrefTabRdm2)
+{
+    ui->setupUi(this);
+}
+
+PrefTabRdm2::~PrefTabRdm2()
+{
+    delete ui;
+}
+
+void PrefTabRdm2::setDefaults()
+{
+    setDefaultValue(keepAliveKey, true);
+    setDefaultValue(outletTrafficKey, 200);
+    setDefaultValue(keepAliveIntervalKey, 2);
+}
+
+void PrefTabRdm2::showSettings()
+{
+    ui->groupBoxKeepAlive->setChecked(value(keepAliveKey).toBool());
+    ui->spinBoxOutletTrafficTime->setValue(value(outletTrafficKey).toInt());
+    ui->spinBoxKeepAliveInterval->setValue(value(keepAliveIntervalKey).toInt());
+}
+
+void PrefTabRdm2::takeSettings()
+{
+    setValue(keepAliveKey, ui->groupBoxKeepAlive->isChecked());
+    setValue(keepAliveIntervalKey, ui->spinBoxKeepAliveInterval->value());
+    setValue(outletTrafficKey, ui->spinBoxOutletTrafficTime->value());
+}
+
+void PrefTabRdm2::restoreSettings()
+{
+    showSettings();
+}

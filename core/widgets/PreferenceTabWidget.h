@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+
+// One page of the preferences dialog: edits the keys of one settings group and
+// holds the values of that group currently in force.
+class PreferenceTabWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    PreferenceTabWidget(const QString& title, const QString& group, QWidget* parent = nullptr);
+
+    const QString& title() const { return m_title; }
+    const QString& group() const { return m_group; }
+
+    QVariant value(const QString& key) const;
+    void setValue(const QString& key, const QVariant& value);
+    // Adds the value only when the key is not held; also marks the key as one
+    // this page owns and writes back.
+    void setDefaultValue(const QString& key, const QVariant& value);
+
+    // Reads every key of the group from the settings store into the held values.
+    void loadSettings();
+    // Writes the keys this page owns into the settings store.
+    void saveSettings();
+
+    // Whether the page holds project information that a new project clears.
+    virtual bool holdsProjectSettings() const { return false; }
+
+public slots:
+    virtual void showSettings() = 0;
+    virtual void setDefaults() = 0;
+    virtual void takeSettings() = 0;
+    virtual void restoreSettings() = 0;
+    virtual void clearProjectSettings();
+
+protected:
+    // Marks an owned key without a widget: other code updates it in the store
+    // while the program runs, so a held copy from an earlier load must never
+    // overwrite it. It is written only while the store lacks it.
+    void keepStoredValue(const QString& key);
+
+private:
+    QString m_title;
+    QString m_group;
+    QHash<QString, QVariant> m_values;
+    QStringList m_ownedKeys;
+    QSet<QString> m_storeWins;
+};

@@ -1,0 +1,19 @@
+#include "PipvelDeviceSchedule.h"
+
+#include "GlobalVar.h"
+
+#include <QHBoxLayout>
+#include <QTreeWidget>
+
+PipvelDeviceSchedule::PipvelDeviceSchedule(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+{
+    setObjectName(QStringLiteral("PipvelDeviceScheduleClass"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("deviceScheduleTree"));
+    m_tree->setHeaderLabels({tr("Fixture"), tr("Type"), tr("Universe"), tr("Address")});
+    m_tree->setRootIsDecorated(false);
+    layout->addWidget(m_tree);
+    connect(&GlobalVar::instance().showData(), &ShowData::lampDeviceDataCleared, m_tree, &QTreeWidget::clear);
+}

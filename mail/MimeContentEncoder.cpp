@@ -1,0 +1,3 @@
+#include "MimeContentEncoder.h"
+
+MimeContentEncoder::MimeContentEncoder(QObject* parent) : QObject(parent) {}

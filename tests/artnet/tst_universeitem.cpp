@@ -1,0 +1,494 @@
+#include "ArtNetUniverseItem.h"
+#include "ArtNetUniverseList.h"
+#include "ArtNetUniverseModel.h"
+#include "DmxValueTexts.h"
+#include "DmxViewPreferences.h"
+#include "NetworkDeviceData.h"
+#include "Preferences.h"
+#include "RowStableSortProxy.h"
+#include "UniverseTestPackets.h"
+
+#include <QDomDocument>
+#include <QSettings>
+#include <QtTest>
+
+using namespace UniverseTestPackets;
+
+namespace {
+qint64 fakeNow = 0;
+qint64 fakeClock()
+{
+    return fakeNow;
+}
+
+struct LogLine
+{
+    QString message, source;
+    int kind;
+    QString kindText;
+};
+} // namespace
+
+class TestUniverseItem : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void valueTexts_data();
+    void valueTexts();
+    void firstPacketCounts();
+    void malformedPacketsChangeNothing_data();
+    void malformedPacketsChangeNothing();
+    void levelsAreTrackedOnlyOnceAViewExists();
+    void shorterLengthClearsTheRest();
+    void sameLevelLeavesChannelAlone();
+    void flickerWatching();
+    void frameRateHalvesThenDrops();
+    void listKeepsFirstSeenOrder();
+    void listXml();
+    void preferencesFallBackToDefaults_data();
+    void preferencesFallBackToDefaults();
+
+    void modelColumns();
+    void fpsText_data();
+    void fpsText();
+    void healthTickReportsFailedOnceAndRecovered_data();
+    void healthTickReportsFailedOnceAndRecovered();
+    void numericSortingKeepsSourceOrderOnTies();
+};
+
+void TestUniverseItem::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
+    QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor tst_universeitem"));
+    ArtNetUniverseItem::setClock(fakeClock);
+}
+
+void TestUniverseItem::init()
+{
+    QSettings().clear();
+    fakeNow = 1000000;
+}
+
+void TestUniverseItem::cleanupTestCase()
+{
+    ArtNetUniverseItem::setClock(nullptr);
+}
+
+void TestUniverseItem::valueTexts_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("decimal 0") << 0 << "0";
+    QTest::newRow("decimal 255") << 255 << "255";
+    QTest::newRow("hex 10") << 256 + 10 << "0A";
+    QTest::newRow("hex 255") << 256 + 255 << "FF";
+    QTest::newRow("percent 1 truncates") << 512 + 1 << "0%";
+    QTest::newRow("percent 128") << 512 + 128 << "50%";
+    QTest::newRow("percent 255") << 767 << "100%";
+}
+
+void TestUniverseItem::valueTexts()
+{
+    QFETCH(int, index);
+    QFETCH(QString, text);
+    DmxValueTexts texts;
+    QCOMPARE(texts.count(), 768);
+    QCOMPARE(texts.at(index).text(), text);
+}
+
+void TestUniverseItem::firstPacketCounts()
+{
+    DmxValueTexts texts;
+    ArtNetUniverseItem item(&texts, dmx(0x0123, 24), QHostAddress("10.0.0.5"));
+    QCOMPARE(item.packetCount(), 1);
+    QCOMPARE(item.universe(), quint16(0x0123));
+    QCOMPARE(item.channelCount(), 24u);
+    QCOMPARE(item.sourceAddress(), QHostAddress("10.0.0.5"));
+    QCOMPARE(item.frameRate(), 1.0);
+    item.addIdleTicks(3);
+    QVERIFY(item.updateDmx(dmx(0x0123, 512)));
+    QCOMPARE(item.packetCount(), 2);
+    QCOMPARE(item.idleTicks(), 0);
+    QCOMPARE(item.channelCount(), 512u);
+    item.resetPacketCount();
+    QCOMPARE(item.packetCount(), 0);
+    item.addIdleTicks(0xffff);
+    item.addIdleTicks(1);
+    QCOMPARE(item.idleTicks(), 0);
+}
+
+void TestUniverseItem::malformedPacketsChangeNothing_data()
+{
+    QTest::addColumn<QByteArray>("packet");
+    const ArtDmx good = dmx(1, 512, 99);
+    ArtDmx p = good;
+    p.ID[7] = 'x';
+    QTest::newRow("identifier") << bytes(p);
+    p = good;
+    p.OpCode[1] = 0x51;
+    QTest::newRow("opcode") << bytes(p);
+    p = good;
+    p.LengthHi = 0;
+    p.Length = 0;
+    QTest::newRow("length 0") << bytes(p);
+    p = good;
+    p.LengthHi = 2;
+    p.Length = 1;
+    QTest::newRow("length 513") << bytes(p);
+    p = good;
+    p.LengthHi = 0xff;
+    p.Length = 0xff;
+    QTest::newRow("length 65535") << bytes(p);
+}
+
+void TestUniverseItem::malformedPacketsChangeNothing()
+{
+    QFETCH(QByteArray, packet);
+    ArtDmx record;
+    std::memcpy(&record, packet.constData(), sizeof(record));
+
+    DmxValueTexts texts;
+    ArtNetUniverseItem item(&texts, dmx(1, 512, 7), QHostAddress("10.0.0.5"));
+    QObject view;
+    item.setView(&view);
+    const quint32 serial = item.levelSerial();
+    QVERIFY(!item.updateDmx(record));
+    QCOMPARE(item.packetCount(), 1);
+    QCOMPARE(item.channelCount(), 512u);
+    QCOMPARE(item.levelSerial(), serial);
+    for (int i = 0; i < 512; ++i)
+        QCOMPARE(int(item.channelLevel(i).value), 7);
+
+    // A malformed first packet creates no universe at all.
+    NetworkDeviceData registry;
+    QSignalSpy added(&registry, &NetworkDeviceData::artNetUniverseAdded);
+    registry.processArtDmx(record, QHostAddress("10.0.0.9"), 6454);
+    QCOMPARE(registry.universeCount(), 0);
+    QCOMPARE(added.count(), 0);
+}
+
+void TestUniverseItem::levelsAreTrackedOnlyOnceAViewExists()
+{
+    DmxValueTexts texts;
+    ArtNetUniverseItem item(&texts, ramp(1), QHostAddress("10.0.0.5"));
+    QVERIFY(!item.tracksLevels());
+    QObject view;
+    item.setView(&view);
+    QVERIFY(item.tracksLevels());
+    // Opening shows what was last received.
+    QCOMPARE(int(item.channelLevel(0).value), 1);
+    QCOMPARE(int(item.channelLevel(199).value), 200);
+    QCOMPARE(item.view(), &view);
+}
+
+void TestUniverseItem::shorterLengthClearsTheRest()
+{
+    DmxValueTexts texts;
+    ArtNetUniverseItem item(&texts, dmx(1, 512, 0), QHostAddress("10.0.0.5"));
+    QObject view;
+    item.setView(&view);
+    item.updateDmx(dmx(1, 512, 200));
+    item.updateDmx(dmx(1, 100, 200));
+    for (int i = 0; i < 100; ++i)
+        QCOMPARE(int(item.channelLevel(i).value), 200);
+    for (int i = 100; i < 512; ++i) {
+        QCOMPARE(int(item.channelLevel(i).value), 0);
+        QCOMPARE(int(item.channelLevel(i).previousValue), 200);
+    }
+}
+
+void TestUniverseItem::sameLevelLeavesChannelAlone()
+{
+    DmxValueTexts texts;
+    ArtNetUniverseItem item(&texts, dmx(1, 512, 10), QHostAddress("10.0.0.5"));
+    QObject view;
+    item.setView(&view);
+    item.updateDmx(dmx(1, 512, 20));
+    QCOMPARE(int(item.channelLevel(0).previousValue), 10);
+    // Same level again: the previous level catches up once ...
+    item.updateDmx(dmx(1, 512, 20));
+    QCOMPARE(int(item.channelLevel(0).previousValue), 20);
+    // ... after which the channel is untouched.
+    const quint32 serial = item.levelSerial();
+    item.updateDmx(dmx(1, 512, 20));
+    QCOMPARE(item.levelSerial(), serial);
+}
+
+void TestUniverseItem::flickerWatching()
+{
+    DmxValueTexts texts;
+    ArtNetUniverseItem item(&texts, dmx(1, 512, 100), QHostAddress("10.0.0.5"));
+    QObject view;
+    item.setView(&view);
+    item.handleCaptureStarted();
+    QVERIFY(item.channelLevel(0).flicker);
+    QCOMPARE(int(item.channelLevel(0).captureValue), 100);
+
+    item.updateDmx(dmx(1, 512, 100));
+    QCOMPARE(int(item.channelLevel(0).flickerResult), int(ArtNetUniverseItem::FlickerUnchanged));
+    QVERIFY(!item.channelLevel(0).changedSinceCapture);
+
+    item.updateDmx(dmx(1, 512, 120));
+    QCOMPARE(int(item.channelLevel(0).flickerResult), int(ArtNetUniverseItem::FlickerOver));
+    item.updateDmx(dmx(1, 512, 80));
+    QCOMPARE(int(item.channelLevel(0).flickerResult), int(ArtNetUniverseItem::FlickerBelow));
+    // Back at the captured level after a change: "equal" stays visible.
+    item.updateDmx(dmx(1, 512, 100));
+    QCOMPARE(int(item.channelLevel(0).flickerResult), int(ArtNetUniverseItem::FlickerEqual));
+    QVERIFY(item.channelLevel(0).changedSinceCapture);
+
+    item.setChannelFlicker(0, false);
+    QVERIFY(!item.channelLevel(0).flicker);
+    QVERIFY(item.channelLevel(1).flicker);
+    item.handleCaptureStopped();
+    QVERIFY(!item.channelLevel(1).flicker);
+}
+
+void TestUniverseItem::frameRateHalvesThenDrops()
+{
+    DmxValueTexts texts;
+    ArtNetUniverseItem item(&texts, dmx(1), QHostAddress("10.0.0.5"));
+    // 40 frames/s for 1500 ms (the first packet already counted), then silence.
+    for (int i = 1; i < 60; ++i)
+        item.updateDmx(dmx(1));
+    fakeNow += 1500;
+    QCOMPARE(item.frameRate(), 40.0);
+    // Read again before a second has passed: no new computation.
+    fakeNow += 500;
+    QCOMPARE(item.frameRate(), 40.0);
+    QCOMPARE(item.previousFrameRate(), 40.0);
+    const QList<double> expected{20, 10, 5, 2.5, 1.25, 0, 0};
+    for (double rate : expected) {
+        fakeNow += 1500;
+        QCOMPARE(item.frameRate(), rate);
+    }
+}
+
+void TestUniverseItem::listKeepsFirstSeenOrder()
+{
+    DmxValueTexts texts;
+    const QHostAddress source("10.0.0.5");
+    ArtNetUniverseList list(&texts, dmx(0x0123), source);
+    for (quint16 u : {quint16(0), quint16(10), quint16(0x7fff), quint16(5)})
+        QVERIFY(list.addUniverse(dmx(u), source));
+    QVERIFY(!list.addUniverse(dmx(10), source));
+    QCOMPARE(list.count(), 5);
+    const QList<quint16> order{0x0123, 0, 10, 0x7fff, 5};
+    for (int row = 0; row < order.size(); ++row) {
+        QCOMPARE(list.universeAt(row)->universe(), order.at(row));
+        QCOMPARE(list.findUniverse(order.at(row)), list.universeAt(row));
+    }
+    QVERIFY(!list.universeAt(list.count()));
+    QVERIFY(!list.universeAt(-1));
+    QVERIFY(!list.findUniverse(77));
+}
+
+void TestUniverseItem::listXml()
+{
+    DmxValueTexts texts;
+    const QHostAddress source("10.0.0.5");
+    ArtNetUniverseList list(&texts, dmx(10), source);
+    list.addUniverse(dmx(0x0123), source);
+    QDomDocument document;
+    const QDomElement element = list.saveXml(document);
+    QCOMPARE(element.tagName(), QStringLiteral("UniverseList"));
+    const QDomNodeList universes = element.elementsByTagName("Universe");
+    QCOMPARE(universes.count(), 2);
+    QCOMPARE(universes.at(0).toElement().attribute("id"), QStringLiteral("10"));
+    QCOMPARE(universes.at(1).toElement().attribute("id"), QStringLiteral("291"));
+    QCOMPARE(universes.at(0).toElement().attribute("Fps").toDouble(), 1.0);
+}
+
+void TestUniverseItem::preferencesFallBackToDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("missing fps") << "refreshFps" << QVariant() << QVariant(20);
+    QTest::newRow("fps 0") << "refreshFps" << QVariant(0) << QVariant(5);
+    QTest::newRow("fps 60") << "refreshFps" << QVariant(60) << QVariant(40);
+    QTest::newRow("fps text") << "refreshFps" << QVariant("fast") << QVariant(20);
+    QTest::newRow("align 0") << "alignVal" << QVariant(0) << QVariant(1);
+    QTest::newRow("offset 600") << "offsetVal" << QVariant(600) << QVariant(511);
+    QTest::newRow("colour name") << "viewBackground" << QVariant("#00ff00") << QVariant(QColor(0, 255, 0));
+    QTest::newRow("colour value") << "viewBackground" << QVariant(QColor(1, 2, 3)) << QVariant(QColor(1, 2, 3));
+    QTest::newRow("colour nonsense") << "viewBackground" << QVariant("nonsense") << QVariant(QColor(102, 102, 102));
+    QTest::newRow("missing colour") << "alternateChannelColor" << QVariant() << QVariant(QColor(255, 255, 0));
+}
+
+void TestUniverseItem::preferencesFallBackToDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, expected);
+    if (stored.isValid())
+        QSettings().setValue("DmxViewPref/" + key, stored);
+    const DmxViewPreferences p = DmxViewPreferences::read();
+    const QMap<QString, QVariant> read{{"refreshFps", p.refreshFps},
+                                       {"alignVal", p.alignVal},
+                                       {"offsetVal", p.offsetVal},
+                                       {"viewBackground", p.viewBackground},
+                                       {"alternateChannelColor", p.alternateChannelColor}};
+    QCOMPARE(read.value(key), expected);
+    QCOMPARE(p.refreshInterval(), 1000 / p.refreshFps);
+}
+
+void TestUniverseItem::modelColumns()
+{
+    NetworkDeviceData registry;
+    ArtNetUniverseModel model(&registry);
+    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model, &ArtNetUniverseModel::artNetUniverseAdded);
+    registry.processArtDmx(dmx(10, 24), QHostAddress("10.0.0.5"), 6454);
+    registry.processArtDmx(dmx(0x0123, 512), QHostAddress("10.0.0.5"), 6454);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.columnCount(), 4);
+    const QStringList headers{"Source", "Universe", "FPS", "Channels"};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(model.headerData(i, Qt::Horizontal).toString(), headers.at(i));
+    QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("10.0.0.5"));
+    QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("0x000a (10)"));
+    QCOMPARE(model.index(1, 1).data().toString(), QStringLiteral("0x0123 (291)"));
+    QCOMPARE(model.index(0, 3).data().toUInt(), 24u);
+    QCOMPARE(model.index(1, 3).data().toUInt(), 512u);
+    QCOMPARE(model.index(0, 2).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    QVERIFY(!model.index(0, 2).data(Qt::ForegroundRole).isValid());
+    QCOMPARE(model.index(0, 0).data(Qt::ToolTipRole).toString(), QStringLiteral("\nPacket count: 1"));
+    QVERIFY(!model.index(2, 0).data().isValid());
+}
+
+void TestUniverseItem::fpsText_data()
+{
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<QString>("text");
+    // Frames over a 1500 ms window; the item starts at rate 1, so no averaging.
+    QTest::newRow("44.2 shows 44") << 66 << "44";
+    QTest::newRow("1.33 shows 1.3") << 2 << "1.3";
+    QTest::newRow("120 shows 1.2e+02") << 180 << "1.2e+02";
+}
+
+void TestUniverseItem::fpsText()
+{
+    QFETCH(int, frames);
+    QFETCH(QString, text);
+    NetworkDeviceData registry;
+    ArtNetUniverseModel model(&registry);
+    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model, &ArtNetUniverseModel::artNetUniverseAdded);
+    for (int i = 0; i < frames; ++i)
+        registry.processArtDmx(dmx(1), QHostAddress("10.0.0.5"), 6454);
+    fakeNow += 1500;
+    QMetaObject::invokeMethod(&model, "updateFps");
+    QCOMPARE(model.index(0, 2).data().toString(), text);
+}
+
+void TestUniverseItem::healthTickReportsFailedOnceAndRecovered_data()
+{
+    QTest::addColumn<int>("framesPerTick");
+    QTest::addColumn<QString>("steady");
+    QTest::addColumn<QStringList>("decay");
+    QTest::newRow("40 Hz") << 60 << "40" << QStringList{"20", "10", "5", "2.5", "1.3", "0"};
+    QTest::newRow("44 Hz") << 66 << "44" << QStringList{"22", "11", "5.5", "2.8", "1.4", "0"};
+}
+
+void TestUniverseItem::healthTickReportsFailedOnceAndRecovered()
+{
+    QFETCH(int, framesPerTick);
+    QFETCH(QString, steady);
+    QFETCH(QStringList, decay);
+    NetworkDeviceData registry;
+    ArtNetUniverseModel model(&registry);
+    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model, &ArtNetUniverseModel::artNetUniverseAdded);
+    QList<LogLine> log;
+    connect(&model, &ArtNetUniverseModel::sendArtNetLogMessage,
+            [&](const QString& m, const QString& s, MessageType k, const QString& t) { log.append({m, s, k, t}); });
+    const QHostAddress source("10.0.0.5");
+    const auto tick = [&] {
+        fakeNow += 1500;
+        QMetaObject::invokeMethod(&model, "updateFps");
+    };
+    const auto send = [&](int frames) {
+        for (int i = 0; i < frames; ++i)
+            registry.processArtDmx(dmx(10), source, 6454);
+    };
+
+    send(framesPerTick);
+    tick();
+    QCOMPARE(model.index(0, 2).data().toString(), steady);
+    // Silence: the rate halves while above 2, then drops to 0 (shown red).
+    for (const QString& expected : decay) {
+        tick();
+        QCOMPARE(model.index(0, 2).data().toString(), expected);
+    }
+    QCOMPARE(model.index(0, 2).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    QVERIFY(log.isEmpty());
+    for (int i = 0; i < 4; ++i)
+        tick();
+    QVERIFY(log.isEmpty());
+    tick();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.at(0).message, QStringLiteral("failed"));
+    QCOMPARE(log.at(0).source, QStringLiteral("10.0.0.5"));
+    QCOMPARE(log.at(0).kind, int(MessageFailed));
+    QCOMPARE(log.at(0).kindText, QStringLiteral("Universe 0x000a (10)"));
+    // Once per silence.
+    for (int i = 0; i < 10; ++i)
+        tick();
+    QCOMPARE(log.size(), 1);
+
+    send(66);
+    tick();
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log.at(1).message, QStringLiteral("recovered"));
+    QCOMPARE(log.at(1).kind, int(MessageRecovered));
+    QCOMPARE(log.at(1).kindText, QStringLiteral("Universe 0x000a (10)"));
+    QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("44"));
+    QVERIFY(!model.index(0, 2).data(Qt::ForegroundRole).isValid());
+
+    // A new universe starts at rate 1: no "recovered" for it.
+    registry.processArtDmx(dmx(11), source, 6454);
+    tick();
+    QCOMPARE(log.size(), 2);
+}
+
+void TestUniverseItem::numericSortingKeepsSourceOrderOnTies()
+{
+    NetworkDeviceData registry;
+    ArtNetUniverseModel model(&registry);
+    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model, &ArtNetUniverseModel::artNetUniverseAdded);
+    RowStableSortProxy proxy;
+    proxy.setSourceModel(&model);
+    proxy.setSortRole(ArtNetUniverseModel::SortRole);
+    proxy.setTiesKeepSourceOrder(true);
+    // Text order would put "100" before "24" and 10.0.0.10 before 10.0.0.9.
+    registry.processArtDmx(dmx(3, 100), QHostAddress("10.0.0.9"), 6454);
+    registry.processArtDmx(dmx(1, 24), QHostAddress("10.0.0.9"), 6454);
+    registry.processArtDmx(dmx(2, 512), QHostAddress("10.0.0.10"), 6454);
+
+    proxy.sort(3, Qt::AscendingOrder);
+    QCOMPARE(proxy.index(0, 3).data().toUInt(), 24u);
+    QCOMPARE(proxy.index(1, 3).data().toUInt(), 100u);
+    QCOMPARE(proxy.index(2, 3).data().toUInt(), 512u);
+
+    proxy.sort(0, Qt::DescendingOrder);
+    QCOMPARE(proxy.index(0, 0).data().toString(), QStringLiteral("10.0.0.10"));
+    // Same source: first-seen order, whichever way it sorts.
+    QCOMPARE(proxy.index(1, 1).data().toString(), QStringLiteral("0x0003 (3)"));
+    QCOMPARE(proxy.index(2, 1).data().toString(), QStringLiteral("0x0001 (1)"));
+    proxy.sort(0, Qt::AscendingOrder);
+    QCOMPARE(proxy.index(0, 1).data().toString(), QStringLiteral("0x0003 (3)"));
+    QCOMPARE(proxy.index(1, 1).data().toString(), QStringLiteral("0x0001 (1)"));
+    QCOMPARE(proxy.index(2, 0).data().toString(), QStringLiteral("10.0.0.10"));
+
+    // A tick changes every row; equal rates must not swap rows.
+    proxy.sort(2, Qt::DescendingOrder);
+    const QString first = proxy.index(0, 1).data().toString();
+    fakeNow += 100;
+    QMetaObject::invokeMethod(&model, "updateFps");
+    QCOMPARE(proxy.index(0, 1).data().toString(), first);
+}
+
+QTEST_MAIN(TestUniverseItem)
+#include "tst_universeitem.moc"

@@ -1,0 +1,4 @@
+# The start-up tests run the real program.
+if(TARGET core_tst_startup)
+  add_dependencies(core_tst_startup orvinet-monitor)
+endif()

@@ -1,0 +1,112 @@
+#include "Preferences.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The settings service on its own (no preferences dialog installed): store
+// access, lamp-library path cleaning and signalling, project settings copy.
+class TestPreferences : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void storedPathIsCleanedOnCreation();
+    void setSamePathDoesNothing();
+    void setUncleanedFormRewritesAndSignals();
+    void lampLibraryFile();
+    void setPrefUpdatesLastProjectFile();
+    void pageValueFallsBackToStoreWithoutDialog();
+    void copySettingsSkipsMachineAndSecretKeys();
+
+private:
+    QTemporaryDir m_settingsDir;
+};
+
+void TestPreferences::initTestCase()
+{
+    QVERIFY(m_settingsDir.isValid());
+    QCoreApplication::setOrganizationName("Korvale");
+    QCoreApplication::setApplicationName("OrviNet Monitor");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    QSettings settings;
+    settings.setValue("Lamp library/library_path_new", "/lib/a/b/../c/");
+    settings.sync();
+}
+
+void TestPreferences::storedPathIsCleanedOnCreation()
+{
+    Preferences* prefs = Preferences::instance();
+    QVERIFY(prefs->isLampLibraryPathSet());
+    QCOMPARE(*prefs->getLampLibraryPath(), QString("/lib/a/c"));
+    QCOMPARE(QSettings().value("Lamp library/library_path_new").toString(), QString("/lib/a/c"));
+    QCOMPARE(prefs->getLastProjectFile(), QString());
+}
+
+void TestPreferences::setSamePathDoesNothing()
+{
+    Preferences* prefs = Preferences::instance();
+    QSignalSpy spy(prefs, &Preferences::lampLibraryPathChanged);
+    prefs->setLampLibraryPath("/lib/a/c");
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestPreferences::setUncleanedFormRewritesAndSignals()
+{
+    Preferences* prefs = Preferences::instance();
+    QSignalSpy spy(prefs, &Preferences::lampLibraryPathChanged);
+    prefs->setLampLibraryPath("/lib/a/c/");
+    QCOMPARE(spy.count(), 1);
+    const auto oldPath = spy.at(0).at(0).value<std::optional<QString>>();
+    const auto newPath = spy.at(0).at(1).value<std::optional<QString>>();
+    QCOMPARE(oldPath.value_or("none"), QString("/lib/a/c"));
+    QCOMPARE(newPath.value_or("none"), QString("/lib/a/c"));
+    QCOMPARE(QSettings().value("Lamp library/library_path_new").toString(), QString("/lib/a/c"));
+}
+
+void TestPreferences::lampLibraryFile()
+{
+    QCOMPARE(Preferences::instance()->getLampLibraryPath("declarations.xsd").value_or("none"),
+             QString("/lib/a/c/declarations.xsd"));
+    QVERIFY(Preferences::instance()->getDefaultLampLibraryPath().endsWith("/lamplibrary"));
+}
+
+void TestPreferences::setPrefUpdatesLastProjectFile()
+{
+    Preferences::instance()->setPref("EnvAuto", "lastProjectFile", "/shows/a.ovx");
+    QCOMPARE(Preferences::instance()->getLastProjectFile(), QString("/shows/a.ovx"));
+    QCOMPARE(Preferences::instance()->getPref("EnvAuto", "lastProjectFile").toString(),
+             QString("/shows/a.ovx"));
+    QVERIFY(!Preferences::instance()->getPref("EnvAuto", "noSuchKey").isValid());
+}
+
+void TestPreferences::pageValueFallsBackToStoreWithoutDialog()
+{
+    Preferences::instance()->setPref("DmxViewPref", "refreshFps", 25);
+    QCOMPARE(Preferences::instance()->getPref("DmxView", "DmxViewPref", "refreshFps").toInt(), 25);
+}
+
+void TestPreferences::copySettingsSkipsMachineAndSecretKeys()
+{
+    QTemporaryDir dir;
+    QSettings source(dir.filePath("source.ini"), QSettings::IniFormat);
+    source.setValue("Environment/language", "nl");
+    source.setValue("Lamp library/library_path_new", "/elsewhere");
+    source.setValue("MailAccountPref/password", "secret");
+    source.setValue("MailAccountPref/userName", "tech");
+    source.setValue("NodeLM/10.0.0.1", "cGFzcw==");
+    source.setValue("OrviNodeLM/x", "cGFzcw==");
+    source.setValue("QuellonLM/y", "cGFzcw==");
+    QSettings target(dir.filePath("target.ini"), QSettings::IniFormat);
+    Preferences::instance()->copySettings(target, source);
+    QCOMPARE(target.value("Environment/language").toString(), QString("nl"));
+    QCOMPARE(target.value("MailAccountPref/userName").toString(), QString("tech"));
+    QVERIFY(!target.contains("Lamp library/library_path_new"));
+    QVERIFY(!target.contains("MailAccountPref/password"));
+    QVERIFY(!target.contains("NodeLM/10.0.0.1"));
+    QVERIFY(!target.contains("OrviNodeLM/x"));
+    QVERIFY(!target.contains("QuellonLM/y"));
+}
+
+QTEST_MAIN(TestPreferences)
+#include "tst_preferences.moc"

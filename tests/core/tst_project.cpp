@@ -1,0 +1,935 @@
+#include "GlobalVar.h"
+#include "Preferences.h"
+#include "ProjectDialogBoxes.h"
+#include "ProjectDialogs.h"
+#include "ZipArchive.h"
+#include "ZipTestArchives.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QDomDocument>
+#include <QFile>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <csignal>
+#include <ctime>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The operator, scripted: answers questions and file dialogs and records
+// every box and the wait cursor.
+class ScriptedDialogs : public ProjectDialogs
+{
+public:
+    bool confirm(const QString& text) override
+    {
+        questions << text;
+        return confirmAnswer;
+    }
+    QString openFileName(const QString& caption, const QString& filter) override
+    {
+        fileDialogs << QStringList{caption, QString(), filter};
+        return openAnswer;
+    }
+    QString saveFileName(const QString& caption, const QString& proposedName, const QString& filter) override
+    {
+        fileDialogs << QStringList{caption, proposedName, filter};
+        return saveAnswer;
+    }
+    void warning(const QString& title, const QString& text) override
+    {
+        boxes << QStringList{"warning", title, text};
+    }
+    void critical(const QString& title, const QString& text) override
+    {
+        boxes << QStringList{"critical", title, text};
+    }
+    void setBusy(bool busy) override { this->busy << busy; }
+
+    void reset() { *this = ScriptedDialogs(); }
+
+    bool confirmAnswer = true;
+    QString openAnswer;
+    QString saveAnswer;
+    QStringList questions;
+    QList<QStringList> fileDialogs;
+    QList<QStringList> boxes;
+    QList<bool> busy;
+};
+
+// The preferences dialog as the settings service sees it, counting what the
+// project operations ask of it.
+class CountingPages : public PreferencePages
+{
+public:
+    QVariant getPref(const QString&, const QString& group, const QString& key) const override
+    {
+        return Preferences::instance()->getPref(group, key);
+    }
+    void saveAllSettings() override {}
+    void reloadSettings() override { ++reloads; }
+    void clearProjectSettings() override { ++clears; }
+    PreferenceDialog* dialog() override { return nullptr; }
+
+    int reloads = 0;
+    int clears = 0;
+};
+
+const QStringList projectEntries{"OrviNetData/generators.xml",   "OrviNetData/lampschedule.xml",
+                                 "OrviNetData/networkdata.xml",  "OrviNetData/profilemap.xml",
+                                 "OrviNetData/rdmcontainer.xml", "OrviNetData/rdmschedule.xml",
+                                 "OrviNetData/settings.ini"};
+
+} // namespace
+
+// New, open, save and save-as of a project, its archive on disk and the
+// project log, driven through the application state object.
+class TestProject : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dataDirectoryIsPrivate();
+    void saveWithoutNameWritesProjectArchive();
+    void openRestoresSavedValues();
+    void secretsNeverTravelWithAProject();
+    void cancelledSaveAsChangesNothing();
+    void newProject_data();
+    void newProject();
+    void openDialog_data();
+    void openDialog();
+    void openLastProject();
+    void refusedArchiveLeavesProjectUntouched_data();
+    void refusedArchiveLeavesProjectUntouched();
+    void openAfterBiggerProjectLoadsNoOldFiles();
+    void ownerFileUnwritableFailsTheSave();
+    void failedSaveKeepsOldArchive_data();
+    void failedSaveKeepsOldArchive();
+    void fullOrReadOnlyFileSystemKeepsOldArchive();
+    void withoutDialogsNothingIsAskedOrChanged();
+    void questionBox_data();
+    void questionBox();
+    void waitCursorAndInstall();
+    void projectLogsOfOneSecondShareAFile();
+    void projectLogTime_data();
+    void projectLogTime();
+    void missingLogLocationIsReportedOncePerCondition();
+    void unparsableProjectLogIsLeftAlone();
+    void projectLogWriteFailureGoesToDebugLog();
+
+private:
+    static GlobalVar& global() { return GlobalVar::instance(); }
+    static CountingPages* pages() { return static_cast<CountingPages*>(Preferences::instance()->pages()); }
+    static void setSetting(const QString& group, const QString& key, const QVariant& value)
+    {
+        Preferences::instance()->setPref(group, key, value);
+    }
+    static QVariant setting(const QString& group, const QString& key)
+    {
+        return Preferences::instance()->getPref(group, key);
+    }
+    static QByteArray readFile(const QString& path);
+    static void writeFile(const QString& path, const QByteArray& data);
+    // Relative path and bytes of every file under directory.
+    static QMap<QString, QByteArray> contentsOf(const QString& directory);
+    static QStringList stagingDirectories();
+    QString savedProject(const QString& name);
+    void runFileSystemChild(const QString& directory);
+
+    QTemporaryDir m_settings;
+    QTemporaryDir m_work;
+    QTemporaryDir m_archives;
+    ScriptedDialogs m_dialogs;
+};
+
+void TestProject::initTestCase()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+    QCoreApplication::setOrganizationName("Korvale");
+    QCoreApplication::setApplicationName("OrviNet Monitor");
+    // A zone far from UTC, so that local and UTC time stamps differ.
+    qputenv("TZ", "Asia/Kathmandu");
+    tzset();
+    Preferences::setPagesFactory([]() -> PreferencePages* { return new CountingPages; });
+    global().setProjectDialogs(&m_dialogs);
+    QVERIFY(pages());
+
+    QVERIFY2(!ZipTestArchives::python().isEmpty(), "python3 builds and inspects the test archives");
+    {
+        QString error;
+        QVERIFY2(ZipTestArchives::build({"dotdot", "absolute", "backslash", "drive letter", "size lies small",
+                                         "bad crc", "bomb", "truncated end record", "overlong comment length",
+                                         "not a zip", "empty file", "not a project"},
+                                        m_archives.path(), m_work.filePath("abs_evil"), &error),
+                 qPrintable(error));
+    }
+}
+
+void TestProject::init()
+{
+    m_dialogs.reset();
+    global().setProjectDialogs(&m_dialogs);
+}
+
+void TestProject::cleanup()
+{
+    // Every wait cursor shown was taken away again.
+    QCOMPARE(m_dialogs.busy.count(true), m_dialogs.busy.count(false));
+}
+
+QByteArray TestProject::readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+void TestProject::writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
+    QCOMPARE(file.write(data), qint64(data.size()));
+}
+
+QMap<QString, QByteArray> TestProject::contentsOf(const QString& directory)
+{
+    QMap<QString, QByteArray> contents;
+    QDirIterator it(directory, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        contents.insert(QDir(directory).relativeFilePath(path), readFile(path));
+    }
+    return contents;
+}
+
+QStringList TestProject::stagingDirectories()
+{
+    return QDir::temp().entryList(QStringList{"OrviNetMonitor-*"}, QDir::Dirs | QDir::Hidden);
+}
+
+// Saves the current project as name in the work directory.
+QString TestProject::savedProject(const QString& name)
+{
+    const QString path = m_work.filePath(name);
+    if (!global().saveDataAs(path))
+        return QString();
+    return path;
+}
+
+void TestProject::dataDirectoryIsPrivate()
+{
+    const QString data = global().projectDataDirectory();
+    QCOMPARE(QFileInfo(data).fileName(), QString("OrviNetData"));
+    QVERIFY(QFileInfo(data).isDir());
+    const QString staging = QFileInfo(data).path();
+    QVERIFY(QDir(staging) != QDir::temp());
+    QVERIFY2(QFileInfo(staging).fileName().startsWith("OrviNetMonitor-"), qPrintable(staging));
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(staging).constData(), &status), 0);
+    QCOMPARE(int(status.st_mode & 0777), 0700);
+    QCOMPARE(status.st_uid, ::geteuid());
+}
+
+void TestProject::saveWithoutNameWritesProjectArchive()
+{
+    QVERIFY(global().newData());
+    m_dialogs.reset();
+    QVERIFY(global().projectFileName().isEmpty());
+    setSetting("GeneralProjInfoPref", "projectName", "Stage A");
+    setSetting("MailAccountPref", "password", "secret-mail");
+    setSetting("NodeLM", "10.0.0.1", "c2VjcmV0LW5vZGU=");
+    setSetting("OrviNodeLM", "10.0.0.2", "c2VjcmV0LW9ydmk=");
+    setSetting("QuellonLM", "10.0.0.3", "c2VjcmV0LXF1ZQ==");
+    Preferences::instance()->setLampLibraryPath("/opt/lamps-here");
+
+    const QString path = m_work.filePath("first.ovx");
+    m_dialogs.saveAnswer = path;
+    QSignalSpy names(&global(), &GlobalVar::projectFileNameChanged);
+    QSignalSpy saving(&global(), &GlobalVar::savingData);
+    QVERIFY(global().saveData());
+
+    QCOMPARE(m_dialogs.fileDialogs,
+             (QList<QStringList>{{"Save File As", "untitled.ovx", "OrviNet Project (*.ovx)"}}));
+    QCOMPARE(global().projectFileName(), path);
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), path);
+    QCOMPARE(names.count(), 1);
+    QCOMPARE(saving.count(), 2);
+    QCOMPARE(saving.at(0).at(0).toBool(), true);
+    QCOMPARE(saving.at(1).at(0).toBool(), false);
+    QCOMPARE(m_dialogs.busy, (QList<bool>{true, false}));
+    QVERIFY(m_dialogs.boxes.isEmpty());
+
+    QString error;
+    const QJsonObject seen = ZipTestArchives::inspect(path, &error);
+    QVERIFY2(!seen.isEmpty(), qPrintable(error));
+    QCOMPARE(seen.value("comment").toString(), QString("This is a OrviNetMonitor project archieve"));
+    QVERIFY2(seen.value("testzip").isNull(), qPrintable(seen.value("testzip").toString()));
+    QVERIFY(seen.value("deflated").toBool());
+    QStringList entries;
+    for (const QJsonValue& name : seen.value("names").toArray())
+        entries << name.toString();
+    QCOMPARE(entries, projectEntries);
+    const QString ini = seen.value("settings").toString();
+    QVERIFY2(ini.contains("projectName=Stage A"), qPrintable(ini));
+    for (const char* secret : {"secret-mail", "password", "NodeLM", "OrviNodeLM", "QuellonLM", "c2VjcmV0",
+                               "library_path_new", "lamps-here"})
+        QVERIFY2(!ini.contains(secret), secret);
+}
+
+void TestProject::openRestoresSavedValues()
+{
+    setSetting("GeneralProjInfoPref", "projectName", "Stage B");
+    setSetting("Environment", "language", "nl");
+    setSetting("DmxViewPref", "displayMode", 2);
+    Preferences::instance()->setLampLibraryPath("/opt/lamps-one");
+    const QString path = savedProject("restore.ovx");
+    QVERIFY(!path.isEmpty());
+    const QString savedDirectory = global().projectDataDirectory();
+    const QMap<QString, QByteArray> saved = contentsOf(savedDirectory);
+    QCOMPARE(saved.keys().size(), projectEntries.size());
+
+    setSetting("GeneralProjInfoPref", "projectName", "Changed");
+    setSetting("Environment", "language", "de");
+    setSetting("DmxViewPref", "displayMode", 0);
+    setSetting("MailAccountPref", "password", "typed-after-save");
+    Preferences::instance()->setLampLibraryPath("/opt/lamps-two");
+    const int reloads = pages()->reloads;
+    QSignalSpy showCleared(&global().showData(), &ShowData::lampDeviceDataCleared);
+    QSignalSpy rdmCleared(&global().rdmDeviceData(), &RdmDeviceData::rdmDeviceDataCleared);
+    QSignalSpy generatorsCleared(&global().generatorData(), &GeneratorData::generatorDataCleared);
+
+    QVERIFY(global().openDataFile(path));
+    QCOMPARE(global().projectFileName(), path);
+    QCOMPARE(setting("GeneralProjInfoPref", "projectName").toString(), QString("Stage B"));
+    QCOMPARE(setting("Environment", "language").toString(), QString("nl"));
+    QCOMPARE(setting("DmxViewPref", "displayMode").toInt(), 2);
+    QCOMPARE(setting("MailAccountPref", "password").toString(), QString("typed-after-save"));
+    QCOMPARE(*Preferences::instance()->getLampLibraryPath(), QString("/opt/lamps-two"));
+    QCOMPARE(setting("Lamp library", "library_path_new").toString(), QString("/opt/lamps-two"));
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), path);
+    QCOMPARE(pages()->reloads, reloads + 1);
+    QCOMPARE(showCleared.count(), 1);
+    QCOMPARE(rdmCleared.count(), 1);
+    QCOMPARE(generatorsCleared.count(), 1);
+
+    // The project's files are back, in a fresh working directory; the old
+    // one is gone.
+    QVERIFY(global().projectDataDirectory() != savedDirectory);
+    QCOMPARE(contentsOf(global().projectDataDirectory()), saved);
+    QVERIFY(!QFileInfo::exists(savedDirectory));
+}
+
+void TestProject::secretsNeverTravelWithAProject()
+{
+    // A project file from elsewhere that carries secrets and a library path.
+    const QString source = m_work.filePath("foreign-src");
+    {
+        QSettings ini(source + "/settings.ini", QSettings::IniFormat);
+        ini.setValue("GeneralProjInfoPref/projectName", "Foreign");
+        ini.setValue("MailAccountPref/password", "evil-mail");
+        ini.setValue("NodeLM/10.0.0.9", "ZXZpbC1ub2Rl");
+        ini.setValue("OrviNodeLM/10.0.0.8", "ZXZpbC1vcnZp");
+        ini.setValue("QuellonLM/10.0.0.7", "ZXZpbC1xdWU=");
+        ini.setValue("Lamp library/library_path_new", "/evil/lamps");
+        ini.sync();
+        QCOMPARE(ini.status(), QSettings::NoError);
+    }
+    const QString foreign = m_work.filePath("foreign.ovx");
+    QString error;
+    QVERIFY2(archiveDirectory(foreign, source, "This is a OrviNetMonitor project archieve", &error),
+             qPrintable(error));
+
+    setSetting("MailAccountPref", "password", "mine");
+    setSetting("NodeLM", "10.0.0.9", "bWluZQ==");
+    Preferences::instance()->setLampLibraryPath("/opt/my-lamps");
+    QSettings().remove("OrviNodeLM");
+    QSettings().remove("QuellonLM");
+
+    QVERIFY(global().openDataFile(foreign));
+    QCOMPARE(setting("GeneralProjInfoPref", "projectName").toString(), QString("Foreign"));
+    QCOMPARE(setting("MailAccountPref", "password").toString(), QString("mine"));
+    QCOMPARE(setting("NodeLM", "10.0.0.9").toString(), QString("bWluZQ=="));
+    QVERIFY(!setting("OrviNodeLM", "10.0.0.8").isValid());
+    QVERIFY(!setting("QuellonLM", "10.0.0.7").isValid());
+    QCOMPARE(*Preferences::instance()->getLampLibraryPath(), QString("/opt/my-lamps"));
+
+    // Saved again, the foreign secrets are not passed on either.
+    QVERIFY(global().saveData());
+    const QJsonObject seen = ZipTestArchives::inspect(foreign, &error);
+    QVERIFY2(!seen.isEmpty(), qPrintable(error));
+    const QString ini = seen.value("settings").toString();
+    QVERIFY2(ini.contains("projectName=Foreign"), qPrintable(ini));
+    for (const char* secret :
+         {"evil", "ZXZpbC", "bWluZQ", "password", "NodeLM", "OrviNodeLM", "QuellonLM", "library_path_new"})
+        QVERIFY2(!ini.contains(secret), secret);
+}
+
+void TestProject::cancelledSaveAsChangesNothing()
+{
+    const QString path = savedProject("keep-name.ovx");
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = readFile(path);
+    m_dialogs.reset();
+    m_dialogs.saveAnswer = QString();
+    QSignalSpy names(&global(), &GlobalVar::projectFileNameChanged);
+    QSignalSpy saving(&global(), &GlobalVar::savingData);
+
+    QVERIFY(!global().saveDataAs());
+    QCOMPARE(m_dialogs.fileDialogs, (QList<QStringList>{{"Save File As", path, "OrviNet Project (*.ovx)"}}));
+    QCOMPARE(global().projectFileName(), path);
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), path);
+    QCOMPARE(names.count(), 0);
+    QCOMPARE(saving.count(), 0);
+    QCOMPARE(readFile(path), before);
+    QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+void TestProject::newProject_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Cancel keeps the project") << false;
+    QTest::newRow("OK clears it") << true;
+}
+
+void TestProject::newProject()
+{
+    QFETCH(bool, answer);
+    const QString path = savedProject("before-new.ovx");
+    QVERIFY(!path.isEmpty());
+    writeFile(global().projectDataDirectory() + "/Lamps/Maker/Spot/main.xml", "<Device/>");
+    const QMap<QString, QByteArray> before = contentsOf(global().projectDataDirectory());
+    const int clears = pages()->clears;
+    QSignalSpy showCleared(&global().showData(), &ShowData::lampDeviceDataCleared);
+    QSignalSpy rdmCleared(&global().rdmDeviceData(), &RdmDeviceData::rdmDeviceDataCleared);
+    QSignalSpy generatorsCleared(&global().generatorData(), &GeneratorData::generatorDataCleared);
+    m_dialogs.reset();
+    m_dialogs.confirmAnswer = answer;
+
+    QCOMPARE(global().newData(), answer);
+    QCOMPARE(m_dialogs.questions, QStringList{"This will clear your complete project"});
+    if (!answer) {
+        QCOMPARE(global().projectFileName(), path);
+        QCOMPARE(contentsOf(global().projectDataDirectory()), before);
+        QCOMPARE(showCleared.count() + rdmCleared.count() + generatorsCleared.count(), 0);
+        QCOMPARE(pages()->clears, clears);
+        return;
+    }
+    QVERIFY(global().projectFileName().isEmpty());
+    QVERIFY(QFileInfo(global().projectDataDirectory()).isDir());
+    QCOMPARE(contentsOf(global().projectDataDirectory()).keys(), QStringList());
+    QCOMPARE(showCleared.count(), 1);
+    QCOMPARE(rdmCleared.count(), 1);
+    QCOMPARE(generatorsCleared.count(), 1);
+    QCOMPARE(pages()->clears, clears + 1);
+}
+
+void TestProject::openDialog_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("file chosen") << false;
+}
+
+void TestProject::openDialog()
+{
+    QFETCH(bool, cancel);
+    const QString other = savedProject("other.ovx");
+    const QString current = savedProject("current.ovx");
+    QVERIFY(!other.isEmpty() && !current.isEmpty());
+    const QString directory = global().projectDataDirectory();
+    m_dialogs.reset();
+    m_dialogs.openAnswer = cancel ? QString() : other;
+
+    QCOMPARE(global().openData(), !cancel);
+    QCOMPARE(m_dialogs.fileDialogs,
+             (QList<QStringList>{{"Open Project", QString(), "OrviNet Project (*.ovx)"}}));
+    QCOMPARE(global().projectFileName(), cancel ? current : other);
+    QCOMPARE(global().projectDataDirectory() == directory, cancel);
+    QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+void TestProject::openLastProject()
+{
+    const QString path = savedProject("last.ovx");
+    QVERIFY(!path.isEmpty());
+    QVERIFY(global().newData());
+    setSetting("EnvAuto", "lastProjectFile", path);
+    QVERIFY(global().openLastProject());
+    QCOMPARE(global().projectFileName(), path);
+
+    setSetting("EnvAuto", "lastProjectFile", QString());
+    m_dialogs.reset();
+    QVERIFY(!global().openLastProject());
+    QCOMPARE(global().projectFileName(), path);
+    QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+// Archive, title of the box, a part of its text.
+void TestProject::refusedArchiveLeavesProjectUntouched_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing file") << "missing"
+                                  << "Unarchive file"
+                                  << "Archieve does not exist";
+    QTest::newRow("../evil") << "dotdot"
+                             << "Open Project"
+                             << "climbs out";
+    QTest::newRow("/abs") << "absolute"
+                          << "Open Project"
+                          << "absolute path";
+    QTest::newRow("a\\b") << "backslash"
+                          << "Open Project"
+                          << "backslash";
+    QTest::newRow("C:x") << "drive letter"
+                         << "Open Project"
+                         << "drive letter";
+    QTest::newRow("declared size lies") << "size lies small"
+                                        << "Open Project"
+                                        << "more than the 10 bytes";
+    QTest::newRow("damaged data") << "bad crc"
+                                  << "Open Project"
+                                  << "couldn't be read";
+    QTest::newRow("zip bomb") << "bomb"
+                              << "Open Project"
+                              << "more than 1073741824 bytes";
+    QTest::newRow("truncated end record") << "truncated end record"
+                                          << "Open Project"
+                                          << "damaged or truncated";
+    QTest::newRow("overlong comment length") << "overlong comment length"
+                                             << "Open Project"
+                                             << "damaged or truncated";
+    QTest::newRow("not a zip") << "not a zip"
+                               << "Open Project"
+                               << "not a zip archive";
+    QTest::newRow("empty file") << "empty file"
+                                << "Open Project"
+                                << "not a zip archive";
+    QTest::newRow("zip without project") << "not a project"
+                                         << "Open Project"
+                                         << "not an OrviNet Monitor project";
+}
+
+void TestProject::refusedArchiveLeavesProjectUntouched()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, cause);
+
+    const QString path = savedProject("untouched.ovx");
+    QVERIFY(!path.isEmpty());
+    const QString directory = global().projectDataDirectory();
+    const QMap<QString, QByteArray> before = contentsOf(directory);
+    const QStringList stagings = stagingDirectories();
+    QSignalSpy showCleared(&global().showData(), &ShowData::lampDeviceDataCleared);
+    QSignalSpy names(&global(), &GlobalVar::projectFileNameChanged);
+    m_dialogs.reset();
+
+    const QString hostile = m_archives.filePath(kind + ".zip");
+    QVERIFY(!global().openDataFile(hostile));
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QCOMPARE(m_dialogs.boxes.at(0).at(1), title);
+    const QString text = m_dialogs.boxes.at(0).at(2);
+    QVERIFY2(text.contains(hostile) && text.contains(cause), qPrintable(text));
+
+    QCOMPARE(global().projectFileName(), path);
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), path);
+    QCOMPARE(global().projectDataDirectory(), directory);
+    QCOMPARE(contentsOf(directory), before);
+    QCOMPARE(showCleared.count(), 0);
+    QCOMPARE(names.count(), 0);
+    QCOMPARE(stagingDirectories(), stagings);
+    QVERIFY(!QFileInfo::exists(m_work.filePath("abs_evil")));
+    QVERIFY(!QFileInfo::exists(QFileInfo(m_archives.path()).path() + "/evil"));
+}
+
+void TestProject::openAfterBiggerProjectLoadsNoOldFiles()
+{
+    writeFile(global().projectDataDirectory() + "/Lamps/Maker/Spot/main.xml", "<Device/>");
+    writeFile(global().projectDataDirectory() + "/extra.xml", "<Extra/>");
+    const QString bigger = savedProject("bigger.ovx");
+    QVERIFY(!bigger.isEmpty());
+
+    const QString source = m_work.filePath("smaller-src");
+    writeFile(source + "/networkdata.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<NetworkData/>\n");
+    writeFile(source + "/settings.ini", "[GeneralProjInfoPref]\nprojectName=Smaller\n");
+    const QString smaller = m_work.filePath("smaller.ovx");
+    QVERIFY(archiveDirectory(smaller, source, "This is a OrviNetMonitor project archieve"));
+
+    QVERIFY(global().openDataFile(bigger));
+    QVERIFY(contentsOf(global().projectDataDirectory()).contains("extra.xml"));
+    QVERIFY(global().openDataFile(smaller));
+    QCOMPARE(contentsOf(global().projectDataDirectory()).keys(),
+             (QStringList{"networkdata.xml", "settings.ini"}));
+    QCOMPARE(setting("GeneralProjInfoPref", "projectName").toString(), QString("Smaller"));
+}
+
+void TestProject::ownerFileUnwritableFailsTheSave()
+{
+    const QString path = savedProject("owner-fails.ovx");
+    QVERIFY(!path.isEmpty());
+    const QByteArray before = readFile(path);
+    const QString blocked = global().projectDataDirectory() + "/rdmschedule.xml";
+    QVERIFY(QFile::remove(blocked));
+    QVERIFY(QDir().mkdir(blocked));
+    m_dialogs.reset();
+    QSignalSpy saving(&global(), &GlobalVar::savingData);
+
+    QVERIFY(!global().saveData());
+    QVERIFY(QDir().rmdir(blocked));
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(saving.count(), 2);
+    QCOMPARE(saving.at(1).at(0).toBool(), false);
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Save Project"));
+    const QString text = m_dialogs.boxes.at(0).at(2);
+    QVERIFY2(text.contains("rdmschedule.xml") && text.contains(path), qPrintable(text));
+    QCOMPARE(global().projectFileName(), path);
+}
+
+void TestProject::failedSaveKeepsOldArchive_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("target directory missing") << "missing directory"
+                                              << "";
+    QTest::newRow("file size limit") << "file size limit"
+                                     << "File too large";
+    QTest::newRow("read-only directory") << "read-only directory"
+                                         << "";
+}
+
+void TestProject::failedSaveKeepsOldArchive()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, cause);
+    if (how == "read-only directory" && ::geteuid() == 0)
+        QSKIP("root writes into read-only directories; the read-only file system case covers it");
+
+    QTemporaryDir folder;
+    const QString old = folder.filePath("old.ovx");
+    QVERIFY(global().saveDataAs(old));
+    const QByteArray before = readFile(old);
+    // Incompressible, so that the new archive is far bigger than the old one.
+    QByteArray noise(512 * 1024, '\0');
+    QRandomGenerator generator(3);
+    for (char& c : noise)
+        c = char(generator.bounded(256));
+    const QString big = global().projectDataDirectory() + "/big.bin";
+    writeFile(big, noise);
+    m_dialogs.reset();
+
+    QString target = old;
+    bool saved = true;
+    if (how == "missing directory") {
+        target = folder.filePath("no/such/dir/new.ovx");
+        saved = global().saveDataAs(target);
+    } else if (how == "file size limit") {
+        // A real write failure without root: the kernel refuses to let any
+        // file of this process grow past 64 KiB.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved_limit;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+        rlimit limit = saved_limit;
+        limit.rlim_cur = 64 * 1024;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        saved = global().saveDataAs(target);
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+    } else {
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        saved = global().saveDataAs(target);
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    QFile::remove(big);
+
+    QVERIFY(!saved);
+    QCOMPARE(readFile(old), before);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"old.ovx"});
+    QCOMPARE(global().projectFileName(), old);
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), old);
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Save Project"));
+    const QString text = m_dialogs.boxes.at(0).at(2);
+    QVERIFY2(text.contains(target) && text.contains(cause), qPrintable(text));
+}
+
+// Runs in a private mount namespace: a tiny tmpfs that fills up, then the
+// same file system read-only. Needs root for the mount; the test re-runs
+// itself inside the namespace.
+void TestProject::fullOrReadOnlyFileSystemKeepsOldArchive()
+{
+    const QByteArray childDirectory = qgetenv("ORVINET_TEST_TMPFS");
+    if (!childDirectory.isEmpty()) {
+        runFileSystemChild(QString::fromLocal8Bit(childDirectory));
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("mounting a tmpfs needs root");
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty())
+        QSKIP("unshare is not installed");
+    QTemporaryDir mountPoint;
+    if (QProcess::execute(unshare, {"--mount", "--propagation", "private", "--", "sh", "-c",
+                                    "mount -t tmpfs -o size=64k tmpfs \"$0\"", mountPoint.path()}) != 0)
+        QSKIP("no tmpfs can be mounted in a private mount namespace here");
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ORVINET_TEST_TMPFS", mountPoint.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare, {"--mount", "--propagation", "private", "--", "sh", "-c",
+                          "mount -t tmpfs -o size=256k,mode=0700 tmpfs \"$0\" && exec \"$1\" "
+                          "fullOrReadOnlyFileSystemKeepsOldArchive",
+                          mountPoint.path(), QCoreApplication::applicationFilePath()});
+    QVERIFY(child.waitForFinished(240000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestProject::fullOrReadOnlyFileSystemKeepsOldArchive()"),
+             output.constData());
+}
+
+void TestProject::runFileSystemChild(const QString& directory)
+{
+    const QString old = directory + "/old.ovx";
+    QVERIFY(global().saveDataAs(old));
+    const QByteArray before = readFile(old);
+    QByteArray noise(512 * 1024, '\0');
+    QRandomGenerator generator(5);
+    for (char& c : noise)
+        c = char(generator.bounded(256));
+    const QString big = global().projectDataDirectory() + "/big.bin";
+    writeFile(big, noise);
+
+    m_dialogs.reset();
+    QVERIFY(!global().saveData());
+    QCOMPARE(readFile(old), before);
+    QCOMPARE(QDir(directory).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"old.ovx"});
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QVERIFY2(m_dialogs.boxes.at(0).at(2).contains("No space left on device"),
+             qPrintable(m_dialogs.boxes.at(0).at(2)));
+
+    // Small enough again, but the file system turned read-only.
+    QVERIFY(QFile::remove(big));
+    QCOMPARE(
+        ::mount(nullptr, QFile::encodeName(directory).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr),
+        0);
+    m_dialogs.reset();
+    QVERIFY(!global().saveData());
+    QCOMPARE(readFile(old), before);
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QVERIFY2(m_dialogs.boxes.at(0).at(2).contains(old), qPrintable(m_dialogs.boxes.at(0).at(2)));
+    QCOMPARE(global().projectFileName(), old);
+}
+
+void TestProject::withoutDialogsNothingIsAskedOrChanged()
+{
+    const QString path = savedProject("no-dialogs.ovx");
+    QVERIFY(!path.isEmpty());
+    const QMap<QString, QByteArray> before = contentsOf(global().projectDataDirectory());
+    global().setProjectDialogs(nullptr);
+    QVERIFY(!ProjectDialogs::installed());
+
+    QVERIFY(!global().newData());
+    QVERIFY(!global().openData());
+    QVERIFY(!global().saveDataAs());
+    QCOMPARE(global().projectFileName(), path);
+    QCOMPARE(contentsOf(global().projectDataDirectory()), before);
+
+    // An error nobody can see goes to the debug log.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Save Project.*no/such/dir"));
+    QVERIFY(!global().saveDataAs(m_work.filePath("no/such/dir/x.ovx")));
+    QCOMPARE(global().projectFileName(), path);
+}
+
+void TestProject::questionBox_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Enter is OK") << int(Qt::Key_Return) << true;
+    QTest::newRow("Escape is Cancel") << int(Qt::Key_Escape) << false;
+}
+
+void TestProject::questionBox()
+{
+    QFETCH(int, key);
+    QFETCH(bool, answer);
+    ProjectDialogBoxes boxes;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer answerer;
+    answerer.setInterval(20);
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            answerer.stop();
+            text = box->text();
+            icon = box->icon();
+            QTest::keyClick(box, Qt::Key(key));
+        }
+    });
+    answerer.start();
+    QCOMPARE(boxes.confirm("This will clear your complete project"), answer);
+    QCOMPARE(text, QString("This will clear your complete project"));
+    QCOMPARE(icon, QMessageBox::Question);
+}
+
+void TestProject::waitCursorAndInstall()
+{
+    ProjectDialogBoxes boxes;
+    boxes.setBusy(true);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    boxes.setBusy(false);
+    QVERIFY(!QApplication::overrideCursor());
+    // An unpaired restore must not take away a cursor someone else set.
+    QApplication::setOverrideCursor(Qt::CrossCursor);
+    boxes.setBusy(false);
+    QVERIFY(QApplication::overrideCursor());
+    QApplication::restoreOverrideCursor();
+
+    QVERIFY(!ProjectDialogs::installed());
+    ProjectDialogBoxes::install();
+    QVERIFY(dynamic_cast<ProjectDialogBoxes*>(ProjectDialogs::installed()));
+    ProjectDialogs::install(nullptr);
+}
+
+void TestProject::projectLogsOfOneSecondShareAFile()
+{
+    QTemporaryDir logs;
+    setSetting("RdmLogPref", "storageLocation", logs.path() + "/");
+    setSetting("RdmLogPref", "logInUTC", false);
+    setSetting("RdmLogPref", "logSequenceNo", 7);
+    setSetting("GeneralProjInfoPref", "projectName", "Log Test");
+
+    QDateTime first;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        for (const QString& name : QDir(logs.path()).entryList(QDir::Files))
+            QFile::remove(logs.filePath(name));
+        first = QDateTime::currentDateTime();
+        QVERIFY(global().saveProjectLog());
+        QVERIFY(global().saveProjectLog());
+        if (QDateTime::currentDateTime().toSecsSinceEpoch() == first.toSecsSinceEpoch())
+            break;
+        first = QDateTime();
+    }
+    QVERIFY2(first.isValid(), "two project logs never fell into one second");
+
+    const QStringList files = QDir(logs.path()).entryList(QDir::Files);
+    QCOMPARE(files, QStringList{first.toString("yyMMdd_hhmmss") + "_projectlog.xml"});
+    const QByteArray text = readFile(logs.filePath(files.first()));
+    QVERIFY2(text.startsWith("<!DOCTYPE ProjectLog>"), text.left(80).constData());
+    QDomDocument document;
+    QVERIFY(document.setContent(text));
+    QCOMPARE(document.doctype().name(), QString("ProjectLog"));
+    const QDomElement root = document.documentElement();
+    QCOMPARE(root.tagName(), QString("ProjLog"));
+    QCOMPARE(root.attribute("seqNo"), QString("7"));
+    QCOMPARE(root.attribute("projectName"), QString("Log Test"));
+    QCOMPARE(root.attribute("dateTime"), first.toString("dd/MM/yy - hh:mm:ss"));
+    QStringList sections;
+    for (QDomElement child = root.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        sections << child.tagName();
+    QCOMPARE(sections, (QStringList{"RdmData", "NetworkData", "RdmData", "NetworkData"}));
+}
+
+void TestProject::projectLogTime_data()
+{
+    QTest::addColumn<bool>("utc");
+    QTest::newRow("local time") << false;
+    QTest::newRow("UTC") << true;
+}
+
+void TestProject::projectLogTime()
+{
+    QFETCH(bool, utc);
+    QVERIFY(QDateTime::currentDateTime().offsetFromUtc() != 0);
+    QTemporaryDir logs;
+    setSetting("RdmLogPref", "storageLocation", logs.path());
+    setSetting("RdmLogPref", "logInUTC", utc);
+
+    QDateTime stamp;
+    for (int attempt = 0; attempt < 10 && !stamp.isValid(); ++attempt) {
+        for (const QString& name : QDir(logs.path()).entryList(QDir::Files))
+            QFile::remove(logs.filePath(name));
+        const QDateTime before = utc ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
+        QVERIFY(global().saveProjectLog());
+        if (QDateTime::currentSecsSinceEpoch() == before.toSecsSinceEpoch())
+            stamp = before;
+    }
+    QVERIFY(stamp.isValid());
+    QCOMPARE(QDir(logs.path()).entryList(QDir::Files),
+             QStringList{stamp.toString("yyMMdd_hhmmss") + "_projectlog.xml"});
+    QDomDocument document;
+    QVERIFY(
+        document.setContent(readFile(logs.filePath(stamp.toString("yyMMdd_hhmmss") + "_projectlog.xml"))));
+    QCOMPARE(document.documentElement().attribute("dateTime"), stamp.toString("dd/MM/yy - hh:mm:ss"));
+}
+
+void TestProject::missingLogLocationIsReportedOncePerCondition()
+{
+    QTemporaryDir logs;
+    setSetting("RdmLogPref", "storageLocation", QString());
+    QVERIFY(!global().saveProjectLog());
+    QVERIFY(!global().saveProjectLog());
+    QVERIFY(!global().saveProjectLog());
+    const QStringList box{"critical", "Critical Error", "RDM log path not defined"};
+    QCOMPARE(m_dialogs.boxes, QList<QStringList>{box});
+
+    setSetting("RdmLogPref", "storageLocation", logs.path());
+    QVERIFY(global().saveProjectLog());
+    setSetting("RdmLogPref", "storageLocation", QString());
+    QVERIFY(!global().saveProjectLog());
+    QCOMPARE(m_dialogs.boxes, (QList<QStringList>{box, box}));
+}
+
+void TestProject::unparsableProjectLogIsLeftAlone()
+{
+    QTemporaryDir logs;
+    setSetting("RdmLogPref", "storageLocation", logs.path());
+    setSetting("RdmLogPref", "logInUTC", true);
+    // Garbage under this second's name and the next two.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QMap<QString, QByteArray> garbage;
+    for (int s = 0; s < 3; ++s)
+        garbage.insert(now.addSecs(s).toString("yyMMdd_hhmmss") + "_projectlog.xml", "<ProjLog><unclosed>");
+    for (auto it = garbage.cbegin(); it != garbage.cend(); ++it)
+        writeFile(logs.filePath(it.key()), it.value());
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not parse"));
+    QVERIFY(!global().saveProjectLog());
+    QCOMPARE(contentsOf(logs.path()), garbage);
+    QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+void TestProject::projectLogWriteFailureGoesToDebugLog()
+{
+    setSetting("RdmLogPref", "storageLocation", m_work.filePath("no/such/logs"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no/such/logs/.*_projectlog.xml can't be written"));
+    QVERIFY(!global().saveProjectLog());
+    QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+QTEST_MAIN(TestProject)
+#include "tst_project.moc"

@@ -10,12 +10,20 @@
 class DmxValueTexts
 {
 public:
-    enum DisplayMode { Decimal = 0, Hexadecimal = 1, Percent = 2 };
+    enum DisplayMode
+    {
+        Decimal = 0,
+        Hexadecimal = 1,
+        Percent = 2
+    };
 
     DmxValueTexts();
 
     const QStaticText& at(int index) const { return m_texts.at(index); }
-    const QStaticText& text(int displayMode, int level) const { return m_texts.at(displayMode * 256 + level); }
+    const QStaticText& text(int displayMode, int level) const
+    {
+        return m_texts.at(displayMode * 256 + level);
+    }
     int count() const { return m_texts.size(); }
 
 private:

@@ -144,8 +144,9 @@ void enterPrivateNetwork()
 {
     if (!onlyLoopback()) {
         if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
-            std::fprintf(stderr, "universe-gui-bench: cannot create a private network namespace (%s); run it "
-                                 "inside one: unshare --net -- bash -c 'ip link set lo up; xvfb-run -a ...'\n",
+            std::fprintf(stderr,
+                         "universe-gui-bench: cannot create a private network namespace (%s); run it "
+                         "inside one: unshare --net -- bash -c 'ip link set lo up; xvfb-run -a ...'\n",
                          std::strerror(errno));
             std::exit(1);
         }
@@ -296,6 +297,30 @@ public:
     }
 };
 
+// Times every event the GUI thread handles: the longest one is the longest the GUI could not
+// react, whatever the rest of the machine did while the thread was idle.
+class BenchApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    qint64 longestEventNs = 0;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        m_clock.start();
+        const bool result = QApplication::notify(receiver, event);
+        longestEventNs = std::max(longestEventNs, m_clock.nsecsElapsed());
+        --m_depth;
+        return result;
+    }
+
+private:
+    int m_depth = 0;
+    QElapsedTimer m_clock;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -303,7 +328,8 @@ int main(int argc, char** argv)
     const Options options = parseOptions(argc, argv);
     if (options.sender) {
         if (!onlyLoopback()) {
-            std::fprintf(stderr, "universe-gui-bench: the sender runs only inside a private network namespace\n");
+            std::fprintf(stderr,
+                         "universe-gui-bench: the sender runs only inside a private network namespace\n");
             return 1;
         }
         return runSender(options, WarmUpSeconds + options.seconds);
@@ -316,7 +342,7 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsDir.filePath("config")));
     qputenv("XDG_DATA_HOME", QFile::encodeName(settingsDir.filePath("data")));
 
-    QApplication app(argc, argv);
+    BenchApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Korvale");
     QCoreApplication::setApplicationName("OrviNet Monitor GUI Bench");
     registerArtNetMetaTypes();
@@ -342,7 +368,8 @@ int main(int argc, char** argv)
                          &ArtNetUniverseModel::artNetUniverseAdded);
     } else {
         window = new QMainWindow;
-        auto* dock = new DockWindow(QStringLiteral("ArtNet Universes"), window, Qt::WindowFlags(), true, true);
+        auto* dock =
+            new DockWindow(QStringLiteral("ArtNet Universes"), window, Qt::WindowFlags(), true, true);
         widget = new ArtNetUniverseWidget(&registry);
         dock->setContentWidget(widget);
         window->addDockWidget(Qt::LeftDockWidgetArea, dock);
@@ -398,6 +425,7 @@ int main(int argc, char** argv)
         dropsStart = rcvbufErrors();
         paintsStart = paintCounter.paints;
         maxLate = 0;
+        app.longestEventNs = 0;
         beats = 0;
     });
 
@@ -425,8 +453,9 @@ int main(int argc, char** argv)
 
     QProcess sender;
     sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QObject::connect(&sender, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
-                     [&](int, QProcess::ExitStatus) { QTimer::singleShot(200, &app, &QCoreApplication::quit); });
+    QObject::connect(
+        &sender, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished),
+        [&](int, QProcess::ExitStatus) { QTimer::singleShot(200, &app, &QCoreApplication::quit); });
     QTimer::singleShot((WarmUpSeconds + options.seconds + 10) * 1000, &app, [&] {
         std::fprintf(stderr, "universe-gui-bench: time limit reached\n");
         sender.kill();
@@ -441,8 +470,8 @@ int main(int argc, char** argv)
     std::printf("universes=%d views=%d mode=%s refresh=%s measured_s=%.2f\n", options.universes, viewCount,
                 options.headless ? "headless" : "gui", options.sync ? "sync" : "timer", wallMs / 1000.0);
     std::printf("fps_rows_within_44pm1=%d/%d fps_min=%.2f fps_max=%.2f\n", rowsOk, rows, fpsMin, fpsMax);
-    std::printf("heartbeat_beats=%lld heartbeat_max_late_ms=%.1f\n", static_cast<long long>(beats),
-                maxLate / 1e6);
+    std::printf("heartbeat_beats=%lld heartbeat_max_late_ms=%.1f longest_event_ms=%.1f\n",
+                static_cast<long long>(beats), maxLate / 1e6, app.longestEventNs / 1e6);
     std::printf("view_paints_per_view_per_s=%.1f datagrams_per_view_per_s=%.1f\n",
                 viewCount && wallMs ? paints * 1000.0 / wallMs / viewCount : 0.0,
                 viewCount && wallMs ? FrameRate * 1.0 : 0.0);

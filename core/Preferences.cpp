@@ -154,6 +154,11 @@ void Preferences::copySettings(QSettings& target, const QSettings& source)
     for (const QString& key : keys) {
         if (isMachineOrSecretKey(key))
             continue;
+        // Log file sequence numbers only ever grow: an older project must not
+        // make new logs reuse numbers already written.
+        if (key == QLatin1String("RdmLogPref/logSequenceNo") && target.contains(key) &&
+            target.value(key).toULongLong() > source.value(key).toULongLong())
+            continue;
         target.setValue(key, source.value(key));
     }
 }

@@ -34,7 +34,8 @@ void NetworkDeviceData::loadNetworkDeviceData(const QString& directory)
     for (QDomElement list = root.firstChildElement(QStringLiteral("NetworkDeviceList")); !list.isNull();
          list = list.nextSiblingElement(QStringLiteral("NetworkDeviceList"))) {
         for (QDomElement deviceElement = list.firstChildElement(QStringLiteral("NetworkDevice"));
-             !deviceElement.isNull(); deviceElement = deviceElement.nextSiblingElement(QStringLiteral("NetworkDevice"))) {
+             !deviceElement.isNull();
+             deviceElement = deviceElement.nextSiblingElement(QStringLiteral("NetworkDevice"))) {
             const QString mac = deviceElement.attribute(QStringLiteral("mac"));
             NetworkDevice* device = findDevice(mac);
             if (!device) {
@@ -42,9 +43,10 @@ void NetworkDeviceData::loadNetworkDeviceData(const QString& directory)
                 m_devices.append(device);
             }
             for (QDomElement peerList = deviceElement.firstChildElement(QStringLiteral("NetworkPeerList"));
-                 !peerList.isNull(); peerList = peerList.nextSiblingElement(QStringLiteral("NetworkPeerList"))) {
-                for (QDomElement peer = peerList.firstChildElement(QStringLiteral("NetworkPeer")); !peer.isNull();
-                     peer = peer.nextSiblingElement(QStringLiteral("NetworkPeer")))
+                 !peerList.isNull();
+                 peerList = peerList.nextSiblingElement(QStringLiteral("NetworkPeerList"))) {
+                for (QDomElement peer = peerList.firstChildElement(QStringLiteral("NetworkPeer"));
+                     !peer.isNull(); peer = peer.nextSiblingElement(QStringLiteral("NetworkPeer")))
                     device->addPeer(QHostAddress(peer.attribute(QStringLiteral("ip"))));
             }
         }

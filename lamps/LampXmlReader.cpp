@@ -3,8 +3,8 @@
 #include <QFile>
 
 namespace {
-const char* const rootNames[] = {"ManufacturerList", "TypeList", "Manufacturer",
-                                 "MainDevice", "DeviceDescription", "xs:schema"};
+const char* const rootNames[] = {"ManufacturerList", "TypeList",          "Manufacturer",
+                                 "MainDevice",       "DeviceDescription", "xs:schema"};
 }
 
 void LampXmlReader::reset()

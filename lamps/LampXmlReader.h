@@ -6,7 +6,8 @@
 #include <memory>
 
 // The kind of a loaded fixture-library document, by its root element.
-enum class LampXmlKind : int {
+enum class LampXmlKind : int
+{
     ManufacturerList = 0,
     TypeList = 1,
     Manufacturer = 2,

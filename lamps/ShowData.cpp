@@ -6,6 +6,7 @@ ShowData::ShowData(QObject* parent) : QObject(parent) {}
 
 void ShowData::clear()
 {
+    m_patch.clear();
     emit lampDeviceDataCleared();
 }
 
@@ -23,7 +24,16 @@ bool ShowData::SaveLampScheduleData(const QString& directory)
     return XmlFiles::save(directory + QStringLiteral("/lampschedule.xml"), document);
 }
 
-LampPatchUniverse* ShowData::patchUniverse(quint64) const
+LampPatchUniverse* ShowData::patchUniverse(quint64 key) const
 {
-    return nullptr;
+    const auto it = m_patch.constFind(key);
+    return it == m_patch.constEnd() ? nullptr : it.value().get();
+}
+
+LampPatchUniverse& ShowData::patchUniverseFor(quint64 key)
+{
+    auto& slot = m_patch[key];
+    if (!slot)
+        slot = std::make_shared<LampPatchUniverse>();
+    return *slot;
 }

@@ -16,7 +16,8 @@
 #include <QMenu>
 #include <QTableView>
 
-ArtNetUniverseWidget::ArtNetUniverseWidget(NetworkDeviceData* registry, QWidget* parent, Qt::WindowFlags flags)
+ArtNetUniverseWidget::ArtNetUniverseWidget(NetworkDeviceData* registry, QWidget* parent,
+                                           Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
     setupUi();
@@ -49,7 +50,8 @@ ArtNetUniverseWidget::ArtNetUniverseWidget(NetworkDeviceData* registry, QWidget*
     m_proxy->sort(0, Qt::DescendingOrder);
 
     connect(m_tableView, &QTableView::doubleClicked, this, &ArtNetUniverseWidget::handleDoubleClick);
-    connect(m_model, &ArtNetUniverseModel::universeCountChanged, this, &ArtNetUniverseWidget::universeCountChanged);
+    connect(m_model, &ArtNetUniverseModel::universeCountChanged, this,
+            &ArtNetUniverseWidget::universeCountChanged);
     m_dockable = DmxViewPreferences::readBool("dockableDmxView", false);
 }
 

@@ -18,7 +18,8 @@ QString trBar(const char* text)
 }
 } // namespace
 
-ChannelBarLevel::ChannelBarLevel(const Style* style, int channel, UniverseDmxView* view, QGraphicsItem* parent)
+ChannelBarLevel::ChannelBarLevel(const Style* style, int channel, UniverseDmxView* view,
+                                 QGraphicsItem* parent)
     : QGraphicsItem(parent), m_style(style), m_view(view), m_channel(quint16(channel))
 {
     m_channelText.setText(QString::number(channel));

@@ -1,5 +1,8 @@
 #include "GeneratorControlPanel.h"
 
+#include "LampPatchUniverse.h"
+#include "LampType.h"
+
 #include "GeneratorControlFader.h"
 #include "GeneratorControls.h"
 #include "GlobalVar.h"
@@ -126,10 +129,11 @@ void GeneratorControlPanel::pageChanged(int page)
 
 QString GeneratorControlPanel::faderTitle(int slot, const LampPatchUniverse* patch)
 {
-    // The show's patch tables cannot be read for channel names yet (LampPatchUniverse has no
-    // definition here), so a patched slot is titled by its number like a free one.
-    Q_UNUSED(patch)
-    return QString::number(slot + 1);
+    const QString number = QString::number(slot + 1);
+    const LampPatchChannel* channel = patch ? patch->channelAt(quint16(slot)) : nullptr;
+    if (!channel || !channel->lampType)
+        return number;
+    return QStringLiteral("%1 %2").arg(number, channel->lampType->channelName(channel->channelNo));
 }
 
 void GeneratorControlPanel::valueSet(int value)

@@ -91,8 +91,11 @@ UniverseDmxView::UniverseDmxView(ArtNetUniverseItem* item, QWidget* parent, Qt::
     m_graphicsView = new QGraphicsView(m_scene, this);
     m_graphicsView->setObjectName(QStringLiteral("graphicsView"));
     m_graphicsView->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Many small cells change at once; one bounding repaint beats a region of hundreds.
+    // Many small cells change at once; one bounding repaint beats a region of hundreds. Cells
+    // restore the painter themselves and draw no antialiased edges.
     m_graphicsView->setViewportUpdateMode(QGraphicsView::SmartViewportUpdate);
+    m_graphicsView->setOptimizationFlags(QGraphicsView::DontSavePainterState |
+                                         QGraphicsView::DontAdjustForAntialiasing);
     if (m_preferences.openGL)
         setupOpenGL();
 
@@ -156,7 +159,8 @@ UniverseDmxView* UniverseDmxView::openDmxView(ArtNetUniverseItem* item)
         return nullptr;
     }
     auto* view = new UniverseDmxView(item);
-    view->setWindowTitle(QStringLiteral("%1 :: universe %2").arg(item->sourceAddress().toString()).arg(item->universe()));
+    view->setWindowTitle(
+        QStringLiteral("%1 :: universe %2").arg(item->sourceAddress().toString()).arg(item->universe()));
     connect(view, &UniverseDmxView::captureStarted, item, &ArtNetUniverseItem::handleCaptureStarted);
     connect(view, &UniverseDmxView::captureStopped, item, &ArtNetUniverseItem::handleCaptureStopped);
     item->setView(view);
@@ -213,18 +217,19 @@ void UniverseDmxView::applyRefreshPreferences()
     m_refreshTimer->setInterval(1000 / fps);
     disconnect(m_refreshTimer, &QTimer::timeout, this, &UniverseDmxView::refreshTimedOut);
     if (m_item)
-        disconnect(m_item, &ArtNetUniverseItem::levelsUpdated, this, &UniverseDmxView::syncLevels);
+        disconnect(m_item, &ArtNetUniverseItem::levelsUpdated, this, &UniverseDmxView::refreshTimedOut);
     if (!m_item) {
         m_refreshTimer->stop();
         return;
     }
     if (m_refreshSync) {
         // The universe announces every packet; a timer would only wake up for nothing.
-        connect(m_item, &ArtNetUniverseItem::levelsUpdated, this, &UniverseDmxView::syncLevels,
+        connect(m_item, &ArtNetUniverseItem::levelsUpdated, this, &UniverseDmxView::refreshTimedOut,
                 Qt::UniqueConnection);
         m_refreshTimer->stop();
     } else {
-        connect(m_refreshTimer, &QTimer::timeout, this, &UniverseDmxView::refreshTimedOut, Qt::UniqueConnection);
+        connect(m_refreshTimer, &QTimer::timeout, this, &UniverseDmxView::refreshTimedOut,
+                Qt::UniqueConnection);
         m_refreshTimer->start();
     }
 }
@@ -259,7 +264,7 @@ void UniverseDmxView::syncLevels()
         while (bits) {
             const int i = int(word * 64) + qCountTrailingZeroBits(bits);
             bits &= bits - 1;
-            if (m_bars.at(i)->syncLevel(m_item->channelLevel(i), m_item->isHighlighted(i)) && !qEnvironmentVariableIsSet("EXP_NOPAINT"))
+            if (m_bars.at(i)->syncLevel(m_item->channelLevel(i), m_item->isHighlighted(i)))
                 m_bars.at(i)->update();
         }
     }
@@ -309,7 +314,9 @@ void UniverseDmxView::flickerStateChanged(int state)
 
 void UniverseDmxView::refreshTimedOut()
 {
-    syncLevels();
+    // A closed (hidden) dock costs nothing; the changes wait for it in the universe.
+    if (isVisible())
+        syncLevels();
 }
 
 void UniverseDmxView::applyColourPreferences()

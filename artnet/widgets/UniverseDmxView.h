@@ -26,7 +26,8 @@ class UniverseDmxView : public QWidget
 {
     Q_OBJECT
 public:
-    UniverseDmxView(ArtNetUniverseItem* item, QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    UniverseDmxView(ArtNetUniverseItem* item, QWidget* parent = nullptr,
+                    Qt::WindowFlags flags = Qt::WindowFlags());
     ~UniverseDmxView() override;
 
     // Opens the view of a universe: a new view (titled "<source> :: universe <n>") the first

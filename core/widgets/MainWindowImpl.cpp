@@ -58,7 +58,7 @@ const QString envItem = QStringLiteral("Env");
 const QString environmentGroup = QStringLiteral("Environment");
 const QString envAutoGroup = QStringLiteral("EnvAuto");
 
-struct DockSpec
+struct DockEntry
 {
     const char* title;
     const char* objectName;
@@ -67,7 +67,7 @@ struct DockSpec
     const char* toggleIcon;
 };
 
-const DockSpec dockSpecs[MainWindowImpl::ManagedDockCount] = {
+const DockEntry dockEntries[MainWindowImpl::ManagedDockCount] = {
     {QT_TRANSLATE_NOOP("MainWindowImpl", "ArtNet Universes"), "ArtNetUniverseWindow", "widgetArtNetUniv",
      Qt::LeftDockWidgetArea, ":/action_icon/universe_window"},
     {QT_TRANSLATE_NOOP("MainWindowImpl", "ArtNet Log"), "ArtNetLogWindow", "widgetArtNetLog",
@@ -135,6 +135,11 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
 
     GlobalVar& global = GlobalVar::instance();
     global.setInterfaceAddress(m_interfaceAddress);
+    // Generators send whenever the engine exists, whether or not their dock is shown.
+    if (m_artNetEngine) {
+        global.generatorData().setArtNetEngine(m_artNetEngine);
+        m_generatorEngineSet = true;
+    }
     m_networkDeviceData = &global.networkDeviceData();
     m_rdmDeviceData = &global.rdmDeviceData();
 
@@ -439,9 +444,9 @@ void MainWindowImpl::setupDockWindows()
 
     for (int i = 0; i < ManagedDockCount; ++i) {
         const auto which = static_cast<ManagedDock>(i);
-        const DockSpec& spec = dockSpecs[i];
-        const bool wanted = spec.flagKey ? envFlag(environmentGroup, QLatin1String(spec.flagKey))
-                                         : GlobalVar::instance().rdmErrorLogEnabled();
+        const DockEntry& entry = dockEntries[i];
+        const bool wanted = entry.flagKey ? envFlag(environmentGroup, QLatin1String(entry.flagKey))
+                                          : GlobalVar::instance().rdmErrorLogEnabled();
         if (wanted && !m_docks[i]) {
             createManagedDock(which);
         } else if (!wanted && m_docks[i]) {
@@ -470,14 +475,14 @@ void MainWindowImpl::setupDockWindows()
 
 void MainWindowImpl::createManagedDock(ManagedDock which)
 {
-    const DockSpec& spec = dockSpecs[which];
-    auto* dock = new DockWindow(tr(spec.title), this, Qt::WindowFlags(), false, true);
-    dock->setObjectName(QLatin1String(spec.objectName));
+    const DockEntry& entry = dockEntries[which];
+    auto* dock = new DockWindow(tr(entry.title), this, Qt::WindowFlags(), false, true);
+    dock->setObjectName(QLatin1String(entry.objectName));
     m_docks[which] = dock;
     dock->setContentWidget(createDockContent(which));
-    addDockWidget(spec.area, dock);
-    if (spec.toggleIcon)
-        dock->toggleViewAction()->setIcon(QIcon(QLatin1String(spec.toggleIcon)));
+    addDockWidget(entry.area, dock);
+    if (entry.toggleIcon)
+        dock->toggleViewAction()->setIcon(QIcon(QLatin1String(entry.toggleIcon)));
 }
 
 QWidget* MainWindowImpl::createDockContent(ManagedDock which)
@@ -492,8 +497,6 @@ QWidget* MainWindowImpl::createDockContent(ManagedDock which)
     case LogDock:
         return new ArtNetLogWidget(nullptr);
     case GeneratorDock:
-        GlobalVar::instance().generatorData().setArtNetEngine(m_artNetEngine);
-        m_generatorEngineSet = true;
         return new GeneratorControlWidget(nullptr);
     case RdmDeviceDock:
         return new RdmDeviceTreeWidget(m_rdmControl, nullptr);

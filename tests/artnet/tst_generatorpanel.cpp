@@ -5,6 +5,8 @@
 #include "GeneratorControls.h"
 #include "GlobalVar.h"
 
+#include "LampPatchUniverse.h"
+#include "LampType.h"
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+
 #include <QtTest>
 
 namespace {
@@ -52,6 +55,7 @@ private slots:
     void levelsSurviveThePanel();
     void fadersGoingDownWriteNothing();
     void titlesWithoutPatch();
+    void titlesWithPatch();
 
 private:
     std::unique_ptr<GeneratorControls> m_generator;
@@ -272,6 +276,26 @@ void TestGeneratorPanel::titlesWithoutPatch()
     QCOMPARE(GeneratorControlPanel::faderTitle(0, nullptr), QStringLiteral("1"));
     QCOMPARE(GeneratorControlPanel::faderTitle(511, nullptr), QStringLiteral("512"));
     QCOMPARE(GeneratorControlPanel::faderTitle(515, nullptr), QStringLiteral("516"));
+}
+
+void TestGeneratorPanel::titlesWithPatch()
+{
+    LampType type;
+    type.setChannelName(1, "Dimmer");
+    LampPatchUniverse patch;
+    LampPatchChannel dimmer;
+    dimmer.channelNo = 1;
+    dimmer.lampType = &type;
+    patch.setChannel(2, dimmer);
+    LampPatchChannel unknown = dimmer;
+    unknown.channelNo = 9;
+    patch.setChannel(3, unknown);
+    LampPatchChannel untyped;
+    patch.setChannel(4, untyped);
+    QCOMPARE(GeneratorControlPanel::faderTitle(2, &patch), QStringLiteral("3 Dimmer"));
+    QCOMPARE(GeneratorControlPanel::faderTitle(3, &patch), QStringLiteral("4 Invalid chnl"));
+    QCOMPARE(GeneratorControlPanel::faderTitle(4, &patch), QStringLiteral("5"));
+    QCOMPARE(GeneratorControlPanel::faderTitle(5, &patch), QStringLiteral("6"));
 }
 
 QTEST_MAIN(TestGeneratorPanel)

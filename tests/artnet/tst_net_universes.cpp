@@ -146,7 +146,8 @@ void TestNetUniverses::monitorFollowsTwoSources()
     dock->setContentWidget(widget);
     window.addDockWidget(Qt::LeftDockWidgetArea, dock);
     ArtNetUniverseModel* model = widget->model();
-    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, model, &ArtNetUniverseModel::artNetUniverseAdded);
+    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, model,
+            &ArtNetUniverseModel::artNetUniverseAdded);
     ArtNetLogModel log;
     log.setSoundPlayer(std::make_unique<SilentPlayer>());
     connect(model, &ArtNetUniverseModel::sendArtNetLogMessage, &log, &ArtNetLogModel::processLogMessage);

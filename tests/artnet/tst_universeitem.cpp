@@ -11,8 +11,15 @@
 #include <QDomDocument>
 #include <QSettings>
 #include <QtTest>
+#include <atomic>
 
 using namespace UniverseTestPackets;
+
+#ifdef __SANITIZE_ADDRESS__
+// The sanitizer's allocator tells of every allocation, also those Qt makes with malloc.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
 
 namespace {
 qint64 fakeNow = 0;
@@ -20,6 +27,9 @@ qint64 fakeClock()
 {
     return fakeNow;
 }
+
+std::atomic<int> allocations{0};
+std::atomic<bool> countAllocations{false};
 
 struct LogLine
 {
@@ -48,6 +58,7 @@ private slots:
     void flickerWatching();
     void frameRateHalvesThenDrops();
     void listKeepsFirstSeenOrder();
+    void packetPathAllocatesNothing();
     void listXml();
     void preferencesFallBackToDefaults_data();
     void preferencesFallBackToDefaults();
@@ -287,6 +298,58 @@ void TestUniverseItem::listKeepsFirstSeenOrder()
     QVERIFY(!list.findUniverse(77));
 }
 
+void TestUniverseItem::packetPathAllocatesNothing()
+{
+#ifndef __SANITIZE_ADDRESS__
+    QSKIP("allocations are counted through the address sanitizer");
+#else
+    NetworkDeviceData registry;
+    const QHostAddress a("10.0.0.1"), b("10.0.0.2");
+    QVector<ArtDmx> packets;
+    for (int i = 0; i < 64; ++i) {
+        ArtDmx packet = ramp(quint16(i % 3), i % 2 ? 512 : 100 + i);
+        packet.Data[0] = quint8(i);
+        packets << packet;
+    }
+    for (const ArtDmx& packet : packets) {
+        registry.processArtDmx(packet, a, 6454);
+        registry.processArtDmx(packet, b, 6454);
+    }
+    QObject view;
+    registry.universeAt(1)->setView(&view);
+    registry.universeAt(1)->handleCaptureStarted();
+
+    // Hooks cannot be removed again; they count only while asked to.
+    static const int installed = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, size_t) {
+            if (countAllocations)
+                ++allocations;
+        },
+        [](const volatile void*) {});
+    QVERIFY(installed);
+    countAllocations = true;
+    {
+        // The hooks see what Qt allocates.
+        QByteArray probe(100, 'a');
+    }
+    countAllocations = false;
+    QVERIFY(allocations > 0);
+    allocations = 0;
+
+    countAllocations = true;
+    for (int round = 0; round < 20; ++round) {
+        for (const ArtDmx& packet : packets) {
+            registry.processArtDmx(packet, a, 6454);
+            registry.processArtDmx(packet, b, 6454);
+        }
+    }
+    countAllocations = false;
+    QCOMPARE(allocations.load(), 0);
+    QCOMPARE(registry.universeCount(), 6);
+    QCOMPARE(registry.universeAt(0)->packetCount(), (1 + 20) * 22);
+#endif
+}
+
 void TestUniverseItem::listXml()
 {
     DmxValueTexts texts;
@@ -315,8 +378,10 @@ void TestUniverseItem::preferencesFallBackToDefaults_data()
     QTest::newRow("align 0") << "alignVal" << QVariant(0) << QVariant(1);
     QTest::newRow("offset 600") << "offsetVal" << QVariant(600) << QVariant(511);
     QTest::newRow("colour name") << "viewBackground" << QVariant("#00ff00") << QVariant(QColor(0, 255, 0));
-    QTest::newRow("colour value") << "viewBackground" << QVariant(QColor(1, 2, 3)) << QVariant(QColor(1, 2, 3));
-    QTest::newRow("colour nonsense") << "viewBackground" << QVariant("nonsense") << QVariant(QColor(102, 102, 102));
+    QTest::newRow("colour value") << "viewBackground" << QVariant(QColor(1, 2, 3))
+                                  << QVariant(QColor(1, 2, 3));
+    QTest::newRow("colour nonsense") << "viewBackground" << QVariant("nonsense")
+                                     << QVariant(QColor(102, 102, 102));
     QTest::newRow("missing colour") << "alternateChannelColor" << QVariant() << QVariant(QColor(255, 255, 0));
 }
 
@@ -341,7 +406,8 @@ void TestUniverseItem::modelColumns()
 {
     NetworkDeviceData registry;
     ArtNetUniverseModel model(&registry);
-    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model, &ArtNetUniverseModel::artNetUniverseAdded);
+    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model,
+            &ArtNetUniverseModel::artNetUniverseAdded);
     registry.processArtDmx(dmx(10, 24), QHostAddress("10.0.0.5"), 6454);
     registry.processArtDmx(dmx(0x0123, 512), QHostAddress("10.0.0.5"), 6454);
     QCOMPARE(model.rowCount(), 2);
@@ -376,7 +442,8 @@ void TestUniverseItem::fpsText()
     QFETCH(QString, text);
     NetworkDeviceData registry;
     ArtNetUniverseModel model(&registry);
-    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model, &ArtNetUniverseModel::artNetUniverseAdded);
+    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model,
+            &ArtNetUniverseModel::artNetUniverseAdded);
     for (int i = 0; i < frames; ++i)
         registry.processArtDmx(dmx(1), QHostAddress("10.0.0.5"), 6454);
     fakeNow += 1500;
@@ -400,10 +467,13 @@ void TestUniverseItem::healthTickReportsFailedOnceAndRecovered()
     QFETCH(QStringList, decay);
     NetworkDeviceData registry;
     ArtNetUniverseModel model(&registry);
-    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model, &ArtNetUniverseModel::artNetUniverseAdded);
+    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model,
+            &ArtNetUniverseModel::artNetUniverseAdded);
     QList<LogLine> log;
     connect(&model, &ArtNetUniverseModel::sendArtNetLogMessage,
-            [&](const QString& m, const QString& s, MessageType k, const QString& t) { log.append({m, s, k, t}); });
+            [&](const QString& m, const QString& s, MessageType k, const QString& t) {
+                log.append({m, s, k, t});
+            });
     const QHostAddress source("10.0.0.5");
     const auto tick = [&] {
         fakeNow += 1500;
@@ -457,7 +527,8 @@ void TestUniverseItem::numericSortingKeepsSourceOrderOnTies()
 {
     NetworkDeviceData registry;
     ArtNetUniverseModel model(&registry);
-    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model, &ArtNetUniverseModel::artNetUniverseAdded);
+    connect(&registry, &NetworkDeviceData::artNetUniverseAdded, &model,
+            &ArtNetUniverseModel::artNetUniverseAdded);
     RowStableSortProxy proxy;
     proxy.setSourceModel(&model);
     proxy.setSortRole(ArtNetUniverseModel::SortRole);

@@ -121,6 +121,7 @@ private slots:
     void shorterLengthClearsCells();
     void levelsWaitForTheRefreshTimer();
     void refreshSyncFollowsPackets();
+    void closedViewWaitsUntilShown();
     void refreshInterval_data();
     void refreshInterval();
     void layout_data();
@@ -222,9 +223,12 @@ void TestUniverseView::cellsShowSentLevels_data()
     QTest::addColumn<int>("mode");
     QTest::addColumn<QString>("level200");
     QTest::addColumn<QString>("level10");
-    QTest::newRow("Decimal") << 0 << "200" << "10";
-    QTest::newRow("Hexadecimal") << 1 << "C8" << "0A";
-    QTest::newRow("Percent") << 2 << "78%" << "3%";
+    QTest::newRow("Decimal") << 0 << "200"
+                             << "10";
+    QTest::newRow("Hexadecimal") << 1 << "C8"
+                                 << "0A";
+    QTest::newRow("Percent") << 2 << "78%"
+                             << "3%";
 }
 
 void TestUniverseView::cellsShowSentLevels()
@@ -298,6 +302,22 @@ void TestUniverseView::refreshSyncFollowsPackets()
     QCOMPARE(int(view->bars().at(0)->value()), 33);
 }
 
+void TestUniverseView::closedViewWaitsUntilShown()
+{
+    Harness h;
+    h.send(dmx(1, 512, 0));
+    UniverseDmxView* view = h.openView(0);
+    QVERIFY(view);
+    DockWindow* dock = h.universeDocks().first();
+    dock->hide();
+    h.send(dmx(1, 512, 90));
+    QTest::qWait(200);
+    QCOMPARE(int(view->bars().at(0)->value()), 0);
+    // The changes waited in the universe.
+    dock->show();
+    QTRY_COMPARE_WITH_TIMEOUT(int(view->bars().at(0)->value()), 90, 1000);
+}
+
 void TestUniverseView::refreshInterval_data()
 {
     QTest::addColumn<QVariant>("fps");
@@ -359,7 +379,8 @@ void TestUniverseView::layout()
     QCOMPARE(rowOf(view, channel), row);
     QCOMPARE(columnOf(view, channel), column);
     const QRectF cell = view->bars().first()->boundingRect();
-    QCOMPARE(view->scene()->sceneRect(), QRectF(0, -cell.height(), cell.width() * align, rows * cell.height()));
+    QCOMPARE(view->scene()->sceneRect(),
+             QRectF(0, -cell.height(), cell.width() * align, rows * cell.height()));
 }
 
 void TestUniverseView::offsetAndAlignLimitEachOther()
@@ -404,8 +425,9 @@ void TestUniverseView::gradientStops_data()
     QTest::addColumn<QList<qreal>>("positions");
     QTest::newRow("255") << 255 << QList<qreal>{0, 0.96, 0.98, 1};
     QTest::newRow("0") << 0 << QList<qreal>{0, 0.02, 0.04, 1};
-    QTest::newRow("128") << 128 << QList<qreal>{0, 128 / 255.0 - 0.04, 128 / 255.0 - 0.02, 128 / 255.0 + 0.02,
-                                                128 / 255.0 + 0.04, 1};
+    QTest::newRow("128")
+        << 128
+        << QList<qreal>{0, 128 / 255.0 - 0.04, 128 / 255.0 - 0.02, 128 / 255.0 + 0.02, 128 / 255.0 + 0.04, 1};
 }
 
 void TestUniverseView::gradientStops()

@@ -18,6 +18,8 @@ private slots:
     void setPrefUpdatesLastProjectFile();
     void pageValueFallsBackToStoreWithoutDialog();
     void copySettingsSkipsMachineAndSecretKeys();
+    void copySettingsNeverLowersLogSequence_data();
+    void copySettingsNeverLowersLogSequence();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -106,6 +108,31 @@ void TestPreferences::copySettingsSkipsMachineAndSecretKeys()
     QVERIFY(!target.contains("NodeLM/10.0.0.1"));
     QVERIFY(!target.contains("OrviNodeLM/x"));
     QVERIFY(!target.contains("QuellonLM/y"));
+}
+
+void TestPreferences::copySettingsNeverLowersLogSequence_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("fromProject");
+    QTest::addColumn<qulonglong>("expected");
+    QTest::newRow("older project keeps ours") << QVariant(40) << QVariant(7) << 40ull;
+    QTest::newRow("newer project wins") << QVariant(7) << QVariant(40) << 40ull;
+    QTest::newRow("none stored yet") << QVariant() << QVariant(12) << 12ull;
+}
+
+void TestPreferences::copySettingsNeverLowersLogSequence()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, fromProject);
+    QFETCH(qulonglong, expected);
+    QTemporaryDir dir;
+    QSettings source(dir.filePath("project.ini"), QSettings::IniFormat);
+    source.setValue("RdmLogPref/logSequenceNo", fromProject);
+    QSettings target(dir.filePath("store.ini"), QSettings::IniFormat);
+    if (stored.isValid())
+        target.setValue("RdmLogPref/logSequenceNo", stored);
+    Preferences::instance()->copySettings(target, source);
+    QCOMPARE(target.value("RdmLogPref/logSequenceNo").toULongLong(), expected);
 }
 
 QTEST_MAIN(TestPreferences)

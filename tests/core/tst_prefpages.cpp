@@ -507,8 +507,10 @@ void TestPrefPages::storageDirectoryChooser_data()
 void TestPrefPages::storageDirectoryChooser()
 {
     QFETCH(bool, choose);
-    QTemporaryDir start;
-    QTemporaryDir chosen;
+    // Names without blanks or shared prefixes: the file dialog's completer must
+    // not turn the chosen name into another directory that happens to exist.
+    QTemporaryDir start(QDir::tempPath() + "/start-XXXXXX");
+    QTemporaryDir chosen(QDir::tempPath() + "/chosen-XXXXXX");
     QVERIFY(start.isValid() && chosen.isValid());
     build({{"RdmLogPref/storageLocation", start.path()}});
     auto* field = widget<QLineEdit>("locationLineEdit");
@@ -524,7 +526,9 @@ void TestPrefPages::storageDirectoryChooser()
         }
         caption = files->windowTitle();
         if (choose) {
-            files->selectFile(chosen.path());
+            // Entering the directory and accepting picks it without depending on
+            // how far the dialog's file model has listed its parent.
+            files->setDirectory(chosen.path());
             static_cast<QDialog*>(files)->accept();
         } else {
             files->reject();

@@ -3,6 +3,8 @@
 #include "ArtNetProtocol.h"
 #include "DmxViewPreferences.h"
 #include "GlobalVar.h"
+#include "LampPatchUniverse.h"
+#include "LampType.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -221,8 +223,19 @@ void ArtNetUniverseItem::readPatchLabels()
 {
     // The show keeps its patch per universe key; Art-Net is protocol 0, so the key is the
     // port-address itself.
-    if (!GlobalVar::instance().showData().patchUniverse(universe()))
+    const LampPatchUniverse* patch = GlobalVar::instance().showData().patchUniverse(universe());
+    if (!patch)
         return;
+    m_deviceIds.fill(0, Channels);
+    m_functionTexts = QVector<QString>(Channels);
+    for (int slot = 0; slot < Channels; ++slot) {
+        const LampPatchChannel* channel = patch->channelAt(quint16(slot));
+        if (!channel)
+            continue;
+        m_deviceIds[slot] = channel->lampDeviceId;
+        if (channel->lampType)
+            m_functionTexts[slot] = channel->lampType->channelName(channel->channelNo);
+    }
 }
 
 QDomElement ArtNetUniverseItem::toXml(QDomDocument& document) const

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QTableView>
+#include <QTimer>
 
 ArtNetUniverseWidget::ArtNetUniverseWidget(NetworkDeviceData* registry, QWidget* parent,
                                            Qt::WindowFlags flags)
@@ -75,6 +76,16 @@ void ArtNetUniverseWidget::setupUi()
 
 void ArtNetUniverseWidget::universeCountChanged(int count)
 {
+    // New rows may be wider than the columns; measure once after a burst of new universes.
+    if (!m_resizePending) {
+        m_resizePending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_resizePending = false;
+            // The last column keeps stretching to the edge.
+            for (int column = 0; column + 1 < m_model->columnCount(); ++column)
+                m_tableView->resizeColumnToContents(column);
+        });
+    }
     // The dock is the grandparent (the dock's content area sits in between).
     QWidget* parent = parentWidget();
     QWidget* dock = parent ? parent->parentWidget() : nullptr;

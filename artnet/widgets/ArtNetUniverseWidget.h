@@ -50,4 +50,5 @@ private:
     ArtNetUniverseModel* m_model = nullptr;
     RowStableSortProxy* m_proxy = nullptr;
     bool m_dockable = false;
+    bool m_resizePending = false;
 };

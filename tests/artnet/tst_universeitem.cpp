@@ -3,13 +3,17 @@
 #include "ArtNetUniverseModel.h"
 #include "DmxValueTexts.h"
 #include "DmxViewPreferences.h"
+#include "GlobalVar.h"
 #include "NetworkDeviceData.h"
 #include "Preferences.h"
 #include "RowStableSortProxy.h"
 #include "UniverseTestPackets.h"
 
+#include "LampPatchUniverse.h"
+#include "LampType.h"
 #include <QDomDocument>
 #include <QSettings>
+
 #include <QtTest>
 #include <atomic>
 
@@ -60,6 +64,7 @@ private slots:
     void listKeepsFirstSeenOrder();
     void packetPathAllocatesNothing();
     void listXml();
+    void patchLabelsFromTheShow();
     void preferencesFallBackToDefaults_data();
     void preferencesFallBackToDefaults();
 
@@ -348,6 +353,33 @@ void TestUniverseItem::packetPathAllocatesNothing()
     QCOMPARE(registry.universeCount(), 6);
     QCOMPARE(registry.universeAt(0)->packetCount(), (1 + 20) * 22);
 #endif
+}
+
+void TestUniverseItem::patchLabelsFromTheShow()
+{
+    LampType type;
+    type.setChannelName(2, "Pan");
+    LampPatchUniverse& patch = GlobalVar::instance().showData().patchUniverseFor(0x0042);
+    LampPatchChannel pan;
+    pan.lampDeviceId = 7;
+    pan.channelNo = 2;
+    pan.lampType = &type;
+    patch.setChannel(10, pan);
+    LampPatchChannel bare;
+    bare.lampDeviceId = 8;
+    patch.setChannel(11, bare);
+
+    DmxValueTexts texts;
+    ArtNetUniverseItem patched(&texts, dmx(0x0042, 512), QHostAddress("10.0.0.5"));
+    QCOMPARE(patched.deviceId(10), 7);
+    QCOMPARE(patched.functionText(10), QString("Pan"));
+    QCOMPARE(patched.deviceId(11), 8);
+    QCOMPARE(patched.functionText(11), QString());
+    QCOMPARE(patched.deviceId(12), 0);
+    // Another universe has no patch table: nothing is labelled.
+    ArtNetUniverseItem other(&texts, dmx(0x0043, 512), QHostAddress("10.0.0.5"));
+    QCOMPARE(other.deviceId(10), 0);
+    GlobalVar::instance().showData().clear();
 }
 
 void TestUniverseItem::listXml()

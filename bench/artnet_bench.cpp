@@ -13,6 +13,7 @@
 #include "ArtNetEngine.h"
 #include "ArtNetProtocol.h"
 #include "ArtNetUdpTransport.h"
+#include "BenchSupport.h"
 #include "GlobalVar.h"
 #include "NetworkDeviceData.h"
 #include "PreferencePages.h"
@@ -27,22 +28,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <fstream>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <sched.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -75,14 +67,7 @@ Options parseOptions(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](long low, long high) {
-            if (i + 1 >= argc)
-                usage(("missing value for " + arg).c_str());
-            char* end = nullptr;
-            errno = 0;
-            const long v = std::strtol(argv[++i], &end, 10);
-            if (errno != 0 || *end != '\0' || v < low || v > high)
-                usage(("bad value for " + arg).c_str());
-            return v;
+            return BenchSupport::optionValue(argc, argv, i, low, high, usage);
         };
         if (arg == "--universes")
             options.universes = int(value(1, MaxUniverses));
@@ -100,96 +85,6 @@ Options parseOptions(int argc, char** argv)
     return options;
 }
 
-// True when the process's network namespace holds nothing but loopback.
-bool onlyLoopback()
-{
-    struct if_nameindex* names = if_nameindex();
-    if (!names)
-        return false;
-    bool only = true;
-    for (struct if_nameindex* n = names; n->if_index != 0; ++n) {
-        if (std::strcmp(n->if_name, "lo") != 0)
-            only = false;
-    }
-    if_freenameindex(names);
-    return only;
-}
-
-bool bringLoopbackUp()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return false;
-    ifreq request;
-    std::memset(&request, 0, sizeof(request));
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-    if (ok && !(request.ifr_flags & IFF_UP)) {
-        request.ifr_flags |= IFF_UP | IFF_RUNNING;
-        ok = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-// Moves the process into a private network namespace unless it already runs in one.
-void enterPrivateNetwork()
-{
-    if (!onlyLoopback()) {
-        // As root a plain new network namespace; otherwise one inside a new user namespace.
-        if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
-            std::fprintf(
-                stderr,
-                "artnet-bench: cannot create a private network namespace (%s).\n"
-                "Run it as root, or inside one: unshare --net -- bash -c 'ip link set lo up; %s ...'\n",
-                std::strerror(errno), "artnet-bench");
-            std::exit(1);
-        }
-        if (!onlyLoopback()) {
-            std::fprintf(stderr, "artnet-bench: the new network namespace is not private\n");
-            std::exit(1);
-        }
-    }
-    if (!bringLoopbackUp()) {
-        std::fprintf(stderr, "artnet-bench: cannot bring loopback up: %s\n", std::strerror(errno));
-        std::exit(1);
-    }
-}
-
-quint64 rcvbufErrors()
-{
-    // "Udp:" appears twice in /proc/net/snmp: the field names, then the values.
-    std::ifstream snmp("/proc/net/snmp");
-    std::string line, names;
-    while (std::getline(snmp, line)) {
-        if (line.rfind("Udp: ", 0) != 0)
-            continue;
-        if (names.empty()) {
-            names = line;
-            continue;
-        }
-        std::vector<std::string> keys, values;
-        auto split = [](const std::string& text, std::vector<std::string>& out) {
-            size_t start = 0;
-            while (start < text.size()) {
-                size_t end = text.find(' ', start);
-                if (end == std::string::npos)
-                    end = text.size();
-                if (end > start)
-                    out.push_back(text.substr(start, end - start));
-                start = end + 1;
-            }
-        };
-        split(names, keys);
-        split(line, values);
-        for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
-            if (keys[i] == "RcvbufErrors")
-                return std::strtoull(values[i].c_str(), nullptr, 10);
-        }
-    }
-    return 0;
-}
-
 // Times the receiving thread went to sleep and was woken up again.
 long wakeUps()
 {
@@ -203,14 +98,6 @@ qint64 systemMicroseconds()
     rusage usage;
     ::getrusage(RUSAGE_SELF, &usage);
     return qint64(usage.ru_stime.tv_sec) * 1000000 + usage.ru_stime.tv_usec;
-}
-
-qint64 cpuMicroseconds()
-{
-    rusage usage;
-    ::getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
 }
 
 long peakRssKb()
@@ -251,92 +138,19 @@ private:
 // batches so that the sender keeps up with the highest rates.
 int runSender(const Options& options)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const char* failedCall = nullptr;
+    const int fd = BenchSupport::openConsoleSocket(&failedCall);
     if (fd < 0) {
-        std::perror("artnet-bench sender: socket");
+        std::fprintf(stderr, "artnet-bench sender: %s: %s\n", failedCall, std::strerror(errno));
         return 1;
     }
-    sockaddr_in source;
-    std::memset(&source, 0, sizeof(source));
-    source.sin_family = AF_INET;
-    source.sin_addr.s_addr = htonl(0x7f000002); // 127.0.0.2: one console
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0) {
-        std::perror("artnet-bench sender: bind");
-        return 1;
-    }
-    sockaddr_in target;
-    std::memset(&target, 0, sizeof(target));
-    target.sin_family = AF_INET;
-    target.sin_port = htons(ArtNet::Port);
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-
-    std::vector<ArtDmx> packets(size_t(options.universes));
-    for (int u = 0; u < options.universes; ++u) {
-        ArtDmx& dmx = packets[size_t(u)];
-        ArtNet::initRecord(dmx, ArtNet::OpDmx);
-        ArtNet::setPortAddress(dmx, quint16(u));
-        dmx.LengthHi = 0x02;
-        dmx.Length = 0x00;
-        for (int slot = 0; slot < ArtNet::DmxSlots; ++slot)
-            dmx.Data[slot] = quint8(slot + u);
-    }
-
-    constexpr int Batch = 64;
-    mmsghdr messages[Batch];
-    iovec vectors[Batch];
-    std::memset(messages, 0, sizeof(messages));
-
-    const quint64 total = quint64(options.rate) * quint64(options.seconds);
-    quint64 sent = 0;
-    quint64 frame = 0;
-    int universe = 0;
-    timespec start;
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    timespec next = start;
-    const double deadline = options.seconds + 1.0; // never run longer than asked, plus slack
-    for (;;) {
-        timespec now;
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const double elapsed = double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
-        if (sent >= total || elapsed > deadline)
-            break;
-        quint64 due = quint64(elapsed * double(options.rate));
-        if (due > total)
-            due = total;
-        while (sent < due) {
-            const int n = int(std::min<quint64>(Batch, due - sent));
-            for (int i = 0; i < n; ++i) {
-                ArtDmx& dmx = packets[size_t(universe)];
-                // Every frame differs from the one before, as live DMX does.
-                dmx.Sequence = quint8(frame % 255 + 1);
-                dmx.Data[0] = quint8(frame);
-                vectors[i].iov_base = &dmx;
-                vectors[i].iov_len = sizeof(ArtDmx);
-                messages[i].msg_hdr.msg_name = &target;
-                messages[i].msg_hdr.msg_namelen = sizeof(target);
-                messages[i].msg_hdr.msg_iov = &vectors[i];
-                messages[i].msg_hdr.msg_iovlen = 1;
-                if (++universe == options.universes) {
-                    universe = 0;
-                    ++frame;
-                }
-            }
-            const int done = ::sendmmsg(fd, messages, unsigned(n), 0);
-            if (done < 0) {
-                if (errno == EINTR)
-                    continue;
-                std::perror("artnet-bench sender: sendmmsg");
-                break;
-            }
-            sent += quint64(done);
-        }
-        next.tv_nsec += 1000000;
-        if (next.tv_nsec >= 1000000000) {
-            next.tv_nsec -= 1000000000;
-            ++next.tv_sec;
-        }
-        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-    }
+    BenchSupport::ArtDmxStream stream;
+    stream.program = "artnet-bench";
+    stream.universes = options.universes;
+    stream.rate = double(options.rate);
+    stream.seconds = options.seconds;
+    stream.sequenced = true;
+    const quint64 sent = BenchSupport::sendArtDmxStream(fd, stream);
     ::close(fd);
     std::printf("sent=%llu\n", static_cast<unsigned long long>(sent));
     return 0;
@@ -348,7 +162,7 @@ int main(int argc, char** argv)
 {
     const Options options = parseOptions(argc, argv);
     if (options.sender) {
-        if (!onlyLoopback()) {
+        if (!BenchSupport::onlyLoopback()) {
             std::fprintf(stderr, "artnet-bench: the sender runs only inside a private network namespace\n");
             return 1;
         }
@@ -356,7 +170,9 @@ int main(int argc, char** argv)
     }
 
     // Before any thread exists: a namespace change applies to the calling thread only.
-    enterPrivateNetwork();
+    BenchSupport::enterPrivateNetwork(
+        "artnet-bench",
+        ".\nRun it as root, or inside one: unshare --net -- bash -c 'ip link set lo up; artnet-bench ...'");
 
     // Settings the universe bookkeeping reads go to a private place, not the user's.
     QTemporaryDir settingsDir;
@@ -390,9 +206,9 @@ int main(int argc, char** argv)
     QObject::connect(engine, &ArtNetEngine::receivedArtDmx, &universes, &NetworkDeviceData::processArtDmx);
     auto* transport = qobject_cast<ArtNetUdpTransport*>(engine->transport());
 
-    quint64 dropsBefore = rcvbufErrors();
+    quint64 dropsBefore = BenchSupport::udpRcvbufErrors();
     quint64 dropsFirstSecond = 0;
-    qint64 cpuBefore = cpuMicroseconds();
+    qint64 cpuBefore = BenchSupport::cpuMicroseconds();
     qint64 systemBefore = systemMicroseconds();
     long wakeUpsBefore = wakeUps();
     QElapsedTimer wall;
@@ -401,13 +217,14 @@ int main(int argc, char** argv)
     QProcess sender;
     // Measure from the moment the sender runs: starting a process is not the receive path's cost.
     QObject::connect(&sender, &QProcess::started, [&] {
-        dropsBefore = rcvbufErrors();
-        cpuBefore = cpuMicroseconds();
+        dropsBefore = BenchSupport::udpRcvbufErrors();
+        cpuBefore = BenchSupport::cpuMicroseconds();
         systemBefore = systemMicroseconds();
         wakeUpsBefore = wakeUps();
         wall.restart();
         // Drops while every universe is new tell start-up apart from steady state.
-        QTimer::singleShot(1000, &app, [&] { dropsFirstSecond = rcvbufErrors() - dropsBefore; });
+        QTimer::singleShot(1000, &app,
+                           [&] { dropsFirstSecond = BenchSupport::udpRcvbufErrors() - dropsBefore; });
     });
     sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     quint64 sent = 0;
@@ -443,10 +260,10 @@ int main(int argc, char** argv)
                   QString::number(options.rate), "--seconds", QString::number(options.seconds)});
 
     const int result = app.exec();
-    const qint64 cpu = cpuMicroseconds() - cpuBefore;
+    const qint64 cpu = BenchSupport::cpuMicroseconds() - cpuBefore;
     const qint64 system = systemMicroseconds() - systemBefore;
     const long wakeUpCount = wakeUps() - wakeUpsBefore;
-    const quint64 drops = rcvbufErrors() - dropsBefore;
+    const quint64 drops = BenchSupport::udpRcvbufErrors() - dropsBefore;
     const quint64 received = engine->packetCount();
     const int receivedUniverses = universes.universeCount();
     const double wallSeconds = double(wall.elapsed()) / 1000.0;

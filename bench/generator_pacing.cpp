@@ -10,6 +10,7 @@
 // interface:
 //   unshare --net -- sh -c 'ip link set lo up; ./generator-pacing [seconds]'
 #include "ArtNetEngine.h"
+#include "BenchSupport.h"
 #include "GeneratorControls.h"
 #include "GeneratorData.h"
 
@@ -25,7 +26,6 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -230,20 +230,6 @@ double expectedFps(int rate)
     return 1000.0 / double(1000 / rate);
 }
 
-// The capture binds the Art-Net port on every address: only where loopback
-// is the sole interface can nothing leave the machine.
-bool onlyLoopbackHere()
-{
-    struct if_nameindex* names = ::if_nameindex();
-    if (!names)
-        return false;
-    bool loopbackOnly = true;
-    for (struct if_nameindex* name = names; name->if_index != 0; ++name)
-        loopbackOnly = loopbackOnly && std::strcmp(name->if_name, "lo") == 0;
-    ::if_freenameindex(names);
-    return loopbackOnly;
-}
-
 void runFor(int seconds)
 {
     QElapsedTimer wait;
@@ -257,7 +243,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 10;
-    if (!onlyLoopbackHere()) {
+    // The capture binds the Art-Net port on every address: only where loopback
+    // is the sole interface can nothing leave the machine.
+    if (!BenchSupport::onlyLoopback()) {
         std::fprintf(stderr,
                      "generator-pacing: run it in a private network namespace:\n"
                      "  unshare --net -- sh -c 'ip link set lo up; %s [seconds]'\n",

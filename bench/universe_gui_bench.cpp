@@ -16,6 +16,7 @@
 #include "ArtNetUniverseItem.h"
 #include "ArtNetUniverseModel.h"
 #include "ArtNetUniverseWidget.h"
+#include "BenchSupport.h"
 #include "DockWindow.h"
 #include "GlobalVar.h"
 #include "NetworkDeviceData.h"
@@ -34,22 +35,10 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
-#include <fstream>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <sched.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -82,14 +71,7 @@ Options parseOptions(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](long low, long high) {
-            if (i + 1 >= argc)
-                usage(("missing value for " + arg).c_str());
-            char* end = nullptr;
-            errno = 0;
-            const long v = std::strtol(argv[++i], &end, 10);
-            if (errno != 0 || *end != '\0' || v < low || v > high)
-                usage(("bad value for " + arg).c_str());
-            return v;
+            return BenchSupport::optionValue(argc, argv, i, low, high, usage);
         };
         if (arg == "--universes")
             options.universes = int(value(1, 32768));
@@ -109,176 +91,22 @@ Options parseOptions(int argc, char** argv)
     return options;
 }
 
-bool onlyLoopback()
-{
-    struct if_nameindex* names = if_nameindex();
-    if (!names)
-        return false;
-    bool only = true;
-    for (struct if_nameindex* n = names; n->if_index != 0; ++n) {
-        if (std::strcmp(n->if_name, "lo") != 0)
-            only = false;
-    }
-    if_freenameindex(names);
-    return only;
-}
-
-bool bringLoopbackUp()
-{
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (fd < 0)
-        return false;
-    ifreq request;
-    std::memset(&request, 0, sizeof(request));
-    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
-    bool ok = ::ioctl(fd, SIOCGIFFLAGS, &request) == 0;
-    if (ok && !(request.ifr_flags & IFF_UP)) {
-        request.ifr_flags |= IFF_UP | IFF_RUNNING;
-        ok = ::ioctl(fd, SIOCSIFFLAGS, &request) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-void enterPrivateNetwork()
-{
-    if (!onlyLoopback()) {
-        if (::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
-            std::fprintf(stderr,
-                         "universe-gui-bench: cannot create a private network namespace (%s); run it "
-                         "inside one: unshare --net -- bash -c 'ip link set lo up; xvfb-run -a ...'\n",
-                         std::strerror(errno));
-            std::exit(1);
-        }
-        if (!onlyLoopback()) {
-            std::fprintf(stderr, "universe-gui-bench: the new network namespace is not private\n");
-            std::exit(1);
-        }
-    }
-    if (!bringLoopbackUp()) {
-        std::fprintf(stderr, "universe-gui-bench: cannot bring loopback up: %s\n", std::strerror(errno));
-        std::exit(1);
-    }
-}
-
-quint64 rcvbufErrors()
-{
-    std::ifstream snmp("/proc/net/snmp");
-    std::string line, names;
-    while (std::getline(snmp, line)) {
-        if (line.rfind("Udp: ", 0) != 0)
-            continue;
-        if (names.empty()) {
-            names = line;
-            continue;
-        }
-        std::vector<std::string> keys, values;
-        auto split = [](const std::string& text, std::vector<std::string>& out) {
-            size_t start = 0;
-            while (start < text.size()) {
-                size_t end = text.find(' ', start);
-                if (end == std::string::npos)
-                    end = text.size();
-                if (end > start)
-                    out.push_back(text.substr(start, end - start));
-                start = end + 1;
-            }
-        };
-        split(names, keys);
-        split(line, values);
-        for (size_t i = 0; i < keys.size() && i < values.size(); ++i) {
-            if (keys[i] == "RcvbufErrors")
-                return std::strtoull(values[i].c_str(), nullptr, 10);
-        }
-    }
-    return 0;
-}
-
-qint64 cpuMicroseconds()
-{
-    rusage usage;
-    ::getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000 + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
-}
-
 // Full ArtDmx frames for every universe at 44 Hz each, paced in 1 ms steps; one slot changes
 // with every frame, as live DMX does.
 int runSender(const Options& options, double seconds)
 {
-    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    source.sin_addr.s_addr = htonl(0x7f000002);
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof(source)) != 0) {
+    const char* failedCall = nullptr;
+    const int fd = BenchSupport::openConsoleSocket(&failedCall);
+    if (fd < 0) {
         std::perror("universe-gui-bench sender");
         return 1;
     }
-    sockaddr_in target{};
-    target.sin_family = AF_INET;
-    target.sin_port = htons(ArtNet::Port);
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-
-    std::vector<ArtDmx> packets(size_t(options.universes));
-    for (int u = 0; u < options.universes; ++u) {
-        ArtDmx& dmx = packets[size_t(u)];
-        ArtNet::initRecord(dmx, ArtNet::OpDmx);
-        ArtNet::setPortAddress(dmx, quint16(u));
-        dmx.LengthHi = 0x02;
-        dmx.Length = 0x00;
-        for (int slot = 0; slot < ArtNet::DmxSlots; ++slot)
-            dmx.Data[slot] = quint8(slot + u);
-    }
-    constexpr int Batch = 64;
-    mmsghdr messages[Batch];
-    iovec vectors[Batch];
-    std::memset(messages, 0, sizeof(messages));
-    const double rate = double(options.universes) * FrameRate;
-    const quint64 total = quint64(rate * seconds);
-    quint64 sent = 0, frame = 0;
-    int universe = 0;
-    timespec start;
-    ::clock_gettime(CLOCK_MONOTONIC, &start);
-    timespec next = start;
-    for (;;) {
-        timespec now;
-        ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const double elapsed = double(now.tv_sec - start.tv_sec) + double(now.tv_nsec - start.tv_nsec) / 1e9;
-        if (sent >= total || elapsed > seconds + 1)
-            break;
-        const quint64 due = std::min<quint64>(total, quint64(elapsed * rate));
-        while (sent < due) {
-            const int n = int(std::min<quint64>(Batch, due - sent));
-            for (int i = 0; i < n; ++i) {
-                ArtDmx& dmx = packets[size_t(universe)];
-                dmx.Data[0] = quint8(frame);
-                vectors[i].iov_base = &dmx;
-                vectors[i].iov_len = sizeof(ArtDmx);
-                messages[i].msg_hdr.msg_name = &target;
-                messages[i].msg_hdr.msg_namelen = sizeof(target);
-                messages[i].msg_hdr.msg_iov = &vectors[i];
-                messages[i].msg_hdr.msg_iovlen = 1;
-                if (++universe == options.universes) {
-                    universe = 0;
-                    ++frame;
-                }
-            }
-            const int done = ::sendmmsg(fd, messages, unsigned(n), 0);
-            if (done < 0) {
-                if (errno == EINTR)
-                    continue;
-                std::perror("universe-gui-bench sender: sendmmsg");
-                break;
-            }
-            sent += quint64(done);
-        }
-        next.tv_nsec += 1000000;
-        if (next.tv_nsec >= 1000000000) {
-            next.tv_nsec -= 1000000000;
-            ++next.tv_sec;
-        }
-        ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
-    }
+    BenchSupport::ArtDmxStream stream;
+    stream.program = "universe-gui-bench";
+    stream.universes = options.universes;
+    stream.rate = double(options.universes) * FrameRate;
+    stream.seconds = seconds;
+    const quint64 sent = BenchSupport::sendArtDmxStream(fd, stream);
     ::close(fd);
     std::printf("sent=%llu\n", static_cast<unsigned long long>(sent));
     return 0;
@@ -327,14 +155,16 @@ int main(int argc, char** argv)
 {
     const Options options = parseOptions(argc, argv);
     if (options.sender) {
-        if (!onlyLoopback()) {
+        if (!BenchSupport::onlyLoopback()) {
             std::fprintf(stderr,
                          "universe-gui-bench: the sender runs only inside a private network namespace\n");
             return 1;
         }
         return runSender(options, WarmUpSeconds + options.seconds);
     }
-    enterPrivateNetwork();
+    BenchSupport::enterPrivateNetwork(
+        "universe-gui-bench",
+        "; run it inside one: unshare --net -- bash -c 'ip link set lo up; xvfb-run -a ...'");
 
     QTemporaryDir settingsDir;
     if (!settingsDir.isValid())
@@ -419,10 +249,10 @@ int main(int argc, char** argv)
     });
     QTimer::singleShot(WarmUpSeconds * 1000, &app, [&] {
         measuring = true;
-        cpuStart = cpuMicroseconds();
+        cpuStart = BenchSupport::cpuMicroseconds();
         wallStart = wall.elapsed();
         receivedStart = engine->packetCount();
-        dropsStart = rcvbufErrors();
+        dropsStart = BenchSupport::udpRcvbufErrors();
         paintsStart = paintCounter.paints;
         maxLate = 0;
         app.longestEventNs = 0;
@@ -436,10 +266,10 @@ int main(int argc, char** argv)
     long paints = 0;
     QTimer::singleShot((WarmUpSeconds + options.seconds) * 1000 - 300, &app, [&] {
         measuring = false;
-        cpu = cpuMicroseconds() - cpuStart;
+        cpu = BenchSupport::cpuMicroseconds() - cpuStart;
         wallMs = wall.elapsed() - wallStart;
         received = engine->packetCount() - receivedStart;
-        drops = rcvbufErrors() - dropsStart;
+        drops = BenchSupport::udpRcvbufErrors() - dropsStart;
         paints = paintCounter.paints - paintsStart;
         rows = registry.universeCount();
         for (int row = 0; row < rows; ++row) {

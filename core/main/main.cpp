@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QIcon>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTranslator>
 #include <cstdio>
 #include <cstring>
@@ -29,8 +30,10 @@ QString chooseLanguage(const QStringList& arguments)
     const int index = arguments.indexOf(QStringLiteral("-language"));
     if (index >= 0)
         return index + 1 < arguments.size() ? arguments.at(index + 1) : QString();
-    const QVariant stored = Preferences::instance()->getPref(QStringLiteral("Environment"), QStringLiteral("language"));
-    return stored.isValid() ? stored.toString() : QStringLiteral("en");
+    // Read from the store itself: building the settings service now would build the
+    // preferences dialog before the translators are installed.
+    const QSettings settings;
+    return settings.value(QStringLiteral("Environment/language"), QStringLiteral("en")).toString();
 }
 
 } // namespace

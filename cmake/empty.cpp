@@ -1,2 +1,4 @@
 // Placeholder so that a folder without sources still forms a library.
-namespace { [[maybe_unused]] int orvinetEmptyTranslationUnit = 0; }
+namespace {
+[[maybe_unused]] int orvinetEmptyTranslationUnit = 0;
+}

@@ -11,7 +11,9 @@ class VersionNumber
 public:
     constexpr VersionNumber() = default;
     constexpr VersionNumber(quint16 majorPart, quint16 minorPart, quint16 patchPart)
-        : m_major(majorPart), m_minor(minorPart), m_patch(patchPart) {}
+        : m_major(majorPart), m_minor(minorPart), m_patch(patchPart)
+    {
+    }
 
     // Accepts "2.3.7": three decimal numbers of 0..65535 separated by dots, with
     // at most one trailing newline. Anything else has no value.

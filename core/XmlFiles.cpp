@@ -17,7 +17,8 @@ bool load(const QString& path, const QString& rootName, const char* loaderName, 
         return false;
     const QDomElement root = document.documentElement();
     if (root.tagName() != rootName) {
-        qWarning().noquote() << QStringLiteral("%1: invalid root element: %2").arg(QLatin1String(loaderName), root.tagName());
+        qWarning().noquote()
+            << QStringLiteral("%1: invalid root element: %2").arg(QLatin1String(loaderName), root.tagName());
         return false;
     }
     return true;
@@ -25,13 +26,12 @@ bool load(const QString& path, const QString& rootName, const char* loaderName, 
 
 QDomElement createRoot(QDomDocument& document, const QString& rootName, bool withProjectName)
 {
-    document.appendChild(document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
+    document.appendChild(document.createProcessingInstruction(
+        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"utf-8\"")));
     QDomElement root = document.createElement(rootName);
     if (withProjectName) {
-        const QVariant name =
-            Preferences::instance()->getPref(QStringLiteral("General"), QStringLiteral("GeneralProjInfoPref"),
-                                             QStringLiteral("projectName"));
+        const QVariant name = Preferences::instance()->getPref(
+            QStringLiteral("General"), QStringLiteral("GeneralProjInfoPref"), QStringLiteral("projectName"));
         root.setAttribute(QStringLiteral("projectName"), name.toString());
     }
     document.appendChild(root);

@@ -6,8 +6,8 @@
 // The 26-byte OrviNet discovery datagram, in wire order (big-endian fields).
 struct OrvinetDetect
 {
-    char magic[8];     // "OrviNet" and a NUL
-    quint8 kind[2];    // 0x0700 for a detect message
+    char magic[8];  // "OrviNet" and a NUL
+    quint8 kind[2]; // 0x0700 for a detect message
     quint8 protocol[2];
     quint8 version[2];
     quint8 productId[2];

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-
 // The application state object: construction with and without a fixture
 // library, tables, switches, interface address, clean shut-down.
 class TestGlobalVar : public QObject

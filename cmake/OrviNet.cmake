@@ -46,7 +46,7 @@ function(orvinet_add_tests dir)
     target_link_libraries(${target} PRIVATE orvinet_all_widgets orvinet_resources Qt5::Test)
     target_compile_definitions(${target} PRIVATE
       ORVINET_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVINET_BINARY_DIR="${CMAKE_BINARY_DIR}" ORVINET_TEST_DIR="${dir}")
-    add_test(NAME ${target} COMMAND ${target})
+    add_test(NAME ${target} COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${target}>)
     set_tests_properties(${target} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
     if(name MATCHES "^tst_net_")

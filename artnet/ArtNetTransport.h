@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArtNetProtocol.h"
+
 #include <QHostAddress>
 #include <QObject>
 
@@ -20,7 +22,7 @@ class ArtNetTransport : public QObject
     Q_OBJECT
 public:
     // Longer datagrams are cut to this size.
-    static constexpr int MaxDatagramSize = 1228;
+    static constexpr int MaxDatagramSize = ArtNet::MaxPacketSize;
 
     using QObject::QObject;
 

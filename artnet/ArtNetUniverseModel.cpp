@@ -142,7 +142,7 @@ ArtNetUniverseItem* ArtNetUniverseModel::universeAt(const QModelIndex& index) co
 
 QString ArtNetUniverseModel::kindText(quint16 portAddress)
 {
-    return tr("Universe 0x%1 (%2)").arg(portAddress, 4, 16, QLatin1Char('0')).arg(portAddress);
+    return tr("Universe %1").arg(universeText(portAddress));
 }
 
 void ArtNetUniverseModel::updateFps()

@@ -32,12 +32,9 @@ qint32 readInt(const QDomElement& element, const QString& name)
 
 GeneratorData::GeneratorData(QObject* parent) : QObject(parent)
 {
-    m_functionNames.insert(GeneratorControls::Ramp, tr("Ramp"));
-    m_functionNames.insert(GeneratorControls::Alternate, tr("Alternate"));
-    m_functionNames.insert(GeneratorControls::Step, tr("Step"));
-    m_functionNames.insert(GeneratorControls::Sine, tr("Sine"));
-    m_functionNames.append(tr("On/Off"));
-    m_functionNames.insert(GeneratorControls::Control, tr("Control"));
+    // A name's position is its GeneratorControls::Function number.
+    m_functionNames =
+        QStringList{tr("Ramp"), tr("Alternate"), tr("Step"), tr("Sine"), tr("Control"), tr("On/Off")};
 
     m_workerThread.setObjectName(QStringLiteral("GeneratorWorker"));
     for (int rate = 1; rate <= MaxRate; ++rate) {
@@ -162,10 +159,8 @@ void GeneratorData::clear()
 {
     const QList<GeneratorControls*> generators = m_generators;
     m_generators.clear();
-    for (GeneratorControls* generator : generators) {
-        if (generator)
-            releaseGenerator(generator);
-    }
+    for (GeneratorControls* generator : generators)
+        releaseGenerator(generator);
     emit generatorDataCleared();
 }
 
@@ -188,7 +183,7 @@ void GeneratorData::LoadGeneratorData(const QString& directory)
             generator->setProtocol(readInt(element, QStringLiteral("protocol")));
             generator->setPriority(quint8(readUInt(element, QStringLiteral("priority")) & 0xFF));
             generator->setFunction(readInt(element, QStringLiteral("function")));
-            generator->setFps(fps);
+            // Sets the fps too.
             setGeneratorRate(m_generators.size() - 1, fps);
             generator->setEnabled(readUInt(element, QStringLiteral("enabled")) != 0);
         });
@@ -200,8 +195,6 @@ bool GeneratorData::SaveGeneratorData(const QString& directory)
     QDomDocument document(QStringLiteral("GeneratorData"));
     QDomElement root = XmlFiles::createRoot(document, RootName, false);
     for (GeneratorControls* generator : qAsConst(m_generators)) {
-        if (!generator)
-            continue;
         QDomElement element = document.createElement(ElementName);
         element.setAttribute(QStringLiteral("name"), generator->name());
         element.setAttribute(QStringLiteral("rangeStart"), generator->firstUniverse());

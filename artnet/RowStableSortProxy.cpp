@@ -9,8 +9,7 @@ bool RowStableSortProxy::lessThan(const QModelIndex& left, const QModelIndex& ri
     if (QSortFilterProxyModel::lessThan(right, left))
         return false;
     // Equal keys: the source row decides.
-    const bool sourceLess = left.row() < right.row();
     if (m_tiesKeepSourceOrder && sortOrder() == Qt::DescendingOrder)
         return left.row() > right.row();
-    return sourceLess;
+    return left.row() < right.row();
 }

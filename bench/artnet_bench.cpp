@@ -20,7 +20,6 @@
 #include "Preferences.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QProcess>

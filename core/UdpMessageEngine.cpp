@@ -2,8 +2,6 @@
 
 #include "UdpMessageSocket.h"
 
-#include <cstring>
-
 UdpMessageEngine::UdpMessageEngine(const QHostAddress& interfaceAddress, QObject* parent)
     : QObject(parent), m_interfaceAddress(interfaceAddress)
 {

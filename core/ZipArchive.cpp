@@ -56,6 +56,13 @@ QByteArray emptyArchiveImage(const QByteArray& comment)
 
 constexpr qint64 chunkSize = 64 * 1024;
 
+bool reportFailure(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
 } // namespace
 
 struct ZipArchive::Private
@@ -181,14 +188,6 @@ bool ZipArchive::open(const QString& path)
         entry.index = zip_uint64_t(i);
         entry.fileName = QString::fromUtf8(stat.name);
         entry.uncompressedSize = stat.size;
-        if (stat.valid & ZIP_STAT_COMP_SIZE)
-            entry.compressedSize = stat.comp_size;
-        if (stat.valid & ZIP_STAT_CRC)
-            entry.crc = stat.crc;
-        if (stat.valid & ZIP_STAT_COMP_METHOD)
-            entry.compressionMethod = quint16(stat.comp_method);
-        entry.dateTime = (stat.valid & ZIP_STAT_MTIME) ? QDateTime::fromSecsSinceEpoch(qint64(stat.mtime))
-                                                       : QDateTime(QDate(1980, 1, 1), QTime(0, 0));
         // Checked before anything inflates: an entry that declares less
         // than it holds is caught while it is read.
         if (stat.size > maxUnpackedSize || total + stat.size > maxUnpackedSize) {
@@ -244,18 +243,6 @@ bool ZipArchive::streamEntry(const ZipEntryInfo& entry, const std::function<bool
                       .arg(m_path, entry.fileName)
                       .arg(done)
                       .arg(entry.uncompressedSize));
-    return ok;
-}
-
-bool ZipArchive::readEntry(const ZipEntryInfo& entry, QByteArray* data)
-{
-    QByteArray bytes;
-    const bool ok = streamEntry(entry, [&bytes](const char* chunk, qint64 size) {
-        bytes.append(chunk, int(size));
-        return true;
-    });
-    if (ok && data)
-        *data = bytes;
     return ok;
 }
 
@@ -380,7 +367,6 @@ bool ZipArchive::write(const QString& localFilePath, const QString& entryName)
     entry.fileName = entryName;
     entry.index = quint64(index);
     entry.uncompressedSize = quint64(data.size());
-    entry.dateTime = QDateTime::currentDateTime();
     m_entries.append(entry);
     return true;
 }
@@ -461,15 +447,9 @@ bool ZipArchive::save(const QString& path)
 bool archiveDirectory(const QString& archivePath, const QString& directoryPath, const QString& comment,
                       QString* error)
 {
-    auto failed = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
     const QDir directory(directoryPath);
     if (!directory.exists())
-        return failed(
-            QCoreApplication::translate("ZipArchive", "The directory %1 does not exist").arg(directoryPath));
+        return reportFailure(error, tr("The directory %1 does not exist").arg(directoryPath));
 
     // Sorted so that the same project always gives the same entry order.
     QStringList files;
@@ -482,39 +462,34 @@ bool archiveDirectory(const QString& archivePath, const QString& directoryPath, 
     archive.setComment(comment.toUtf8());
     for (const QString& relative : qAsConst(files)) {
         if (!archive.write(directory.filePath(relative), QStringLiteral("OrviNetData/%1").arg(relative)))
-            return failed(archive.errorString());
+            return reportFailure(error, archive.errorString());
     }
     if (!archive.save(archivePath))
-        return failed(archive.errorString());
+        return reportFailure(error, archive.errorString());
     return true;
 }
 
 bool unarchiveFile(const QString& archivePath, const QString& targetDirectory, QString* error)
 {
-    auto failed = [error](const QString& text) {
-        if (error)
-            *error = text;
-        return false;
-    };
     ZipArchive archive;
     if (!archive.open(archivePath))
-        return failed(archive.errorString());
+        return reportFailure(error, archive.errorString());
     // The whole archive is checked (names, then every entry inflated to its
     // declared size with its CRC) before the first byte is written, so a
     // refused or damaged archive leaves the target as it was.
     for (const ZipEntryInfo& entry : archive.infolist()) {
         QString reason;
         if (!ZipArchive::isSafeEntryName(entry.fileName, &reason))
-            return failed(QCoreApplication::translate("ZipArchive", "%1: the entry \"%2\" was refused: %3")
-                              .arg(archivePath, entry.fileName, reason));
+            return reportFailure(
+                error, tr("%1: the entry \"%2\" was refused: %3").arg(archivePath, entry.fileName, reason));
     }
     for (const ZipEntryInfo& entry : archive.infolist()) {
         if (!archive.verifyEntry(entry))
-            return failed(archive.errorString());
+            return reportFailure(error, archive.errorString());
     }
     for (const ZipEntryInfo& entry : archive.infolist()) {
         if (!archive.extract(entry, targetDirectory))
-            return failed(archive.errorString());
+            return reportFailure(error, archive.errorString());
     }
     return true;
 }

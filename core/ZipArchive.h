@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -12,12 +11,8 @@
 struct ZipEntryInfo
 {
     QString fileName; // UTF-8 name with "/" between levels; ends in "/" for a directory
-    QDateTime dateTime;
     quint64 index = 0;
-    quint64 compressedSize = 0;
     quint64 uncompressedSize = 0;
-    quint32 crc = 0;
-    quint16 compressionMethod = 0;
 
     bool isDirectory() const { return fileName.endsWith(QLatin1Char('/')); }
 };
@@ -46,9 +41,6 @@ public:
     const QList<ZipEntryInfo>& infolist() const { return m_entries; }
     // The archive comment: what open() read, or what setComment() set.
     const QByteArray& comment() const { return m_comment; }
-    // The uncompressed bytes of an entry; fails when it does not inflate to
-    // exactly the size it declares.
-    bool readEntry(const ZipEntryInfo& entry, QByteArray* data);
     // Writes one entry under directory (a directory entry makes the
     // directory). Refuses unsafe names and anything that would land outside
     // the directory.

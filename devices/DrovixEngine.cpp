@@ -3,7 +3,6 @@
 #include "OperatorWarning.h"
 
 #include <QDebug>
-#include <QNetworkInterface>
 #include <QSettings>
 #include <QUdpSocket>
 

@@ -22,7 +22,6 @@ public:
     ~DrovixEngine() override;
 
     bool isBound() const;
-    bool hasJoinedGroup() const { return m_joined; }
 
 signals:
     void receivedDrovixData(QString mac, QHostAddress sender, QString model);

@@ -4,13 +4,6 @@
 
 NetworkDevice::NetworkDevice(QObject* root, const QString& mac) : QObject(root), m_mac(mac) {}
 
-NetworkDevice::NetworkDevice(QObject* root, const QString& mac, const QHostAddress& address,
-                             const ArtPollReply& reply)
-    : NetworkDevice(root, mac)
-{
-    m_peers.append(new NetworkPeer(this, address, reply));
-}
-
 NetworkDevice::~NetworkDevice()
 {
     qDeleteAll(m_peers);
@@ -24,12 +17,6 @@ NetworkPeer* NetworkDevice::peerAt(const QHostAddress& address) const
             return peer;
     }
     return nullptr;
-}
-
-ArtNetDeviceData* NetworkDevice::artNetData(const QHostAddress& address, quint16 oem) const
-{
-    NetworkPeer* peer = peerAt(address);
-    return peer ? peer->artNetData(oem) : nullptr;
 }
 
 NetworkPeer* NetworkDevice::addPeer(const QHostAddress& address)

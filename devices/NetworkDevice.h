@@ -16,15 +16,12 @@ class NetworkDevice : public QObject
     Q_OBJECT
 public:
     NetworkDevice(QObject* root, const QString& mac);
-    NetworkDevice(QObject* root, const QString& mac, const QHostAddress& address, const ArtPollReply& reply);
     ~NetworkDevice() override;
 
     const QString& mac() const { return m_mac; }
     const QList<NetworkPeer*>& peers() const { return m_peers; }
     // The first peer whose IPv4 address equals the address, or null.
     NetworkPeer* peerAt(const QHostAddress& address) const;
-    // The Art-Net data of an OEM code at an address, or null.
-    ArtNetDeviceData* artNetData(const QHostAddress& address, quint16 oem) const;
     // The peer of an address, created (and appended) when the device has none there.
     NetworkPeer* addPeer(const QHostAddress& address);
     // Files a reply under the peer of the address, creating the peer when needed.

@@ -36,12 +36,7 @@ void NetworkDeviceData::loadNetworkDeviceData(const QString& directory)
         for (QDomElement deviceElement = list.firstChildElement(QStringLiteral("NetworkDevice"));
              !deviceElement.isNull();
              deviceElement = deviceElement.nextSiblingElement(QStringLiteral("NetworkDevice"))) {
-            const QString mac = deviceElement.attribute(QStringLiteral("mac"));
-            NetworkDevice* device = findDevice(mac);
-            if (!device) {
-                device = new NetworkDevice(this, mac);
-                m_devices.append(device);
-            }
+            NetworkDevice* device = deviceFor(deviceElement.attribute(QStringLiteral("mac")));
             for (QDomElement peerList = deviceElement.firstChildElement(QStringLiteral("NetworkPeerList"));
                  !peerList.isNull();
                  peerList = peerList.nextSiblingElement(QStringLiteral("NetworkPeerList"))) {
@@ -126,6 +121,16 @@ NetworkDevice* NetworkDeviceData::findDevice(const QString& mac) const
     return nullptr;
 }
 
+NetworkDevice* NetworkDeviceData::deviceFor(const QString& mac)
+{
+    NetworkDevice* device = findDevice(mac);
+    if (!device) {
+        device = new NetworkDevice(this, mac);
+        m_devices.append(device);
+    }
+    return device;
+}
+
 NetworkPeer* NetworkDeviceData::findPeer(const QHostAddress& address) const
 {
     NetworkPeer* found = nullptr;
@@ -143,13 +148,7 @@ NetworkPeer* NetworkDeviceData::findPeer(const QHostAddress& address) const
 
 void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHostAddress& sender, ushort)
 {
-    const QString mac = NetworkDevice::macText(reply.MAC);
-    NetworkDevice* device = findDevice(mac);
-    if (device) {
-        device->addReply(sender, reply);
-        return;
-    }
-    m_devices.append(new NetworkDevice(this, mac, sender, reply));
+    deviceFor(NetworkDevice::macText(reply.MAC))->addReply(sender, reply);
 }
 
 void NetworkDeviceData::processOrvinetDetect(const OrvinetDetect&, const QHostAddress&) {}

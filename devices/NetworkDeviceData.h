@@ -69,6 +69,9 @@ signals:
     void sendArtCommand(ArtCommand command, QHostAddress address);
 
 private:
+    // The device of a MAC text, created (and appended) when there is none yet.
+    NetworkDevice* deviceFor(const QString& mac);
+
     QList<NetworkDevice*> m_devices;
     // Source lists in first-seen order, their index by source, and the flat rows over them.
     QVector<ArtNetUniverseList*> m_lists;

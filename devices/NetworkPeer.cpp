@@ -11,12 +11,6 @@ NetworkPeer::NetworkPeer(NetworkDevice* device, const QHostAddress& address)
     setObjectName(QStringLiteral("NetworkPeer"));
 }
 
-NetworkPeer::NetworkPeer(NetworkDevice* device, const QHostAddress& address, const ArtPollReply& reply)
-    : NetworkPeer(device, address)
-{
-    addReply(reply);
-}
-
 NetworkPeer::~NetworkPeer()
 {
     qDeleteAll(m_artNetData);

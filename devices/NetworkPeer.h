@@ -17,7 +17,6 @@ class NetworkPeer : public QObject
     Q_OBJECT
 public:
     NetworkPeer(NetworkDevice* device, const QHostAddress& address);
-    NetworkPeer(NetworkDevice* device, const QHostAddress& address, const ArtPollReply& reply);
     ~NetworkPeer() override;
 
     const QHostAddress& address() const { return m_address; }

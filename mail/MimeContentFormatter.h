@@ -10,8 +10,6 @@ class MimeContentFormatter : public QIODevice
 public:
     MimeContentFormatter(QIODevice* target, int lineLength, QObject* parent = nullptr);
 
-    int getLineLength() const { return m_lineLength; }
-
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
     qint64 writeData(const char* data, qint64 size) override = 0;

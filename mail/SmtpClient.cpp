@@ -145,24 +145,17 @@ bool SmtpClient::waitForEvent(int msec, void (SmtpClient::*done)(), const bool& 
 
 QByteArray SmtpClient::dataBlock(const QByteArray& mail)
 {
+    const QByteArray text = MimePart::toCrLf(mail);
     QByteArray out;
-    out.reserve(mail.size() + mail.size() / 32 + 8);
+    out.reserve(text.size() + text.size() / 32 + 8);
     bool lineStart = true;
-    for (int i = 0; i < mail.size(); ++i) {
-        const char c = mail.at(i);
-        if (c == '\r' || c == '\n') {
-            out.append("\r\n");
-            if (c == '\r' && i + 1 < mail.size() && mail.at(i + 1) == '\n')
-                ++i;
-            lineStart = true;
-            continue;
-        }
+    for (const char c : text) {
         // A line of a single "." would end the data early; the server removes
         // the doubled dot again.
         if (lineStart && c == '.')
             out.append('.');
         out.append(c);
-        lineStart = false;
+        lineStart = c == '\n';
     }
     if (!out.isEmpty() && !out.endsWith("\r\n"))
         out.append("\r\n");
@@ -362,9 +355,7 @@ void SmtpClient::socketReadyRead()
     while (m_socket->canReadLine()) {
         if (!m_parser.addLine(m_socket->readLine()))
             continue;
-        m_responseCode = m_parser.code();
-        m_responseText = m_parser.text();
-        qDebug().noquote() << "S:" << m_responseText;
+        qDebug().noquote() << "S:" << m_parser.text();
         processReply();
     }
     if (m_socket->bytesAvailable() > SmtpReplyParser::maxReplySize) {
@@ -376,8 +367,9 @@ void SmtpClient::socketReadyRead()
 
 void SmtpClient::processReply()
 {
-    const QString reply = m_responseText;
-    if (m_responseCode >= 400 && m_responseCode <= 599) {
+    const QString reply = m_parser.text();
+    const int code = m_parser.code();
+    if (code >= 400 && code <= 599) {
         // The kind follows the reply class; the text names the step refused.
         QString text;
         if (m_state >= _AUTH_PLAIN_0 && m_state <= _AUTH_LOGIN_2_PASS)
@@ -386,12 +378,12 @@ void SmtpClient::processReply()
             text = tr("The server refused the mail: %1").arg(reply);
         else
             text = tr("The server refused: %1").arg(reply);
-        raiseError(m_responseCode < 500 ? ServerError : ClientError, text);
+        raiseError(code < 500 ? ServerError : ClientError, text);
         return;
     }
 
-    const auto expect = [this, &reply](int code, ClientState next, SmtpError otherwise) {
-        if (m_responseCode == code) {
+    const auto expect = [this, &reply, code](int expected, ClientState next, SmtpError otherwise) {
+        if (code == expected) {
             changeState(next);
             return;
         }

@@ -89,8 +89,8 @@ public:
     ConnectionType getConnectionType() const { return m_connectionType; }
     const QString& getName() const { return m_name; }
     ClientState getState() const { return m_state; }
-    const QString& getResponseText() const { return m_responseText; }
-    int getResponseCode() const { return m_responseCode; }
+    const QString& getResponseText() const { return m_parser.text(); }
+    int getResponseCode() const { return m_parser.code(); }
     QTcpSocket* getSocket() const { return m_socket; }
 
     // TLS settings of the SSL kinds (for example the trusted CA certificates).
@@ -146,9 +146,8 @@ private:
     QString m_password;
     AuthMethod m_authMethod = AuthPlain;
 
+    // Holds the last complete reply (text and code) and the lines of the one in progress.
     SmtpReplyParser m_parser;
-    QString m_responseText;
-    int m_responseCode = 0;
     QString m_errorText;
     QList<QSslError> m_sslErrors;
 

@@ -1,5 +1,6 @@
 #include "GeneratorSpinBoxDelegate.h"
 
+#include "GeneratorControls.h"
 #include "GeneratorData.h"
 #include "GeneratorTableModel.h"
 #include "GlobalVar.h"
@@ -7,7 +8,6 @@
 #include <QSpinBox>
 
 namespace {
-constexpr int SacnProtocol = 1;
 constexpr int MaxPriority = 200;
 } // namespace
 
@@ -30,7 +30,7 @@ void GeneratorSpinBoxDelegate::setEditorData(QWidget* editor, const QModelIndex&
     switch (index.column()) {
     case GeneratorTableModel::StartColumn:
     case GeneratorTableModel::StopColumn:
-        if (protocol == 0 || protocol == SacnProtocol) {
+        if (protocol == GeneratorControls::ArtNet || protocol == GeneratorControls::SAcn) {
             const QPair<int, int> range =
                 GlobalVar::instance().protocolRanges().value(protocol, qMakePair(0, 0));
             minimum = range.first;
@@ -41,7 +41,7 @@ void GeneratorSpinBoxDelegate::setEditorData(QWidget* editor, const QModelIndex&
         break;
     case GeneratorTableModel::PriorityColumn:
         // Only sACN carries a priority.
-        if (protocol == SacnProtocol) {
+        if (protocol == GeneratorControls::SAcn) {
             maximum = MaxPriority;
         } else {
             value = 0;

@@ -100,7 +100,6 @@ UniverseDmxView::UniverseDmxView(ArtNetUniverseItem* item, QWidget* parent, Qt::
         setupOpenGL();
 
     m_barsBox->setChecked(m_preferences.showBars);
-    m_showFunction = m_preferences.showFunction;
     m_alignBox->setValue(m_preferences.alignVal);
     m_offsetBox->setValue(m_preferences.offsetVal);
 
@@ -123,7 +122,7 @@ UniverseDmxView::UniverseDmxView(ArtNetUniverseItem* item, QWidget* parent, Qt::
     for (ChannelBarLevel* bar : qAsConst(m_bars)) {
         bar->setBarMode(bars);
         bar->setColourMode(colours);
-        bar->setShowFunction(m_showFunction);
+        bar->setShowFunction(m_preferences.showFunction);
     }
     layoutChannels();
 
@@ -211,10 +210,12 @@ void UniverseDmxView::layoutChannels()
 
 void UniverseDmxView::applyRefreshPreferences()
 {
-    m_refreshSync = DmxViewPreferences::readBool("refreshSync", false);
-    const int fps = DmxViewPreferences::readInt("refreshFps", 20, DmxViewPreferences::MinRefreshFps,
-                                                DmxViewPreferences::MaxRefreshFps);
-    m_refreshTimer->setInterval(1000 / fps);
+    const DmxViewPreferences defaults;
+    m_preferences.refreshSync = DmxViewPreferences::readBool("refreshSync", defaults.refreshSync);
+    m_preferences.refreshFps =
+        DmxViewPreferences::readInt("refreshFps", defaults.refreshFps, DmxViewPreferences::MinRefreshFps,
+                                    DmxViewPreferences::MaxRefreshFps);
+    m_refreshTimer->setInterval(m_preferences.refreshInterval());
     disconnect(m_refreshTimer, &QTimer::timeout, this, &UniverseDmxView::refreshTimedOut);
     if (m_item)
         disconnect(m_item, &ArtNetUniverseItem::levelsUpdated, this, &UniverseDmxView::refreshTimedOut);
@@ -222,7 +223,7 @@ void UniverseDmxView::applyRefreshPreferences()
         m_refreshTimer->stop();
         return;
     }
-    if (m_refreshSync) {
+    if (m_preferences.refreshSync) {
         // The universe announces every packet; a timer would only wake up for nothing.
         connect(m_item, &ArtNetUniverseItem::levelsUpdated, this, &UniverseDmxView::refreshTimedOut,
                 Qt::UniqueConnection);
@@ -329,9 +330,9 @@ void UniverseDmxView::applyColourPreferences()
 
 void UniverseDmxView::applyShowFunctionPreference()
 {
-    m_showFunction = DmxViewPreferences::readBool("showFunction", false);
+    m_preferences.showFunction = DmxViewPreferences::readBool("showFunction", false);
     for (ChannelBarLevel* bar : qAsConst(m_bars))
-        bar->setShowFunction(m_showFunction);
+        bar->setShowFunction(m_preferences.showFunction);
     layoutChannels();
     m_scene->update();
 }

@@ -89,8 +89,6 @@ private:
     QCheckBox* m_flickerBox = nullptr;
     QGraphicsView* m_graphicsView = nullptr;
     QTimer* m_refreshTimer = nullptr;
-    bool m_showFunction = false;
-    bool m_refreshSync = false;
 
     QPointer<ArtNetUniverseItem> m_item;
     QGraphicsScene* m_scene = nullptr;

@@ -49,8 +49,7 @@ void DockTitleBar::updateLockEnabled()
 void DockTitleBar::setLocked(bool locked)
 {
     ui->lockButton->setChecked(locked);
-    if (QDockWidget* d = dock())
-        d->setAllowedAreas(locked ? Qt::NoDockWidgetArea : Qt::AllDockWidgetAreas);
+    toggleLock(locked);
 }
 
 bool DockTitleBar::isLocked() const

@@ -30,7 +30,6 @@ DockWindow::DockWindow(const QString& title, QWidget* parent, Qt::WindowFlags fl
     connect(this, &QDockWidget::topLevelChanged, this, &DockWindow::updateFloatingState);
     connect(this, &QDockWidget::visibilityChanged, this, &DockWindow::updateFloatingState);
     updateFloatingState();
-    m_contentWidget = nullptr;
 
     // The object name is the dock's identity in the settings and is given by
     // the owner after construction: the stored layout is restored once it is

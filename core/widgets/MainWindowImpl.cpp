@@ -88,6 +88,16 @@ const DockEntry dockEntries[MainWindowImpl::ManagedDockCount] = {
      Qt::BottomDockWidgetArea, nullptr},
 };
 
+QAction* newAction(QObject* parent, const QIcon& icon, const QString& text, const char* objectName,
+                   const QKeySequence& shortcut = QKeySequence())
+{
+    auto* action = new QAction(icon, text, parent);
+    action->setObjectName(QLatin1String(objectName));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    return action;
+}
+
 // The build tag up to its last "-", so that a development suffix stays out
 // of the title.
 QString titleVersion()
@@ -115,8 +125,7 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
         resize(screen->availableSize() * 4 / 5);
     setWindowState(windowState() | Qt::WindowMaximized);
 
-    m_commandLine = new CommandLine(nullptr);
-    statusBar()->addPermanentWidget(m_commandLine);
+    statusBar()->addPermanentWidget(new CommandLine(nullptr));
     m_styleButton.setObjectName(QStringLiteral("styleButton"));
     m_styleButton.setStyleSheet(QStringLiteral("border: none"));
     m_styleButton.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
@@ -131,25 +140,21 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     m_orvinetEngine = engines.orvinet;
     m_udpMessageEngine = engines.udpMessage;
     m_drovixEngine = engines.drovix;
-    m_interfaceAddress = chosen.ip;
 
     GlobalVar& global = GlobalVar::instance();
-    global.setInterfaceAddress(m_interfaceAddress);
+    global.setInterfaceAddress(chosen.ip);
     // Generators send whenever the engine exists, whether or not their dock is shown.
     if (m_artNetEngine) {
         global.generatorData().setArtNetEngine(m_artNetEngine);
         m_generatorEngineSet = true;
     }
     m_networkDeviceData = &global.networkDeviceData();
-    m_rdmDeviceData = &global.rdmDeviceData();
 
-    m_rdmControl = new RdmControl(m_networkDeviceData, m_rdmDeviceData, nullptr);
+    m_rdmControl = new RdmControl(m_networkDeviceData, &global.rdmDeviceData(), nullptr);
     m_rdmControl->setControllerUid(m_artNetEngine->rdmUid());
     global.setRdmControl(m_rdmControl);
 
-    m_showData = &global.showData();
     connect(&global, &GlobalVar::projectFileNameChanged, this, &MainWindowImpl::projectFileNameChanged);
-    m_profileMapData = &global.profileMapData();
 
     createActions();
 
@@ -166,8 +171,6 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
             dialog->exec();
         preferences->setPref(environmentGroup, QStringLiteral("widgetSet"), 1);
     }
-
-    setInterfacePref(false);
 
     setupMenuBar();
     setupToolBars();
@@ -186,7 +189,6 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
 
     NetworkAttachment::wireEngines(this, engines, m_networkDeviceData, m_rdmControl);
 
-    connect(&m_loadTimer, &QTimer::timeout, this, &MainWindowImpl::loadTimeOut);
     if (envFlag(envAutoGroup, QStringLiteral("autoLoadProject")))
         global.openLastProject();
 
@@ -267,44 +269,36 @@ void MainWindowImpl::createActions()
 {
     GlobalVar* global = &GlobalVar::instance();
 
-    m_quitAction = new QAction(QIcon(QStringLiteral(":/action_icon/power_icon")), tr("&Quit"), this);
-    m_quitAction->setObjectName(QStringLiteral("quitAction"));
-    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitAction = newAction(this, QIcon(QStringLiteral(":/action_icon/power_icon")), tr("&Quit"),
+                             "quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setMenuRole(QAction::QuitRole);
     connect(m_quitAction, &QAction::triggered, this, &QWidget::close);
 
-    m_newProjectAction =
-        new QAction(QIcon(QStringLiteral(":/action_icon/new_icon")), tr("&New Project"), this);
-    m_newProjectAction->setObjectName(QStringLiteral("newProjectAction"));
-    m_newProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_newProjectAction = newAction(this, QIcon(QStringLiteral(":/action_icon/new_icon")), tr("&New Project"),
+                                   "newProjectAction", QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(m_newProjectAction, &QAction::triggered, global, &GlobalVar::newData);
 
     m_openProjectAction =
-        new QAction(QIcon(QStringLiteral(":/action_icon/open_icon")), tr("&Open Project"), this);
-    m_openProjectAction->setObjectName(QStringLiteral("openProjectAction"));
-    m_openProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+        newAction(this, QIcon(QStringLiteral(":/action_icon/open_icon")), tr("&Open Project"),
+                  "openProjectAction", QKeySequence(Qt::CTRL | Qt::Key_O));
     connect(m_openProjectAction, &QAction::triggered, global, &GlobalVar::openData);
 
     m_saveProjectAction =
-        new QAction(QIcon(QStringLiteral(":/action_icon/save_icon")), tr("&Save Project"), this);
-    m_saveProjectAction->setObjectName(QStringLiteral("saveProjectAction"));
-    m_saveProjectAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        newAction(this, QIcon(QStringLiteral(":/action_icon/save_icon")), tr("&Save Project"),
+                  "saveProjectAction", QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(m_saveProjectAction, &QAction::triggered, global, &GlobalVar::saveData);
 
-    m_saveProjectAsAction =
-        new QAction(QIcon(QStringLiteral(":/action_icon/save_as_icon")), tr("Save Project As..."), this);
-    m_saveProjectAsAction->setObjectName(QStringLiteral("saveProjectAsAction"));
+    m_saveProjectAsAction = newAction(this, QIcon(QStringLiteral(":/action_icon/save_as_icon")),
+                                      tr("Save Project As..."), "saveProjectAsAction");
     connect(m_saveProjectAsAction, &QAction::triggered, global, qOverload<>(&GlobalVar::saveDataAs));
 
-    m_fullScreenAction = new QAction(tr("Full Screen"), this);
-    m_fullScreenAction->setObjectName(QStringLiteral("fullScreenAction"));
+    m_fullScreenAction = newAction(this, QIcon(), tr("Full Screen"), "fullScreenAction",
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11));
     m_fullScreenAction->setCheckable(true);
-    m_fullScreenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F11));
     connect(m_fullScreenAction, &QAction::triggered, this, &MainWindowImpl::setFullScreen);
 
-    m_preferencesAction =
-        new QAction(QIcon(QStringLiteral(":/action_icon/settings_icon")), tr("Preferences"), this);
-    m_preferencesAction->setObjectName(QStringLiteral("preferencesAction"));
+    m_preferencesAction = newAction(this, QIcon(QStringLiteral(":/action_icon/settings_icon")),
+                                    tr("Preferences"), "preferencesAction");
     m_preferencesAction->setMenuRole(QAction::PreferencesRole);
     if (PreferenceDialog* dialog = Preferences::instance()->dialog()) {
         connect(m_preferencesAction, &QAction::triggered, dialog, &QDialog::exec);
@@ -317,27 +311,23 @@ void MainWindowImpl::createActions()
         connect(dialog, &PreferenceDialog::settingChanged, this, &MainWindowImpl::setupDockWindows);
     }
 
-    m_aboutAction =
-        new QAction(QIcon::fromTheme(QStringLiteral("help-about")), tr("About OrviNet Monitor..."), this);
-    m_aboutAction->setObjectName(QStringLiteral("aboutAction"));
+    m_aboutAction = newAction(this, QIcon::fromTheme(QStringLiteral("help-about")),
+                              tr("About OrviNet Monitor..."), "aboutAction");
     connect(m_aboutAction, &QAction::triggered, this, &MainWindowImpl::aboutDialog);
 
-    m_sensorsAction = new QAction(QIcon(QStringLiteral(":/rdm_icon/rdm_sensor")), tr("Sensors"), this);
-    m_sensorsAction->setObjectName(QStringLiteral("sensorsAction"));
+    m_sensorsAction =
+        newAction(this, QIcon(QStringLiteral(":/rdm_icon/rdm_sensor")), tr("Sensors"), "sensorsAction");
     connect(m_sensorsAction, &QAction::triggered, this, &MainWindowImpl::rdmSensorTableDialog);
 
-    m_conflictCheckAction =
-        new QAction(QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5")), tr("DMX conflict check"), this);
-    m_conflictCheckAction->setObjectName(QStringLiteral("conflictCheckAction"));
+    m_conflictCheckAction = newAction(this, QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5")),
+                                      tr("DMX conflict check"), "conflictCheckAction");
     connect(m_conflictCheckAction, &QAction::triggered, this, &MainWindowImpl::rdmDmxConflictCheckDialog);
 
-    m_customPidAction =
-        new QAction(QIcon(QStringLiteral(":/action_icon/factory_icon")), tr("Load custom PIDs"), this);
-    m_customPidAction->setObjectName(QStringLiteral("customPidAction"));
+    m_customPidAction = newAction(this, QIcon(QStringLiteral(":/action_icon/factory_icon")),
+                                  tr("Load custom PIDs"), "customPidAction");
     connect(m_customPidAction, &QAction::triggered, this, &MainWindowImpl::rdmLoadCustomPid);
 
-    m_nodeResetAction = new QAction(tr("Reset orviNode"), this);
-    m_nodeResetAction->setObjectName(QStringLiteral("nodeResetAction"));
+    m_nodeResetAction = newAction(this, QIcon(), tr("Reset orviNode"), "nodeResetAction");
     connect(m_nodeResetAction, &QAction::triggered, this, &MainWindowImpl::resetOrviNode);
 }
 
@@ -355,16 +345,15 @@ void MainWindowImpl::setupMenuBar()
     fileMenu->addSeparator();
     fileMenu->addAction(m_quitAction);
 
-    m_viewMenu = bar->addMenu(tr("&View"));
-    m_viewMenu->setObjectName(QStringLiteral("viewMenu"));
-    m_toolbarsMenu = m_viewMenu->addMenu(tr("&Toolbars"));
+    QMenu* viewMenu = bar->addMenu(tr("&View"));
+    viewMenu->setObjectName(QStringLiteral("viewMenu"));
+    m_toolbarsMenu = viewMenu->addMenu(tr("&Toolbars"));
     m_toolbarsMenu->setObjectName(QStringLiteral("toolbarsMenu"));
 
     m_toolsMenu = bar->addMenu(tr("&Tools"));
     m_toolsMenu->setObjectName(QStringLiteral("toolsMenu"));
-    m_lampLibraryAction =
-        new QAction(QIcon(QStringLiteral(":/action_icon/library_icon")), tr("Lamp Library Manager"), this);
-    m_lampLibraryAction->setObjectName(QStringLiteral("lampLibraryAction"));
+    m_lampLibraryAction = newAction(this, QIcon(QStringLiteral(":/action_icon/library_icon")),
+                                    tr("Lamp Library Manager"), "lampLibraryAction");
     connect(m_lampLibraryAction, &QAction::triggered, this, &MainWindowImpl::openLampLibraryManager);
     m_toolsMenu->addAction(m_nodeResetAction);
     m_toolsMenu->addAction(m_preferencesAction);
@@ -383,9 +372,8 @@ void MainWindowImpl::setupMenuBar()
     QMenu* helpMenu = bar->addMenu(tr("&Help"));
     helpMenu->setObjectName(QStringLiteral("helpMenu"));
     helpMenu->addAction(m_aboutAction);
-
-    // "&Rdm" and the library manager follow their dock settings.
-    updateSettingsMenus();
+    // "&Rdm" and the library manager follow their dock settings:
+    // setupDockWindows() puts them in with the docks.
 }
 
 void MainWindowImpl::updateSettingsMenus()
@@ -410,13 +398,13 @@ void MainWindowImpl::updateSettingsMenus()
 
 void MainWindowImpl::setupToolBars()
 {
-    m_fileToolBar = new QToolBar(tr("File toolbar"), this);
-    m_fileToolBar->setObjectName(QStringLiteral("fileToolBar"));
-    m_fileToolBar->addAction(m_newProjectAction);
-    m_fileToolBar->addAction(m_openProjectAction);
-    m_fileToolBar->addAction(m_saveProjectAction);
-    addToolBar(Qt::TopToolBarArea, m_fileToolBar);
-    m_toolbarsMenu->addAction(m_fileToolBar->toggleViewAction());
+    auto* fileToolBar = new QToolBar(tr("File toolbar"), this);
+    fileToolBar->setObjectName(QStringLiteral("fileToolBar"));
+    fileToolBar->addAction(m_newProjectAction);
+    fileToolBar->addAction(m_openProjectAction);
+    fileToolBar->addAction(m_saveProjectAction);
+    addToolBar(Qt::TopToolBarArea, fileToolBar);
+    m_toolbarsMenu->addAction(fileToolBar->toggleViewAction());
 
     m_windowToolBar = new QToolBar(tr("Window toolbar"), this);
     m_windowToolBar->setObjectName(QStringLiteral("windowToolBar"));
@@ -425,11 +413,11 @@ void MainWindowImpl::setupToolBars()
 
     m_projectLabel = new QLabel(this);
     m_projectLabel->setObjectName(QStringLiteral("projectLabel"));
-    m_projectToolBar = new QToolBar(tr("Project toolbar"), this);
-    m_projectToolBar->setObjectName(QStringLiteral("projectToolBar"));
-    m_projectToolBar->addWidget(m_projectLabel);
-    addToolBar(Qt::TopToolBarArea, m_projectToolBar);
-    m_toolbarsMenu->addAction(m_projectToolBar->toggleViewAction());
+    auto* projectToolBar = new QToolBar(tr("Project toolbar"), this);
+    projectToolBar->setObjectName(QStringLiteral("projectToolBar"));
+    projectToolBar->addWidget(m_projectLabel);
+    addToolBar(Qt::TopToolBarArea, projectToolBar);
+    m_toolbarsMenu->addAction(projectToolBar->toggleViewAction());
 
     if (PreferenceDialog* dialog = Preferences::instance()->dialog())
         connect(dialog, &PreferenceDialog::settingChanged, this, &MainWindowImpl::updateProjectLabel);
@@ -616,15 +604,10 @@ void MainWindowImpl::setFullScreen(bool on)
 void MainWindowImpl::setInterfacePref(bool init)
 {
     if (init) {
-        m_dayStyle = false;
-        QSettings settings;
-        settings.beginGroup(environmentGroup);
-        if (settings.contains(QStringLiteral("defaultStyle")) &&
-            settings.value(QStringLiteral("defaultStyle"), 1).toInt() == 0) {
-            m_dayStyle = true;
-            GlobalVar::instance().setDayStyle(true);
-        }
-        settings.endGroup();
+        // Night unless the store says day (0).
+        const QVariant stored =
+            Preferences::instance()->getPref(environmentGroup, QStringLiteral("defaultStyle"));
+        m_dayStyle = stored.isValid() && stored.toInt() == 0;
     }
     applyStyle();
 }
@@ -670,7 +653,6 @@ void MainWindowImpl::applyStyle()
 
 void MainWindowImpl::loadTimeOut()
 {
-    m_loadTimer.stop();
     GlobalVar::instance().openLastProject();
 }
 

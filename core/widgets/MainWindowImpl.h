@@ -4,25 +4,20 @@
 #include <QPalette>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QToolButton>
 
 class ArtNetEngine;
 class CentralTabWidget;
-class CommandLine;
 class DockWindow;
 class DrovixEngine;
 class NetworkDeviceData;
 class OrviNodeReset;
 class OrvinetEngine;
-class ProfileMapData;
 class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
 class RdmControl;
-class RdmDeviceData;
-class ShowData;
 class TestLabWidget;
 class UdpMessageEngine;
 class VersionDialog;
@@ -104,11 +99,8 @@ private:
     void saveWindowState();
     bool envFlag(const QString& group, const QString& key) const;
 
-    // Data owners of the application state, not owned.
+    // Data owner of the application state, not owned.
     NetworkDeviceData* m_networkDeviceData = nullptr;
-    RdmDeviceData* m_rdmDeviceData = nullptr;
-    ShowData* m_showData = nullptr;
-    ProfileMapData* m_profileMapData = nullptr;
 
     // Owned, created without a Qt parent.
     RdmControl* m_rdmControl = nullptr;
@@ -133,27 +125,21 @@ private:
     QAction* m_nodeResetAction = nullptr;
     QAction* m_lampLibraryAction = nullptr;
 
-    QMenu* m_viewMenu = nullptr;
     QMenu* m_toolbarsMenu = nullptr;
     QMenu* m_toolsMenu = nullptr;
     QMenu* m_rdmMenu = nullptr;
     QMenu* m_windowMenu = nullptr;
 
-    QToolBar* m_fileToolBar = nullptr;
     QToolBar* m_windowToolBar = nullptr;
-    QToolBar* m_projectToolBar = nullptr;
     QLabel* m_projectLabel = nullptr;
 
     QPointer<DockWindow> m_docks[ManagedDockCount];
     QPointer<DockWindow> m_sensorDock;
     QPointer<DockWindow> m_conflictCheckDock;
     TestLabWidget* m_testLab = nullptr;
-    CommandLine* m_commandLine = nullptr;
     CentralTabWidget* m_centralTabWidget = nullptr;
 
     QToolButton m_styleButton;
-    QTimer m_loadTimer;
-    QString m_interfaceAddress;
     QPalette m_dayPalette;
     QString m_startStyleName;
     bool m_dayStyle = false;

@@ -2,6 +2,7 @@
 
 #include "ArtNetEngine.h"
 #include "ArtNetMetaTypes.h"
+#include "BuildInfo.h"
 #include "DrovixEngine.h"
 #include "GlobalVar.h"
 #include "NetworkDeviceData.h"
@@ -68,8 +69,10 @@ bool NetworkAttachment::selectInterface(QWidget* window, Engines& engines, Inter
     const QHostAddress address(chosen.ip);
 
     engines.artNet = new ArtNetEngine(address, ArtNetPort, ArtNetStyle, true);
-    engines.artNet->setShortName(QStringLiteral("OrviNet Monitor"));
-    engines.artNet->setLongName(QStringLiteral("Korvale OrviNet Monitor"));
+    const QString applicationName = QLatin1String(BuildInfo::applicationName);
+    engines.artNet->setShortName(applicationName);
+    engines.artNet->setLongName(QLatin1String(BuildInfo::organisationName) + QLatin1Char(' ') +
+                                applicationName);
     engines.artNet->setSubnetMask(chosen.subnet);
     engines.artNet->setBroadcastAddress(chosen.bcast);
     engines.artNet->setMacAddress(chosen.mac);
@@ -125,9 +128,14 @@ NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const 
         if (sender && receiver)
             wiring.connected[number - 1] = bool(QObject::connect(sender, signal, receiver, slot));
     };
-    auto bindFailed = [window](const QString& title, const QString& text) {
+    auto bindFailed = [window](const QString& title, const QString& engine, quint16 port) {
         ensureWarningBox();
-        OperatorWarning::show(window, title, text);
+        OperatorWarning::show(
+            window, title,
+            tr("The %1 was not able to bind to port %2.\nPlease check any other applications "
+               "having this port in use,\nor it might be blocked by a firewall.")
+                .arg(engine)
+                .arg(port));
     };
 
     registerMetaTypes();
@@ -154,11 +162,7 @@ NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const 
     if (artNet) {
         wiring.artNetBound = artNet->bindSockets();
         if (!wiring.artNetBound)
-            bindFailed(
-                tr("ArtNetEngine protocol"),
-                tr("The ArtNetEngine was not able to bind to port %1.\nPlease check any other applications "
-                   "having this port in use,\nor it might be blocked by a firewall.")
-                    .arg(ArtNetPort));
+            bindFailed(tr("ArtNetEngine protocol"), QStringLiteral("ArtNetEngine"), ArtNetPort);
     }
 
     if (engines.orvinet) {
@@ -167,11 +171,7 @@ NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const 
             link(10, engines.orvinet, SIGNAL(receivedOrvinetDetect(OrvinetDetect, QHostAddress)),
                  networkDeviceData, SLOT(processOrvinetDetect(OrvinetDetect, QHostAddress)));
         else
-            bindFailed(
-                tr("OrviNetEngine protocol"),
-                tr("The OrvinetEngine was not able to bind to port %1.\nPlease check any other applications "
-                   "having this port in use,\nor it might be blocked by a firewall.")
-                    .arg(OrvinetEngine::Port));
+            bindFailed(tr("OrviNetEngine protocol"), QStringLiteral("OrvinetEngine"), OrvinetEngine::Port);
     }
 
     UdpMessageEngine* textCommands = engines.udpMessage;
@@ -187,11 +187,7 @@ NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const 
     if (textCommands) {
         wiring.textCommandsBound = textCommands->connectSocket(TextCommandPort);
         if (!wiring.textCommandsBound)
-            bindFailed(
-                tr("UDPMsgEngine protocol"),
-                tr("The UDPMsgEngine was not able to bind to port %1.\nPlease check any other applications "
-                   "having this port in use,\nor it might be blocked by a firewall.")
-                    .arg(TextCommandPort));
+            bindFailed(tr("UDPMsgEngine protocol"), QStringLiteral("UDPMsgEngine"), TextCommandPort);
     }
 
     link(15, engines.drovix, SIGNAL(receivedDrovixData(QString, QHostAddress, QString)), networkDeviceData,

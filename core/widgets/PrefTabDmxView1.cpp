@@ -2,6 +2,8 @@
 
 #include "ui_PrefTabDmxView1.h"
 
+#include "DmxViewPreferences.h"
+
 #include <QApplication>
 #include <QColorDialog>
 
@@ -27,24 +29,11 @@ PrefTabDmxView1::PrefTabDmxView1(const QString& title, QWidget* parent)
     : PreferenceTabWidget(title, QStringLiteral("DmxViewPref"), parent), ui(new Ui::PrefTabDmxView1)
 {
     ui->setupUi(this);
-    connect(ui->backgroundColorButton, &QToolButton::clicked, this, &PrefTabDmxView1::changeBackgroundColor);
-    connect(ui->channelTextColorButton, &QToolButton::clicked, this,
-            &PrefTabDmxView1::changeChannelTextColor);
-    connect(ui->alternateColorButton, &QToolButton::clicked, this,
-            &PrefTabDmxView1::changeAlternateChannelColor);
-    connect(ui->unpatchedColorButton, &QToolButton::clicked, this,
-            &PrefTabDmxView1::changeUnpatchedChannelColor);
-    connect(ui->channelModeColorButton, &QToolButton::clicked, this,
-            &PrefTabDmxView1::changeChannelModeColor);
-    connect(ui->channelBarColorButton, &QToolButton::clicked, this, &PrefTabDmxView1::changeChannelBarColor);
-    connect(ui->flickerBackgroundColorButton, &QToolButton::clicked, this,
-            &PrefTabDmxView1::changeFlickerBackgroundColor);
-    connect(ui->flickerOverColorButton, &QToolButton::clicked, this,
-            &PrefTabDmxView1::changeFlickerOverColor);
-    connect(ui->flickerBelowColorButton, &QToolButton::clicked, this,
-            &PrefTabDmxView1::changeFlickerBelowColor);
-    connect(ui->flickerEqualColorButton, &QToolButton::clicked, this,
-            &PrefTabDmxView1::changeFlickerEqualColor);
+    const auto colors = colorKeys();
+    for (const ColorKey& entry : colors) {
+        QToolButton* button = entry.button;
+        connect(button, &QToolButton::clicked, this, [this, button]() { pickButtonColor(button); });
+    }
     connect(ui->checkBoxSync, &QCheckBox::clicked, this, &PrefTabDmxView1::refreshStateChanged);
 }
 
@@ -94,24 +83,26 @@ QColor PrefTabDmxView1::buttonColor(QToolButton* button) const
 
 void PrefTabDmxView1::setDefaults()
 {
-    setDefaultValue(dockableKey, false);
-    setDefaultValue(showBarsKey, false);
-    setDefaultValue(showFunctionKey, false);
-    setDefaultValue(alignKey, 12);
-    setDefaultValue(offsetKey, 0);
-    setDefaultValue(QStringLiteral("viewBackground"), QColor(102, 102, 102));
-    setDefaultValue(QStringLiteral("channelTextColor"), QColor(255, 255, 255));
-    setDefaultValue(QStringLiteral("alternateChannelColor"), QColor(255, 255, 0));
-    setDefaultValue(QStringLiteral("unpatchedChannelColor"), QColor(0, 0, 0));
-    setDefaultValue(QStringLiteral("channelBarColor"), QColor(255, 165, 0));
-    setDefaultValue(QStringLiteral("channelModeColor"), QColor(255, 0, 0));
-    setDefaultValue(QStringLiteral("flickerBackgroundColor"), QColor(175, 192, 233));
-    setDefaultValue(QStringLiteral("flickerOverColor"), QColor(51, 102, 0));
-    setDefaultValue(QStringLiteral("flickerBelowColor"), QColor(21, 45, 70));
-    setDefaultValue(QStringLiteral("flickerEqualColor"), QColor(255, 0, 0));
-    setDefaultValue(refreshSyncKey, false);
-    setDefaultValue(refreshFpsKey, 20);
-    setDefaultValue(openGLKey, false);
+    // The defaults are the ones the universe views fall back to.
+    const DmxViewPreferences defaults;
+    setDefaultValue(dockableKey, defaults.dockableDmxView);
+    setDefaultValue(showBarsKey, defaults.showBars);
+    setDefaultValue(showFunctionKey, defaults.showFunction);
+    setDefaultValue(alignKey, defaults.alignVal);
+    setDefaultValue(offsetKey, defaults.offsetVal);
+    setDefaultValue(QStringLiteral("viewBackground"), defaults.viewBackground);
+    setDefaultValue(QStringLiteral("channelTextColor"), defaults.channelTextColor);
+    setDefaultValue(QStringLiteral("alternateChannelColor"), defaults.alternateChannelColor);
+    setDefaultValue(QStringLiteral("unpatchedChannelColor"), defaults.unpatchedChannelColor);
+    setDefaultValue(QStringLiteral("channelBarColor"), defaults.channelBarColor);
+    setDefaultValue(QStringLiteral("channelModeColor"), defaults.channelModeColor);
+    setDefaultValue(QStringLiteral("flickerBackgroundColor"), defaults.flickerBackgroundColor);
+    setDefaultValue(QStringLiteral("flickerOverColor"), defaults.flickerOverColor);
+    setDefaultValue(QStringLiteral("flickerBelowColor"), defaults.flickerBelowColor);
+    setDefaultValue(QStringLiteral("flickerEqualColor"), defaults.flickerEqualColor);
+    setDefaultValue(refreshSyncKey, defaults.refreshSync);
+    setDefaultValue(refreshFpsKey, defaults.refreshFps);
+    setDefaultValue(openGLKey, defaults.openGL);
 }
 
 void PrefTabDmxView1::showSettings()
@@ -144,67 +135,12 @@ void PrefTabDmxView1::takeSettings()
     setValue(openGLKey, ui->openGLCheckBox->isChecked());
 }
 
-void PrefTabDmxView1::restoreSettings()
-{
-    showSettings();
-}
-
 void PrefTabDmxView1::pickButtonColor(QToolButton* button)
 {
     const QColor color = QColorDialog::getColor(buttonColor(button), nullptr, QString());
     if (!color.isValid())
         return;
     setButtonColor(button, color);
-}
-
-void PrefTabDmxView1::changeBackgroundColor()
-{
-    pickButtonColor(ui->backgroundColorButton);
-}
-
-void PrefTabDmxView1::changeChannelTextColor()
-{
-    pickButtonColor(ui->channelTextColorButton);
-}
-
-void PrefTabDmxView1::changeAlternateChannelColor()
-{
-    pickButtonColor(ui->alternateColorButton);
-}
-
-void PrefTabDmxView1::changeUnpatchedChannelColor()
-{
-    pickButtonColor(ui->unpatchedColorButton);
-}
-
-void PrefTabDmxView1::changeChannelModeColor()
-{
-    pickButtonColor(ui->channelModeColorButton);
-}
-
-void PrefTabDmxView1::changeChannelBarColor()
-{
-    pickButtonColor(ui->channelBarColorButton);
-}
-
-void PrefTabDmxView1::changeFlickerBackgroundColor()
-{
-    pickButtonColor(ui->flickerBackgroundColorButton);
-}
-
-void PrefTabDmxView1::changeFlickerOverColor()
-{
-    pickButtonColor(ui->flickerOverColorButton);
-}
-
-void PrefTabDmxView1::changeFlickerBelowColor()
-{
-    pickButtonColor(ui->flickerBelowColorButton);
-}
-
-void PrefTabDmxView1::changeFlickerEqualColor()
-{
-    pickButtonColor(ui->flickerEqualColorButton);
 }
 
 void PrefTabDmxView1::refreshStateChanged(bool checked)

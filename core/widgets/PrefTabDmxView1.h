@@ -26,19 +26,8 @@ public slots:
     void showSettings() override;
     void setDefaults() override;
     void takeSettings() override;
-    void restoreSettings() override;
 
 protected slots:
-    void changeBackgroundColor();
-    void changeChannelTextColor();
-    void changeAlternateChannelColor();
-    void changeUnpatchedChannelColor();
-    void changeChannelModeColor();
-    void changeChannelBarColor();
-    void changeFlickerBackgroundColor();
-    void changeFlickerOverColor();
-    void changeFlickerBelowColor();
-    void changeFlickerEqualColor();
     void refreshStateChanged(bool checked);
 
 private:

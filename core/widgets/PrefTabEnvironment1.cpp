@@ -105,11 +105,6 @@ void PrefTabEnvironment1::takeSettings()
     setValue(QStringLiteral("language"), ui->languageComboBox->currentData().toString());
 }
 
-void PrefTabEnvironment1::restoreSettings()
-{
-    showSettings();
-}
-
 void PrefTabEnvironment1::changeWidgetPreset(int preset)
 {
     const auto flags = widgetFlags();

@@ -23,7 +23,6 @@ public slots:
     void showSettings() override;
     void setDefaults() override;
     void takeSettings() override;
-    void restoreSettings() override;
 
 protected slots:
     void changeWidgetPreset(int preset);

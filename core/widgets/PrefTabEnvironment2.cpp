@@ -33,8 +33,3 @@ void PrefTabEnvironment2::takeSettings()
     setValue(QStringLiteral("autoSaveProject"), ui->projectAutoSaveCheckBox->isChecked());
     setValue(QStringLiteral("dontAskToSave"), ui->dontAskToSaveCheckBox->isChecked());
 }
-
-void PrefTabEnvironment2::restoreSettings()
-{
-    showSettings();
-}

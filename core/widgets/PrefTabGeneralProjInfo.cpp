@@ -8,6 +8,8 @@ const QString creatorKey = QStringLiteral("projectCreator");
 const QString emailKey = QStringLiteral("projectEmail");
 const QString phoneKey = QStringLiteral("projectPhone");
 const QString noteKey = QStringLiteral("projectNote");
+// All of the page's keys are project information.
+const QString projectKeys[] = {nameKey, creatorKey, emailKey, phoneKey, noteKey};
 } // namespace
 
 PrefTabGeneralProjInfo::PrefTabGeneralProjInfo(const QString& title, QWidget* parent)
@@ -24,11 +26,8 @@ PrefTabGeneralProjInfo::~PrefTabGeneralProjInfo()
 
 void PrefTabGeneralProjInfo::setDefaults()
 {
-    setDefaultValue(nameKey, QString());
-    setDefaultValue(creatorKey, QString());
-    setDefaultValue(emailKey, QString());
-    setDefaultValue(phoneKey, QString());
-    setDefaultValue(noteKey, QString());
+    for (const QString& key : projectKeys)
+        setDefaultValue(key, QString());
 }
 
 void PrefTabGeneralProjInfo::showSettings()
@@ -49,17 +48,9 @@ void PrefTabGeneralProjInfo::takeSettings()
     setValue(noteKey, ui->noteTextEdit->toPlainText());
 }
 
-void PrefTabGeneralProjInfo::restoreSettings()
-{
-    showSettings();
-}
-
 void PrefTabGeneralProjInfo::clearProjectSettings()
 {
-    setValue(nameKey, QString());
-    setValue(creatorKey, QString());
-    setValue(emailKey, QString());
-    setValue(phoneKey, QString());
-    setValue(noteKey, QString());
+    for (const QString& key : projectKeys)
+        setValue(key, QString());
     showSettings();
 }

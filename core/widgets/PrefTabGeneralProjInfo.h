@@ -21,7 +21,6 @@ public slots:
     void showSettings() override;
     void setDefaults() override;
     void takeSettings() override;
-    void restoreSettings() override;
     void clearProjectSettings() override;
 
 private:

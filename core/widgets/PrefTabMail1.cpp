@@ -81,11 +81,6 @@ void PrefTabMail1::takeSettings()
     setValue(keyAuthMethod, ui->authMethodCombo->currentIndex());
 }
 
-void PrefTabMail1::restoreSettings()
-{
-    showSettings();
-}
-
 std::optional<int> PrefTabMail1::portFieldValue() const
 {
     bool ok = false;

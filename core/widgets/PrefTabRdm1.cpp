@@ -53,8 +53,3 @@ void PrefTabRdm1::takeSettings()
     setValue(statusKey, ui->keepAliveModeStatus->isChecked());
     setValue(ignoreDuidKey, ui->checkBoxIgnoreDuid->isChecked());
 }
-
-void PrefTabRdm1::restoreSettings()
-{
-    showSettings();
-}

@@ -19,7 +19,6 @@ public slots:
     void showSettings() override;
     void setDefaults() override;
     void takeSettings() override;
-    void restoreSettings() override;
 
 private:
     Ui::PrefTabRdm1* ui;

@@ -39,8 +39,3 @@ void PrefTabRdm2::takeSettings()
     setValue(keepAliveIntervalKey, ui->spinBoxKeepAliveInterval->value());
     setValue(outletTrafficKey, ui->spinBoxOutletTrafficTime->value());
 }
-
-void PrefTabRdm2::restoreSettings()
-{
-    showSettings();
-}

@@ -118,11 +118,6 @@ void PrefTabRdm3::takeSettings()
     setValue(doubleClearSecondKey, doubleClear.second());
 }
 
-void PrefTabRdm3::restoreSettings()
-{
-    showSettings();
-}
-
 void PrefTabRdm3::changeStoragePath()
 {
     const QString directory =

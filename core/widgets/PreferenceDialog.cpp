@@ -28,7 +28,6 @@ PreferenceDialog::~PreferenceDialog()
     // table and the tab widget still exist.
     qDeleteAll(m_items);
     m_items.clear();
-    m_itemNames.clear();
 }
 
 PreferenceDialog* PreferenceDialog::createWithEntries()
@@ -50,7 +49,6 @@ void PreferenceDialog::install()
 void PreferenceDialog::addItem(PreferenceDialogItem* item)
 {
     m_items.append(item);
-    m_itemNames.append(item->name());
     const int row = itemTable->rowCount();
     itemTable->setRowCount(row + 1);
     itemTable->setItem(row, 0, item->tableItem());
@@ -59,8 +57,11 @@ void PreferenceDialog::addItem(PreferenceDialogItem* item)
 
 QVariant PreferenceDialog::getPref(const QString& item, const QString& group, const QString& key) const
 {
-    const int index = m_itemNames.indexOf(item);
-    return index < 0 ? QVariant() : m_items.at(index)->getPref(group, key);
+    for (const PreferenceDialogItem* entry : m_items) {
+        if (entry->name() == item)
+            return entry->getPref(group, key);
+    }
+    return QVariant();
 }
 
 void PreferenceDialog::saveAllSettings()

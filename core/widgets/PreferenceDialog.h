@@ -5,7 +5,6 @@
 
 #include <QDialog>
 #include <QList>
-#include <QStringList>
 
 class PreferenceDialogItem;
 class QAbstractButton;
@@ -42,5 +41,4 @@ private slots:
 
 private:
     QList<PreferenceDialogItem*> m_items;
-    QStringList m_itemNames;
 };

@@ -26,7 +26,6 @@ void PreferenceDialogItem::addPage(PreferenceTabWidget* page)
     page->setDefaults();
     page->showSettings();
     m_pages.append(page);
-    m_pageGroups.append(page->group());
 }
 
 PreferenceTabWidget* PreferenceDialogItem::firstPage()
@@ -44,8 +43,11 @@ PreferenceTabWidget* PreferenceDialogItem::nextPage()
 
 QVariant PreferenceDialogItem::getPref(const QString& group, const QString& key) const
 {
-    const int index = m_pageGroups.indexOf(group);
-    return index < 0 ? QVariant() : m_pages.at(index)->value(key);
+    for (const PreferenceTabWidget* page : m_pages) {
+        if (page->group() == group)
+            return page->value(key);
+    }
+    return QVariant();
 }
 
 void PreferenceDialogItem::loadAndShowPages()

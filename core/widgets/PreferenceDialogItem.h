@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QList>
 #include <QObject>
-#include <QStringList>
+#include <QString>
 #include <QTableWidgetItem>
 #include <QVariant>
 
@@ -41,7 +41,6 @@ public:
 private:
     QTableWidgetItem m_tableItem;
     QList<PreferenceTabWidget*> m_pages;
-    QStringList m_pageGroups;
     int m_cursor = 0;
     QString m_name;
 };

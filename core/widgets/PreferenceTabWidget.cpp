@@ -50,6 +50,11 @@ void PreferenceTabWidget::saveSettings()
     settings.endGroup();
 }
 
+void PreferenceTabWidget::restoreSettings()
+{
+    showSettings();
+}
+
 void PreferenceTabWidget::clearProjectSettings() {}
 
 void PreferenceTabWidget::keepStoredValue(const QString& key)

@@ -36,7 +36,8 @@ public slots:
     virtual void showSettings() = 0;
     virtual void setDefaults() = 0;
     virtual void takeSettings() = 0;
-    virtual void restoreSettings() = 0;
+    // Drops edits not taken yet: the page shows its held values again.
+    virtual void restoreSettings();
     virtual void clearProjectSettings();
 
 protected:

@@ -70,6 +70,11 @@ void SelectIpDialog::fillTree(const QList<NetworkInterfaceRecord>& interfaces)
     QTreeWidget* tree = ui->interfaceTreeWidget;
     QList<QTreeWidgetItem*> withoutIpv4;
     QTreeWidgetItem* toSelect = nullptr;
+    const auto addInterfaceRow = [tree](QTreeWidgetItem* interfaceRow) {
+        tree->addTopLevelItem(interfaceRow);
+        interfaceRow->setExpanded(true);
+        interfaceRow->setFlags(Qt::ItemIsEnabled);
+    };
 
     for (const NetworkInterfaceRecord& interface : interfaces) {
         auto* interfaceRow = new QTreeWidgetItem;
@@ -101,27 +106,18 @@ void SelectIpDialog::fillTree(const QList<NetworkInterfaceRecord>& interfaces)
                 toSelect = addressRow;
         }
 
-        if (hasIpv4) {
-            tree->addTopLevelItem(interfaceRow);
-            interfaceRow->setExpanded(true);
-            interfaceRow->setFlags(Qt::ItemIsEnabled);
-        } else {
+        // Interfaces without an IPv4 address go to the end of the list.
+        if (hasIpv4)
+            addInterfaceRow(interfaceRow);
+        else
             withoutIpv4.append(interfaceRow);
-        }
     }
+    for (QTreeWidgetItem* interfaceRow : qAsConst(withoutIpv4))
+        addInterfaceRow(interfaceRow);
 
-    for (QTreeWidgetItem* interfaceRow : qAsConst(withoutIpv4)) {
-        tree->addTopLevelItem(interfaceRow);
-        interfaceRow->setExpanded(true);
-        interfaceRow->setFlags(Qt::ItemIsEnabled);
-    }
-
-    if (toSelect) {
+    if (toSelect)
         tree->setCurrentItem(toSelect);
-        ui->okButton->setEnabled(true);
-    } else {
-        ui->okButton->setEnabled(false);
-    }
+    ui->okButton->setEnabled(toSelect != nullptr);
     tree->setHeaderHidden(true);
 }
 

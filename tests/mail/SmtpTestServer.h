@@ -1,7 +1,8 @@
 #pragma once
 
-// Fixtures of the mail tests: throw-away certificates made with openssl, and
-// the loopback SMTP server of smtp_test_server.py on a port the system picks.
+// Fixtures of the mail tests: throw-away certificates made with openssl, the
+// loopback SMTP server of smtp_test_server.py on a port the system picks, and
+// a message handler that collects the log (to prove no secret reaches it).
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,16 @@
 #include <QSslConfiguration>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
+
+// What captureMessages collected since the test last cleared it.
+inline QStringList capturedLog;
+
+// A message handler for qInstallMessageHandler that keeps every log line.
+inline void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    capturedLog.append(message);
+}
 
 // A CA, a server certificate it signed for 127.0.0.1 and localhost, one it
 // signed for another host name, and a self-signed one for 127.0.0.1.

@@ -20,13 +20,6 @@
 
 namespace {
 
-QStringList capturedLog;
-
-void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    capturedLog.append(message);
-}
-
 template <typename T> T* child(QWidget& page, const char* name)
 {
     T* widget = page.findChild<T*>(QString::fromLatin1(name));
@@ -162,25 +155,22 @@ void TestPrefMail::showAndTake()
     QCOMPARE(child<QLineEdit>(page, "passwordLineEdit")->text(), QStringLiteral("pw"));
     QCOMPARE(child<QComboBox>(page, "authMethodCombo")->currentIndex(), 1);
 
-    child<QLineEdit>(page, "serverLineEdit")->setText("smtp.korvale.example");
-    child<QLineEdit>(page, "portLineEdit")->setText(" 465 ");
-    child<QComboBox>(page, "securityCombo")->setCurrentIndex(1);
-    child<QLineEdit>(page, "senderEmail")->setText("night@korvale.example");
-    child<QGroupBox>(page, "authenticationRequired")->setChecked(false);
-    child<QLineEdit>(page, "userLineEdit")->setText("crew");
-    child<QLineEdit>(page, "passwordLineEdit")->setText("pw2");
-    child<QComboBox>(page, "authMethodCombo")->setCurrentIndex(0);
+    // The same edits twice: once to be dropped, once to be taken.
+    const auto editEveryField = [&page]() {
+        child<QLineEdit>(page, "serverLineEdit")->setText("smtp.korvale.example");
+        child<QLineEdit>(page, "portLineEdit")->setText(" 465 ");
+        child<QComboBox>(page, "securityCombo")->setCurrentIndex(1);
+        child<QLineEdit>(page, "senderEmail")->setText("night@korvale.example");
+        child<QGroupBox>(page, "authenticationRequired")->setChecked(false);
+        child<QLineEdit>(page, "userLineEdit")->setText("crew");
+        child<QLineEdit>(page, "passwordLineEdit")->setText("pw2");
+        child<QComboBox>(page, "authMethodCombo")->setCurrentIndex(0);
+    };
+    editEveryField();
     page.restoreSettings(); // drops unconfirmed edits
     QCOMPARE(child<QLineEdit>(page, "serverLineEdit")->text(), QStringLiteral("mail.korvale.example"));
 
-    child<QLineEdit>(page, "serverLineEdit")->setText("smtp.korvale.example");
-    child<QLineEdit>(page, "portLineEdit")->setText(" 465 ");
-    child<QComboBox>(page, "securityCombo")->setCurrentIndex(1);
-    child<QLineEdit>(page, "senderEmail")->setText("night@korvale.example");
-    child<QGroupBox>(page, "authenticationRequired")->setChecked(false);
-    child<QLineEdit>(page, "userLineEdit")->setText("crew");
-    child<QLineEdit>(page, "passwordLineEdit")->setText("pw2");
-    child<QComboBox>(page, "authMethodCombo")->setCurrentIndex(0);
+    editEveryField();
     page.takeSettings();
     QCOMPARE(page.value("smtpServer"), QVariant(QStringLiteral("smtp.korvale.example")));
     QCOMPARE(page.value("smtpPort"), QVariant(465));

@@ -19,17 +19,6 @@
 #include <QtTest>
 #include <functional>
 
-namespace {
-
-QStringList capturedLog;
-
-void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    capturedLog.append(message);
-}
-
-} // namespace
-
 // Answers each command by its verb from a table; collects what it received.
 class ScriptedPeer : public QTcpServer
 {

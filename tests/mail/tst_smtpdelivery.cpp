@@ -18,13 +18,6 @@
 
 namespace {
 
-QStringList capturedLog;
-
-void captureMessages(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    capturedLog.append(message);
-}
-
 const QString userName = QStringLiteral("tally");
 const QString password = QStringLiteral("Sécret:pa55");
 

@@ -18,6 +18,20 @@ constexpr int DmxSlots = 512;
 // Korvale's values: the program's own OEM code and the ESTA manufacturer id of its RDM UIDs.
 constexpr quint16 OwnOemCode = 0x7F00;
 constexpr quint16 EstaManufacturerId = 0x7FF7;
+// Korvale's first-generation DMX8 node.
+constexpr quint16 OemOrviNetDmx8 = 0x7F01;
+// Korvale's newer nodes, which answer Art-Net as well as OrviNet discovery.
+constexpr quint16 OemOrviNode1 = 0x7F10;
+constexpr quint16 OemOrviNode2 = 0x7F11;
+constexpr quint16 OemOrviNode4 = 0x7F12;
+constexpr quint16 OemOrviNode12 = 0x7F13;
+constexpr quint16 OemOrviNode12Rj45 = 0x7F14;
+constexpr quint16 OemOrviCore = 0x7F15;
+constexpr quint16 OemOrviNode4Din = 0x7F16;
+constexpr quint16 OemOrviNode4Wall = 0x7F17;
+constexpr quint16 OemOrviNode8Ip = 0x7F18;
+// The first three bytes of Korvale's MAC addresses, written as the device tree writes MAC texts.
+constexpr char OwnMacPrefix[] = "02:4b:56";
 
 enum OpCode : quint16
 {

@@ -42,6 +42,7 @@ GlobalVar::GlobalVar()
     m_protocolNames.insert(0, QStringLiteral("ArtNet"));
     m_protocolRanges.insert(0, qMakePair(0, 0x7FFF));
     m_rdmControl = nullptr;
+    m_networkDeviceData.setNodePatchMapper(&m_nodePatchMapper);
     readLampSchema();
     m_dayStyle = true;
     createDataDirectory();

@@ -1,36 +1,90 @@
 #pragma once
 
 #include "ArtPollReply.h"
+#include "OrvinetDetect.h"
+#include "OrvinetDeviceTreeItem.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 class ArtNetDeviceData;
+class NetworkDeviceData;
 class NetworkPeer;
+class ZarbNode;
 
-// One physical device, known by its MAC address text; owns the peers (IPv4 addresses) it answered from.
-class NetworkDevice : public QObject
+// One physical device, known by its MAC address text; owns the peers (IPv4 addresses) it
+// answered from, found by address through a hash.
+class NetworkDevice : public OrvinetDeviceTreeItem
 {
     Q_OBJECT
 public:
-    NetworkDevice(QObject* root, const QString& mac);
+    NetworkDevice(NetworkDeviceData* root, const QString& mac);
+    // The first peer gets its node from the record.
+    NetworkDevice(NetworkDeviceData* root, const QString& mac, const QHostAddress& address,
+                  const OrvinetDetect& record);
+    // The first peer holds the reply.
+    NetworkDevice(NetworkDeviceData* root, const QString& mac, const QHostAddress& address,
+                  const ArtPollReply& reply);
     ~NetworkDevice() override;
 
+    NetworkDeviceData* root() const { return m_root; }
     const QString& mac() const { return m_mac; }
     const QList<NetworkPeer*>& peers() const { return m_peers; }
-    // The first peer whose IPv4 address equals the address, or null.
+    // The peer whose IPv4 address equals the address, or null.
     NetworkPeer* peerAt(const QHostAddress& address) const;
-    // The peer of an address, created (and appended) when the device has none there.
+    // The node of the peer at the address, or null.
+    ZarbNode* nodeAt(const QHostAddress& address) const;
+    // The Art-Net entry of an OEM code at an address, or null.
+    ArtNetDeviceData* artNetData(const QHostAddress& address, quint16 oem) const;
+    int indexOfPeer(const NetworkPeer* peer) const;
+
+    // The peer of an address, created (and appended, announced) when the device has none there.
     NetworkPeer* addPeer(const QHostAddress& address);
-    // Files a reply under the peer of the address, creating the peer when needed.
+    // Files a reply under the peer of the address; a new peer is created with it and announced.
     ArtNetDeviceData* addReply(const QHostAddress& address, const ArtPollReply& reply);
+    // Appends a peer made for this device and announces it.
+    void appendPeer(NetworkPeer* peer);
+
+    // 0 until a node is made for one of the peers, then the product id of the last one made.
+    quint16 productId() const { return m_productId; }
+    void setProductId(quint16 productId) { m_productId = productId; }
+    // Kept only for the project file.
+    const QString& location() const { return m_location; }
+    void setLocation(const QString& location) { m_location = location; }
+    const QString& group() const { return m_group; }
+    void setGroup(const QString& group) { m_group = group; }
+
+    int childCount() const override { return m_peers.size(); }
+    int columnCount() const override { return 2; }
+    QVariant data(int column, int role) const override;
+    OrvinetDeviceTreeItem* child(int row) const override;
+    int row() const override { return m_row; }
+    void activate() override {}
+    void showContextMenu() override {}
+
+    // Position in the registry's device list, set by the registry when it appends the device.
+    void setRow(int row) { m_row = row; }
 
     // The MAC text of six bytes: lower-case hexadecimal pairs joined by ":".
     static QString macText(const quint8* mac);
+    // The address as plain IPv4 when it is an IPv4-mapped IPv6 address; otherwise unchanged.
+    static QHostAddress plainAddress(const QHostAddress& address);
+
+signals:
+    // A peer was added.
+    void orvinetItemAdded(OrvinetDeviceTreeItem* item);
 
 private:
+    void insertPeer(NetworkPeer* peer);
+
+    NetworkDeviceData* m_root;
     QString m_mac;
     QList<NetworkPeer*> m_peers;
+    QHash<QHostAddress, NetworkPeer*> m_peerIndex;
+    quint16 m_productId = 0;
+    QString m_location;
+    QString m_group;
+    int m_row = -1;
 };

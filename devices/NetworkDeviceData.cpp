@@ -1,19 +1,101 @@
 #include "NetworkDeviceData.h"
 
 #include "ArtNetDeviceData.h"
+#include "ArtNetMetaTypes.h"
 #include "ArtNetProtocol.h"
 #include "ArtNetUniverseItem.h"
 #include "ArtNetUniverseList.h"
 #include "NetworkDevice.h"
 #include "NetworkPeer.h"
+#include "NodePatchMapper.h"
+#include "Preferences.h"
 #include "XmlFiles.h"
+#include "ZarbNode.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QDomDocument>
+#include <QRegularExpression>
+#include <QTimer>
 
-NetworkDeviceData::NetworkDeviceData(QObject* parent) : QObject(parent)
+#include <cstring>
+
+namespace {
+quint16 bigEndian16(const quint8* bytes)
+{
+    return quint16((bytes[0] << 8) | bytes[1]);
+}
+
+void putBigEndian16(quint8* bytes, quint16 value)
+{
+    bytes[0] = quint8(value >> 8);
+    bytes[1] = quint8(value & 0xff);
+}
+
+// The maker's newer nodes answer Art-Net too; their OEM code names their product.
+quint16 newerNodeProduct(quint16 oem)
+{
+    switch (oem) {
+    case ArtNet::OemOrviNode1:
+        return 69;
+    case ArtNet::OemOrviNode2:
+        return 70;
+    case ArtNet::OemOrviNode4:
+        return 71;
+    case ArtNet::OemOrviNode12:
+        return 72;
+    case ArtNet::OemOrviNode12Rj45:
+        return 73;
+    case ArtNet::OemOrviCore:
+        return 74;
+    case ArtNet::OemOrviNode4Din:
+        return 82;
+    case ArtNet::OemOrviNode4Wall:
+        return 86;
+    case ArtNet::OemOrviNode8Ip:
+        return 99;
+    default:
+        return 0;
+    }
+}
+
+// Newer nodes whose being alive is their connection: counted whether or not they spoke lately.
+bool countsAsConnectedNode(quint16 productId)
+{
+    switch (productId) {
+    case 69:
+    case 70:
+    case 71:
+    case 72:
+    case 73:
+    case 82:
+    case 86:
+    case 99:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr quint16 MonitorProductId = 35;
+constexpr quint16 HighestVersion = 4;
+} // namespace
+
+NetworkDeviceData::NetworkDeviceData(QObject* parent, Clock clock)
+    : OrvinetDeviceTreeItem(nullptr, parent),
+      m_clock(clock ? std::move(clock) : Clock(&ArtNetDeviceData::monotonicMs)),
+      m_silenceTimer(new QTimer(this)), m_keepAliveTimer(new QTimer(this))
 {
     qRegisterMetaType<MessageType>("MessageType");
+    registerArtNetMetaTypes();
+    qRegisterMetaType<OrvinetDetect>("OrvinetDetect");
+    readTodPreference();
+    connect(m_keepAliveTimer, &QTimer::timeout, this, &NetworkDeviceData::keepAlive);
+    m_keepAliveTimer->start(KeepAliveMs);
+    connect(m_silenceTimer, &QTimer::timeout, this, &NetworkDeviceData::ArtNetTimerTimedOut);
+    m_silenceTimer->start(SilenceCheckMs);
+    m_styleNames << tr("Node") << tr("Server") << tr("Media server") << tr("Routing device")
+                 << tr("Backup device") << tr("Configuration tool") << tr("Visualiser / monitor");
 }
 
 NetworkDeviceData::~NetworkDeviceData()
@@ -21,6 +103,19 @@ NetworkDeviceData::~NetworkDeviceData()
     clearUniverses();
     qDeleteAll(m_devices);
     m_devices.clear();
+}
+
+void NetworkDeviceData::readTodPreference()
+{
+    m_todOnDiscovery =
+        Preferences::instance()
+            ->getPref(QStringLiteral("Rdm"), QStringLiteral("RdmGeneralPref"), QStringLiteral("getTod"))
+            .toBool();
+}
+
+QString NetworkDeviceData::styleName(int style) const
+{
+    return style >= 0 && style < m_styleNames.size() ? m_styleNames.at(style) : QString();
 }
 
 void NetworkDeviceData::loadNetworkDeviceData(const QString& directory)
@@ -36,7 +131,12 @@ void NetworkDeviceData::loadNetworkDeviceData(const QString& directory)
         for (QDomElement deviceElement = list.firstChildElement(QStringLiteral("NetworkDevice"));
              !deviceElement.isNull();
              deviceElement = deviceElement.nextSiblingElement(QStringLiteral("NetworkDevice"))) {
-            NetworkDevice* device = deviceFor(deviceElement.attribute(QStringLiteral("mac")));
+            const QString mac = deviceElement.attribute(QStringLiteral("mac"));
+            NetworkDevice* device = findDevice(mac);
+            if (!device) {
+                device = new NetworkDevice(this, mac);
+                appendDevice(device);
+            }
             for (QDomElement peerList = deviceElement.firstChildElement(QStringLiteral("NetworkPeerList"));
                  !peerList.isNull();
                  peerList = peerList.nextSiblingElement(QStringLiteral("NetworkPeerList"))) {
@@ -114,44 +214,173 @@ void NetworkDeviceData::clearUniverses()
 
 NetworkDevice* NetworkDeviceData::findDevice(const QString& mac) const
 {
-    for (NetworkDevice* device : m_devices) {
-        if (device->mac() == mac)
-            return device;
-    }
-    return nullptr;
+    return m_deviceIndex.value(mac, nullptr);
 }
 
-NetworkDevice* NetworkDeviceData::deviceFor(const QString& mac)
+QStringList NetworkDeviceData::deviceMacs() const
 {
-    NetworkDevice* device = findDevice(mac);
-    if (!device) {
-        device = new NetworkDevice(this, mac);
-        m_devices.append(device);
-    }
-    return device;
+    QStringList macs;
+    macs.reserve(m_devices.size());
+    for (const NetworkDevice* device : m_devices)
+        macs << device->mac();
+    return macs;
+}
+
+int NetworkDeviceData::indexOfDevice(const OrvinetDeviceTreeItem* item) const
+{
+    const auto* device = qobject_cast<const NetworkDevice*>(item);
+    return device && device->root() == this ? device->row() : -1;
+}
+
+OrvinetDeviceTreeItem* NetworkDeviceData::child(int row) const
+{
+    return row >= 0 && row < m_devices.size() ? m_devices.at(row) : nullptr;
 }
 
 NetworkPeer* NetworkDeviceData::findPeer(const QHostAddress& address) const
 {
-    NetworkPeer* found = nullptr;
-    for (const NetworkDevice* device : m_devices) {
-        NetworkPeer* peer = device->peerAt(address);
-        if (!peer)
-            continue;
-        // The same address on two devices: there is no telling which one is meant.
-        if (found)
-            return nullptr;
-        found = peer;
-    }
-    return found;
+    const auto it = m_peerIndex.constFind(NetworkDevice::plainAddress(address));
+    if (it == m_peerIndex.constEnd() || it->ambiguous)
+        return nullptr;
+    return it->peer;
 }
 
-void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHostAddress& sender, ushort)
+void NetworkDeviceData::appendDevice(NetworkDevice* device)
 {
-    deviceFor(NetworkDevice::macText(reply.MAC))->addReply(sender, reply);
+    device->setRow(m_devices.size());
+    m_devices.append(device);
+    m_deviceIndex.insert(device->mac(), device);
+    emit orvinetItemAdded(device);
+    connect(device, &NetworkDevice::orvinetItemAdded, this, &NetworkDeviceData::handleOrvinetItemAdded);
 }
 
-void NetworkDeviceData::processOrvinetDetect(const OrvinetDetect&, const QHostAddress&) {}
+void NetworkDeviceData::registerPeer(NetworkPeer* peer)
+{
+    PeerSlot& slot = m_peerIndex[peer->address()];
+    if (!slot.peer)
+        slot.peer = peer;
+    else if (slot.peer->device() != peer->device())
+        slot.ambiguous = true;
+    // Every peer's "failed" reaches the log, however the peer was made.
+    connect(peer, &NetworkPeer::sendArtNetLogMessage, this, &NetworkDeviceData::handleSendArtNetLogMessage);
+}
+
+void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHostAddress& from, ushort)
+{
+    const QHostAddress sender = NetworkDevice::plainAddress(from);
+    const QString mac = NetworkDevice::macText(reply.MAC);
+    const quint16 oem = quint16((reply.OemHi << 8) | reply.Oem);
+    const QString style = styleName(reply.Style);
+    if (NetworkDevice* device = findDevice(mac)) {
+        if (ArtNetDeviceData* entry = device->artNetData(sender, oem)) {
+            if (!entry->isOnline() && entry->hasBeenSeen())
+                emit sendArtNetLogMessage(tr("recovered"), sender.toString(), MessageRecovered, style);
+            if (entry->updatePacket(reply))
+                requestTod(reply, sender);
+        } else {
+            device->addReply(sender, reply);
+            requestTod(reply, sender);
+            emit sendArtNetLogMessage(tr("discovered"), sender.toString(), MessagePlain, style);
+        }
+    } else {
+        appendDevice(new NetworkDevice(this, mac, sender, reply));
+        requestTod(reply, sender);
+        emit sendArtNetLogMessage(tr("discovered"), sender.toString(), MessagePlain, style);
+    }
+
+    const quint16 productId = newerNodeProduct(oem);
+    if (productId == 0)
+        return;
+    OrvinetDetect record;
+    std::memset(&record, 0, sizeof(record));
+    std::memcpy(record.magic, "OrviNet", 8);
+    putBigEndian16(record.version, HighestVersion);
+    putBigEndian16(record.productId, productId);
+    const quint32 ipv4 = sender.toIPv4Address();
+    record.ipv4[0] = quint8(ipv4 >> 24);
+    record.ipv4[1] = quint8(ipv4 >> 16);
+    record.ipv4[2] = quint8(ipv4 >> 8);
+    record.ipv4[3] = quint8(ipv4);
+    std::memcpy(record.mac, reply.MAC, sizeof(record.mac));
+    processOrvinetDetect(record, sender);
+}
+
+void NetworkDeviceData::requestTod(const ArtPollReply& reply, const QHostAddress& sender)
+{
+    const quint16 ports = quint16((reply.NumPortsHi << 8) | reply.NumPortsLo);
+    if (!m_todOnDiscovery || ports > 4)
+        return;
+    QList<quint8> universes;
+    for (int i = 0; i < ports; ++i) {
+        // Only ports that output DMX from the network have responders behind them.
+        if (reply.PortTypes[i] & 0x80)
+            universes << quint8(((reply.SubSwitch & 0x0f) << 4) | (reply.SwOut[i] & 0x0f));
+    }
+    if (!universes.isEmpty())
+        emit requestArtTod(universes, uchar(reply.NetSwitch & 0x7f), sender);
+}
+
+void NetworkDeviceData::processOrvinetDetect(const OrvinetDetect& record, const QHostAddress& from)
+{
+    const quint16 version = bigEndian16(record.version);
+    if (version > HighestVersion) {
+        qDebug().nospace() << "Unsuported OrviNet Version " << version;
+        return;
+    }
+    const QHostAddress sender = NetworkDevice::plainAddress(from);
+    const QString mac = NetworkDevice::macText(record.mac);
+    const quint16 productId = bigEndian16(record.productId);
+    NetworkDevice* device = findDevice(mac);
+    if (!device) {
+        appendDevice(new NetworkDevice(this, mac, sender, record));
+        return;
+    }
+    ZarbNode* node = device->nodeAt(sender);
+    if (!node || node->productId() != productId) {
+        updatePeerNode(device, sender, record);
+    } else if (!node->hasTcp() || node->isConnected()) {
+        // Newer nodes have no channel to watch: a detect is their sign of life.
+        if (NetworkPeer::productFamily(productId) == 2)
+            node->setConnected(true);
+    } else if (productId != MonitorProductId) {
+        emit node->connectSocket();
+        node->setConnectPending(true);
+        node->startConnectTimer(ZarbNode::ConnectTimeoutMs);
+    }
+}
+
+void NetworkDeviceData::updatePeerNode(NetworkDevice* device, const QHostAddress& sender,
+                                       const OrvinetDetect& record)
+{
+    NetworkPeer* peer = device->peerAt(sender);
+    if (!peer) {
+        peer = new NetworkPeer(device, sender, record);
+        if (peer->node())
+            device->setProductId(peer->node()->productId());
+        device->appendPeer(peer);
+        return;
+    }
+    ZarbNode* old = peer->takeNode();
+    const bool made = peer->createNode(record);
+    if (made) {
+        ZarbNode* node = peer->node();
+        device->setProductId(node->productId());
+        // A TCP node is connected by its socket (the next detect asks for it), never by us.
+        if (old && !node->hasTcp())
+            node->setConnected(true);
+    }
+    if (old)
+        retireNode(old);
+    if (made || old)
+        emit orvinetItemAdded(peer);
+}
+
+void NetworkDeviceData::retireNode(ZarbNode* node)
+{
+    if (m_nodePatchMapper && node->dmxNode())
+        m_nodePatchMapper->removeNode(node->dmxNode());
+    node->deleteLater();
+}
 
 void NetworkDeviceData::processArtDmx(const ArtDmx& dmx, const QHostAddress& sender, ushort)
 {
@@ -186,15 +415,134 @@ void NetworkDeviceData::processArtDmx(const ArtDmx& dmx, const QHostAddress& sen
     emit artNetUniverseAdded(row);
 }
 
-void NetworkDeviceData::processUdpNodeMsg(const QStringList&, const QHostAddress&) {}
+void NetworkDeviceData::processUdpNodeMsg(const QStringList& fields, const QHostAddress& sender)
+{
+    if (fields.size() < 2) {
+        replyUdp(QStringLiteral("ERROR|UNSUFICIENT_PARAMETERS| %1").arg(fields.size()), sender);
+        return;
+    }
+    qDebug() << "NODE UDP message received: " << fields;
+    if (fields.at(1).compare(QLatin1String("TRIGGER"), Qt::CaseInsensitive) != 0) {
+        replyUdp(QStringLiteral("NODE|ERROR|UNKNOWN_PARAMETER|") + fields.at(1), sender);
+        return;
+    }
+    if (fields.size() < 5) {
+        replyUdp(QStringLiteral("NODE|TRIGGER|PARSE_ERROR"), sender);
+        return;
+    }
+    bool ok = false;
+    const int universe = fields.at(2).toInt(&ok, 16);
+    if (!ok) {
+        replyUdp(QStringLiteral("NODE|TRIGGER|INVALID_UNIVERSE"), sender);
+        return;
+    }
+    const quint16 channel = quint16(fields.at(3).toInt(&ok, 16) & 0xffff);
+    if (!ok || channel < 1 || channel > ArtNet::DmxSlots) {
+        replyUdp(QStringLiteral("NODE|TRIGGER|INVALID_CHANNEL"), sender);
+        return;
+    }
+    const int value = fields.at(4).toInt(&ok, 16);
+    if (!ok) {
+        replyUdp(QStringLiteral("NODE|TRIGGER|INVALID_VALUE"), sender);
+        return;
+    }
+    // An empty address field counts as none; anything else must be a dotted IPv4 address, or
+    // the trigger would go to every node on the network instead of the one meant.
+    const bool directed = fields.size() >= 6 && !fields.at(5).isEmpty();
+    QHostAddress target;
+    if (directed) {
+        static const QRegularExpression dotted(QStringLiteral("^[0-9]{1,3}(\\.[0-9]{1,3}){3}$"));
+        if (!dotted.match(fields.at(5)).hasMatch() || !target.setAddress(fields.at(5)) ||
+            target.protocol() != QAbstractSocket::IPv4Protocol) {
+            replyUdp(QStringLiteral("NODE|TRIGGER|INVALID_ADDRESS"), sender);
+            return;
+        }
+    }
+
+    ArtCommand command;
+    ArtNet::initRecord(command, ArtNet::OpCommand);
+    command.EstaManHi = quint8(ArtNet::EstaManufacturerId >> 8);
+    command.EstaManLo = quint8(ArtNet::EstaManufacturerId & 0xff);
+    command.LengthHi = 0;
+    command.LengthLo = 9;
+    // The maker's trigger message: a fixed head, then universe, channel and value.
+    command.Data[0] = 0x00;
+    command.Data[1] = 0x01;
+    command.Data[2] = 0x00;
+    command.Data[3] = 0x01;
+    putBigEndian16(command.Data + 4, quint16(universe & 0xffff));
+    putBigEndian16(command.Data + 6, channel);
+    command.Data[8] = quint8(value & 0xff);
+    emit sendArtCommand(command, target);
+    replyUdp(directed ? QStringLiteral("NODE|TRIGGER|OK") : QStringLiteral("NODE|TRIGGER|BCAST|OK"), sender);
+}
+
+void NetworkDeviceData::replyUdp(const QString& text, const QHostAddress& sender)
+{
+    emit sendUdpMessage(text.toLatin1(), sender);
+}
+
+void NetworkDeviceData::handleOrvinetItemAdded(OrvinetDeviceTreeItem* item)
+{
+    emit orvinetItemAdded(item);
+}
 
 void NetworkDeviceData::handleSettingsChanged()
 {
     for (ArtNetUniverseList* list : qAsConst(m_lists))
         list->applyViewPreferences();
+    readTodPreference();
 }
 
 void NetworkDeviceData::processDrovixData(const QString&, const QHostAddress&, const QString&) {}
+
+void NetworkDeviceData::ArtNetTimerTimedOut()
+{
+    for (int i = 0; i < m_devices.size(); ++i) {
+        NetworkDevice* device = m_devices.at(i);
+        for (NetworkPeer* peer : device->peers())
+            peer->checkTimeOut();
+        emit dataChanged(device, i);
+    }
+    updateConnectedCount();
+}
+
+void NetworkDeviceData::updateConnectedCount()
+{
+    int count = 0;
+    for (const NetworkDevice* device : qAsConst(m_devices)) {
+        for (const NetworkPeer* peer : device->peers()) {
+            const ZarbNode* node = peer->node();
+            if (!node)
+                continue;
+            if ((node->hasTcp() && node->productId() != MonitorProductId && node->isConnected()) ||
+                countsAsConnectedNode(node->productId()))
+                ++count;
+        }
+    }
+    if (count == m_connectedCount)
+        return;
+    m_connectedCount = count;
+    emit connectedOrviNetDmxCount(count);
+    qDebug() << "connected OrviNet DMX nodes:" << count;
+}
+
+void NetworkDeviceData::keepAlive()
+{
+    for (const NetworkDevice* device : qAsConst(m_devices)) {
+        for (const NetworkPeer* peer : device->peers()) {
+            ZarbNode* node = peer->node();
+            if (node && node->hasTcp() && node->isConnected())
+                node->sendKeepAlive();
+        }
+    }
+}
+
+void NetworkDeviceData::handleSendArtNetLogMessage(QString text, QString source, MessageType type,
+                                                   quint8 style)
+{
+    emit sendArtNetLogMessage(text, source, type, styleName(style));
+}
 
 void NetworkDeviceData::highlightDevices(const QList<int>& devices)
 {

@@ -2,17 +2,18 @@
 
 #include "ArtCommand.h"
 #include "ArtDmx.h"
+#include "ArtNetDeviceData.h"
 #include "ArtPollReply.h"
 #include "DmxValueTexts.h"
 #include "MessageType.h"
 #include "OrvinetDetect.h"
+#include "OrvinetDeviceTreeItem.h"
 
 #include <QByteArray>
 #include <QDomElement>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -21,17 +22,33 @@ class ArtNetUniverseItem;
 class ArtNetUniverseList;
 class NetworkDevice;
 class NetworkPeer;
+class NodePatchMapper;
 class QDomDocument;
+class QTimer;
+class ZarbNode;
 
-// Root of the discovered-device tree and registry of the received Art-Net universes: one
-// universe list per source address, kept in first-seen order with a flat row table, so that a
-// universe's row never changes once announced and the universe of a row is found at once.
-class NetworkDeviceData : public QObject
+// The one registry of what the program hears on the network: the tree of devices (by MAC),
+// their addresses and the maker's nodes below them, found through hashes so that a network of
+// any size costs the same per datagram; and the received Art-Net universes, one list per source
+// address, kept in first-seen order with a flat row table, so that a universe's row never
+// changes once announced and the universe of a row is found at once.
+class NetworkDeviceData : public OrvinetDeviceTreeItem
 {
     Q_OBJECT
 public:
-    explicit NetworkDeviceData(QObject* parent = nullptr);
+    using Clock = ArtNetDeviceData::Clock;
+
+    static constexpr int SilenceCheckMs = 2000;
+    static constexpr int KeepAliveMs = 10000;
+
+    // The clock (milliseconds, monotonic by default) goes to every Art-Net entry made here.
+    explicit NetworkDeviceData(QObject* parent = nullptr, Clock clock = Clock());
     ~NetworkDeviceData() override;
+
+    const Clock& clock() const { return m_clock; }
+    // Where DMX nodes report their port configuration; may stay null (tests).
+    void setNodePatchMapper(NodePatchMapper* mapper) { m_nodePatchMapper = mapper; }
+    NodePatchMapper* nodePatchMapper() const { return m_nodePatchMapper; }
 
     void loadNetworkDeviceData(const QString& directory);
     bool saveNetworkDeviceData(const QString& directory);
@@ -44,19 +61,44 @@ public:
     ArtNetUniverseItem* universeAt(int row) const;
     // Deletes every universe list with its items.
     void clearUniverses();
+
     // The one peer (over all devices) at the address; null when none or when two devices match.
     NetworkPeer* findPeer(const QHostAddress& address) const;
     NetworkDevice* findDevice(const QString& mac) const;
+    // MAC texts of all devices in device order.
+    QStringList deviceMacs() const;
+    int indexOfDevice(const OrvinetDeviceTreeItem* item) const;
     const QList<NetworkDevice*>& devices() const { return m_devices; }
+    // The last connected count announced.
+    int connectedCount() const { return m_connectedCount; }
+    // Whether poll replies ask their nodes for tables of RDM devices ("getTod").
+    bool requestsTodOnDiscovery() const { return m_todOnDiscovery; }
+
+    // The seven style names by Art-Net Style byte; empty outside 0 to 6.
+    QString styleName(int style) const;
 
     // The 768 prepared level texts the channel cells draw from.
     const DmxValueTexts& dmxValueTexts() const { return m_valueTexts; }
+
+    // Appends a device made for this registry and announces it (one place for every path).
+    void appendDevice(NetworkDevice* device);
+    // Files a peer a device appended: indexes its address and relays its log messages.
+    void registerPeer(NetworkPeer* peer);
+
+    int childCount() const override { return m_devices.size(); }
+    int columnCount() const override { return 2; }
+    QVariant data(int, int) const override { return QVariant(); }
+    OrvinetDeviceTreeItem* child(int row) const override;
+    int row() const override { return 0; }
+    void activate() override {}
+    void showContextMenu() override {}
 
 public slots:
     void processArtPollReply(const ArtPollReply& reply, const QHostAddress& sender, ushort port);
     void processOrvinetDetect(const OrvinetDetect& record, const QHostAddress& sender);
     void processArtDmx(const ArtDmx& dmx, const QHostAddress& sender, ushort port);
     void processUdpNodeMsg(const QStringList& fields, const QHostAddress& sender);
+    void handleOrvinetItemAdded(OrvinetDeviceTreeItem* item);
     void handleSettingsChanged();
     void processDrovixData(const QString& mac, const QHostAddress& sender, const QString& model);
     void highlightDevices(const QList<int>& devices);
@@ -64,15 +106,48 @@ public slots:
 signals:
     void sendArtNetLogMessage(QString message, QString source, MessageType kind, QString kindText);
     void artNetUniverseAdded(int row);
+    void orvinetDataChanged();
+    void dataChanged(OrvinetDeviceTreeItem* item, int row);
+    void orvinetDeviceAdded(int row);
+    void orvinetItemAdded(OrvinetDeviceTreeItem* item);
     void requestArtTod(QList<quint8> universes, uchar net, QHostAddress address);
     void sendUdpMessage(QByteArray message, QHostAddress address);
     void sendArtCommand(ArtCommand command, QHostAddress address);
+    void connectedOrviNetDmxCount(int count);
+
+private slots:
+    void ArtNetTimerTimedOut();
+    void keepAlive();
+    void handleSendArtNetLogMessage(QString text, QString source, MessageType type, quint8 style);
 
 private:
-    // The device of a MAC text, created (and appended) when there is none yet.
-    NetworkDevice* deviceFor(const QString& mac);
+    struct PeerSlot
+    {
+        NetworkPeer* peer = nullptr;
+        // Peers of two devices share the address: there is no telling which one is meant.
+        bool ambiguous = false;
+    };
 
+    void requestTod(const ArtPollReply& reply, const QHostAddress& sender);
+    void readTodPreference();
+    // Replaces or makes the node of the sender's peer of a known device from a record.
+    void updatePeerNode(NetworkDevice* device, const QHostAddress& sender, const OrvinetDetect& record);
+    // Retires a node that a replacement took out of its peer.
+    void retireNode(ZarbNode* node);
+    void updateConnectedCount();
+    void replyUdp(const QString& text, const QHostAddress& sender);
+
+    Clock m_clock;
+    NodePatchMapper* m_nodePatchMapper = nullptr;
     QList<NetworkDevice*> m_devices;
+    QHash<QString, NetworkDevice*> m_deviceIndex;
+    QHash<QHostAddress, PeerSlot> m_peerIndex;
+    QTimer* m_silenceTimer;
+    QTimer* m_keepAliveTimer;
+    QStringList m_styleNames;
+    bool m_todOnDiscovery = true;
+    int m_connectedCount = 0;
+
     // Source lists in first-seen order, their index by source, and the flat rows over them.
     QVector<ArtNetUniverseList*> m_lists;
     QHash<QHostAddress, int> m_listIndex;

@@ -1,19 +1,57 @@
 #include "NetworkPeer.h"
 
-#include "ArtNetDeviceData.h"
 #include "NetworkDevice.h"
+#include "NetworkDeviceData.h"
+#include "NodeFactory.h"
+#include "ZarbNode.h"
 
+#include <QMetaObject>
 #include <QStringList>
 
+namespace {
+quint16 bigEndian16(const quint8* bytes)
+{
+    return quint16((bytes[0] << 8) | bytes[1]);
+}
+} // namespace
+
 NetworkPeer::NetworkPeer(NetworkDevice* device, const QHostAddress& address)
-    : QObject(device), m_device(device), m_address(address)
+    : OrvinetDeviceTreeItem(device, device), m_device(device), m_address(NetworkDevice::plainAddress(address))
 {
     setObjectName(QStringLiteral("NetworkPeer"));
 }
 
+NetworkPeer::NetworkPeer(NetworkDevice* device, const QHostAddress& address, const OrvinetDetect& record)
+    : NetworkPeer(device, address)
+{
+    createNode(record);
+}
+
+NetworkPeer::NetworkPeer(NetworkDevice* device, const QHostAddress& address, const ArtPollReply& reply)
+    : NetworkPeer(device, address)
+{
+    addReply(reply);
+}
+
 NetworkPeer::~NetworkPeer()
 {
+    // The windows are top-level widgets of their own: they go with the address.
+    for (QPointer<QObject>& window : m_windows) {
+        if (!window)
+            continue;
+        if (window->metaObject()->indexOfMethod("close()") >= 0)
+            QMetaObject::invokeMethod(window, "close", Qt::DirectConnection);
+        window->deleteLater();
+    }
     qDeleteAll(m_artNetData);
+    delete m_node;
+}
+
+NetworkPeer::Clock NetworkPeer::clock() const
+{
+    if (m_device && m_device->root())
+        return m_device->root()->clock();
+    return Clock();
 }
 
 ArtNetDeviceData* NetworkPeer::artNetData(quint16 oem) const
@@ -30,7 +68,7 @@ ArtNetDeviceData* NetworkPeer::addReply(const ArtPollReply& reply)
     if (entry)
         entry->updatePacket(reply);
     else
-        entry = new ArtNetDeviceData(reply);
+        entry = new ArtNetDeviceData(reply, clock());
     return entry;
 }
 
@@ -40,4 +78,149 @@ QString NetworkPeer::artNetShortNames() const
     for (const ArtNetDeviceData* data : m_artNetData)
         names << data->getShortName();
     return names.join(QStringLiteral(" / "));
+}
+
+int NetworkPeer::productFamily(quint16 productId)
+{
+    switch (productId) {
+    case 8:
+    case 11:
+    case 14:
+    case 17:
+    case 18:
+    case 25:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+    case 33:
+    case 37:
+    case 39:
+    case 40:
+    case 42:
+    case 45:
+    case 60:
+        return 1;
+    case 36:
+    case 38:
+    case 48:
+    case 52:
+    case 56:
+    case 58:
+        return 0;
+    case 69:
+    case 70:
+    case 71:
+    case 72:
+    case 73:
+    case 74:
+    case 82:
+    case 86:
+    case 99:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+bool NetworkPeer::createNode(const OrvinetDetect& record)
+{
+    const quint16 productId = bigEndian16(record.productId);
+    if (!NodeFactory::hasNodeClass(productId))
+        return false;
+    ZarbNode* node = NodeFactory::create(productId, bigEndian16(record.version), m_address, this);
+    if (!node)
+        return false;
+    delete m_node;
+    m_node = node;
+    return true;
+}
+
+ZarbNode* NetworkPeer::takeNode()
+{
+    ZarbNode* node = m_node;
+    m_node = nullptr;
+    return node;
+}
+
+void NetworkPeer::checkTimeOut()
+{
+    for (ArtNetDeviceData* entry : qAsConst(m_artNetData)) {
+        if (!entry->isOnline() || entry->checkTimeOut())
+            continue;
+        emit sendArtNetLogMessage(tr("failed"), m_address.toString(), MessageFailed, entry->getStyle());
+        if (!m_node)
+            continue;
+        // A TCP node's flag follows its socket: the socket is told to go, the flag follows.
+        if (m_node->hasTcp())
+            emit m_node->disConnectSocket();
+        else
+            m_node->setConnected(false);
+    }
+}
+
+QObject* NetworkPeer::window(PeerWindowFactory::Kind kind) const
+{
+    return m_windows[int(kind)].data();
+}
+
+QObject* NetworkPeer::ensureWindow(PeerWindowFactory::Kind kind)
+{
+    QPointer<QObject>& slot = m_windows[int(kind)];
+    if (!slot) {
+        if (PeerWindowFactory* factory = PeerWindowFactory::installed())
+            slot = factory->createWindow(this, kind);
+    }
+    return slot.data();
+}
+
+void NetworkPeer::openWindow(PeerWindowFactory::Kind kind)
+{
+    QObject* window = ensureWindow(kind);
+    if (window && PeerWindowFactory::installed())
+        PeerWindowFactory::installed()->showWindow(window);
+}
+
+void NetworkPeer::openQuellonLoadMonitor()
+{
+    openWindow(PeerWindowFactory::Kind::QuellonLoadMonitor);
+}
+
+void NetworkPeer::openQuellonProfileList()
+{
+    openWindow(PeerWindowFactory::Kind::QuellonProfileList);
+}
+
+void NetworkPeer::openNodeProfileList()
+{
+    openWindow(PeerWindowFactory::Kind::NodeProfileList);
+}
+
+void NetworkPeer::resetOrviNode()
+{
+    openWindow(PeerWindowFactory::Kind::OrviNodeReset);
+}
+
+int NetworkPeer::childCount() const
+{
+    // Another monitor has a TCP channel too but is no node to show.
+    return m_node && m_node->hasTcp() && m_node->productId() != 35 ? 1 : 0;
+}
+
+OrvinetDeviceTreeItem* NetworkPeer::child(int row) const
+{
+    return row == 0 && childCount() == 1 ? m_node->treeItem() : nullptr;
+}
+
+QVariant NetworkPeer::data(int column, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (column == 0)
+        return m_address.toString();
+    if (column == 1)
+        return artNetShortNames();
+    return QVariant();
 }

@@ -1,3 +1,5 @@
 #include "NodePatchMapper.h"
 
 NodePatchMapper::NodePatchMapper(QObject* parent) : QObject(parent) {}
+
+void NodePatchMapper::removeNode(ZarbDmxNode*) {}

@@ -2,10 +2,16 @@
 
 #include <QObject>
 
+class ZarbDmxNode;
+
 // Keeps patched fixture channels linked to the node ports that carry their universes.
 class NodePatchMapper : public QObject
 {
     Q_OBJECT
 public:
     explicit NodePatchMapper(QObject* parent = nullptr);
+
+public slots:
+    // A node is about to be deleted: nothing may keep pointing at its ports.
+    void removeNode(ZarbDmxNode* node);
 };

@@ -1,6 +1,8 @@
 #include "BuildInfo.h"
+#include "DeviceMenuBox.h"
 #include "GlobalVar.h"
 #include "MainWindowImpl.h"
+#include "PeerWindows.h"
 #include "PreferenceDialog.h"
 #include "Preferences.h"
 #include "ProjectDialogBoxes.h"
@@ -62,6 +64,8 @@ int main(int argc, char* argv[])
     QTranslator qtTranslator;
     PreferenceDialog::install();
     ProjectDialogBoxes::install();
+    DeviceMenuBox::install();
+    PeerWindows::install();
     const QString language = sanitisedLanguage(chooseLanguage(QCoreApplication::arguments()));
     const QString appDir = QCoreApplication::applicationDirPath();
     (void)programTranslator.load(appDir + QStringLiteral("/orvinetmonitor_") + language);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QtGlobal>
+
+class QObject;
+class ZarbNode;
+
+// Makes the node object of a product id from a discovery record's values: the table of which
+// products have a class and which of them keep a TCP configuration channel.
+class NodeFactory
+{
+public:
+    // True when the product id has a node class.
+    static bool hasNodeClass(quint16 productId);
+    // True when a node of that product keeps the TCP configuration channel.
+    static bool usesTcp(quint16 productId);
+    // The node of that product, or null when there is no class for it.
+    static ZarbNode* create(quint16 productId, quint16 version, const QHostAddress& address, QObject* parent);
+};

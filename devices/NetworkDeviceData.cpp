@@ -21,17 +21,6 @@
 #include <cstring>
 
 namespace {
-quint16 bigEndian16(const quint8* bytes)
-{
-    return quint16((bytes[0] << 8) | bytes[1]);
-}
-
-void putBigEndian16(quint8* bytes, quint16 value)
-{
-    bytes[0] = quint8(value >> 8);
-    bytes[1] = quint8(value & 0xff);
-}
-
 // The maker's newer nodes answer Art-Net too; their OEM code names their product.
 quint16 newerNodeProduct(quint16 oem)
 {
@@ -291,18 +280,9 @@ void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHo
     const quint16 productId = newerNodeProduct(oem);
     if (productId == 0)
         return;
-    OrvinetDetect record;
-    std::memset(&record, 0, sizeof(record));
-    std::memcpy(record.magic, "OrviNet", 8);
-    putBigEndian16(record.version, HighestVersion);
-    putBigEndian16(record.productId, productId);
-    const quint32 ipv4 = sender.toIPv4Address();
-    record.ipv4[0] = quint8(ipv4 >> 24);
-    record.ipv4[1] = quint8(ipv4 >> 16);
-    record.ipv4[2] = quint8(ipv4 >> 8);
-    record.ipv4[3] = quint8(ipv4);
-    std::memcpy(record.mac, reply.MAC, sizeof(record.mac));
-    processOrvinetDetect(record, sender);
+    // Kind and protocol stay zero: the detect handler does not read them.
+    processOrvinetDetect(
+        OrvinetRecord::make(0, 0, HighestVersion, productId, sender.toIPv4Address(), reply.MAC), sender);
 }
 
 void NetworkDeviceData::requestTod(const ArtPollReply& reply, const QHostAddress& sender)
@@ -322,14 +302,14 @@ void NetworkDeviceData::requestTod(const ArtPollReply& reply, const QHostAddress
 
 void NetworkDeviceData::processOrvinetDetect(const OrvinetDetect& record, const QHostAddress& from)
 {
-    const quint16 version = bigEndian16(record.version);
+    const quint16 version = OrvinetRecord::version(record);
     if (version > HighestVersion) {
         qDebug().nospace() << "Unsuported OrviNet Version " << version;
         return;
     }
     const QHostAddress sender = NetworkDevice::plainAddress(from);
     const QString mac = NetworkDevice::macText(record.mac);
-    const quint16 productId = bigEndian16(record.productId);
+    const quint16 productId = OrvinetRecord::productId(record);
     NetworkDevice* device = findDevice(mac);
     if (!device) {
         appendDevice(new NetworkDevice(this, mac, sender, record));
@@ -470,8 +450,10 @@ void NetworkDeviceData::processUdpNodeMsg(const QStringList& fields, const QHost
     command.Data[1] = 0x01;
     command.Data[2] = 0x00;
     command.Data[3] = 0x01;
-    putBigEndian16(command.Data + 4, quint16(universe & 0xffff));
-    putBigEndian16(command.Data + 6, channel);
+    command.Data[4] = quint8((universe >> 8) & 0xff);
+    command.Data[5] = quint8(universe & 0xff);
+    command.Data[6] = quint8(channel >> 8);
+    command.Data[7] = quint8(channel & 0xff);
     command.Data[8] = quint8(value & 0xff);
     emit sendArtCommand(command, target);
     replyUdp(directed ? QStringLiteral("NODE|TRIGGER|OK") : QStringLiteral("NODE|TRIGGER|BCAST|OK"), sender);

@@ -8,13 +8,6 @@
 #include <QMetaObject>
 #include <QStringList>
 
-namespace {
-quint16 bigEndian16(const quint8* bytes)
-{
-    return quint16((bytes[0] << 8) | bytes[1]);
-}
-} // namespace
-
 NetworkPeer::NetworkPeer(NetworkDevice* device, const QHostAddress& address)
     : OrvinetDeviceTreeItem(device, device), m_device(device), m_address(NetworkDevice::plainAddress(address))
 {
@@ -127,10 +120,10 @@ int NetworkPeer::productFamily(quint16 productId)
 
 bool NetworkPeer::createNode(const OrvinetDetect& record)
 {
-    const quint16 productId = bigEndian16(record.productId);
+    const quint16 productId = OrvinetRecord::productId(record);
     if (!NodeFactory::hasNodeClass(productId))
         return false;
-    ZarbNode* node = NodeFactory::create(productId, bigEndian16(record.version), m_address, this);
+    ZarbNode* node = NodeFactory::create(productId, OrvinetRecord::version(record), m_address, this);
     if (!node)
         return false;
     delete m_node;

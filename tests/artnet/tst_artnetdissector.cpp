@@ -1,5 +1,6 @@
 #include "ArtNetEngine.h"
 #include "ArtNetFakeTransport.h"
+#include "ArtNetPcap.h"
 #include "ArtNetProtocol.h"
 
 #include <QProcess>
@@ -8,49 +9,6 @@
 #include <QtTest>
 
 #include <cstring>
-
-namespace {
-
-void put16be(QByteArray& b, int offset, quint16 v)
-{
-    b[offset] = char(v >> 8);
-    b[offset + 1] = char(v & 0xff);
-}
-
-void put32le(QByteArray& b, quint32 v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(char((v >> (8 * i)) & 0xff));
-}
-
-// One Ethernet/IPv4/UDP frame around an Art-Net payload, as it would leave the interface.
-QByteArray frame(const QByteArray& payload, quint32 source, quint32 destination)
-{
-    QByteArray f(14 + 20 + 8, '\0');
-    std::memcpy(f.data(), "\xff\xff\xff\xff\xff\xff\x02\x4b\x56\x00\x00\x01\x08\x00", 14);
-    char* ip = f.data() + 14;
-    ip[0] = 0x45;
-    put16be(f, 16, quint16(20 + 8 + payload.size()));
-    ip[8] = 64;
-    ip[9] = 17; // UDP
-    for (int i = 0; i < 4; ++i) {
-        ip[12 + i] = char(source >> (24 - 8 * i));
-        ip[16 + i] = char(destination >> (24 - 8 * i));
-    }
-    quint32 sum = 0;
-    for (int i = 0; i < 20; i += 2)
-        sum += (quint8(ip[i]) << 8) | quint8(ip[i + 1]);
-    while (sum >> 16)
-        sum = (sum & 0xffff) + (sum >> 16);
-    put16be(f, 24, quint16(~sum));
-    put16be(f, 34, 6454);
-    put16be(f, 36, 6454);
-    put16be(f, 38, quint16(8 + payload.size()));
-    // UDP checksum 0: not computed (allowed for IPv4).
-    return f + payload;
-}
-
-} // namespace
 
 // What the engine sends must decode cleanly in a standard Art-Net dissector: the datagrams
 // captured from the fake transport are written as a capture file and read back by tshark.
@@ -125,37 +83,13 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath("artnet.pcap");
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QByteArray pcap;
-        put32le(pcap, 0xa1b2c3d4);
-        pcap.append("\x02\x00\x04\x00", 4); // version 2.4
-        put32le(pcap, 0);
-        put32le(pcap, 0);
-        put32le(pcap, 65535);
-        put32le(pcap, 1); // Ethernet
-        quint32 usec = 0;
-        for (const ArtNetFakeTransport::Sent& sent : transport->sent) {
+        for (const ArtNetFakeTransport::Sent& sent : transport->sent)
             QCOMPARE(sent.port, quint16(6454));
-            const QByteArray f =
-                frame(sent.data, QHostAddress("127.0.0.1").toIPv4Address(), sent.address.toIPv4Address());
-            put32le(pcap, 1700000000);
-            put32le(pcap, usec += 100);
-            put32le(pcap, quint32(f.size()));
-            put32le(pcap, quint32(f.size()));
-            pcap += f;
-        }
-        file.write(pcap);
-        file.close();
+        QVERIFY(ArtNetPcap::write(path, transport->sent, QHostAddress("127.0.0.1")));
         const int frames = transport->sent.size();
 
-        QProcess process;
-        process.start(tshark, {"-n", "-r", path, "-T", "fields", "-e", "artnet.header.opcode", "-e",
-                               "_ws.malformed", "-e", "_ws.expert.severity"});
-        QVERIFY(process.waitForFinished(120000));
-        QCOMPARE(process.exitCode(), 0);
-        const QStringList lines =
-            QString::fromLatin1(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        const QStringList lines = ArtNetPcap::fields(
+            tshark, path, {"artnet.header.opcode", "_ws.malformed", "_ws.expert.severity"});
         QCOMPARE(lines.size(), frames);
         for (int i = 0; i < lines.size(); ++i) {
             const QStringList fields = lines.at(i).split('\t');
@@ -172,6 +106,7 @@ private slots:
                          qPrintable(QString("frame %1: expert %2").arg(i + 1).arg(lines.at(i))));
         }
 
+        QProcess process;
         process.start(tshark, {"-n", "-r", path, "-Y", "_ws.malformed || _ws.expert.severity >= warning"});
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(QString::fromLatin1(process.readAllStandardOutput()).trimmed(), QString());

@@ -35,7 +35,7 @@ ArtNetUniverseItem::ArtNetUniverseItem(const DmxValueTexts* valueTexts, const Ar
 {
     std::memset(static_cast<void*>(&m_lastPacket), 0, sizeof(m_lastPacket));
     m_windowStart = itemClock();
-    m_refreshSync = DmxViewPreferences::readBool("refreshSync", false);
+    m_refreshSync = DmxViewPreferences::readBool("refreshSync");
     m_sourceAddress = source;
     updateDmx(first);
     readPatchLabels();
@@ -144,7 +144,7 @@ void ArtNetUniverseItem::applyShowFunction()
 
 void ArtNetUniverseItem::applyRefreshSync()
 {
-    m_refreshSync = DmxViewPreferences::readBool("refreshSync", false);
+    m_refreshSync = DmxViewPreferences::readBool("refreshSync");
     emit refreshPreferencesChanged();
 }
 

@@ -1,60 +1,90 @@
 #include "DmxViewPreferences.h"
 
+#include "PreferenceDefaults.h"
 #include "Preferences.h"
 
-#include <QVariant>
+namespace {
+const QString entryName = QStringLiteral("DmxView");
+const QString groupName = QStringLiteral("DmxViewPref");
+
+const PreferenceDefaults::Row* defaultRow(const char* key)
+{
+    return PreferenceDefaults::find(entryName, groupName, QString::fromLatin1(key));
+}
+
+QVariant defaultValue(const char* key)
+{
+    const PreferenceDefaults::Row* row = defaultRow(key);
+    return row ? row->value : QVariant();
+}
+} // namespace
+
+DmxViewPreferences::DmxViewPreferences()
+    : dockableDmxView(defaultValue("dockableDmxView").toBool()), showBars(defaultValue("showBars").toBool()),
+      showFunction(defaultValue("showFunction").toBool()), alignVal(defaultValue("alignVal").toInt()),
+      offsetVal(defaultValue("offsetVal").toInt()), refreshSync(defaultValue("refreshSync").toBool()),
+      refreshFps(defaultValue("refreshFps").toInt()), openGL(defaultValue("openGL").toBool()),
+      viewBackground(defaultValue("viewBackground").value<QColor>()),
+      flickerBackgroundColor(defaultValue("flickerBackgroundColor").value<QColor>()),
+      channelTextColor(defaultValue("channelTextColor").value<QColor>()),
+      alternateChannelColor(defaultValue("alternateChannelColor").value<QColor>()),
+      unpatchedChannelColor(defaultValue("unpatchedChannelColor").value<QColor>()),
+      flickerOverColor(defaultValue("flickerOverColor").value<QColor>()),
+      channelBarColor(defaultValue("channelBarColor").value<QColor>()),
+      flickerBelowColor(defaultValue("flickerBelowColor").value<QColor>()),
+      channelModeColor(defaultValue("channelModeColor").value<QColor>()),
+      flickerEqualColor(defaultValue("flickerEqualColor").value<QColor>())
+{
+}
 
 QVariant DmxViewPreferences::value(const char* key)
 {
-    return Preferences::instance()->getPref(QStringLiteral("DmxView"), QStringLiteral("DmxViewPref"),
-                                            QString::fromLatin1(key));
+    return Preferences::instance()->getPref(entryName, groupName, QString::fromLatin1(key));
 }
 
-bool DmxViewPreferences::readBool(const char* key, bool fallback)
+bool DmxViewPreferences::readBool(const char* key)
 {
     const QVariant v = value(key);
-    return v.isValid() ? v.toBool() : fallback;
+    return v.isValid() ? v.toBool() : defaultValue(key).toBool();
 }
 
-int DmxViewPreferences::readInt(const char* key, int fallback, int minimum, int maximum)
+int DmxViewPreferences::readInt(const char* key)
 {
-    const QVariant v = value(key);
+    const PreferenceDefaults::Row* row = defaultRow(key);
     bool ok = false;
-    const int number = v.toInt(&ok);
+    const int number = value(key).toInt(&ok);
     if (!ok)
-        return fallback;
-    return qBound(minimum, number, maximum);
+        return row ? row->value.toInt() : 0;
+    return row && row->hasRange ? qBound(row->minimum, number, row->maximum) : number;
 }
 
-QColor DmxViewPreferences::readColour(const char* key, const QColor& fallback)
+QColor DmxViewPreferences::readColour(const char* key)
 {
-    const QVariant v = value(key);
     // A colour stored as its name ("#00ff00") converts; anything unreadable keeps the default.
-    const QColor colour = v.value<QColor>();
-    return colour.isValid() ? colour : fallback;
+    const QColor colour = value(key).value<QColor>();
+    return colour.isValid() ? colour : defaultValue(key).value<QColor>();
 }
 
 DmxViewPreferences DmxViewPreferences::read()
 {
-    const DmxViewPreferences d;
     DmxViewPreferences p;
-    p.dockableDmxView = readBool("dockableDmxView", d.dockableDmxView);
-    p.showBars = readBool("showBars", d.showBars);
-    p.showFunction = readBool("showFunction", d.showFunction);
-    p.alignVal = readInt("alignVal", d.alignVal, 1, 512);
-    p.offsetVal = readInt("offsetVal", d.offsetVal, 0, 511);
-    p.refreshSync = readBool("refreshSync", d.refreshSync);
-    p.refreshFps = readInt("refreshFps", d.refreshFps, MinRefreshFps, MaxRefreshFps);
-    p.openGL = readBool("openGL", d.openGL);
-    p.viewBackground = readColour("viewBackground", d.viewBackground);
-    p.flickerBackgroundColor = readColour("flickerBackgroundColor", d.flickerBackgroundColor);
-    p.channelTextColor = readColour("channelTextColor", d.channelTextColor);
-    p.alternateChannelColor = readColour("alternateChannelColor", d.alternateChannelColor);
-    p.unpatchedChannelColor = readColour("unpatchedChannelColor", d.unpatchedChannelColor);
-    p.flickerOverColor = readColour("flickerOverColor", d.flickerOverColor);
-    p.channelBarColor = readColour("channelBarColor", d.channelBarColor);
-    p.flickerBelowColor = readColour("flickerBelowColor", d.flickerBelowColor);
-    p.channelModeColor = readColour("channelModeColor", d.channelModeColor);
-    p.flickerEqualColor = readColour("flickerEqualColor", d.flickerEqualColor);
+    p.dockableDmxView = readBool("dockableDmxView");
+    p.showBars = readBool("showBars");
+    p.showFunction = readBool("showFunction");
+    p.alignVal = readInt("alignVal");
+    p.offsetVal = readInt("offsetVal");
+    p.refreshSync = readBool("refreshSync");
+    p.refreshFps = readInt("refreshFps");
+    p.openGL = readBool("openGL");
+    p.viewBackground = readColour("viewBackground");
+    p.flickerBackgroundColor = readColour("flickerBackgroundColor");
+    p.channelTextColor = readColour("channelTextColor");
+    p.alternateChannelColor = readColour("alternateChannelColor");
+    p.unpatchedChannelColor = readColour("unpatchedChannelColor");
+    p.flickerOverColor = readColour("flickerOverColor");
+    p.channelBarColor = readColour("channelBarColor");
+    p.flickerBelowColor = readColour("flickerBelowColor");
+    p.channelModeColor = readColour("channelModeColor");
+    p.flickerEqualColor = readColour("flickerEqualColor");
     return p;
 }

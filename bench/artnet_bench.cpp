@@ -16,6 +16,7 @@
 #include "BenchSupport.h"
 #include "GlobalVar.h"
 #include "NetworkDeviceData.h"
+#include "PreferenceDefaults.h"
 #include "PreferencePages.h"
 #include "Preferences.h"
 
@@ -120,9 +121,11 @@ public:
         for (const QString& key : keys)
             m_values.insert(key, settings.value(key));
     }
-    QVariant getPref(const QString&, const QString& group, const QString& key) const override
+    // What the store held, else the page's default, as the dialog would answer.
+    QVariant getPref(const QString& item, const QString& group, const QString& key) const override
     {
-        return m_values.value(group + QLatin1Char('/') + key);
+        const auto held = m_values.constFind(group + QLatin1Char('/') + key);
+        return held != m_values.constEnd() ? *held : PreferenceDefaults::value(item, group, key);
     }
     void saveAllSettings() override {}
     void reloadSettings() override {}

@@ -1,5 +1,7 @@
 #include "Preferences.h"
 
+#include "PreferenceDefaults.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -123,8 +125,10 @@ QVariant Preferences::getPref(const QString& item, const QString& group, const Q
 {
     if (m_pages)
         return m_pages->getPref(item, group, key);
-    // Headless use (engines and models on their own): what the store holds.
-    return getPref(group, key);
+    // Headless use (engines and models on their own): what the store holds,
+    // else the default the page would hold. Nothing is written to the store.
+    const QVariant stored = getPref(group, key);
+    return stored.isValid() ? stored : PreferenceDefaults::value(item, group, key);
 }
 
 QVariant Preferences::getPref(const QString& group, const QString& key)

@@ -21,8 +21,8 @@ class Preferences : public QObject
     Q_OBJECT
 public:
     // Builds the preferences dialog with its pages. The widget library installs
-    // it (see installPreferenceDialog); without one, page values are read from
-    // the settings store.
+    // it (PreferenceDialog::install); without one, page values are read from
+    // the settings store, and a key it lacks answers its page default.
     using PagesFactory = std::function<PreferencePages*()>;
     static void setPagesFactory(PagesFactory factory);
 

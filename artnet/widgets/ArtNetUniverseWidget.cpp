@@ -53,7 +53,7 @@ ArtNetUniverseWidget::ArtNetUniverseWidget(NetworkDeviceData* registry, QWidget*
     connect(m_tableView, &QTableView::doubleClicked, this, &ArtNetUniverseWidget::handleDoubleClick);
     connect(m_model, &ArtNetUniverseModel::universeCountChanged, this,
             &ArtNetUniverseWidget::universeCountChanged);
-    m_dockable = DmxViewPreferences::readBool("dockableDmxView", false);
+    m_dockable = DmxViewPreferences::readBool("dockableDmxView");
 }
 
 ArtNetUniverseWidget::~ArtNetUniverseWidget() = default;

@@ -210,11 +210,8 @@ void UniverseDmxView::layoutChannels()
 
 void UniverseDmxView::applyRefreshPreferences()
 {
-    const DmxViewPreferences defaults;
-    m_preferences.refreshSync = DmxViewPreferences::readBool("refreshSync", defaults.refreshSync);
-    m_preferences.refreshFps =
-        DmxViewPreferences::readInt("refreshFps", defaults.refreshFps, DmxViewPreferences::MinRefreshFps,
-                                    DmxViewPreferences::MaxRefreshFps);
+    m_preferences.refreshSync = DmxViewPreferences::readBool("refreshSync");
+    m_preferences.refreshFps = DmxViewPreferences::readInt("refreshFps");
     m_refreshTimer->setInterval(m_preferences.refreshInterval());
     disconnect(m_refreshTimer, &QTimer::timeout, this, &UniverseDmxView::refreshTimedOut);
     if (m_item)
@@ -330,7 +327,7 @@ void UniverseDmxView::applyColourPreferences()
 
 void UniverseDmxView::applyShowFunctionPreference()
 {
-    m_preferences.showFunction = DmxViewPreferences::readBool("showFunction", false);
+    m_preferences.showFunction = DmxViewPreferences::readBool("showFunction");
     for (ChannelBarLevel* bar : qAsConst(m_bars))
         bar->setShowFunction(m_preferences.showFunction);
     layoutChannels();

@@ -2,8 +2,6 @@
 
 #include "ui_PrefTabDmxView1.h"
 
-#include "DmxViewPreferences.h"
-
 #include <QApplication>
 #include <QColorDialog>
 
@@ -29,6 +27,9 @@ PrefTabDmxView1::PrefTabDmxView1(const QString& title, QWidget* parent)
     : PreferenceTabWidget(title, QStringLiteral("DmxViewPref"), parent), ui(new Ui::PrefTabDmxView1)
 {
     ui->setupUi(this);
+    setTableRange(ui->spinBoxAlign, alignKey);
+    setTableRange(ui->spinBoxOffset, offsetKey);
+    setTableRange(ui->spinBoxFps, refreshFpsKey);
     const auto colors = colorKeys();
     for (const ColorKey& entry : colors) {
         QToolButton* button = entry.button;
@@ -83,26 +84,7 @@ QColor PrefTabDmxView1::buttonColor(QToolButton* button) const
 
 void PrefTabDmxView1::setDefaults()
 {
-    // The defaults are the ones the universe views fall back to.
-    const DmxViewPreferences defaults;
-    setDefaultValue(dockableKey, defaults.dockableDmxView);
-    setDefaultValue(showBarsKey, defaults.showBars);
-    setDefaultValue(showFunctionKey, defaults.showFunction);
-    setDefaultValue(alignKey, defaults.alignVal);
-    setDefaultValue(offsetKey, defaults.offsetVal);
-    setDefaultValue(QStringLiteral("viewBackground"), defaults.viewBackground);
-    setDefaultValue(QStringLiteral("channelTextColor"), defaults.channelTextColor);
-    setDefaultValue(QStringLiteral("alternateChannelColor"), defaults.alternateChannelColor);
-    setDefaultValue(QStringLiteral("unpatchedChannelColor"), defaults.unpatchedChannelColor);
-    setDefaultValue(QStringLiteral("channelBarColor"), defaults.channelBarColor);
-    setDefaultValue(QStringLiteral("channelModeColor"), defaults.channelModeColor);
-    setDefaultValue(QStringLiteral("flickerBackgroundColor"), defaults.flickerBackgroundColor);
-    setDefaultValue(QStringLiteral("flickerOverColor"), defaults.flickerOverColor);
-    setDefaultValue(QStringLiteral("flickerBelowColor"), defaults.flickerBelowColor);
-    setDefaultValue(QStringLiteral("flickerEqualColor"), defaults.flickerEqualColor);
-    setDefaultValue(refreshSyncKey, defaults.refreshSync);
-    setDefaultValue(refreshFpsKey, defaults.refreshFps);
-    setDefaultValue(openGLKey, defaults.openGL);
+    setTableDefaults();
 }
 
 void PrefTabDmxView1::showSettings()

@@ -63,11 +63,7 @@ QList<QPair<QCheckBox*, QString>> PrefTabEnvironment1::widgetFlags() const
 
 void PrefTabEnvironment1::setDefaults()
 {
-    const auto flags = widgetFlags();
-    for (const auto& flag : flags)
-        setDefaultValue(flag.second, true);
-    setDefaultValue(QStringLiteral("language"), englishCode);
-    setDefaultValue(QStringLiteral("defaultStyle"), int(StyleNight));
+    setTableDefaults();
 }
 
 void PrefTabEnvironment1::showSettings()

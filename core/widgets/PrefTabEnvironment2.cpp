@@ -15,9 +15,7 @@ PrefTabEnvironment2::~PrefTabEnvironment2()
 
 void PrefTabEnvironment2::setDefaults()
 {
-    setDefaultValue(QStringLiteral("autoLoadProject"), false);
-    setDefaultValue(QStringLiteral("autoSaveProject"), false);
-    setDefaultValue(QStringLiteral("dontAskToSave"), false);
+    setTableDefaults();
 }
 
 void PrefTabEnvironment2::showSettings()

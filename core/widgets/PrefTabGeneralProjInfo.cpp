@@ -26,8 +26,7 @@ PrefTabGeneralProjInfo::~PrefTabGeneralProjInfo()
 
 void PrefTabGeneralProjInfo::setDefaults()
 {
-    for (const QString& key : projectKeys)
-        setDefaultValue(key, QString());
+    setTableDefaults();
 }
 
 void PrefTabGeneralProjInfo::showSettings()

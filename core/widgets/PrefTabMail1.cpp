@@ -35,21 +35,9 @@ PrefTabMail1::~PrefTabMail1()
     delete ui;
 }
 
-QString PrefTabMail1::defaultSenderEmail()
-{
-    return QStringLiteral("rdmlog@korvale.example");
-}
-
 void PrefTabMail1::setDefaults()
 {
-    setDefaultValue(keyServer, QStringLiteral("localhost"));
-    setDefaultValue(keyPort, 25);
-    setDefaultValue(keySecurity, int(SmtpClient::TcpConnection));
-    setDefaultValue(keySender, defaultSenderEmail());
-    setDefaultValue(keyAuthRequired, false);
-    setDefaultValue(keyUser, QString());
-    setDefaultValue(keyPassword, QString());
-    setDefaultValue(keyAuthMethod, int(SmtpClient::AuthPlain));
+    setTableDefaults();
 }
 
 void PrefTabMail1::showSettings()

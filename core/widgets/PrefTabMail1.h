@@ -18,9 +18,6 @@ public:
     explicit PrefTabMail1(const QString& title, QWidget* parent = nullptr);
     ~PrefTabMail1() override;
 
-    // The sender address a fresh settings store starts with.
-    static QString defaultSenderEmail();
-
 public slots:
     void showSettings() override;
     void setDefaults() override;

@@ -24,12 +24,7 @@ PrefTabRdm1::~PrefTabRdm1()
 
 void PrefTabRdm1::setDefaults()
 {
-    setDefaultValue(enableRdmKey, true);
-    setDefaultValue(getTodKey, true);
-    setDefaultValue(defaultInfoKey, true);
-    setDefaultValue(queuedKey, true);
-    setDefaultValue(statusKey, false);
-    setDefaultValue(ignoreDuidKey, false);
+    setTableDefaults();
 }
 
 void PrefTabRdm1::showSettings()

@@ -12,6 +12,8 @@ PrefTabRdm2::PrefTabRdm2(const QString& title, QWidget* parent)
     : PreferenceTabWidget(title, QStringLiteral("RdmTimingPref"), parent), ui(new Ui::PrefTabRdm2)
 {
     ui->setupUi(this);
+    setTableRange(ui->spinBoxOutletTrafficTime, outletTrafficKey);
+    setTableRange(ui->spinBoxKeepAliveInterval, keepAliveIntervalKey);
 }
 
 PrefTabRdm2::~PrefTabRdm2()
@@ -21,9 +23,7 @@ PrefTabRdm2::~PrefTabRdm2()
 
 void PrefTabRdm2::setDefaults()
 {
-    setDefaultValue(keepAliveKey, true);
-    setDefaultValue(outletTrafficKey, 200);
-    setDefaultValue(keepAliveIntervalKey, 2);
+    setTableDefaults();
 }
 
 void PrefTabRdm2::showSettings()

@@ -39,6 +39,7 @@ PrefTabRdm3::PrefTabRdm3(const QString& title, QWidget* parent)
     : PreferenceTabWidget(title, QStringLiteral("RdmLogPref"), parent), ui(new Ui::PrefTabRdm3)
 {
     ui->setupUi(this);
+    setTableRange(ui->snapshotIntervalSpinBox, snapshotIntervalKey);
     connect(ui->locationBrowseButton, &QPushButton::clicked, this, &PrefTabRdm3::changeStoragePath);
     connect(ui->doubleClearCheckBox, &QCheckBox::clicked, this, &PrefTabRdm3::doubleClearChanged);
 }
@@ -50,28 +51,10 @@ PrefTabRdm3::~PrefTabRdm3()
 
 void PrefTabRdm3::setDefaults()
 {
-    setDefaultValue(autologKey, false);
-    setDefaultValue(logInUtcKey, false);
-    setDefaultValue(placeKey, QStringLiteral("My place"));
-    setDefaultValue(storageKey, QString());
-    setDefaultValue(dailyMailKey, false);
-    setDefaultValue(dailyHourKey, 10);
-    setDefaultValue(dailyMinuteKey, 0);
-    setDefaultValue(dailySecondKey, 0);
-    setDefaultValue(dailyToKey, QStringLiteral("rdm-status@localhost"));
-    setDefaultValue(snapshotKey, false);
-    setDefaultValue(snapshotIntervalKey, 10);
-    setDefaultValue(snapshotDevKey, false);
-    setDefaultValue(snapshotProjKey, false);
-    setDefaultValue(snapshotSensorKey, false);
-    setDefaultValue(sequenceKey, 0);
+    setTableDefaults();
     // The snapshot writer counts the sequence number up in the store while
     // the program runs; a copy held since the last load must never set it back.
     keepStoredValue(sequenceKey);
-    setDefaultValue(doubleClearKey, false);
-    setDefaultValue(doubleClearHourKey, 12);
-    setDefaultValue(doubleClearMinuteKey, 0);
-    setDefaultValue(doubleClearSecondKey, 0);
 }
 
 void PrefTabRdm3::showSettings()

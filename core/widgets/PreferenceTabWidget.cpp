@@ -1,6 +1,9 @@
 #include "PreferenceTabWidget.h"
 
+#include "PreferenceDefaults.h"
+
 #include <QSettings>
+#include <QSpinBox>
 
 PreferenceTabWidget::PreferenceTabWidget(const QString& title, const QString& group, QWidget* parent)
     : QWidget(parent), m_title(title), m_group(group)
@@ -60,4 +63,23 @@ void PreferenceTabWidget::clearProjectSettings() {}
 void PreferenceTabWidget::keepStoredValue(const QString& key)
 {
     m_storeWins.insert(key);
+}
+
+void PreferenceTabWidget::setTableDefaults()
+{
+    const auto rows = PreferenceDefaults::groupRows(m_group);
+    for (const PreferenceDefaults::Row* row : rows)
+        setDefaultValue(row->key, row->value);
+}
+
+void PreferenceTabWidget::setTableRange(QSpinBox* spinBox, const QString& key) const
+{
+    const auto rows = PreferenceDefaults::groupRows(m_group);
+    for (const PreferenceDefaults::Row* row : rows) {
+        if (row->key == key && row->hasRange) {
+            spinBox->setRange(row->minimum, row->maximum);
+            return;
+        }
+    }
+    Q_ASSERT_X(false, "setTableRange", "key without a range in the defaults table");
 }

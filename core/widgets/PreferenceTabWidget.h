@@ -7,6 +7,8 @@
 #include <QVariant>
 #include <QWidget>
 
+class QSpinBox;
+
 // One page of the preferences dialog: edits the keys of one settings group and
 // holds the values of that group currently in force.
 class PreferenceTabWidget : public QWidget
@@ -23,6 +25,8 @@ public:
     // Adds the value only when the key is not held; also marks the key as one
     // this page owns and writes back.
     void setDefaultValue(const QString& key, const QVariant& value);
+    // The keys this page owns and writes back, in the order it added them.
+    const QStringList& ownedKeys() const { return m_ownedKeys; }
 
     // Reads every key of the group from the settings store into the held values.
     void loadSettings();
@@ -45,6 +49,10 @@ protected:
     // while the program runs, so a held copy from an earlier load must never
     // overwrite it. It is written only while the store lacks it.
     void keepStoredValue(const QString& key);
+    // Adds the default of every key of the page's group from the defaults table.
+    void setTableDefaults();
+    // Gives a spin box the range of its key in the defaults table.
+    void setTableRange(QSpinBox* spinBox, const QString& key) const;
 
 private:
     QString m_title;

@@ -84,7 +84,7 @@ void TestPrefMail::defaultsAndWidgets()
     QCOMPARE(page.value("smtpServer"), QVariant(QStringLiteral("localhost")));
     QCOMPARE(page.value("smtpPort"), QVariant(25));
     QCOMPARE(page.value("security"), QVariant(0));
-    QCOMPARE(page.value("senderEmail"), QVariant(PrefTabMail1::defaultSenderEmail()));
+    QCOMPARE(page.value("senderEmail"), QVariant(QStringLiteral("rdmlog@korvale.example")));
     QCOMPARE(page.value("authReq"), QVariant(false));
     QCOMPARE(page.value("userName"), QVariant(QString()));
     QCOMPARE(page.value("password"), QVariant(QString()));
@@ -97,7 +97,7 @@ void TestPrefMail::defaultsAndWidgets()
     QCOMPARE(security->count(), 3);
     QCOMPARE(security->itemText(1), QStringLiteral("SSL/TLS"));
     QCOMPARE(security->itemText(2), QStringLiteral("STARTTLS"));
-    QCOMPARE(child<QLineEdit>(page, "senderEmail")->text(), PrefTabMail1::defaultSenderEmail());
+    QCOMPARE(child<QLineEdit>(page, "senderEmail")->text(), QStringLiteral("rdmlog@korvale.example"));
     auto* auth = child<QGroupBox>(page, "authenticationRequired");
     QVERIFY(auth->isCheckable());
     QVERIFY(!auth->isChecked());

@@ -1,10 +1,10 @@
+#include "MainWindowTestSupport.h"
 #include "PreferenceDefaults.h"
 #include "Preferences.h"
 
 #include <QColor>
 #include <QSet>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The preference defaults table, and the settings service without the
@@ -25,17 +25,11 @@ private slots:
     void headlessReadWritesNothing();
     void storedValueAnsweredAsStored_data();
     void storedValueAnsweredAsStored();
-
-private:
-    QTemporaryDir m_settingsDir;
 };
 
 void TestPrefDefaults::initTestCase()
 {
-    QVERIFY(m_settingsDir.isValid());
-    QCoreApplication::setOrganizationName("Korvale");
-    QCoreApplication::setApplicationName("OrviNet Monitor");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    MainWindowTest::usePrivateSettings();
     QVERIFY(QSettings().allKeys().isEmpty());
     QVERIFY(!Preferences::instance()->dialog());
 }

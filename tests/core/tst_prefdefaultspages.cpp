@@ -1,10 +1,10 @@
+#include "MainWindowTestSupport.h"
 #include "PrefTestSupport.h"
 #include "PreferenceDefaults.h"
 #include "PreferenceDialog.h"
 #include "Preferences.h"
 
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QtTest>
 
 // The real preferences dialog on an empty store against the defaults table:
@@ -20,17 +20,11 @@ private slots:
     void spinBoxRanges_data();
     void spinBoxRanges();
     void cleanupTestCase();
-
-private:
-    QTemporaryDir m_settingsDir;
 };
 
 void TestPrefDefaultsPages::initTestCase()
 {
-    QVERIFY(m_settingsDir.isValid());
-    QCoreApplication::setOrganizationName("Korvale");
-    QCoreApplication::setApplicationName("OrviNet Monitor");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    MainWindowTest::usePrivateSettings();
     QVERIFY(QSettings().allKeys().isEmpty());
     PreferenceDialog::install();
     QVERIFY(Preferences::instance()->dialog());

@@ -1,6 +1,7 @@
 #include "ArtNetDeviceData.h"
 #include "ArtNetMetaTypes.h"
 #include "ArtNetProtocol.h"
+#include "DeviceMenuPresenter.h"
 #include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
@@ -120,6 +121,7 @@ private slots:
     void korvaleTimeoutLine();
     void treeRows();
     void windowsAreMadeOnceAndGoWithThePeer();
+    void menuGoesToTheInstalledPresenter();
     void manyDistinctMacsStayCheap();
 };
 
@@ -600,6 +602,29 @@ void TestDeviceRegistry::windowsAreMadeOnceAndGoWithThePeer()
     bare.processOrvinetDetect(detect(1, 38), node2);
     bare.findPeer(node2)->openQuellonLoadMonitor();
     QVERIFY(!bare.findPeer(node2)->quellonLoadMonitorWindow());
+}
+
+void TestDeviceRegistry::menuGoesToTheInstalledPresenter()
+{
+    struct Recorder : DeviceMenuPresenter
+    {
+        QList<QList<Entry>> menus;
+        void showMenu(const QList<Entry>& entries) override { menus << entries; }
+    };
+    int chosen = 0;
+    const QList<DeviceMenuPresenter::Entry> entries{{"List Profiles", [&chosen] { chosen = 1; }},
+                                                    {"Reset device", [&chosen] { chosen = 2; }}};
+    DeviceMenuPresenter::present(entries); // none installed: no menu, nothing runs
+    QCOMPARE(chosen, 0);
+    Recorder recorder;
+    DeviceMenuPresenter::install(&recorder);
+    DeviceMenuPresenter::present(entries);
+    DeviceMenuPresenter::install(nullptr);
+    QCOMPARE(recorder.menus.size(), 1);
+    QCOMPARE(recorder.menus.first().size(), 2);
+    QCOMPARE(recorder.menus.first().at(1).text, QStringLiteral("Reset device"));
+    recorder.menus.first().at(1).callback();
+    QCOMPARE(chosen, 2);
 }
 
 void TestDeviceRegistry::manyDistinctMacsStayCheap()

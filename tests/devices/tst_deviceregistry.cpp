@@ -283,10 +283,9 @@ void TestDeviceRegistry::todRequestOnDiscovery()
     QFETCH(int, numPorts);
     QFETCH(QByteArray, portTypes);
     QFETCH(QList<quint8>, universes);
-    QSettings().setValue("RdmGeneralPref/getTod", true);
     NetworkDeviceData registry;
-    QSettings().remove("RdmGeneralPref/getTod");
-    QVERIFY(registry.requestsTodOnDiscovery());
+    QVERIFY(!QSettings().contains("RdmGeneralPref/getTod"));
+    QVERIFY(registry.requestsTodOnDiscovery()); // "getTod" is on by default
     QSignalSpy tod(&registry, &NetworkDeviceData::requestArtTod);
     ArtPollReply r = reply(1);
     r.NumPortsHi = quint8(numPorts >> 8);

@@ -5,7 +5,6 @@
 #include "ArtNetProtocol.h"
 #include "NetworkDeviceData.h"
 
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -149,9 +148,7 @@ void TestNodeCommands::sentBytesDecodeAsArtNet()
     registry.processUdpNodeMsg(QString("NODE|TRIGGER|10001|200|1FF|127.0.0.2").split('|'), asker);
     registry.processUdpNodeMsg(QString("NODE|TRIGGER|2|1|0").split('|'), asker);
 
-    QSettings().setValue("RdmGeneralPref/getTod", true);
-    registry.handleSettingsChanged();
-    ArtPollReply reply;
+    ArtPollReply reply; // "getTod" is on by default
     ArtNet::initRecord(reply, ArtNet::OpPollReply);
     reply.NumPortsLo = 2;
     reply.PortTypes[0] = 0x80;
@@ -162,7 +159,6 @@ void TestNodeCommands::sentBytesDecodeAsArtNet()
     reply.NetSwitch = 0x85;
     reply.MAC[5] = 1;
     registry.processArtPollReply(reply, QHostAddress("127.0.0.2"), 6454);
-    QSettings().remove("RdmGeneralPref/getTod");
 
     QCOMPARE(transport->sent.size(), 3);
     QCOMPARE(transport->sent.at(0).data, triggerBytes(1, 512, 0xff));

@@ -10,6 +10,7 @@
 
 #include <QPointer>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstring>
@@ -116,6 +117,8 @@ private slots:
     void productWithoutClassLeavesNoNode();
     void connectedCountCountsNewerNodesNotCoreOrMonitor();
     void silenceDisconnectsTcpNodeThroughItsSocket();
+    void everyPeerRelaysFailed_data();
+    void everyPeerRelaysFailed();
     void findPeerOfAddressOnTwoDevicesIsNull();
     void keepAliveGoesToConnectedTcpNodes();
     void korvaleTimeoutLine();
@@ -486,6 +489,51 @@ void TestDeviceRegistry::silenceDisconnectsTcpNodeThroughItsSocket()
     QCOMPARE(disconnects.size(), 1);
     QVERIFY(tcpNode->isConnected()); // the socket thread clears it when the socket goes
     QVERIFY(!plainNode->isConnected());
+}
+
+void TestDeviceRegistry::everyPeerRelaysFailed_data()
+{
+    QTest::addColumn<QString>("madeBy");
+    QTest::newRow("discovery record") << "detect";
+    QTest::newRow("project file") << "file";
+    QTest::newRow("second address of a reply") << "reply";
+}
+
+void TestDeviceRegistry::everyPeerRelaysFailed()
+{
+    QFETCH(QString, madeBy);
+    FakeClock clock;
+    NetworkDeviceData registry(nullptr, clock.clock());
+    QTemporaryDir directory;
+    QVERIFY(directory.isValid());
+    if (madeBy == "detect") {
+        OrvinetDetect record = detect(1, 8);
+        std::memcpy(record.mac, reply(1).MAC, 6);
+        registry.processOrvinetDetect(record, node2);
+    } else if (madeBy == "file") {
+        QFile file(directory.filePath("networkdata.xml"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "<NetworkData><NetworkDeviceList><NetworkDevice mac=\"02:4b:56:00:00:01\"><NetworkPeerList>"
+            "<NetworkPeer ip=\"127.0.0.2\"/></NetworkPeerList></NetworkDevice></NetworkDeviceList>"
+            "</NetworkData>");
+        file.close();
+        registry.loadNetworkDeviceData(directory.path());
+    } else {
+        registry.processArtPollReply(reply(1), node3, 6454);
+    }
+    QVERIFY(registry.findDevice("02:4b:56:00:00:01"));
+    registry.processArtPollReply(reply(1), node2, 6454);
+    QCOMPARE(registry.devices().size(), 1);
+    QSignalSpy log(&registry, &NetworkDeviceData::sendArtNetLogMessage);
+    clock.advance(4001);
+    silenceTick(registry);
+    QStringList failed;
+    for (const QList<QVariant>& message : log) {
+        if (message.at(0).toString() == QLatin1String("failed"))
+            failed << message.at(1).toString();
+    }
+    QVERIFY2(failed.contains("127.0.0.2"), qPrintable(failed.join(',')));
 }
 
 void TestDeviceRegistry::findPeerOfAddressOnTwoDevicesIsNull()

@@ -8,7 +8,7 @@
 #include <cstring>
 
 // A datagram transport without a network for tests: delivers datagrams the test queues and records what the
-// engine sends. It can also play a socket that reports errors.
+// engine sends and which multicast calls it makes. It can also play a socket that reports errors.
 class UdpMessageFakeTransport : public UdpMessageTransport
 {
     Q_OBJECT
@@ -64,11 +64,24 @@ public:
         sent.append({data, address, port});
         return data.size();
     }
+    void setMulticastInterface(const QNetworkInterface& iface) override { multicastInterface = iface.name(); }
+    bool joinMulticastGroup(const QHostAddress& group, const QNetworkInterface& iface) override
+    {
+        joined.append({group, iface.name()});
+        return !joinFails;
+    }
+    bool leaveMulticastGroup(const QHostAddress& group, const QNetworkInterface& iface) override
+    {
+        left.append({group, iface.name()});
+        return true;
+    }
+    QString errorString() const override { return joinFails ? QStringLiteral("fake join failure") : QString(); }
 
     void deliver(const QByteArray& data,
                  const QHostAddress& sender = QHostAddress(QStringLiteral("127.0.0.1")), quint16 port = 40000)
     {
         pending.append({data, sender, port});
+        hasPendingCalls = 0;
         emit readyRead();
     }
 
@@ -80,6 +93,7 @@ public:
     };
     Failure failure = Failure::None;
     bool bindFails = false;
+    bool joinFails = false;
     int bindCalls = 0;
     int closeCalls = 0;
     mutable int hasPendingCalls = 0;
@@ -90,4 +104,8 @@ public:
     QList<QPair<QAbstractSocket::SocketOption, QVariant>> options;
     QList<Datagram> pending;
     QList<Datagram> sent;
+    // Multicast calls: interface names ("" for the default interface).
+    QString multicastInterface;
+    QList<QPair<QHostAddress, QString>> joined;
+    QList<QPair<QHostAddress, QString>> left;
 };

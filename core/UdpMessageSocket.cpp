@@ -46,3 +46,23 @@ qint64 UdpMessageSocket::writeDatagram(const QByteArray& data, const QHostAddres
 {
     return m_socket->writeDatagram(data, address, port);
 }
+
+void UdpMessageSocket::setMulticastInterface(const QNetworkInterface& iface)
+{
+    m_socket->setMulticastInterface(iface);
+}
+
+bool UdpMessageSocket::joinMulticastGroup(const QHostAddress& group, const QNetworkInterface& iface)
+{
+    return m_socket->joinMulticastGroup(group, iface);
+}
+
+bool UdpMessageSocket::leaveMulticastGroup(const QHostAddress& group, const QNetworkInterface& iface)
+{
+    return m_socket->leaveMulticastGroup(group, iface);
+}
+
+QString UdpMessageSocket::errorString() const
+{
+    return m_socket->errorString();
+}

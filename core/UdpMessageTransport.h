@@ -2,11 +2,12 @@
 
 #include <QAbstractSocket>
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QObject>
 #include <QVariant>
 
-// The datagram socket the UDP text-command engine talks through. The real one wraps a
-// QUdpSocket; tests put in a fake that records what is sent and injects what is received.
+// The datagram socket the UDP engines talk through. The real one wraps a QUdpSocket; tests put
+// in a fake that records what is sent and injects what is received.
 class UdpMessageTransport : public QObject
 {
     Q_OBJECT
@@ -23,6 +24,13 @@ public:
     // data pointer with maxSize 0 discards the datagram.
     virtual qint64 readDatagram(char* data, qint64 maxSize, QHostAddress* sender, quint16* senderPort) = 0;
     virtual qint64 writeDatagram(const QByteArray& data, const QHostAddress& address, quint16 port) = 0;
+    // Multicast: the interface outgoing multicast leaves on, and group membership (an invalid
+    // interface means the system's default one).
+    virtual void setMulticastInterface(const QNetworkInterface& iface) = 0;
+    virtual bool joinMulticastGroup(const QHostAddress& group, const QNetworkInterface& iface) = 0;
+    virtual bool leaveMulticastGroup(const QHostAddress& group, const QNetworkInterface& iface) = 0;
+    // Text of the last socket error, for the debug log.
+    virtual QString errorString() const { return QString(); }
 
 signals:
     void readyRead();

@@ -1,17 +1,99 @@
 #include "DrovixEngine.h"
 
 #include "OperatorWarning.h"
+#include "UdpMessageSocket.h"
 
+#include <QAuthenticator>
 #include <QDebug>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSettings>
-#include <QUdpSocket>
+#include <QStringList>
+#include <QUrl>
+#include <QtEndian>
 
 const char* const DrovixEngine::MulticastGroup = "239.192.243.243";
+const char* const DrovixEngine::GenericModel = "Quellon";
+
+namespace {
+constexpr quint32 OuterType = 0x24324300;
+constexpr quint32 MiddleType = 1;
+constexpr quint32 MacType = 0;
+constexpr qint64 RecordHeader = 8;
+constexpr qint64 MacBytes = 6;
+// Each reply carries the MAC it asks about, so an answer is always filed under its own switch.
+const char* const MacProperty = "drovixMac";
+
+// One type-length-value record at the start of `size` bytes. Its length is checked in 64 bits
+// against what is left, so no length (up to 0xFFFFFFFF) can lead past the bytes that hold it.
+struct Record
+{
+    quint32 type = 0;
+    const uchar* value = nullptr;
+    qint64 length = 0;
+};
+
+bool readRecord(const uchar* data, qint64 size, Record* record)
+{
+    if (size < RecordHeader)
+        return false;
+    record->type = qFromBigEndian<quint32>(data);
+    record->length = qint64(qFromBigEndian<quint32>(data + 4));
+    if (record->length > size - RecordHeader)
+        return false;
+    record->value = data + RecordHeader;
+    return true;
+}
+// The MAC text of a link report: empty when the report names no MAC (flag 0 or all FF); false
+// when the datagram is no well-formed report. Only the first record of each level counts.
+bool parseLinkReport(const QByteArray& datagram, QString* mac)
+{
+    Record outer;
+    Record middle;
+    Record macRecord;
+    if (!readRecord(reinterpret_cast<const uchar*>(datagram.constData()), datagram.size(), &outer) ||
+        outer.type != OuterType)
+        return false;
+    if (!readRecord(outer.value, outer.length, &middle) || middle.type != MiddleType)
+        return false;
+    if (!readRecord(middle.value, middle.length, &macRecord) || macRecord.type != MacType)
+        return false;
+    // One flag byte, then the six MAC bytes when the flag says a MAC is present.
+    if (macRecord.length < 1)
+        return false;
+    const bool present = macRecord.value[0] != 0;
+    if (present && macRecord.length < 1 + MacBytes)
+        return false;
+    mac->clear();
+    if (!present)
+        return true;
+    const uchar* bytes = macRecord.value + 1;
+    bool allOnes = true;
+    QStringList parts;
+    for (qint64 i = 0; i < MacBytes; ++i) {
+        allOnes = allOnes && bytes[i] == 0xFF;
+        parts << QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0'));
+    }
+    if (!allOnes)
+        *mac = parts.join(QLatin1Char(':'));
+    return true;
+}
+
+} // namespace
 
 DrovixEngine::DrovixEngine(const QHostAddress& bindAddress, QWidget* warningParent, QObject* parent)
-    : QObject(parent), m_socket(new QUdpSocket)
+    : DrovixEngine(bindAddress, new UdpMessageSocket, warningParent, parent)
 {
-    if (!m_socket->bind(bindAddress, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+}
+
+DrovixEngine::DrovixEngine(const QHostAddress& bindAddress, UdpMessageTransport* transport,
+                           QWidget* warningParent, QObject* parent)
+    : QObject(parent), m_socket(transport), m_http(new QNetworkAccessManager(this))
+{
+    m_socket->setParent(nullptr);
+    m_bound =
+        m_socket->bind(bindAddress, Port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    if (!m_bound) {
         qDebug() << "DrovixEngine::DrovixEngine: unable to bind to socket at port 19243!";
         OperatorWarning::show(
             warningParent, tr("DrovixEngine protocol"),
@@ -29,15 +111,13 @@ DrovixEngine::DrovixEngine(const QHostAddress& bindAddress, QWidget* warningPare
 
     const QHostAddress group{QString::fromLatin1(MulticastGroup)};
     // Reports must come in on the interface the operator chose, not wherever the routing table
-    // points multicast.
+    // points multicast; an invalid interface joins on the default one.
     if (m_interface.isValid()) {
         m_socket->setMulticastInterface(m_interface);
         qDebug().noquote() << "DrovixEngine::DrovixEngine: multicast interface set:"
                            << m_socket->errorString();
-        m_joined = m_socket->joinMulticastGroup(group, m_interface);
-    } else {
-        m_joined = m_socket->joinMulticastGroup(group);
     }
+    m_joined = m_socket->joinMulticastGroup(group, m_interface);
     if (!m_joined) {
         qDebug().noquote() << "DrovixEngine::DrovixEngine: unable to join multicast group " +
                                   QLatin1String(MulticastGroup) + "! Cause: '" + m_socket->errorString() +
@@ -46,21 +126,84 @@ DrovixEngine::DrovixEngine(const QHostAddress& bindAddress, QWidget* warningPare
     }
     qDebug().noquote() << "DrovixEngine::DrovixEngine: joined multicast group " +
                               QLatin1String(MulticastGroup);
+
+    connect(m_socket, &UdpMessageTransport::readyRead, this, &DrovixEngine::readPendingDatagrams);
+    connect(m_http, &QNetworkAccessManager::authenticationRequired, this,
+            &DrovixEngine::handleAuthenticationRequired);
+    connect(m_http, &QNetworkAccessManager::finished, this, &DrovixEngine::httpFinished);
 }
 
 DrovixEngine::~DrovixEngine()
 {
-    if (m_joined && isBound()) {
-        const QHostAddress group{QString::fromLatin1(MulticastGroup)};
-        if (m_interface.isValid())
-            m_socket->leaveMulticastGroup(group, m_interface);
-        else
-            m_socket->leaveMulticastGroup(group);
-    }
+    if (m_joined && m_bound)
+        m_socket->leaveMulticastGroup(QHostAddress(QString::fromLatin1(MulticastGroup)), m_interface);
     delete m_socket;
 }
 
-bool DrovixEngine::isBound() const
+void DrovixEngine::readPendingDatagrams()
 {
-    return m_socket->state() == QAbstractSocket::BoundState;
+    while (m_socket->hasPendingDatagrams()) {
+        const qint64 size = m_socket->pendingDatagramSize();
+        QHostAddress sender;
+        quint16 senderPort = 0;
+        // An error ends this turn: reading on would spin on the same failing socket.
+        if (size < 0)
+            break;
+        if (size > MaxDatagramSize) {
+            if (m_socket->readDatagram(nullptr, 0, &sender, &senderPort) < 0)
+                break;
+            continue;
+        }
+        QByteArray datagram(int(size), Qt::Uninitialized);
+        const qint64 read = m_socket->readDatagram(datagram.data(), size, &sender, &senderPort);
+        if (read < 0)
+            break;
+        datagram.truncate(int(read));
+        // A runt is taken off the socket and dropped, so the reports behind it are read now.
+        if (datagram.size() < RecordHeader)
+            continue;
+        processReport(datagram, sender);
+    }
+}
+
+void DrovixEngine::processReport(const QByteArray& datagram, const QHostAddress& sender)
+{
+    QString mac;
+    if (!parseLinkReport(datagram, &mac))
+        return;
+    if (mac.isEmpty()) {
+        qDebug() << "Empty mac address received in Drovix packet" << sender;
+        return;
+    }
+    emit receivedDrovixData(mac, sender, QString::fromLatin1(GenericModel));
+    if (!m_queried.contains(mac))
+        queryModel(mac, sender);
+}
+
+void DrovixEngine::queryModel(const QString& mac, const QHostAddress& sender)
+{
+    m_queried.insert(mac);
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(sender.toString());
+    QNetworkReply* reply = m_http->get(QNetworkRequest(url));
+    reply->setProperty(MacProperty, mac);
+}
+
+void DrovixEngine::handleAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
+{
+    // The switch's web server names its model as the realm of its challenge. No credentials are
+    // given, so the query ends there.
+    const QString mac = reply->property(MacProperty).toString();
+    const QString realm = authenticator->realm();
+    if (mac.isEmpty() || realm.isEmpty() || !m_queried.contains(mac))
+        return;
+    emit receivedDrovixData(mac, QHostAddress(reply->url().host()), realm);
+}
+
+void DrovixEngine::httpFinished(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError)
+        qDebug().noquote() << "DrovixEngine::httpFinished: an error occurred: " + reply->errorString();
+    reply->deleteLater();
 }

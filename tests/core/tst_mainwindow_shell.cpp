@@ -2,23 +2,29 @@
 #include "ClickableLabel.h"
 #include "CommandLine.h"
 #include "DisplayStyle.h"
+#include "UdpMessageFakeTransport.h"
 #include "MainWindowTestSupport.h"
 #include "OrviNodeReset.h"
 #include "RdmManCustomPid.h"
 #include "VersionDialog.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopedPointer>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 // The small widgets of the main window's shell, the about box, the night
 // look and the custom PID file check.
@@ -35,8 +41,11 @@ private slots:
     void nightPalette_data();
     void nightPalette();
     void nightStyleSheet();
-    void nodeResetWantsAMac_data();
-    void nodeResetWantsAMac();
+    void nodeResetForm();
+    void nodeReset_data();
+    void nodeReset();
+    void nodeResetQuestionDefaultsToNo();
+    void nodeResetBindFailure();
     void customPidFile_data();
     void customPidFile();
 };
@@ -197,29 +206,160 @@ void TestMainWindowShell::nightStyleSheet()
         QVERIFY2(!QPixmap(QStringLiteral(":/icons/") + name).isNull(), name);
 }
 
-void TestMainWindowShell::nodeResetWantsAMac_data()
+namespace {
+const char* const OneQuestion = "Are you sure you like to reset the OrviNode?";
+const char* const AllQuestion = "Are you sure you like to reset ALL OrviNode devices?";
+const char* const Invalid = "Invalid MAC address entered";
+
+// The node reset window on a fake socket, with "lo" as the chosen interface.
+struct ResetWindow
 {
-    QTest::addColumn<QString>("mac");
-    QTest::addColumn<bool>("enabled");
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("complete") << "02:4B:56:00:10:2a" << true;
-    QTest::newRow("five groups") << "02:4b:56:00:10" << false;
-    QTest::newRow("not hex") << "02:4b:56:00:10:zz" << false;
+    explicit ResetWindow(const QString& mac = QString(), bool bindFails = false)
+    {
+        QSettings settings;
+        settings.setValue("Network/ip", "127.0.0.1");
+        settings.setValue("Network/interface", "lo");
+        transport->bindFails = bindFails;
+        window.reset(new OrviNodeReset(mac, transport, nullptr));
+    }
+    QLineEdit* macEdit() const { return window->findChild<QLineEdit*>("macLineEdit"); }
+    QCheckBox* box(const char* name) const { return window->findChild<QCheckBox*>(name); }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
+
+    UdpMessageFakeTransport* transport = new UdpMessageFakeTransport;
+    QScopedPointer<OrviNodeReset> window;
+};
+} // namespace
+
+void TestMainWindowShell::nodeResetForm()
+{
+    ResetWindow h(QStringLiteral("02:4b:56:12:9a:0c"));
+    OrviNodeReset* w = h.window.data();
+    QCOMPARE(w->objectName(), QStringLiteral("OrviNodeReset"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Reset OrviNode..."));
+    QCOMPARE(w->size(), QSize(194, 146));
+    QVERIFY(!w->testAttribute(Qt::WA_QuitOnClose));
+    QCOMPARE(h.macEdit()->inputMask(), QStringLiteral("HH:HH:HH:HH:HH:HH;_"));
+    QCOMPARE(h.macEdit()->text(), QStringLiteral("02:4b:56:12:9a:0c"));
+    QCOMPARE(h.box("keepIpCheckBox")->text(), QStringLiteral("Keep IP settings"));
+    QVERIFY(!h.box("keepIpCheckBox")->isChecked());
+    QCOMPARE(h.box("keepProfCheckBox")->text(), QStringLiteral("Keep profiles"));
+    QVERIFY(h.box("keepProfCheckBox")->isChecked());
+    QCOMPARE(h.button("closeButton")->text(), QStringLiteral("close"));
+    QCOMPARE(h.button("resetButton")->text(), QStringLiteral("Reset"));
+    // Bound on the chosen address, shared, multicast leaving on the chosen interface.
+    QCOMPARE(h.transport->boundAddress, QHostAddress(QStringLiteral("127.0.0.1")));
+    QCOMPARE(h.transport->boundPort, quint16(11461));
+    QVERIFY(h.transport->boundMode & QAbstractSocket::ShareAddress);
+    QVERIFY(h.transport->boundMode & QAbstractSocket::ReuseAddressHint);
+    QCOMPARE(h.transport->multicastInterface, QStringLiteral("lo"));
+    // Closing hides the tool window only.
+    w->show();
+    h.button("closeButton")->click();
+    QVERIFY(!w->isVisible());
 }
 
-void TestMainWindowShell::nodeResetWantsAMac()
+void TestMainWindowShell::nodeReset_data()
+{
+    QTest::addColumn<QString>("mac");
+    QTest::addColumn<bool>("keepIp");
+    QTest::addColumn<bool>("keepProfiles");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QByteArray>("datagram"); // empty: nothing sent
+    QTest::addColumn<QStringList>("boxes");
+    const int yes = QMessageBox::Yes;
+    const QByteArray head = QByteArray::fromHex("aa010006");
+    const QByteArray defaults = QByteArray::fromHex("0200010003000101");
+    QTest::newRow("complete, default boxes")
+        << "02:4B:56:00:10:2a" << false << true << yes
+        << head + QByteArray::fromHex("024b5600102a") + defaults << QStringList{OneQuestion};
+    QTest::newRow("keep IP, not profiles")
+        << "02:4b:56:00:10:2a" << true << false << yes
+        << head + QByteArray::fromHex("024b5600102a") + QByteArray::fromHex("0200010103000100")
+        << QStringList{OneQuestion};
+    QTest::newRow("all nodes, lower case")
+        << "ff:ff:ff:ff:ff:ff" << false << true << yes << head + QByteArray(6, char(0xFF)) + defaults
+        << QStringList{AllQuestion};
+    QTest::newRow("all nodes, upper case")
+        << "FF:FF:FF:FF:FF:FF" << false << true << yes << head + QByteArray(6, char(0xFF)) + defaults
+        << QStringList{AllQuestion};
+    QTest::newRow("answered no") << "02:4b:56:00:10:2a" << false << true << int(QMessageBox::No)
+                                 << QByteArray() << QStringList{OneQuestion};
+    QTest::newRow("all nodes, escape") << "ff:ff:ff:ff:ff:ff" << false << true << int(QMessageBox::NoButton)
+                                       << QByteArray() << QStringList{AllQuestion};
+    QTest::newRow("empty") << "" << false << true << yes << QByteArray() << QStringList{OneQuestion, Invalid};
+    QTest::newRow("half a last byte")
+        << "02:4B:56:12:9A:B" << false << true << yes << QByteArray() << QStringList{OneQuestion, Invalid};
+    QTest::newRow("five bytes") << "02:4b:56:00:10" << false << true << yes << QByteArray()
+                                << QStringList{OneQuestion, Invalid};
+}
+
+void TestMainWindowShell::nodeReset()
 {
     QFETCH(QString, mac);
-    QFETCH(bool, enabled);
-    OrviNodeReset reset(QString(), nullptr);
-    QVERIFY(!reset.resetButton()->isEnabled());
-    QSignalSpy requested(&reset, &OrviNodeReset::resetRequested);
-    reset.macEdit()->setText(mac);
-    QCOMPARE(reset.resetButton()->isEnabled(), enabled);
-    reset.resetButton()->click();
-    QCOMPARE(requested.count(), enabled ? 1 : 0);
-    if (enabled)
-        QCOMPARE(requested.first().first().toString(), mac.toLower());
+    QFETCH(bool, keepIp);
+    QFETCH(bool, keepProfiles);
+    QFETCH(int, answer);
+    QFETCH(QByteArray, datagram);
+    QFETCH(QStringList, boxes);
+    ResetWindow h;
+    h.window->show();
+    // Typed as the operator would, through the mask.
+    h.macEdit()->setFocus();
+    h.macEdit()->home(false);
+    QTest::keyClicks(h.macEdit(), QString(mac).remove(QLatin1Char(':')));
+    h.box("keepIpCheckBox")->setChecked(keepIp);
+    h.box("keepProfCheckBox")->setChecked(keepProfiles);
+    MainWindowTest::ModalAnswerer answerer{QMessageBox::StandardButton(answer)};
+    QTimer::singleShot(0, h.button("resetButton"), &QPushButton::click);
+    QTRY_COMPARE(answerer.seen, boxes);
+    QTest::qWait(50); // a box that should not come would come now
+    QCOMPARE(answerer.seen, boxes);
+    for (const QString& title : answerer.titles)
+        QCOMPARE(title, QStringLiteral("Reset OrviNode"));
+    if (datagram.isEmpty()) {
+        QVERIFY(h.transport->sent.isEmpty());
+        return;
+    }
+    QCOMPARE(h.transport->sent.size(), 1);
+    QCOMPARE(h.transport->sent.first().data.toHex(' '), datagram.toHex(' '));
+    QCOMPARE(h.transport->sent.first().data.size(), 18);
+    QCOMPARE(h.transport->sent.first().address, QHostAddress(QStringLiteral("224.0.0.197")));
+    QCOMPARE(h.transport->sent.first().port, quint16(11461));
+}
+
+void TestMainWindowShell::nodeResetQuestionDefaultsToNo()
+{
+    ResetWindow h(QStringLiteral("02:4b:56:00:10:2a"));
+    bool defaultIsNo = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        poll.stop();
+        defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start(10);
+    h.window->resetClicked();
+    QVERIFY(defaultIsNo);
+    QVERIFY(h.transport->sent.isEmpty());
+}
+
+void TestMainWindowShell::nodeResetBindFailure()
+{
+    auto answerer = std::make_unique<MainWindowTest::ModalAnswerer>(QMessageBox::Ok);
+    ResetWindow h(QStringLiteral("02:4b:56:00:10:2a"), true);
+    QCOMPARE(answerer->titles, QStringList{"OrviNode Reset protocol"});
+    QCOMPARE(answerer->seen,
+             QStringList{"The OrviNode reset was not able to bind to port 11461.\nPlease check any other "
+                         "applications having this port in use,\nor it might be blocked by a firewall."});
+    answerer.reset();
+    // The window opens anyway and still sends.
+    MainWindowTest::ModalAnswerer yes{QMessageBox::Yes};
+    QTimer::singleShot(0, h.button("resetButton"), &QPushButton::click);
+    QTRY_COMPARE(h.transport->sent.size(), 1);
 }
 
 void TestMainWindowShell::customPidFile_data()

@@ -1,0 +1,89 @@
+#include "UdpMessageFakeTransport.h"
+#include "../core/MainWindowTestSupport.h"
+#include "DisplayStyle.h"
+#include "OrviNodeReset.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QtTest>
+
+namespace {
+void saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QVERIFY(widget->grab().save(directory + QLatin1Char('/') + name));
+}
+} // namespace
+
+// The node reset window's look at its own size, by day and by night: every text whole.
+class TestOrviNodeReset : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void look_data();
+    void look();
+
+private:
+    QPalette m_dayPalette;
+    QString m_dayStyleSheet;
+};
+
+void TestOrviNodeReset::initTestCase()
+{
+    Q_INIT_RESOURCE(resources);
+    MainWindowTest::usePrivateSettings();
+    m_dayPalette = QApplication::palette();
+    m_dayStyleSheet = qApp->styleSheet();
+}
+
+void TestOrviNodeReset::look_data()
+{
+    QTest::addColumn<bool>("night");
+    QTest::addColumn<QString>("mac");
+    QTest::newRow("day, filled") << false << "02:4b:56:12:9a:0c";
+    QTest::newRow("day, empty") << false << "";
+    QTest::newRow("night, filled") << true << "02:4b:56:12:9a:0c";
+    QTest::newRow("night, empty") << true << "";
+}
+
+void TestOrviNodeReset::look()
+{
+    QFETCH(bool, night);
+    QFETCH(QString, mac);
+    QApplication::setPalette(night ? DisplayStyle::nightPalette() : m_dayPalette);
+    qApp->setStyleSheet(night ? DisplayStyle::nightStyleSheet() : m_dayStyleSheet);
+    OrviNodeReset window(mac, new UdpMessageFakeTransport, nullptr);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(194, 146));
+    auto* edit = window.findChild<QLineEdit*>("macLineEdit");
+    QCOMPARE(edit->displayText(), mac.isEmpty() ? QStringLiteral("__:__:__:__:__:__") : mac);
+    // Every field keeps at least the room its text needs, inside the window.
+    const QList<QWidget*> fields{edit, window.findChild<QCheckBox*>("keepIpCheckBox"),
+                                 window.findChild<QCheckBox*>("keepProfCheckBox"),
+                                 window.findChild<QPushButton*>("closeButton"),
+                                 window.findChild<QPushButton*>("resetButton")};
+    for (QWidget* field : fields) {
+        QVERIFY2(window.rect().contains(field->geometry()), qPrintable(field->objectName()));
+        QVERIFY2(field->width() >= field->minimumSizeHint().width(), qPrintable(field->objectName()));
+        QVERIFY2(field->height() >= field->minimumSizeHint().height(), qPrintable(field->objectName()));
+    }
+    for (const char* name : {"keepIpCheckBox", "keepProfCheckBox"}) {
+        auto* box = window.findChild<QCheckBox*>(name);
+        QVERIFY2(box->width() >= box->sizeHint().width(), name);
+    }
+    const QString file = QStringLiteral("node_reset_%1_%2.png")
+                             .arg(night ? QStringLiteral("night") : QStringLiteral("day"),
+                                  mac.isEmpty() ? QStringLiteral("empty") : QStringLiteral("filled"));
+    saveScreenshot(&window, file);
+}
+
+QTEST_MAIN(TestOrviNodeReset)
+#include "tst_orvinodereset.moc"

@@ -75,7 +75,10 @@ public:
         left.append({group, iface.name()});
         return true;
     }
-    QString errorString() const override { return joinFails ? QStringLiteral("fake join failure") : QString(); }
+    QString errorString() const override
+    {
+        return joinFails ? QStringLiteral("fake join failure") : QString();
+    }
 
     void deliver(const QByteArray& data,
                  const QHostAddress& sender = QHostAddress(QStringLiteral("127.0.0.1")), quint16 port = 40000)

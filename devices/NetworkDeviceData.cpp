@@ -68,6 +68,31 @@ bool countsAsConnectedNode(quint16 productId)
 
 constexpr quint16 MonitorProductId = 35;
 constexpr quint16 HighestVersion = 4;
+// How long a switch counts as connected after its last link report.
+constexpr int SwitchReportAliveMs = 3300;
+
+// Product id of a switch model name, as its web server names it; the generic switch otherwise.
+quint16 switchProduct(const QString& model)
+{
+    static const QHash<QString, quint16> products{
+        {QStringLiteral("Quellon"), 1},      {QStringLiteral("Quellon10"), 58},
+        {QStringLiteral("Quellon12"), 36},   {QStringLiteral("Quellon14R"), 38},
+        {QStringLiteral("Quellon16Xt"), 48}, {QStringLiteral("Quellon16RFO"), 56},
+        {QStringLiteral("Quellon26i"), 52},
+    };
+    return products.value(model, 1);
+}
+
+// The six bytes of a MAC text "hh:hh:hh:hh:hh:hh"; false unless all six are whole.
+bool parseMacText(const QString& text, quint8* mac)
+{
+    static const QRegularExpression complete(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
+    if (!complete.match(text).hasMatch())
+        return false;
+    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    std::memcpy(mac, bytes.constData(), 6);
+    return true;
+}
 } // namespace
 
 NetworkDeviceData::NetworkDeviceData(QObject* parent, Clock clock)
@@ -476,7 +501,36 @@ void NetworkDeviceData::handleSettingsChanged()
     readTodPreference();
 }
 
-void NetworkDeviceData::processDrovixData(const QString&, const QHostAddress&, const QString&) {}
+void NetworkDeviceData::processDrovixData(const QString& mac, const QHostAddress& from, const QString& model)
+{
+    const QHostAddress sender = NetworkDevice::plainAddress(from);
+    quint8 macBytes[6];
+    if (!parseMacText(mac, macBytes)) {
+        qDebug() << "processDrovixData: invalid MAC address" << mac;
+        return;
+    }
+    quint16 productId = switchProduct(model);
+    if (const NetworkDevice* device = findDevice(mac)) {
+        if (device->nodeAt(sender)) {
+            // A generic report never downgrades a switch whose model is known.
+            quint16 highest = 0;
+            for (const NetworkPeer* peer : device->peers())
+                if (peer->node())
+                    highest = qMax(highest, peer->node()->productId());
+            productId = qMax(productId, highest);
+        }
+    }
+    // Kind and protocol stay zero: the detect handler does not read them.
+    processOrvinetDetect(
+        OrvinetRecord::make(0, 0, HighestVersion, productId, sender.toIPv4Address(), macBytes), sender);
+    // Every report keeps the switch connected for a while, also a node just made or replaced.
+    if (const NetworkDevice* device = findDevice(mac)) {
+        if (ZarbNode* node = device->nodeAt(sender)) {
+            node->setConnected(true);
+            node->startConnectTimer(SwitchReportAliveMs);
+        }
+    }
+}
 
 void NetworkDeviceData::ArtNetTimerTimedOut()
 {

@@ -2,10 +2,10 @@
 #include "ClickableLabel.h"
 #include "CommandLine.h"
 #include "DisplayStyle.h"
-#include "UdpMessageFakeTransport.h"
 #include "MainWindowTestSupport.h"
 #include "OrviNodeReset.h"
 #include "RdmManCustomPid.h"
+#include "UdpMessageFakeTransport.h"
 #include "VersionDialog.h"
 
 #include <QCheckBox>

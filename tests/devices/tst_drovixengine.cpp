@@ -1,8 +1,8 @@
-#include "UdpMessageFakeTransport.h"
 #include "ArtNetMetaTypes.h"
 #include "DrovixEngine.h"
 #include "LinkReports.h"
 #include "OperatorWarning.h"
+#include "UdpMessageFakeTransport.h"
 
 #include <QSettings>
 #include <QSignalSpy>

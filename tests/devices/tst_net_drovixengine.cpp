@@ -2,7 +2,10 @@
 #include "DrovixEngine.h"
 #include "HttpRealmServer.h"
 #include "LinkReports.h"
+#include "NetworkDevice.h"
+#include "NetworkDeviceData.h"
 #include "OperatorWarning.h"
+#include "ZarbNode.h"
 
 #include <QNetworkInterface>
 #include <QSettings>
@@ -53,6 +56,7 @@ private slots:
     void modelComesFromTheRealmOnce();
     void eachSwitchGetsItsOwnModel();
     void serverWithoutAnswer();
+    void reportsMakeSwitchDevices();
 };
 
 void TestNetDrovixEngine::initTestCase()
@@ -123,6 +127,44 @@ void TestNetDrovixEngine::serverWithoutAnswer()
     QTRY_COMPARE(received.count(), 2);
     QCOMPARE(engine.queriedMacs().size(), 1);
     QCOMPARE(received.last().at(2).toString(), QStringLiteral("Quellon"));
+}
+
+// The engine wired to the registry as the main window wires it.
+void TestNetDrovixEngine::reportsMakeSwitchDevices()
+{
+    HttpRealmServer known(QHostAddress(QStringLiteral("127.0.0.5")), QStringLiteral("Quellon12"));
+    HttpRealmServer unknown(QHostAddress(QStringLiteral("127.0.0.6")), QStringLiteral("Foo"));
+    DrovixEngine engine(QHostAddress(QHostAddress::AnyIPv4), nullptr);
+    NetworkDeviceData registry;
+    connect(&engine, &DrovixEngine::receivedDrovixData, &registry, &NetworkDeviceData::processDrovixData);
+    SwitchSender a("127.0.0.5");
+    const QString mac = QStringLiteral("02:4b:56:a1:b2:c3");
+    auto node = [&registry](const QString& mac, const char* address) -> ZarbNode* {
+        const NetworkDevice* device = registry.findDevice(mac);
+        return device ? device->nodeAt(QHostAddress(QString::fromLatin1(address))) : nullptr;
+    };
+
+    a.send();
+    QTRY_VERIFY(node(mac, "127.0.0.5"));
+    QTRY_COMPARE(int(node(mac, "127.0.0.5")->productId()), 36);
+    QCOMPARE(registry.devices().size(), 1);
+    QVERIFY(node(mac, "127.0.0.5")->isConnected());
+    for (int i = 0; i < 4; ++i)
+        a.send();
+    QTest::qWait(200);
+    QCOMPARE(known.requests, 1);
+    QCOMPARE(registry.devices().size(), 1);
+    QCOMPARE(int(node(mac, "127.0.0.5")->productId()), 36);
+    QVERIFY(node(mac, "127.0.0.5")->isConnected());
+
+    SwitchSender b("127.0.0.6");
+    const QString otherMac = QStringLiteral("02:4b:56:00:00:02");
+    b.send(QByteArray::fromHex("024b56000002"));
+    QTRY_COMPARE(unknown.requests, 1);
+    QTRY_VERIFY(node(otherMac, "127.0.0.6"));
+    QTest::qWait(200);
+    QCOMPARE(int(node(otherMac, "127.0.0.6")->productId()), 1);
+    QCOMPARE(registry.devices().size(), 2);
 }
 
 QTEST_MAIN(TestNetDrovixEngine)

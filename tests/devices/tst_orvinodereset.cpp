@@ -1,7 +1,7 @@
-#include "UdpMessageFakeTransport.h"
 #include "../core/MainWindowTestSupport.h"
 #include "DisplayStyle.h"
 #include "OrviNodeReset.h"
+#include "UdpMessageFakeTransport.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -53,24 +53,13 @@ void UdpMessageEngine::sendMessage(const QByteArray& data, const QHostAddress& a
 
 void UdpMessageEngine::readPendingDatagrams()
 {
-    while (m_socket && m_socket->hasPendingDatagrams()) {
-        const qint64 size = m_socket->pendingDatagramSize();
-        QHostAddress sender;
-        quint16 senderPort = 0;
-        // An error ends this turn: reading on would spin on the same failing socket.
-        if (size < 0)
-            break;
-        if (size > MaxDatagramSize) {
-            if (m_socket->readDatagram(nullptr, 0, &sender, &senderPort) < 0)
-                break;
-            continue;
-        }
-        QByteArray datagram(int(size), Qt::Uninitialized);
-        const qint64 read = m_socket->readDatagram(datagram.data(), size, &sender, &senderPort);
-        if (read < 0)
-            break;
-        datagram.truncate(int(read));
-        dispatch(datagram, sender);
+    QByteArray datagram;
+    QHostAddress sender;
+    UdpMessageTransport::Take taken;
+    while (m_socket && (taken = m_socket->takeDatagram(&datagram, &sender, MaxDatagramSize)) !=
+                           UdpMessageTransport::Take::Stop) {
+        if (taken == UdpMessageTransport::Take::Datagram)
+            dispatch(datagram, sender);
     }
 }
 

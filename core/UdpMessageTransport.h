@@ -32,6 +32,15 @@ public:
     // Text of the last socket error, for the debug log.
     virtual QString errorString() const { return QString(); }
 
+    enum class Take
+    {
+        Datagram, // one datagram taken
+        Dropped,  // one datagram larger than the limit taken off unread
+        Stop      // none pending, or the socket reports an error: reading on would spin
+    };
+    // Takes the next pending datagram with its sender.
+    Take takeDatagram(QByteArray* datagram, QHostAddress* sender, qint64 maxSize);
+
 signals:
     void readyRead();
 };

@@ -142,27 +142,14 @@ DrovixEngine::~DrovixEngine()
 
 void DrovixEngine::readPendingDatagrams()
 {
-    while (m_socket->hasPendingDatagrams()) {
-        const qint64 size = m_socket->pendingDatagramSize();
-        QHostAddress sender;
-        quint16 senderPort = 0;
-        // An error ends this turn: reading on would spin on the same failing socket.
-        if (size < 0)
-            break;
-        if (size > MaxDatagramSize) {
-            if (m_socket->readDatagram(nullptr, 0, &sender, &senderPort) < 0)
-                break;
-            continue;
-        }
-        QByteArray datagram(int(size), Qt::Uninitialized);
-        const qint64 read = m_socket->readDatagram(datagram.data(), size, &sender, &senderPort);
-        if (read < 0)
-            break;
-        datagram.truncate(int(read));
+    QByteArray datagram;
+    QHostAddress sender;
+    UdpMessageTransport::Take taken;
+    while ((taken = m_socket->takeDatagram(&datagram, &sender, MaxDatagramSize)) !=
+           UdpMessageTransport::Take::Stop) {
         // A runt is taken off the socket and dropped, so the reports behind it are read now.
-        if (datagram.size() < RecordHeader)
-            continue;
-        processReport(datagram, sender);
+        if (taken == UdpMessageTransport::Take::Datagram && datagram.size() >= RecordHeader)
+            processReport(datagram, sender);
     }
 }
 

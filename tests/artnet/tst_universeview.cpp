@@ -1,3 +1,4 @@
+#include "../core/ScreenshotSupport.h"
 #include "ArtNetUniverseItem.h"
 #include "ArtNetUniverseModel.h"
 #include "ArtNetUniverseWidget.h"
@@ -93,15 +94,6 @@ int columnOf(const UniverseDmxView* view, int channel)
 {
     const ChannelBarLevel* bar = view->bars().at(channel - 1);
     return qRound(bar->pos().x() / bar->boundingRect().width());
-}
-
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
-    if (directory.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    QVERIFY(widget->grab().save(directory + QLatin1Char('/') + name));
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "../core/MainWindowTestSupport.h"
+#include "../core/ScreenshotSupport.h"
 #include "DisplayStyle.h"
 #include "OrviNodeReset.h"
 #include "UdpMessageFakeTransport.h"
@@ -9,17 +10,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QtTest>
-
-namespace {
-void saveScreenshot(QWidget* widget, const QString& name)
-{
-    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
-    if (directory.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    QVERIFY(widget->grab().save(directory + QLatin1Char('/') + name));
-}
-} // namespace
 
 // The node reset window's look at its own size, by day and by night: every text whole.
 class TestOrviNodeReset : public QObject

@@ -1,7 +1,9 @@
+#include "../devices/LinkReports.h"
 #include "ArtNetEngine.h"
 #include "DrovixEngine.h"
 #include "GlobalVar.h"
 #include "NetworkAttachment.h"
+#include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "OperatorWarning.h"
 #include "OrvinetEngine.h"
@@ -359,6 +361,15 @@ void TestNetNetworkAttachment::allConnectionsMadeAndPortsBound()
     // The auto-poll is started by the caller after the project is loaded, not here.
     QVERIFY(!m_engines.artNet->isAutoPolling());
     QCOMPARE(askTextPort("FOO|x"), QByteArray("ERROR|UNKNOWN_MESSAGE|FOO"));
+
+    // A switch's link report on the chosen interface becomes a device.
+    QUdpSocket switchSocket;
+    QVERIFY(switchSocket.bind(QHostAddress(QStringLiteral("127.0.0.5")), 0));
+    switchSocket.setMulticastInterface(QNetworkInterface::interfaceFromName(QStringLiteral("lo")));
+    switchSocket.writeDatagram(LinkReports::report(), QHostAddress(QStringLiteral("239.192.243.243")), 19243);
+    QTRY_VERIFY(m_networkDeviceData->findDevice(QStringLiteral("02:4b:56:a1:b2:c3")));
+    QVERIFY(m_networkDeviceData->findDevice(QStringLiteral("02:4b:56:a1:b2:c3"))
+                ->nodeAt(QHostAddress(QStringLiteral("127.0.0.5"))));
 }
 
 // Replies of both text-command handlers leave through the engine to port 51001.

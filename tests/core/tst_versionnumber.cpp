@@ -108,6 +108,9 @@ void TestVersionNumber::basicAuthorization_data()
         << "pw" << QByteArray("Basic ") + QByteArray("%2:pw").toBase64();
     QTest::newRow("colon in password") << "admin"
                                        << "a:b" << QByteArray("Basic ") + QByteArray("admin:a:b").toBase64();
+    // UTF-8 whatever the locale: "ä" is the two bytes C3 A4.
+    QTest::newRow("umlaut in password") << "tally" << QString::fromUtf8("p\xc3\xa4ss")
+                                        << QByteArray("Basic ") + QByteArray("tally:p\xc3\xa4ss").toBase64();
 }
 
 void TestVersionNumber::basicAuthorization()

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class WebInterfaceSignIn;
+
+// The switch profile list's requests to a switch's web interface: protection state, the ten profile
+// slots, deleting and uploading profiles, uploading firmware. Every request carries the credentials in
+// the URL and in the "Authorization" header; progress and answers go out through updateLog.
+class QuellonProfileRequests : public QObject
+{
+    Q_OBJECT
+public:
+    // One row of the list: the slot it stands for (empty when the entry names no known slot) and its text.
+    struct SlotRow
+    {
+        QString slotName;
+        QString text;
+    };
+
+    explicit QuellonProfileRequests(const QString& host, QObject* parent = nullptr);
+
+    WebInterfaceSignIn* signIn() const { return m_signIn; }
+    QNetworkAccessManager* manager() const { return m_manager; }
+    bool firstSlotLocked() const { return m_firstSlotLocked; }
+
+    // "Slot1" … "Slot9", "SlotA".
+    static const QStringList& slotNames();
+    // The rows of a "/config/icfg_profile_list" reply: at most ten, "SlotN: name", "(empty)" for a bare
+    // slot, "%20" as blanks, " [Locked]" behind Slot1 when it is protected.
+    static QList<SlotRow> profileRows(const QString& body, bool firstSlotLocked);
+
+    void loadProtectState();
+    void deleteProfile(const QString& slotName);
+    // false when the file cannot be opened (nothing is sent); the outcome arrives through updateLog.
+    bool uploadProfile(const QString& path, const QString& slotName);
+    bool uploadFirmware(const QString& path);
+    void pingWebInterface();
+
+signals:
+    void updateLog(const QByteArray& text, bool show = true);
+    void profileListRead(const QList<QuellonProfileRequests::SlotRow>& rows);
+
+private slots:
+    void managerFinished(QNetworkReply* reply);
+
+private:
+    enum Kind
+    {
+        ProtectState,
+        ProfileList,
+        Delete,
+        ProfileUpload,
+        FirmwareUpload,
+        Ping
+    };
+    QNetworkRequest request(const QString& path) const;
+    QNetworkReply* get(Kind kind, const QString& path);
+    void loadProfileList();
+    void reportError();
+    void reportOpenFailure(const QString& path);
+
+    QNetworkAccessManager* m_manager;
+    WebInterfaceSignIn* m_signIn;
+    bool m_firstSlotLocked = false;
+};

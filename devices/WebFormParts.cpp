@@ -1,0 +1,40 @@
+#include "WebFormParts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+
+namespace {
+// A header value in double quotes; a quote or line break in a file name would end the header early.
+QByteArray quoted(const QByteArray& text)
+{
+    QByteArray safe = text;
+    safe.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return '"' + safe + '"';
+}
+} // namespace
+
+QHttpPart WebFormParts::textPart(const QByteArray& name, const QByteArray& body)
+{
+    QHttpPart part;
+    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=") + quoted(name));
+    part.setBody(body);
+    return part;
+}
+
+QHttpPart WebFormParts::filePart(const QByteArray& name, QFile* file)
+{
+    QHttpPart part;
+    const QByteArray fileName = QFileInfo(file->fileName()).fileName().toUtf8();
+    part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                   QByteArray("form-data; name=") + quoted(name) + "; filename=" + quoted(fileName));
+    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    part.setBodyDevice(file);
+    return part;
+}
+
+void WebFormParts::setContentType(QNetworkRequest& request, const QHttpMultiPart* body)
+{
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QByteArray("multipart/form-data; boundary=") + body->boundary());
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHttpPart>
+#include <QNetworkRequest>
+
+class QFile;
+class QHttpMultiPart;
+
+// The multipart/form-data pieces of the web-interface uploads: named text parts, file parts streamed
+// from an open file, and the request's Content-Type with the body's boundary.
+class WebFormParts
+{
+public:
+    // A part "form-data; name=\"<name>\"" whose body is the given bytes.
+    static QHttpPart textPart(const QByteArray& name, const QByteArray& body);
+    // A part "form-data; name=\"<name>\"; filename=\"<file name without directory>\"" with Content-Type
+    // "application/octet-stream", its body streamed from the open file.
+    static QHttpPart filePart(const QByteArray& name, QFile* file);
+    // Sets "multipart/form-data; boundary=<boundary>" on the request.
+    static void setContentType(QNetworkRequest& request, const QHttpMultiPart* body);
+};

@@ -1,0 +1,86 @@
+#include "WebInterfaceSignIn.h"
+
+#include "BasicAuthorization.h"
+
+#include <QAuthenticator>
+#include <QNetworkReply>
+#include <QSettings>
+
+namespace {
+const QString passwordKey = QStringLiteral("password");
+
+// The HTTP layer answers a Basic challenge with the Latin-1 bytes of the password it has (from the
+// authenticator or from the URL); a text whose Latin-1 bytes are the password's UTF-8 bytes puts UTF-8
+// on the wire, as the window's own "Authorization" header does, so "ä" reaches the device the same way
+// on every path.
+QString basicChallengePassword(const QString& password)
+{
+    return QString::fromLatin1(password.toUtf8());
+}
+} // namespace
+
+WebInterfaceSignIn::WebInterfaceSignIn(const QString& host, const QString& settingsGroup, QObject* parent)
+    : QObject(parent), m_host(host), m_settingsGroup(settingsGroup), m_user(QStringLiteral("tally"))
+{
+}
+
+QUrl WebInterfaceSignIn::url(const QString& path) const
+{
+    QUrl result;
+    result.setScheme(QStringLiteral("http"));
+    result.setUserName(m_user, QUrl::DecodedMode);
+    result.setPassword(basicChallengePassword(m_password), QUrl::DecodedMode);
+    result.setHost(m_host);
+    result.setPath(path, QUrl::DecodedMode);
+    return result;
+}
+
+QByteArray WebInterfaceSignIn::authorization() const
+{
+    return makeBasicAuthorization(m_user, m_password);
+}
+
+QString WebInterfaceSignIn::loggable(const QUrl& url)
+{
+    return url.toString(QUrl::RemoveUserInfo);
+}
+
+QString WebInterfaceSignIn::rememberedPassword(const QString& settingsGroup)
+{
+    QSettings settings;
+    const QByteArray stored = settings.value(settingsGroup + QLatin1Char('/') + passwordKey).toByteArray();
+    return QString::fromUtf8(QByteArray::fromBase64(stored));
+}
+
+void WebInterfaceSignIn::rememberPassword(const QString& settingsGroup, const QString& password)
+{
+    QSettings settings;
+    settings.setValue(settingsGroup + QLatin1Char('/') + passwordKey,
+                      QString::fromLatin1(password.toUtf8().toBase64()));
+}
+
+void WebInterfaceSignIn::handleAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
+{
+    if (!m_storedPasswordTried) {
+        const QString stored = rememberedPassword(m_settingsGroup);
+        if (!stored.isEmpty()) {
+            m_password = stored;
+            authenticator->setUser(m_user);
+            authenticator->setPassword(basicChallengePassword(m_password));
+            m_storedPasswordTried = true;
+            return;
+        }
+    }
+    if (!m_prompt || (m_promptAllowed && !m_promptAllowed()))
+        return;
+    const QString deviceInfo =
+        QStringLiteral("%1 at %2").arg(authenticator->realm(), reply->url().host(QUrl::FullyDecoded));
+    Answer answer;
+    if (!m_prompt(deviceInfo, answer))
+        return;
+    m_password = answer.password;
+    authenticator->setUser(m_user);
+    authenticator->setPassword(basicChallengePassword(m_password));
+    if (answer.remember)
+        rememberPassword(m_settingsGroup, m_password);
+}

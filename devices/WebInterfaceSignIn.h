@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QAuthenticator;
+class QNetworkReply;
+
+// The sign-in of one web-interface window: device address, user "tally", the password in use, and the
+// answer to the device's authentication challenge (the remembered password once, then the operator).
+class WebInterfaceSignIn : public QObject
+{
+    Q_OBJECT
+public:
+    // What the operator typed in the prompt.
+    struct Answer
+    {
+        QString password;
+        bool remember = false;
+    };
+    // Asks the operator for the password of deviceInfo ("<realm> at <host>"); false when cancelled.
+    using Prompt = std::function<bool(const QString& deviceInfo, Answer& answer)>;
+    // Whether the prompt may be shown at this moment.
+    using PromptAllowed = std::function<bool()>;
+
+    // settingsGroup names the remembered password shared by every device of that kind.
+    WebInterfaceSignIn(const QString& host, const QString& settingsGroup, QObject* parent = nullptr);
+
+    const QString& host() const { return m_host; }
+    const QString& user() const { return m_user; }
+    const QString& password() const { return m_password; }
+    bool storedPasswordTried() const { return m_storedPasswordTried; }
+
+    void setPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
+    void setPromptAllowed(PromptAllowed allowed) { m_promptAllowed = std::move(allowed); }
+
+    // "http://<user>:<password>@<host><path>". User and password go in through QUrl's setters, so
+    // characters such as "@", "/", "#" or ":" in them never change where the request goes.
+    QUrl url(const QString& path) const;
+    // The basic "Authorization" header value for the user and the password in use.
+    QByteArray authorization() const;
+    // A URL as it may be logged: without user and password.
+    static QString loggable(const QUrl& url);
+
+    // The remembered password of a settings group (decoded), and storing one.
+    static QString rememberedPassword(const QString& settingsGroup);
+    static void rememberPassword(const QString& settingsGroup, const QString& password);
+
+public slots:
+    // For QNetworkAccessManager::authenticationRequired: the remembered password the first time,
+    // afterwards the operator's prompt when it is allowed; otherwise nothing is supplied and the
+    // request fails.
+    void handleAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
+
+private:
+    QString m_host;
+    QString m_settingsGroup;
+    QString m_user;
+    QString m_password;
+    bool m_storedPasswordTried = false;
+    Prompt m_prompt;
+    PromptAllowed m_promptAllowed;
+};

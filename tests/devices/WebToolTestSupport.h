@@ -1,0 +1,103 @@
+#pragma once
+
+// Helpers of the web-tool window tests: answering the authentication dialog when it opens, the log
+// collector that proves no secret is written, day and night looks and screenshots.
+
+#include "AuthDialog.h"
+#include "DisplayStyle.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringList>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+// Every message written to the debug log while installed.
+inline QStringList webToolLog;
+inline void collectWebToolLog(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    webToolLog.append(message);
+}
+
+// Watches for the authentication dialog while the event loop runs (also the dialog's own loop) and
+// hands every new one to the script, which fills it in and closes it.
+class AuthDialogScript
+{
+public:
+    using Script = std::function<void(AuthDialog* dialog)>;
+
+    explicit AuthDialogScript(Script script) : m_script(std::move(script))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { look(); });
+        m_timer.start();
+    }
+
+    int opened() const { return m_opened; }
+    const QStringList& deviceInfos() const { return m_deviceInfos; }
+
+    static QString text(AuthDialog* dialog, const char* name)
+    {
+        if (auto* label = dialog->findChild<QLabel*>(QLatin1String(name)))
+            return label->text();
+        if (auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(name)))
+            return edit->text();
+        return QString();
+    }
+    // Types the password, ticks "Remember" as asked and presses OK.
+    static void answer(AuthDialog* dialog, const QString& password, bool remember)
+    {
+        dialog->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(password);
+        dialog->findChild<QCheckBox*>(QStringLiteral("savePassBox"))->setChecked(remember);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    }
+
+private:
+    void look()
+    {
+        const QWidgetList widgets = QApplication::topLevelWidgets();
+        for (QWidget* widget : widgets) {
+            auto* dialog = qobject_cast<AuthDialog*>(widget);
+            if (!dialog || !dialog->isVisible() || dialog == m_current)
+                continue;
+            m_current = dialog;
+            ++m_opened;
+            m_deviceInfos.append(text(dialog, "deviceInfo"));
+            m_script(dialog);
+        }
+    }
+
+    Script m_script;
+    QTimer m_timer;
+    QPointer<AuthDialog> m_current;
+    int m_opened = 0;
+    QStringList m_deviceInfos;
+};
+
+// The program's day or night look, as the main window switches it.
+inline void applyWebToolStyle(bool night)
+{
+    qApp->setStyleSheet(QString());
+    QApplication::setStyle(QStyleFactory::create(DisplayStyle::nightStyleName()));
+    QApplication::setPalette(night ? DisplayStyle::nightPalette() : QApplication::style()->standardPalette());
+    if (night)
+        qApp->setStyleSheet(DisplayStyle::nightStyleSheet());
+}
+
+// Saves a picture of the widget to ORVINET_SCREENSHOT_DIR when that is set.
+inline void saveWebToolScreenshot(QWidget* widget, const QString& name)
+{
+    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QVERIFY(widget->grab().save(directory + QLatin1Char('/') + name));
+}

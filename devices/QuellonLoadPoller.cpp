@@ -14,6 +14,7 @@ QuellonLoadPoller::QuellonLoadPoller(const QString& host, int productId, QObject
 {
     m_manager->setAutoDeleteReplies(true);
     m_pollTimer.setSingleShot(true);
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
     m_pollTimer.setInterval(pollInterval);
     connect(m_manager, &QNetworkAccessManager::finished, this, &QuellonLoadPoller::managerFinished);
     connect(m_manager, &QNetworkAccessManager::authenticationRequired, m_signIn,

@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrlQuery>
+#include <memory>
 
 namespace {
 const char* const kindProperty = "quellonRequestKind";
@@ -104,48 +105,50 @@ void QuellonProfileRequests::deleteProfile(const QString& slotName)
     reply->setProperty(kindProperty, int(Delete));
 }
 
-void QuellonProfileRequests::reportOpenFailure(const QString& path)
+QHttpMultiPart* QuellonProfileRequests::openUpload(const QString& path, QFile** file)
 {
-    emit updateLog(QStringLiteral("Could not open file %1").arg(path).toUtf8(), true);
+    auto opened = std::make_unique<QFile>(path);
+    if (!opened->open(QIODevice::ReadOnly)) {
+        emit updateLog(QStringLiteral("Could not open file %1").arg(path).toUtf8(), true);
+        return nullptr;
+    }
+    auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    opened->setParent(body);
+    *file = opened.release();
+    return body;
+}
+
+void QuellonProfileRequests::postUpload(Kind kind, const QString& urlPath, QHttpMultiPart* body)
+{
+    QNetworkRequest req = request(urlPath);
+    WebFormParts::setContentType(req, body);
+    QNetworkReply* reply = m_manager->post(req, body);
+    // The file and the body live until the reply is released.
+    body->setParent(reply);
+    reply->setProperty(kindProperty, int(kind));
 }
 
 bool QuellonProfileRequests::uploadProfile(const QString& path, const QString& slotName)
 {
-    auto* file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
-        reportOpenFailure(path);
+    QFile* file = nullptr;
+    QHttpMultiPart* body = openUpload(path, &file);
+    if (!body)
         return false;
-    }
-    auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    file->setParent(body);
     body->append(WebFormParts::textPart("slot_name", slotName.toLatin1()));
     body->append(WebFormParts::filePart("source_file", file));
-    QNetworkRequest req = request(QStringLiteral("/config/icfg_profile_upload"));
-    WebFormParts::setContentType(req, body);
-    QNetworkReply* reply = m_manager->post(req, body);
-    body->setParent(reply);
-    reply->setProperty(kindProperty, int(ProfileUpload));
+    postUpload(ProfileUpload, QStringLiteral("/config/icfg_profile_upload"), body);
     return true;
 }
 
 bool QuellonProfileRequests::uploadFirmware(const QString& path)
 {
-    auto* file = new QFile(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        delete file;
-        reportOpenFailure(path);
+    QFile* file = nullptr;
+    QHttpMultiPart* body = openUpload(path, &file);
+    if (!body)
         return false;
-    }
-    auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    file->setParent(body);
     body->append(WebFormParts::filePart("firmware", file));
     emit updateLog(QStringLiteral("Uploading firmware.\nPlease wait, this may take a while.").toUtf8(), true);
-    QNetworkRequest req = request(QStringLiteral("/config/qzv_firmware"));
-    WebFormParts::setContentType(req, body);
-    QNetworkReply* reply = m_manager->post(req, body);
-    body->setParent(reply);
-    reply->setProperty(kindProperty, int(FirmwareUpload));
+    postUpload(FirmwareUpload, QStringLiteral("/config/qzv_firmware"), body);
     return true;
 }
 

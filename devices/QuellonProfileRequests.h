@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+class QHttpMultiPart;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -65,7 +67,10 @@ private:
     QNetworkReply* get(Kind kind, const QString& path);
     void loadProfileList();
     void reportError();
-    void reportOpenFailure(const QString& path);
+    // The multipart body of an upload with the opened file as its child; null (and the operator told)
+    // when the file cannot be read.
+    QHttpMultiPart* openUpload(const QString& path, QFile** file);
+    void postUpload(Kind kind, const QString& urlPath, QHttpMultiPart* body);
 
     QNetworkAccessManager* m_manager;
     WebInterfaceSignIn* m_signIn;

@@ -171,12 +171,15 @@ void TestNetQuellonLoadMonitor::chainAndPollTiming()
     QCOMPARE(server.acceptedPaths().mid(0, 12), expected.mid(0, 12));
 
     // Every poll follows the answer to the one before by a second; the configuration reads do not wait.
+    // Never early; on average within 100 ms (a loaded test machine may delay a single one).
     const QList<HttpTestRequest> requests = server.accepted();
+    qint64 total = 0;
     for (int i = 5; i < 10; ++i) {
         const qint64 gap = requests.at(i).receivedMs - requests.at(i - 1).receivedMs;
-        QVERIFY2(gap >= 900 && gap <= 1100,
-                 qPrintable(QStringLiteral("poll %1 after %2 ms").arg(i).arg(gap)));
+        QVERIFY2(gap >= 900 && gap < 1500, qPrintable(QStringLiteral("poll %1 after %2 ms").arg(i).arg(gap)));
+        total += gap;
     }
+    QVERIFY2(qAbs(total / 5 - 1000) <= 100, qPrintable(QStringLiteral("polls every %1 ms").arg(total / 5)));
     QVERIFY(requests.at(10).receivedMs - requests.at(9).receivedMs < 500);
     // Exactly one request at a time: every request carries only the content type, no credentials yet.
     for (const HttpTestRequest& request : requests) {

@@ -78,6 +78,8 @@ private slots:
 
 private:
     bool startServer(HttpTestServer& server);
+    // A file of the test's own directory with that content; empty when it cannot be written.
+    QString writeFile(const QString& name, const QByteArray& content);
     QString m_host;
     QTemporaryDir m_files;
 };
@@ -115,6 +117,14 @@ bool TestNetQuellonProfileList::startServer(HttpTestServer& server)
         return false;
     }
     return true;
+}
+
+QString TestNetQuellonProfileList::writeFile(const QString& name, const QByteArray& content)
+{
+    QFile file(m_files.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return file.fileName();
 }
 
 void TestNetQuellonProfileList::protectionLocksFirstSlot_data()
@@ -234,11 +244,8 @@ void TestNetQuellonProfileList::failedDeleteReportsError()
 
 void TestNetQuellonProfileList::replaceUploadsIntoSelectedSlot()
 {
-    const QString path = m_files.filePath(QStringLiteral("stage.cfg"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("profile bytes");
-    file.close();
+    const QString path = writeFile(QStringLiteral("stage.cfg"), "profile bytes");
+    QVERIFY(!path.isEmpty());
     HttpTestServer server;
     QVERIFY(startServer(server));
     QuellonProfileList window(m_host);
@@ -263,12 +270,9 @@ void TestNetQuellonProfileList::replaceUploadsIntoSelectedSlot()
 
 void TestNetQuellonProfileList::uploadParts()
 {
-    const QString path = m_files.filePath(QStringLiteral("Stage Left.prf"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
     const QByteArray content("\x00\x01profile\xff", 10);
-    file.write(content);
-    file.close();
+    const QString path = writeFile(QStringLiteral("Stage Left.prf"), content);
+    QVERIFY(!path.isEmpty());
     HttpTestServer server;
     QVERIFY(startServer(server));
     QuellonProfileList window(m_host); // not shown, as the drop-to-upload uses it
@@ -295,11 +299,8 @@ void TestNetQuellonProfileList::uploadParts()
 
 void TestNetQuellonProfileList::firmwareTexts()
 {
-    const QString path = m_files.filePath(QStringLiteral("switch.qzv"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("firmware image");
-    file.close();
+    const QString path = writeFile(QStringLiteral("switch.qzv"), "firmware image");
+    QVERIFY(!path.isEmpty());
     HttpTestServer server;
     QVERIFY(startServer(server));
     QuellonProfileList window(m_host);
@@ -323,11 +324,8 @@ void TestNetQuellonProfileList::firmwareTexts()
 
 void TestNetQuellonProfileList::firmwareFailure()
 {
-    const QString path = m_files.filePath(QStringLiteral("broken.qzv"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("x");
-    file.close();
+    const QString path = writeFile(QStringLiteral("broken.qzv"), "x");
+    QVERIFY(!path.isEmpty());
     HttpTestServer server;
     QVERIFY(startServer(server));
     server.setBody(firmwarePath, "no", 500);

@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers of the web-tool window tests: answering the authentication dialog when it opens, the log
-// collector that proves no secret is written, day and night looks and screenshots.
+// collector that proves no secret is written, and the day and night looks.
 
 #include "AuthDialog.h"
 #include "DisplayStyle.h"
@@ -90,14 +90,4 @@ inline void applyWebToolStyle(bool night)
     QApplication::setPalette(night ? DisplayStyle::nightPalette() : QApplication::style()->standardPalette());
     if (night)
         qApp->setStyleSheet(DisplayStyle::nightStyleSheet());
-}
-
-// Saves a picture of the widget to ORVINET_SCREENSHOT_DIR when that is set.
-inline void saveWebToolScreenshot(QWidget* widget, const QString& name)
-{
-    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
-    if (directory.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    QVERIFY(widget->grab().save(directory + QLatin1Char('/') + name));
 }

@@ -1,3 +1,4 @@
+#include "../core/ScreenshotSupport.h"
 #include "HttpTestServer.h"
 #include "QuellonLoadMonitor.h"
 #include "QuellonLoadPoller.h"
@@ -513,13 +514,13 @@ void TestNetQuellonLoadMonitor::screenshots()
             QVERIFY(server.waitForAccepted(7, 5000));
             QTest::qWait(100);
             monitor.adjustSize();
-            saveWebToolScreenshot(&monitor, QStringLiteral("loadmonitor-%1-%2.png").arg(ports).arg(look));
+            saveScreenshot(&monitor, QStringLiteral("loadmonitor-%1-%2.png").arg(ports).arg(look));
         }
         AuthDialog dialog;
         dialog.setDeviceInfo(QStringLiteral("Quellon Switch at 192.168.1.20"));
         dialog.show();
         QTest::qWait(50);
-        saveWebToolScreenshot(&dialog, QStringLiteral("authdialog-%1.png").arg(look));
+        saveScreenshot(&dialog, QStringLiteral("authdialog-%1.png").arg(look));
     }
 }
 

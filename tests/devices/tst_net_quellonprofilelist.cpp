@@ -1,3 +1,4 @@
+#include "../core/ScreenshotSupport.h"
 #include "BasicAuthorization.h"
 #include "HttpTestServer.h"
 #include "QuellonProfileList.h"
@@ -411,7 +412,7 @@ void TestNetQuellonProfileList::screenshots()
         QTRY_VERIFY(!window.messageLine()->text().isEmpty());
         window.list()->setCurrentRow(2);
         QTest::qWait(50);
-        saveWebToolScreenshot(&window, QStringLiteral("profilelist-%1.png").arg(night ? "night" : "day"));
+        saveScreenshot(&window, QStringLiteral("profilelist-%1.png").arg(night ? "night" : "day"));
     }
 }
 

@@ -1,15 +1,154 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-// The RDM parameter catalogue: standard texts and the per-model description cache.
+class RdmParamDescription;
+class RdmSensorDefinition;
+class RdmSlotInfo;
+
+// The RDM parameter catalogue: the display texts of E1.20/E1.37 values and the
+// per-model cache of what responders reported about themselves, keyed by the
+// model key (manufacturer << 48 | model << 32 | software version).
 class RdmContainer : public QObject
 {
     Q_OBJECT
 public:
     explicit RdmContainer(QObject* parent = nullptr);
+    ~RdmContainer() override;
 
     void loadRdmContainerData(const QString& directory);
     bool saveRdmContainerData(const QString& directory);
+
+    // Display texts of single values; a value without a row gives the
+    // table's default text naming the value in decimal.
+    QString commandClassText(int value) const;
+    QString pidName(int pid) const;
+    QString dataTypeText(int value) const;
+    QString paramCommandClassText(int value) const;
+    QString lampStateText(int value) const;
+    QString lampOnModeText(int value) const;
+    QString onOffText(int value) const;
+    QString identifyModeText(int value) const;
+    QString powerStateText(int value) const;
+    QString displayInvertText(int value) const;
+    QString lockStateText(int value) const;
+    QString endpointModeText(int value) const;
+    QString statusTypeText(int value) const;
+    QString nackReasonText(int value) const;
+    QString productCategoryText(int value) const;
+    QString sensorTypeText(int value) const;
+    QString unitText(int value) const;
+    QString prefixText(int value) const;
+    // Ids with bit 15 come from the model's own texts, others from the
+    // standard table; empty when none is known.
+    QString statusMessageText(quint64 modelKey, quint16 id) const;
+
+    // The PIDs every responder is taken to support.
+    const QList<quint16>& mandatoryPids() const { return m_mandatoryPids; }
+    bool isMandatoryPid(quint16 pid) const;
+
+    // Per-model readers.
+    QString manufacturerName(quint64 modelKey) const;
+    QString modelName(quint64 modelKey) const;
+    QString softwareVersionLabel(quint64 modelKey) const;
+    QString personalityDescription(quint64 modelKey, quint8 personality) const;
+    quint16 personalityFootprint(quint64 modelKey, quint8 personality) const;
+    QString dimmerCurveDescription(quint64 modelKey, quint8 personality, quint8 curve) const;
+    quint8 dimmerCurveDescriptionCount(quint64 modelKey, quint8 personality) const;
+    QString lockStateDescription(quint64 modelKey, quint8 lockState) const;
+    quint8 lockStateDescriptionCount(quint64 modelKey) const;
+    QString endpointTimingDescription(quint64 modelKey, quint16 subDevice, quint8 timing) const;
+    // The ordered map of timing texts, or null.
+    const QMap<quint8, QString>* endpointTimingDescriptions(quint64 modelKey, quint16 subDevice) const;
+    RdmParamDescription* paramDescription(quint64 modelKey, quint16 pid) const;
+    RdmSensorDefinition* sensorDefinition(quint64 modelKey, quint16 subDevice, quint16 sensor) const;
+    // The slots of a personality ordered by offset, or null.
+    const QMap<quint16, RdmSlotInfo*>* slotInfoMap(quint64 modelKey, quint16 subDevice,
+                                                   quint8 personality) const;
+    RdmSlotInfo* slotInfo(quint64 modelKey, quint16 subDevice, quint8 personality, quint16 offset) const;
+    bool hasSupportedParams(quint64 modelKey) const;
+    // An entry is a PID, with bit 16 set when a sub-device other than 0
+    // reported it; a plain PID matches only entries without bit 16.
+    bool isParamSupported(quint64 modelKey, quint32 entry) const;
+    QList<quint16> supportedParamsInRange(quint64 modelKey, quint16 subDevice, quint16 first, quint16 last,
+                                          bool includeMandatory) const;
+    bool hasStatusIdDescription(quint64 modelKey, quint16 id) const;
+
+    // Per-model writers. Labels keep the first text of a model.
+    void addManufacturer(quint64 modelKey, const QString& text);
+    void addModel(quint64 modelKey, const QString& text);
+    void addSoftwareVersionLabel(quint64 modelKey, const QString& text);
+    void addPersonality(quint64 modelKey, quint8 personality, quint16 footprint, const QString& name);
+    void addDimmerCurveDescription(quint64 modelKey, quint8 personality, quint8 curve, const QString& text);
+    void addEndpointTimingDescription(quint64 modelKey, quint16 subDevice, quint8 timing,
+                                      const QString& text);
+    // True when the caller has to ask for the texts 1 to count.
+    bool setLockStateCount(quint64 modelKey, quint8 count);
+    void addLockStateDescription(quint64 modelKey, quint8 lockState, const QString& text);
+    bool setDimmerCurveCount(quint64 modelKey, quint8 personality, quint8 count);
+    void ensureSupportedParams(quint64 modelKey);
+    void addSupportedParam(quint64 modelKey, quint32 entry);
+    void addParamDescription(quint64 modelKey, quint16 pid);
+    // True when the definitions were recreated. Sensors bound to replaced
+    // definitions are re-bound (sensorDefinitionsReplaced) before those go.
+    bool setSensorCount(quint64 modelKey, quint16 subDevice, quint16 count);
+    // Takes ownership of the record.
+    void addSlotInfo(quint64 modelKey, quint16 subDevice, quint8 personality, quint16 offset,
+                     RdmSlotInfo* slot);
+    void addStatusIdDescription(quint64 modelKey, quint16 id, const QString& text);
+
+signals:
+    void rdmMessageDescriptionAdded(qulonglong modelKey);
+    // Emitted just before the previous definitions are deleted; replacement
+    // holds the new ones by sensor number (possibly fewer, possibly none).
+    void sensorDefinitionsReplaced(const QList<RdmSensorDefinition*>& previous,
+                                   const QList<RdmSensorDefinition*>& replacement);
+
+private:
+    using TextTable = QHash<int, QString>;
+    static QString lookup(const TextTable& table, int value, const QString& fallback);
+    QStringList& lockStateList(quint64 modelKey);
+
+    // Fixed tables, in the order they are built.
+    TextTable m_commandClasses;
+    TextTable m_pidNames;
+    TextTable m_statusTypes;
+    TextTable m_productCategories;
+    TextTable m_sensorTypes;
+    TextTable m_units;
+    TextTable m_prefixes;
+    TextTable m_lampStates;
+    TextTable m_lampOnModes;
+    TextTable m_onOff;
+    TextTable m_identifyModes;
+    TextTable m_statusMessages;
+    TextTable m_nackReasons;
+    TextTable m_dataTypes;
+    TextTable m_paramCommandClasses;
+    TextTable m_displayInvert;
+    TextTable m_lockStates;
+    TextTable m_powerStates;
+    TextTable m_slotTypes;
+    TextTable m_endpointModes;
+    QList<quint16> m_mandatoryPids;
+
+    // Per-model cache.
+    QHash<quint64, QString> m_manufacturers;
+    QHash<quint64, QString> m_models;
+    QHash<quint64, QString> m_softwareVerLabels;
+    QHash<quint64, QHash<quint8, quint16>> m_persFootprints;
+    QHash<quint64, QHash<quint8, QString>> m_persNames;
+    QHash<quint64, QList<quint32>> m_supParams;
+    QHash<quint64, QHash<quint16, RdmParamDescription*>> m_supParamDescrs;
+    QHash<quint64, QHash<quint16, QString>> m_statusMsgIds;
+    QHash<quint64, QHash<quint16, QList<RdmSensorDefinition*>>> m_sensorDefinitions;
+    QHash<quint64, QHash<quint8, QHash<quint8, QString>>> m_dimmerCurves;
+    QHash<quint64, QStringList> m_lockStateDescriptions;
+    QHash<quint64, QHash<quint16, QHash<quint8, QMap<quint16, RdmSlotInfo*>>>> m_slotInfo;
+    QHash<quint64, QHash<quint16, QMap<quint8, QString>>> m_endpointTiming;
 };

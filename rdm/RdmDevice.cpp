@@ -1,0 +1,242 @@
+#include "RdmDevice.h"
+
+#include "ArtNetDeviceData.h"
+#include "ArtNetProtocol.h"
+#include "GlobalVar.h"
+#include "NetworkPeer.h"
+#include "RdmContainer.h"
+#include "RdmStatusMessage.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+quint64 manufacturerKey(const quint8* uidBytes)
+{
+    return quint64(quint16(uidBytes[0] << 8 | uidBytes[1])) << 48;
+}
+} // namespace
+
+RdmDevice::RdmDevice(NetworkPeer* node, quint8 port, quint16 universe, const QString& uidText,
+                     const quint8* uidBytes, QObject* parent, RdmContainer* catalogue)
+    : RdmSubDevice(manufacturerKey(uidBytes), parent,
+                   catalogue ? catalogue : &GlobalVar::instance().rdmContainer()),
+      m_uid(uidText), m_location(tr("Undefined"))
+{
+    std::memcpy(m_uidBytes, uidBytes, sizeof m_uidBytes);
+    m_node = node;
+    m_nodeAddress = node ? node->address() : QHostAddress();
+    m_portNo = port;
+    m_universe = universe;
+    computeOutlet();
+    setObjectName(QStringLiteral("RdmDevice"));
+}
+
+RdmDevice::~RdmDevice()
+{
+    qDeleteAll(m_statusMessages);
+    const QList<RdmSubDevice*> subDevices = m_subDevices.values();
+    m_subDevices.clear();
+    qDeleteAll(subDevices);
+}
+
+void RdmDevice::setModelDescr(const QString& text)
+{
+    if (RdmContainer* texts = catalogue())
+        texts->addModel(modelKey(), text);
+}
+
+QString RdmDevice::modelDescr() const
+{
+    RdmContainer* texts = catalogue();
+    return texts ? texts->modelName(modelKey()) : RdmContainer::tr("Unknown");
+}
+
+void RdmDevice::setManufacturer(const QString& text)
+{
+    if (RdmContainer* texts = catalogue())
+        texts->addManufacturer(modelKey(), text);
+}
+
+QString RdmDevice::manufacturer() const
+{
+    const QString unknown = RdmContainer::tr("Unknown");
+    RdmContainer* texts = catalogue();
+    const QString name = texts ? texts->manufacturerName(modelKey()) : unknown;
+    if (name == unknown)
+        return QStringLiteral("ESTA: 0x%1").arg(manufacturerId(), 4, 16, QLatin1Char(' '));
+    return name;
+}
+
+void RdmDevice::setSwLabel(const QString& text)
+{
+    if (RdmContainer* texts = catalogue())
+        texts->addSoftwareVersionLabel(modelKey(), text);
+}
+
+QString RdmDevice::swLabel() const
+{
+    RdmContainer* texts = catalogue();
+    return texts ? texts->softwareVersionLabel(modelKey()) : RdmContainer::tr("Unknown version");
+}
+
+void RdmDevice::setIdentify(quint8 on)
+{
+    RdmSubDevice::setIdentify(on);
+    if (m_onlineState != Online) {
+        m_onlineState = Online;
+        announce();
+    }
+}
+
+NetworkPeer* RdmDevice::gatewayNode() const
+{
+    return m_node;
+}
+
+void RdmDevice::setLocation(const QString& location)
+{
+    if (location == m_location)
+        return;
+    m_location = location;
+    announce();
+}
+
+void RdmDevice::setNode(NetworkPeer* node, quint8 port, quint16 universe)
+{
+    m_node = node;
+    m_nodeAddress = node ? node->address() : QHostAddress();
+    m_portNo = port;
+    computeOutlet();
+    m_universe = universe;
+    announce();
+}
+
+void RdmDevice::computeOutlet()
+{
+    // Nodes that number their ports per bind index: the outlet counts on over
+    // all bind indexes of the node.
+    m_outlet = m_portNo;
+    if (!m_node)
+        return;
+    const ArtNetDeviceData* artNet = m_node->artNetData(0);
+    if (artNet && artNet->getBindIndex() != 0)
+        m_outlet = quint8(m_portNo + (artNet->getBindIndex() - 1) * artNet->getNumPorts());
+}
+
+RdmSubDevice* RdmDevice::subDevice(quint16 number)
+{
+    if (number == 0)
+        return this;
+    return m_subDevices.value(number, nullptr);
+}
+
+quint16 RdmDevice::subDeviceNumber(const RdmSubDevice* subDevice) const
+{
+    for (auto it = m_subDevices.constBegin(); it != m_subDevices.constEnd(); ++it) {
+        if (it.value() == subDevice)
+            return it.key();
+    }
+    return 0;
+}
+
+QList<quint16> RdmDevice::subDeviceNumbers() const
+{
+    QList<quint16> numbers = m_subDevices.keys();
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+void RdmDevice::setSubDeviceCount(quint16 count)
+{
+    if (count != subDeviceCount()) {
+        const QList<RdmSubDevice*> subDevices = m_subDevices.values();
+        m_subDevices.clear();
+        qDeleteAll(subDevices);
+    }
+    m_pendingSubDeviceCount = count;
+}
+
+void RdmDevice::createSubDevice(quint16 number)
+{
+    if (m_subDevices.contains(number))
+        return;
+    m_subDevices.insert(number, new RdmSubDevice(manufacturerKey(m_uidBytes), this, catalogue()));
+    if (m_pendingSubDeviceCount > 0)
+        --m_pendingSubDeviceCount;
+}
+
+void RdmDevice::applyDmxBlockAddress(quint16 totalFootprint, quint16 baseAddress)
+{
+    const quint16 end = quint16(baseAddress + totalFootprint);
+    quint16 address = baseAddress;
+    const QList<quint16> numbers = subDeviceNumbers();
+    for (quint16 number : numbers) {
+        RdmSubDevice* target = m_subDevices.value(number);
+        target->setDmxStartAddress(address);
+        address = quint16(address + target->dmxFootprint());
+        if (address >= end)
+            break;
+    }
+}
+
+quint8 RdmDevice::missedReply()
+{
+    if (m_missedPolls < 2) {
+        ++m_missedPolls;
+    } else if (m_missedPolls == 2) {
+        if (m_onlineState != Offline) {
+            m_onlineState = Offline;
+            announce();
+        }
+    } else {
+        m_missedPolls = 0;
+    }
+    return m_missedPolls;
+}
+
+void RdmDevice::replyReceived()
+{
+    if ((m_missedPolls > 0 || m_onlineState == NotYetAnswered) && m_onlineState != Online) {
+        m_onlineState = Online;
+        announce();
+    }
+    m_missedPolls = 0;
+}
+
+void RdmDevice::addStatusMessage(RdmStatusMessage* message)
+{
+    m_statusMessages.append(message);
+    emit addMessage(message);
+}
+
+void RdmDevice::clearStatusMessages()
+{
+    const QList<RdmStatusMessage*> messages = m_statusMessages;
+    m_statusMessages.clear();
+    qDeleteAll(messages);
+}
+
+void RdmDevice::queueStatusIdRequest(quint16 id, bool atFront)
+{
+    if (atFront)
+        m_statusIdRequests.prepend(id);
+    else
+        m_statusIdRequests.append(id);
+}
+
+quint16 RdmDevice::takeStatusIdRequest()
+{
+    return m_statusIdRequests.isEmpty() ? 0 : m_statusIdRequests.takeFirst();
+}
+
+bool RdmDevice::isOwnManufacturer() const
+{
+    return m_uidBytes[0] == quint8(ArtNet::EstaManufacturerId >> 8) &&
+           m_uidBytes[1] == quint8(ArtNet::EstaManufacturerId & 0xFF);
+}
+
+bool RdmDevice::usesFinalEndpointPids() const
+{
+    return !(hasListedModelId() && softwareVersionId() < 6);
+}

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "RdmSubDevice.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class NetworkPeer;
+class RdmStatusMessage;
+
+// One RDM responder (its own sub-device 0): UID, the node, port and universe
+// it was found on, its sub-devices, online state and status messages. Model
+// texts are kept in the catalogue under the model key.
+class RdmDevice : public RdmSubDevice
+{
+    Q_OBJECT
+public:
+    enum OnlineState
+    {
+        NotYetAnswered = 1,
+        Online = 2,
+        Offline = 3
+    };
+
+    // Without a catalogue the application's one is used.
+    RdmDevice(NetworkPeer* node, quint8 port, quint16 universe, const QString& uidText,
+              const quint8* uidBytes, QObject* parent = nullptr, RdmContainer* catalogue = nullptr);
+    ~RdmDevice() override;
+
+    // Texts of the device model, kept in the catalogue (the first one stays).
+    void setModelDescr(const QString& text) override;
+    QString modelDescr() const override;
+    // "ESTA: 0x" and the manufacturer id when the catalogue has no label.
+    void setManufacturer(const QString& text) override;
+    QString manufacturer() const override;
+    void setSwLabel(const QString& text) override;
+    QString swLabel() const override;
+    // An IDENTIFY_DEVICE answer also shows the device is online.
+    void setIdentify(quint8 on) override;
+
+    QString uid() const { return m_uid; }
+    const quint8* uidBytes() const { return m_uidBytes; }
+    // The node the device was found through; null once the node is gone.
+    NetworkPeer* gatewayNode() const;
+    // The node's address, kept when the node object goes.
+    QHostAddress nodeAddress() const { return m_nodeAddress; }
+    QString nodeAddressText() const { return m_nodeAddress.toString(); }
+    quint8 outlet() const { return m_outlet; }
+    quint8 portNo() const { return m_portNo; }
+    quint16 universe() const { return m_universe; }
+    QString location() const { return m_location; }
+    void setLocation(const QString& location);
+    int onlineState() const { return m_onlineState; }
+
+    void setNode(NetworkPeer* node, quint8 port, quint16 universe);
+    void setPortNo(quint8 port) { m_portNo = port; }
+
+    // The device itself for 0, else the held sub-device; null when absent.
+    RdmSubDevice* subDevice(quint16 number);
+    // 0 for the device itself or an unknown object.
+    quint16 subDeviceNumber(const RdmSubDevice* subDevice) const;
+    // Ascending.
+    QList<quint16> subDeviceNumbers() const;
+    // Held plus announced.
+    quint16 subDeviceCount() const { return quint16(m_subDevices.size() + m_pendingSubDeviceCount); }
+    quint16 pendingSubDeviceCount() const { return m_pendingSubDeviceCount; }
+    // A different total deletes every held sub-device; the count announced
+    // becomes the pending count in every case.
+    void setSubDeviceCount(quint16 count);
+    void createSubDevice(quint16 number);
+    // DMX_BLOCK_ADDRESS: gives the sub-devices in ascending order consecutive
+    // start addresses from base, within the total footprint.
+    void applyDmxBlockAddress(quint16 totalFootprint, quint16 baseAddress);
+
+    // Keep-alive tick without an answer; returns the missed-poll counter. The
+    // third silent tick takes the device offline.
+    quint8 missedReply();
+    // An answer arrived: the device is online.
+    void replyReceived();
+    quint8 missedPolls() const { return m_missedPolls; }
+
+    // Owned; collected since the last snapshot.
+    void addStatusMessage(RdmStatusMessage* message);
+    QList<RdmStatusMessage*> statusMessages() const { return m_statusMessages; }
+    void clearStatusMessages();
+
+    void queueStatusIdRequest(quint16 id, bool atFront);
+    // 0 when none waits.
+    quint16 takeStatusIdRequest();
+
+    int requestedStatusType() const { return int(m_requestedStatusType); }
+    void setRequestedStatusType(int type) { m_requestedStatusType = quint32(type); }
+    quint8 expectedTransactionNumber() const { return m_expectedTransactionNumber; }
+    void setExpectedTransactionNumber(quint8 number) { m_expectedTransactionNumber = number; }
+
+    // The UID carries the maker's ESTA manufacturer id.
+    bool isOwnManufacturer() const;
+    // False only for the maker's splitters before software version 6, which
+    // use the draft endpoint PIDs.
+    bool usesFinalEndpointPids() const;
+
+signals:
+    void addMessage(RdmStatusMessage* message);
+
+private:
+    void computeOutlet();
+
+    QString m_uid;
+    quint8 m_uidBytes[6];
+    QPointer<NetworkPeer> m_node;
+    QHostAddress m_nodeAddress;
+    quint8 m_outlet = 0;
+    quint8 m_portNo = 0;
+    quint16 m_universe = 0;
+    QHash<quint16, RdmSubDevice*> m_subDevices;
+    quint16 m_pendingSubDeviceCount = 0;
+    QString m_location;
+    int m_onlineState = NotYetAnswered;
+    quint8 m_expectedTransactionNumber = 0;
+    quint32 m_requestedStatusType = 0;
+    QList<quint16> m_statusIdRequests;
+    QList<RdmStatusMessage*> m_statusMessages;
+    quint8 m_missedPolls = 0;
+};

@@ -6,6 +6,7 @@
 #include "NetworkPeer.h"
 #include "RdmContainer.h"
 #include "RdmStatusMessage.h"
+#include "ZarbNode.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,8 @@ RdmDevice::RdmDevice(NetworkPeer* node, quint8 port, quint16 universe, const QSt
                    catalogue ? catalogue : &GlobalVar::instance().rdmContainer()),
       m_uid(uidText), m_location(tr("Undefined"))
 {
+    static const bool registered = (qRegisterMetaType<RdmStatusMessage*>(), true);
+    Q_UNUSED(registered)
     std::memcpy(m_uidBytes, uidBytes, sizeof m_uidBytes);
     m_node = node;
     m_nodeAddress = node ? node->address() : QHostAddress();
@@ -114,10 +117,14 @@ void RdmDevice::setNode(NetworkPeer* node, quint8 port, quint16 universe)
 
 void RdmDevice::computeOutlet()
 {
-    // Nodes that number their ports per bind index: the outlet counts on over
-    // all bind indexes of the node.
+    // Art-Net nodes number their ports per bind index: the outlet counts on
+    // over all bind indexes of the node. The maker's newer nodes number their
+    // outlets themselves.
     m_outlet = m_portNo;
     if (!m_node)
+        return;
+    const ZarbNode* makerNode = m_node->node();
+    if (makerNode && NetworkPeer::productFamily(makerNode->productId()) == 2)
         return;
     const ArtNetDeviceData* artNet = m_node->artNetData(0);
     if (artNet && artNet->getBindIndex() != 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QMetaType>
 
 // One status message an RDM device reported, stamped when it arrived.
 class RdmStatusMessage
@@ -27,3 +28,4 @@ private:
     QDateTime m_dateTime;
     quint8 m_transactionNumber;
 };
+Q_DECLARE_METATYPE(RdmStatusMessage*)

@@ -13,6 +13,9 @@
 RdmSubDevice::RdmSubDevice(quint64 modelKey, QObject* parent, RdmContainer* catalogue)
     : QObject(parent), m_modelKey(modelKey), m_catalogue(catalogue)
 {
+    // Signal arguments of classes the header only declares.
+    static const bool registered = (qRegisterMetaType<RdmEndpointInfo*>(), true);
+    Q_UNUSED(registered)
     if (catalogue)
         connect(catalogue, &RdmContainer::sensorDefinitionsReplaced, this,
                 &RdmSubDevice::handleSensorDefinitionsReplaced);

@@ -1,13 +1,29 @@
 #include "RdmDeviceData.h"
 
+#include "RdmDevice.h"
+#include "RdmSensor.h"
 #include "XmlFiles.h"
 
+#include <QDebug>
 #include <QDomDocument>
 
-RdmDeviceData::RdmDeviceData(QObject* parent) : QObject(parent) {}
+#include <algorithm>
+
+RdmDeviceData::RdmDeviceData(QObject* parent) : QObject(parent)
+{
+    // The header only declares the class, so moc cannot register the type
+    // of rdmDeviceAdded's argument.
+    qRegisterMetaType<RdmDevice*>();
+}
+
+RdmDeviceData::~RdmDeviceData()
+{
+    deleteDevices();
+}
 
 void RdmDeviceData::clear()
 {
+    deleteDevices();
     emit rdmDeviceDataCleared();
 }
 
@@ -30,4 +46,85 @@ bool RdmDeviceData::saveRdmScheduleData(const QString& directory)
 QDomElement RdmDeviceData::writeRdmData(QDomDocument& document)
 {
     return document.createElement(QStringLiteral("RdmData"));
+}
+
+bool RdmDeviceData::addDevice(const QString& uidText, RdmDevice* device)
+{
+    if (!device)
+        return false;
+    RdmDevice* filed = m_devicesByUid.value(uidText, nullptr);
+    if (filed)
+        return filed == device;
+    m_devicesByUid.insert(uidText, device);
+    m_deviceList.append(device);
+    connect(device, &QObject::destroyed, this, &RdmDeviceData::forgetDevice);
+    qDebug().noquote() << QStringLiteral("RDM device added -> ") + uidText;
+    emit rdmDeviceAdded(device);
+    return true;
+}
+
+void RdmDeviceData::removeDevice(RdmDevice* device)
+{
+    if (!device || !m_deviceList.contains(device))
+        return;
+    forgetDevice(device);
+    disconnect(device, &QObject::destroyed, this, &RdmDeviceData::forgetDevice);
+    device->deleteLater();
+}
+
+void RdmDeviceData::forgetDevice(QObject* object)
+{
+    // Called from destroyed() as well, when the object is no RdmDevice any
+    // more: only addresses are compared (QObject is the first and only base).
+    const void* gone = object;
+    const auto isGone = [gone](const RdmDevice* device) { return static_cast<const void*>(device) == gone; };
+    m_deviceList.erase(std::remove_if(m_deviceList.begin(), m_deviceList.end(), isGone), m_deviceList.end());
+    for (auto it = m_devicesByUid.begin(); it != m_devicesByUid.end();) {
+        if (isGone(it.value()))
+            it = m_devicesByUid.erase(it);
+        else
+            ++it;
+    }
+    // A guard of an object being destroyed reads null already.
+    m_polledSensors.erase(std::remove_if(m_polledSensors.begin(), m_polledSensors.end(),
+                                         [&](const RdmPolledSensor& entry) {
+                                             return entry.device.isNull() || isGone(entry.device.data());
+                                         }),
+                          m_polledSensors.end());
+}
+
+void RdmDeviceData::deleteDevices()
+{
+    m_polledSensors.clear();
+    m_deviceList.clear();
+    const QList<RdmDevice*> devices = m_devicesByUid.values();
+    m_devicesByUid.clear();
+    qDeleteAll(devices);
+}
+
+int RdmDeviceData::countDevicesInState(bool online) const
+{
+    const int state = online ? RdmDevice::Online : RdmDevice::NotYetAnswered;
+    int count = 0;
+    for (const RdmDevice* device : m_deviceList) {
+        if (device->onlineState() == state)
+            ++count;
+    }
+    return count;
+}
+
+void RdmDeviceData::rebuildSensorPollList()
+{
+    m_polledSensors.clear();
+    for (RdmDevice* device : qAsConst(m_deviceList)) {
+        QList<quint16> numbers{0};
+        numbers += device->subDeviceNumbers();
+        for (quint16 number : qAsConst(numbers)) {
+            const RdmSubDevice* subDevice = device->subDevice(number);
+            for (quint8 index = 0; index < subDevice->sensorCount(); ++index) {
+                if (subDevice->sensor(index)->poll())
+                    m_polledSensors.append({device, number, index});
+            }
+        }
+    }
 }

@@ -1,0 +1,280 @@
+#include "ArtNetProtocol.h"
+#include "GlobalVar.h"
+#include "NetworkPeer.h"
+#include "RdmContainer.h"
+#include "RdmDevice.h"
+#include "RdmDeviceData.h"
+#include "RdmEndpointInfo.h"
+#include "RdmSensor.h"
+#include "RdmSensorDefinition.h"
+
+#include <QPointer>
+#include <QtTest>
+
+#include <cstring>
+
+namespace {
+QString uidText(quint8 last)
+{
+    return QStringLiteral("7f:f7:00:00:00:%1").arg(last, 2, 16, QLatin1Char('0'));
+}
+
+// Devices of one model; the registry under test owns what it accepts.
+class DeviceFactory
+{
+public:
+    RdmDevice* make(quint8 last)
+    {
+        const quint8 uid[6] = {0x7F, 0xF7, 0, 0, 0, last};
+        return new RdmDevice(nullptr, 1, 0, uidText(last), uid, nullptr, &catalogue);
+    }
+    RdmContainer catalogue;
+};
+
+void deliverDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+class TestRdmDeviceData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void addedDevicesAreListedWithoutTree();
+    void secondObjectForKnownUidIsRefused();
+    void deviceAtOutsideTheList_data();
+    void deviceAtOutsideTheList();
+    void countsByOnlineState();
+    void pollListTakesPolledSensors();
+    void removeDeviceDropsItsPollEntriesAndDeletesLater();
+    void clearReleasesEverything();
+    void deviceDeletedElsewhereLeavesTheRegistry();
+    void applicationObjectOwnsDevicesToTheEnd();
+
+private:
+    DeviceFactory m_factory;
+};
+
+void TestRdmDeviceData::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
+    QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor tst_rdmdevicedata"));
+}
+
+void TestRdmDeviceData::addedDevicesAreListedWithoutTree()
+{
+    RdmDeviceData registry;
+    QSignalSpy added(&registry, &RdmDeviceData::rdmDeviceAdded);
+    RdmDevice* device = m_factory.make(1);
+    QTest::ignoreMessage(QtDebugMsg, "RDM device added -> 7f:f7:00:00:00:01");
+    QVERIFY(registry.addDevice(device->uid(), device));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.last().at(0).value<RdmDevice*>(), device);
+    QCOMPARE(registry.deviceList(), QList<RdmDevice*>{device});
+    QCOMPARE(registry.device(uidText(1)), device);
+    QCOMPARE(registry.device(uidText(2)), nullptr);
+
+    // The same object again changes nothing.
+    QVERIFY(registry.addDevice(device->uid(), device));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(registry.deviceList().size(), 1);
+    QVERIFY(!registry.addDevice(uidText(5), nullptr));
+}
+
+void TestRdmDeviceData::secondObjectForKnownUidIsRefused()
+{
+    RdmDeviceData registry;
+    RdmDevice* first = m_factory.make(1);
+    registry.addDevice(first->uid(), first);
+    QSignalSpy added(&registry, &RdmDeviceData::rdmDeviceAdded);
+    std::unique_ptr<RdmDevice> second(m_factory.make(1));
+    QVERIFY(!registry.addDevice(second->uid(), second.get()));
+    QCOMPARE(added.count(), 0);
+    QCOMPARE(registry.device(uidText(1)), first);
+    QCOMPARE(registry.deviceList(), QList<RdmDevice*>{first});
+}
+
+void TestRdmDeviceData::deviceAtOutsideTheList_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("-1") << -1 << false;
+    QTest::newRow("first") << 0 << true;
+    QTest::newRow("last") << 1 << true;
+    QTest::newRow("size") << 2 << false;
+}
+
+void TestRdmDeviceData::deviceAtOutsideTheList()
+{
+    QFETCH(int, index);
+    QFETCH(bool, found);
+    RdmDeviceData registry;
+    for (quint8 last : {1, 2}) {
+        RdmDevice* device = m_factory.make(last);
+        registry.addDevice(device->uid(), device);
+    }
+    QCOMPARE(registry.deviceAt(index) != nullptr, found);
+    if (found)
+        QCOMPARE(registry.deviceAt(index)->uid(), uidText(quint8(index + 1)));
+}
+
+void TestRdmDeviceData::countsByOnlineState()
+{
+    RdmDeviceData registry;
+    QCOMPARE(registry.countDevicesInState(true), 0);
+    RdmDevice* online = m_factory.make(1);
+    RdmDevice* offline = m_factory.make(2);
+    RdmDevice* fresh = m_factory.make(3);
+    for (RdmDevice* device : {online, offline, fresh})
+        registry.addDevice(device->uid(), device);
+    online->replyReceived();
+    offline->replyReceived();
+    for (int tick = 0; tick < 3; ++tick)
+        offline->missedReply();
+    QCOMPARE(offline->onlineState(), int(RdmDevice::Offline));
+    QCOMPARE(registry.countDevicesInState(true), 1);
+    QCOMPARE(registry.countDevicesInState(false), 1);
+}
+
+void TestRdmDeviceData::pollListTakesPolledSensors()
+{
+    RdmDeviceData registry;
+    RdmDevice* device = m_factory.make(1);
+    registry.addDevice(device->uid(), device);
+    device->setSensorCount(2);
+    device->sensor(0)->setPoll(1);
+    device->createSubDevice(3);
+    RdmSubDevice* sub = device->subDevice(3);
+    sub->setSensorCount(3);
+    sub->sensor(1)->setPoll(1);
+    // A device outside the registry is not walked.
+    std::unique_ptr<RdmDevice> stranger(m_factory.make(9));
+    stranger->setSensorCount(1);
+    stranger->sensor(0)->setPoll(1);
+
+    registry.rebuildSensorPollList();
+    QCOMPARE(registry.polledSensors().size(), 2);
+    const RdmPolledSensor& root = registry.polledSensors().at(0);
+    QCOMPARE(root.device.data(), device);
+    QCOMPARE(root.subDevice, quint16(0));
+    QCOMPARE(root.sensor, quint8(0));
+    const RdmPolledSensor& second = registry.polledSensors().at(1);
+    QCOMPARE(second.device.data(), device);
+    QCOMPARE(second.subDevice, quint16(3));
+    QCOMPARE(second.sensor, quint8(1));
+
+    sub->sensor(1)->setPoll(0);
+    registry.rebuildSensorPollList();
+    QCOMPARE(registry.polledSensors().size(), 1);
+}
+
+void TestRdmDeviceData::removeDeviceDropsItsPollEntriesAndDeletesLater()
+{
+    RdmDeviceData registry;
+    RdmDevice* kept = m_factory.make(1);
+    RdmDevice* removed = m_factory.make(2);
+    for (RdmDevice* device : {kept, removed}) {
+        registry.addDevice(device->uid(), device);
+        device->setSensorCount(1);
+        device->sensor(0)->setPoll(1);
+    }
+    registry.rebuildSensorPollList();
+    QCOMPARE(registry.polledSensors().size(), 2);
+
+    QPointer<RdmDevice> guard = removed;
+    registry.removeDevice(removed);
+    QCOMPARE(registry.deviceList(), QList<RdmDevice*>{kept});
+    QCOMPARE(registry.device(uidText(2)), nullptr);
+    QCOMPARE(registry.polledSensors().size(), 1);
+    QCOMPARE(registry.polledSensors().at(0).device.data(), kept);
+    // Still there for whatever refers to it in this pass of the event loop.
+    QVERIFY(guard);
+    deliverDeferredDeletes();
+    QVERIFY(!guard);
+
+    // A pointer the registry does not hold changes nothing.
+    std::unique_ptr<RdmDevice> stranger(m_factory.make(3));
+    registry.removeDevice(stranger.get());
+    registry.removeDevice(nullptr);
+    QCOMPARE(registry.deviceList().size(), 1);
+    QVERIFY(stranger);
+}
+
+void TestRdmDeviceData::clearReleasesEverything()
+{
+    RdmDeviceData registry;
+    RdmDevice* device = m_factory.make(1);
+    registry.addDevice(device->uid(), device);
+    device->setSensorCount(1);
+    device->sensor(0)->setPoll(1);
+    device->createSubDevice(1);
+    RdmSubDevice* sub = device->subDevice(1);
+    sub->addEndpoint(1, new RdmEndpointInfo(1, device, sub, sub));
+    registry.rebuildSensorPollList();
+
+    QPointer<RdmDevice> deviceGuard = device;
+    QPointer<RdmSubDevice> subGuard = sub;
+    QPointer<RdmSensor> sensorGuard = device->sensor(0);
+    QPointer<RdmEndpointInfo> endpointGuard = sub->endpoint(1);
+    QSignalSpy cleared(&registry, &RdmDeviceData::rdmDeviceDataCleared);
+    registry.clear();
+    QCOMPARE(cleared.count(), 1);
+    QVERIFY(!deviceGuard);
+    QVERIFY(!subGuard);
+    QVERIFY(!sensorGuard);
+    QVERIFY(!endpointGuard);
+    QVERIFY(registry.deviceList().isEmpty());
+    QVERIFY(registry.polledSensors().isEmpty());
+    QCOMPARE(registry.device(uidText(1)), nullptr);
+    // What was filed before may be filed again.
+    RdmDevice* again = m_factory.make(1);
+    QVERIFY(registry.addDevice(again->uid(), again));
+}
+
+void TestRdmDeviceData::deviceDeletedElsewhereLeavesTheRegistry()
+{
+    RdmDeviceData registry;
+    RdmDevice* device = m_factory.make(1);
+    registry.addDevice(device->uid(), device);
+    device->setSensorCount(1);
+    device->sensor(0)->setPoll(1);
+    registry.rebuildSensorPollList();
+    delete device;
+    QVERIFY(registry.deviceList().isEmpty());
+    QCOMPARE(registry.device(uidText(1)), nullptr);
+    QVERIFY(registry.polledSensors().isEmpty());
+    QCOMPARE(registry.countDevicesInState(false), 0);
+}
+
+void TestRdmDeviceData::applicationObjectOwnsDevicesToTheEnd()
+{
+    // Devices take the application's catalogue; the application object
+    // destroys the device network and the catalogue before the registry, so
+    // the device below outlives its node and its sensor definitions at exit.
+    GlobalVar& application = GlobalVar::instance();
+    ArtPollReply reply;
+    ArtNet::initRecord(reply, ArtNet::OpPollReply);
+    const quint8 mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x66};
+    std::memcpy(reply.MAC, mac, 6);
+    reply.Oem = 0x01;
+    reply.BindIndex = 1;
+    const QHostAddress address(QStringLiteral("127.0.0.7"));
+    application.networkDeviceData().processArtPollReply(reply, address, ArtNet::Port);
+    NetworkPeer* node = application.networkDeviceData().findPeer(address);
+    QVERIFY(node);
+
+    const quint8 uid[6] = {0x7F, 0xF7, 0, 0, 1, 0};
+    auto* device = new RdmDevice(node, 1, 0, QStringLiteral("7f:f7:00:00:01:00"), uid);
+    device->setManufacturer("Korvale");
+    QCOMPARE(application.rdmContainer().manufacturerName(device->modelKey()), QStringLiteral("Korvale"));
+    QVERIFY(application.rdmDeviceData().addDevice(device->uid(), device));
+    device->setSensorCount(2);
+    application.rdmContainer().setSensorCount(device->modelKey(), 0, 2);
+    device->rebindSensorDefinitions(0);
+    QVERIFY(device->sensor(1)->definition());
+}
+
+QTEST_GUILESS_MAIN(TestRdmDeviceData)
+#include "tst_rdmdevicedata.moc"

@@ -34,6 +34,7 @@ void GlobalVar::tearDown()
         return;
     globalTornDown = true;
     instance().m_generatorData.shutdown();
+    instance().m_networkDeviceData.shutdown();
 }
 
 GlobalVar::GlobalVar()
@@ -55,6 +56,7 @@ GlobalVar::~GlobalVar()
     m_lampCategories.clear();
     m_lampChannelNames.clear();
     m_generatorData.shutdown();
+    m_networkDeviceData.shutdown();
 }
 
 void GlobalVar::readLampSchema()

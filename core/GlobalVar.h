@@ -30,7 +30,7 @@ class GlobalVar : public QObject
 public:
     static GlobalVar& instance();
 
-    // Stops the generator thread and releases what needs the application
+    // Stops the generator thread and the node threads and releases what needs the application
     // object while it still exists. Safe to call more than once.
     static void tearDown();
 

@@ -10,6 +10,7 @@
 #include "NodePatchMapper.h"
 #include "Preferences.h"
 #include "XmlFiles.h"
+#include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
 #include <QDebug>
@@ -380,6 +381,30 @@ void NetworkDeviceData::updatePeerNode(NetworkDevice* device, const QHostAddress
         emit orvinetItemAdded(peer);
 }
 
+void NetworkDeviceData::connectNode(ZarbNode* node)
+{
+    ZarbDmxNode* dmx = node->dmxNode();
+    if (!dmx || !node->hasTcp())
+        return;
+    if (m_nodePatchMapper)
+        connect(dmx, &ZarbDmxNode::nodeOutputPortDataChanged, m_nodePatchMapper,
+                &NodePatchMapper::nodeChanged);
+    connect(dmx, &ZarbDmxNode::dataChanged, this, &NetworkDeviceData::dataChanged);
+}
+
+void NetworkDeviceData::shutdown()
+{
+    m_keepAliveTimer->stop();
+    m_silenceTimer->stop();
+    for (NetworkDevice* device : qAsConst(m_devices)) {
+        for (NetworkPeer* peer : device->peers()) {
+            peer->takeNode();
+            // The current node and any replaced one still waiting for its deferred deletion.
+            qDeleteAll(peer->findChildren<ZarbNode*>(QString(), Qt::FindDirectChildrenOnly));
+        }
+    }
+}
+
 void NetworkDeviceData::retireNode(ZarbNode* node)
 {
     if (m_nodePatchMapper && node->dmxNode())
@@ -568,8 +593,11 @@ void NetworkDeviceData::keepAlive()
     for (const NetworkDevice* device : qAsConst(m_devices)) {
         for (const NetworkPeer* peer : device->peers()) {
             ZarbNode* node = peer->node();
-            if (node && node->hasTcp() && node->isConnected())
-                node->sendKeepAlive();
+            if (!node || !node->hasTcp() || !node->isConnected())
+                continue;
+            node->sendKeepAlive();
+            if (ZarbDmxNode* dmx = node->dmxNode())
+                dmx->requestNodeInfo();
         }
     }
 }

@@ -84,6 +84,12 @@ public:
     void appendDevice(NetworkDevice* device);
     // Files a peer a device appended: indexes its address and relays its log messages.
     void registerPeer(NetworkPeer* peer);
+    // Wires a node the factory made: a DMX node with a connection reports its port changes to the
+    // patch mapper and its row updates to the tree.
+    void connectNode(ZarbNode* node);
+    // Quits and joins every node's worker thread and deletes the nodes, also replaced ones not yet
+    // deleted; no node thread may outlive the application object.
+    void shutdown();
 
     int childCount() const override { return m_devices.size(); }
     int columnCount() const override { return 2; }

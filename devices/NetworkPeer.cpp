@@ -128,6 +128,8 @@ bool NetworkPeer::createNode(const OrvinetDetect& record)
         return false;
     delete m_node;
     m_node = node;
+    if (m_device && m_device->root())
+        m_device->root()->connectNode(node);
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include <QHostAddress>
 #include <QtGlobal>
 
-class QObject;
+class OrvinetDeviceTreeItem;
 class ZarbNode;
 
 // Makes the node object of a product id from a discovery record's values: the table of which
@@ -15,6 +15,8 @@ public:
     static bool hasNodeClass(quint16 productId);
     // True when a node of that product keeps the TCP configuration channel.
     static bool usesTcp(quint16 productId);
-    // The node of that product, or null when there is no class for it.
-    static ZarbNode* create(quint16 productId, quint16 version, const QHostAddress& address, QObject* parent);
+    // The node of that product, or null when there is no class for it. The parent item (the address
+    // row) owns the node and is the tree parent of its DMX side.
+    static ZarbNode* create(quint16 productId, quint16 version, const QHostAddress& address,
+                            OrvinetDeviceTreeItem* parentItem);
 };

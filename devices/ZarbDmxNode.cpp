@@ -1,6 +1,7 @@
 #include "ZarbDmxNode.h"
 
 #include "DmxPort.h"
+#include "NetworkPeer.h"
 #include "NodeFrame.h"
 #include "ZarbNode.h"
 #include "ZarbSocketThread.h"
@@ -120,7 +121,7 @@ OrvinetDeviceTreeItem* ZarbDmxNode::child(int row) const
 
 int ZarbDmxNode::row() const
 {
-    OrvinetDeviceTreeItem* parent = parentItem();
+    const auto* parent = qobject_cast<const NetworkPeer*>(parentItem());
     if (!parent)
         return 0;
     for (int i = 0; i < parent->childCount(); ++i) {

@@ -1,7 +1,10 @@
 #include "ZarbNode.h"
 
+#include "ZarbSocketThread.h"
+
 #include <QDebug>
 #include <QMutexLocker>
+#include <QThread>
 #include <QTimer>
 
 ZarbNode::ZarbNode(const QHostAddress& address, quint16 productId, quint16 version, bool hasTcp,
@@ -11,9 +14,39 @@ ZarbNode::ZarbNode(const QHostAddress& address, quint16 productId, quint16 versi
 {
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, &ZarbNode::korvaleTimeout);
+    if (m_hasTcp)
+        setUpSocketThread();
 }
 
-ZarbNode::~ZarbNode() = default;
+ZarbNode::~ZarbNode()
+{
+    // The socket and its timer are closed in their own thread as it finishes; the socket object is
+    // deleted once, here, after the thread has been joined.
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
+    }
+    delete m_socketThread;
+}
+
+void ZarbNode::setUpSocketThread()
+{
+    m_socketThread = new ZarbSocketThread(this);
+    m_thread = new QThread(this);
+    m_socketThread->moveToThread(m_thread);
+    // The socket is made in the worker thread before its event loop runs, so that a request queued
+    // before the thread came up finds it.
+    connect(m_thread, &QThread::started, m_socketThread, &ZarbSocketThread::start, Qt::DirectConnection);
+    connect(m_thread, &QThread::finished, m_socketThread, &ZarbSocketThread::stop, Qt::DirectConnection);
+    connect(this, &ZarbNode::sendData, m_socketThread, &ZarbSocketThread::handleSendData,
+            Qt::QueuedConnection);
+    connect(this, &ZarbNode::connectSocket, m_socketThread, &ZarbSocketThread::handleConnect,
+            Qt::QueuedConnection);
+    connect(this, &ZarbNode::disConnectSocket, m_socketThread, &ZarbSocketThread::handleDisConnect,
+            Qt::QueuedConnection);
+    m_thread->start(QThread::InheritPriority);
+}
 
 bool ZarbNode::isConnected() const
 {
@@ -39,10 +72,8 @@ bool ZarbNode::isConnectTimerActive() const
 
 QByteArray ZarbNode::keepAliveFrame()
 {
-    // Magic, kind 0x0001, protocol 2, type 0, firmware version 0, no payload.
-    static const char frame[KeepAliveFrameSize] = {'O', 'r', 'v', 'i', 'N', 'e', 't', 0, 0,
-                                                   1,   0,   2,   0,   0,   0,   0,   0, 0};
-    return QByteArray(frame, KeepAliveFrameSize);
+    // Kind 0x0001, type 0, firmware version 0, no payload.
+    return ZarbSocketThread::makeFrame(NodeFrame::KeepAliveKind, 0, 0, 0);
 }
 
 void ZarbNode::sendKeepAlive()

@@ -6,12 +6,15 @@
 #include <QObject>
 
 class OrvinetDeviceTreeItem;
+class QThread;
 class QTimer;
 class ZarbDmxNode;
+class ZarbSocketThread;
 
 // The maker's node behind one address, as its discovery record announced it: whether it is
 // connected (over its TCP configuration channel, or for products without one, seen alive), a
-// pending connection request with its time-out, and the keep-alive frame.
+// pending connection request with its time-out, and the keep-alive frame. A node with a TCP
+// channel owns the socket thread of that connection and the worker thread it lives in.
 class ZarbNode : public QObject
 {
     Q_OBJECT
@@ -43,6 +46,9 @@ public:
     quint16 version() const { return m_version; }
     quint16 productId() const { return m_productId; }
 
+    // The connection of a node with a TCP channel (living in the node's worker thread), else null.
+    ZarbSocketThread* socketThread() const { return m_socketThread; }
+
     // The DMX side of a DMX node (a row of the device tree), or null for other products.
     virtual ZarbDmxNode* dmxNode() const { return nullptr; }
     virtual OrvinetDeviceTreeItem* treeItem() const { return nullptr; }
@@ -64,6 +70,8 @@ protected:
     void setProduct(bool product) { m_product = product; }
 
 private:
+    void setUpSocketThread();
+
     QHostAddress m_address;
     quint16 m_port = TcpPort;
     bool m_connected = false;
@@ -73,5 +81,7 @@ private:
     bool m_hasTcp;
     quint16 m_version;
     quint16 m_productId;
+    ZarbSocketThread* m_socketThread = nullptr;
+    QThread* m_thread = nullptr;
     mutable QMutex m_mutex;
 };

@@ -105,7 +105,7 @@ void ZarbSocketThread::handleBeatTimeOut()
 
 void ZarbSocketThread::handleSendData(const QByteArray& frame)
 {
-    if (!m_socket || !m_node->isConnected())
+    if (!m_socket || !m_node->isConnected() || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     const qint64 written = m_socket->write(frame);
     if (written != frame.size())

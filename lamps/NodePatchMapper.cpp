@@ -3,3 +3,5 @@
 NodePatchMapper::NodePatchMapper(QObject* parent) : QObject(parent) {}
 
 void NodePatchMapper::removeNode(ZarbDmxNode*) {}
+
+void NodePatchMapper::nodeChanged(ZarbDmxNode*) {}

@@ -14,4 +14,6 @@ public:
 public slots:
     // A node is about to be deleted: nothing may keep pointing at its ports.
     void removeNode(ZarbDmxNode* node);
+    // A node's port configuration was read or changed.
+    void nodeChanged(ZarbDmxNode* node);
 };

@@ -6,6 +6,7 @@
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "PeerWindowFactory.h"
+#include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
 #include <QPointer>
@@ -557,11 +558,18 @@ void TestDeviceRegistry::keepAliveGoesToConnectedTcpNodes()
     connected->setConnected(true);
     QSignalSpy sentConnected(connected, &ZarbNode::sendData);
     QSignalSpy sentIdle(idle, &ZarbNode::sendData);
+    // A DMX node asks for its node information and port configuration after the keep-alive.
+    QSignalSpy requested(connected->dmxNode(), &ZarbDmxNode::sendData);
+    QSignalSpy requestedIdle(idle->dmxNode(), &ZarbDmxNode::sendData);
     QVERIFY(QMetaObject::invokeMethod(&registry, "keepAlive", Qt::DirectConnection));
     QCOMPARE(sentConnected.size(), 1);
     QCOMPARE(sentConnected.first().at(0).toByteArray(),
              QByteArray::fromHex("4F7276694E657400000100020000000000000000").left(18));
     QCOMPARE(sentIdle.size(), 0);
+    QCOMPARE(requested.size(), 5);
+    QCOMPARE(requested.at(0).at(0).toByteArray().mid(12, 4), QByteArray::fromHex("02000004"));
+    QCOMPARE(requested.at(4).at(0).toByteArray().mid(12), QByteArray::fromHex("02050004000103"));
+    QCOMPARE(requestedIdle.size(), 0);
 }
 
 void TestDeviceRegistry::korvaleTimeoutLine()
@@ -598,9 +606,16 @@ void TestDeviceRegistry::treeRows()
     QCOMPARE(peer->parentItem(), second);
     QCOMPARE(peer->row(), 0);
     QCOMPARE(peer->columnCount(), 2);
-    // A DMX node's row is its DMX side; a plain node has none to show yet.
+    // A DMX node's row is its DMX side, with the product's ports below it.
     QCOMPARE(peer->childCount(), 1);
-    QVERIFY(!peer->child(0));
+    OrvinetDeviceTreeItem* dmx = peer->child(0);
+    QVERIFY(dmx);
+    QCOMPARE(dmx->parentItem(), peer);
+    QCOMPARE(dmx->row(), 0);
+    QCOMPARE(dmx->childCount(), 4);
+    QCOMPARE(dmx->child(3)->parentItem(), dmx);
+    QCOMPARE(dmx->child(3)->row(), 3);
+    QVERIFY(!peer->child(1));
     QCOMPARE(registry.child(0)->child(0)->childCount(), 0);
 }
 

@@ -11,16 +11,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrlQuery>
-#include <memory>
 
 namespace {
 const char* const kindProperty = "quellonRequestKind";
 const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
-
-QByteArray errorText()
-{
-    return QStringLiteral("Error: Got no reply from device.\nPlease try again").toUtf8();
-}
 } // namespace
 
 QuellonProfileRequests::QuellonProfileRequests(const QString& host, QObject* parent)
@@ -107,14 +101,9 @@ void QuellonProfileRequests::deleteProfile(const QString& slotName)
 
 QHttpMultiPart* QuellonProfileRequests::openUpload(const QString& path, QFile** file)
 {
-    auto opened = std::make_unique<QFile>(path);
-    if (!opened->open(QIODevice::ReadOnly)) {
+    QHttpMultiPart* body = WebFormParts::openBody(path, file);
+    if (!body)
         emit updateLog(QStringLiteral("Could not open file %1").arg(path).toUtf8(), true);
-        return nullptr;
-    }
-    auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    opened->setParent(body);
-    *file = opened.release();
     return body;
 }
 
@@ -154,7 +143,7 @@ bool QuellonProfileRequests::uploadFirmware(const QString& path)
 
 void QuellonProfileRequests::reportError()
 {
-    emit updateLog(errorText(), true);
+    emit updateLog(WebFormParts::noReplyText(), true);
 }
 
 void QuellonProfileRequests::managerFinished(QNetworkReply* reply)

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
+#include <memory>
 
 namespace {
 // A header value in double quotes; a quote or line break in a file name would end the header early.
@@ -37,4 +38,20 @@ void WebFormParts::setContentType(QNetworkRequest& request, const QHttpMultiPart
 {
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArray("multipart/form-data; boundary=") + body->boundary());
+}
+
+QHttpMultiPart* WebFormParts::openBody(const QString& path, QFile** file)
+{
+    auto opened = std::make_unique<QFile>(path);
+    if (!opened->open(QIODevice::ReadOnly))
+        return nullptr;
+    auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    opened->setParent(body);
+    *file = opened.release();
+    return body;
+}
+
+QByteArray WebFormParts::noReplyText()
+{
+    return QStringLiteral("Error: Got no reply from device.\nPlease try again").toUtf8();
 }

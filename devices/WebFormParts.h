@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHttpPart>
 #include <QNetworkRequest>
+#include <QString>
 
 class QFile;
 class QHttpMultiPart;
@@ -19,4 +20,9 @@ public:
     static QHttpPart filePart(const QByteArray& name, QFile* file);
     // Sets "multipart/form-data; boundary=<boundary>" on the request.
     static void setContentType(QNetworkRequest& request, const QHttpMultiPart* body);
+    // An empty form-data body owning the file at path, opened for reading (*file points to it); null
+    // when the file cannot be opened.
+    static QHttpMultiPart* openBody(const QString& path, QFile** file);
+    // The text every web-interface window shows when a request fails.
+    static QByteArray noReplyText();
 };

@@ -164,11 +164,13 @@ void GeneratorData::clear()
     emit generatorDataCleared();
 }
 
-void GeneratorData::LoadGeneratorData(const QString& directory)
+XmlFiles::LoadResult GeneratorData::LoadGeneratorData(const QString& directory)
 {
     QDomDocument document;
-    if (!XmlFiles::load(directory + FileName, RootName, "LoadGeneratorData", document))
-        return;
+    const XmlFiles::LoadResult result =
+        XmlFiles::load(directory + FileName, RootName, "LoadGeneratorData", document);
+    if (!result)
+        return result;
     for (QDomNode node = document.documentElement().firstChild(); !node.isNull(); node = node.nextSibling()) {
         if (node.nodeName() != ElementName)
             continue;
@@ -188,6 +190,7 @@ void GeneratorData::LoadGeneratorData(const QString& directory)
             generator->setEnabled(readUInt(element, QStringLiteral("enabled")) != 0);
         });
     }
+    return result;
 }
 
 bool GeneratorData::SaveGeneratorData(const QString& directory)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XmlFiles.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -46,7 +48,7 @@ public:
     void setArtNetEngine(ArtNetEngine* engine);
     ArtNetEngine* artNetEngine() const;
 
-    void LoadGeneratorData(const QString& directory);
+    XmlFiles::LoadResult LoadGeneratorData(const QString& directory);
     // Returns false when the file could not be written.
     bool SaveGeneratorData(const QString& directory);
 

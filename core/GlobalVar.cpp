@@ -1,6 +1,7 @@
 #include "GlobalVar.h"
 
 #include "LampXmlReader.h"
+#include "OperatorWarning.h"
 #include "Preferences.h"
 #include "ProjectDialogs.h"
 #include "RdmControl.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -62,8 +64,15 @@ GlobalVar::~GlobalVar()
 void GlobalVar::readLampSchema()
 {
     LampXmlReader reader;
-    if (const auto path = Preferences::instance()->getLampLibraryPath(QStringLiteral("declarations.xsd")))
+    if (const auto path = Preferences::instance()->getLampLibraryPath(QStringLiteral("declarations.xsd"))) {
         reader.load(*path);
+        // The program starts without the tables, but the operator learns why.
+        const XmlFiles::LoadResult& result = reader.loadResult();
+        if (result.isReportable())
+            OperatorWarning::show(
+                nullptr, tr("Lamp library"),
+                tr("The fixture library file %1 was not read: %2").arg(*path, result.cause));
+    }
     reader.readEnumeration(QStringLiteral("Category"), &m_lampCategories);
     reader.readEnumeration(QStringLiteral("ChanNameType"), &m_lampChannelNames);
 }
@@ -221,6 +230,16 @@ bool GlobalVar::loadProject(const QString& fileName)
         error = tr("%1 is not an OrviNet Monitor project: it holds no %2 entries.")
                     .arg(fileName, dataDirectoryName);
     }
+    // A hostile XML file (past a cap of the guarded reader) stops the open
+    // before anything of the open project is touched.
+    if (ok) {
+        const XmlFiles::LoadResult refused = firstRefusedXmlFile(dataDirectory);
+        if (refused.isRefused()) {
+            ok = false;
+            error = tr("%1 was not opened: its file %2 was refused.\n%3")
+                        .arg(fileName, QDir(dataDirectory).relativeFilePath(refused.path), refused.cause);
+        }
+    }
     if (!ok) {
         setBusy(false);
         const bool missing = !QFileInfo::exists(fileName);
@@ -231,19 +250,52 @@ bool GlobalVar::loadProject(const QString& fileName)
     clearProject();
     m_stagingDirectory = std::move(staging);
     m_projectDataDirectory = dataDirectory;
-    setProjectFileName(fileName);
 
-    m_networkDeviceData.loadNetworkDeviceData(dataDirectory);
-    m_showData.LoadLampScheduleData(dataDirectory);
-    m_rdmContainer.loadRdmContainerData(dataDirectory);
-    m_rdmDeviceData.LoadRdmScheduleData(dataDirectory);
-    m_generatorData.LoadGeneratorData(dataDirectory);
-    m_profileMapData.loadProfileMapData(dataDirectory);
+    const QList<XmlFiles::LoadResult> results{m_networkDeviceData.loadNetworkDeviceData(dataDirectory),
+                                              m_showData.LoadLampScheduleData(dataDirectory),
+                                              m_rdmContainer.loadRdmContainerData(dataDirectory),
+                                              m_rdmDeviceData.LoadRdmScheduleData(dataDirectory),
+                                              m_generatorData.LoadGeneratorData(dataDirectory),
+                                              m_profileMapData.loadProfileMapData(dataDirectory)};
     readProjectSettings(dataDirectory);
-    // The project's settings carry the name it was saved under.
-    Preferences::instance()->setPref(QStringLiteral("EnvAuto"), QStringLiteral("lastProjectFile"), fileName);
+    // Recorded as the project to load at the next start only now: a project
+    // that brought the program down while loading is not loaded again.
+    setProjectFileName(fileName);
     setBusy(false);
+    reportLoadFailures(fileName, dataDirectory, results);
     return true;
+}
+
+XmlFiles::LoadResult GlobalVar::firstRefusedXmlFile(const QString& directory)
+{
+    QDirIterator it(directory, QStringList{QStringLiteral("*.xml"), QStringLiteral("*.xsd")},
+                    QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const XmlFiles::LoadResult result = XmlFiles::check(it.next());
+        if (result.isRefused())
+            return result;
+    }
+    return XmlFiles::LoadResult();
+}
+
+void GlobalVar::reportLoadFailures(const QString& fileName, const QString& directory,
+                                   const QList<XmlFiles::LoadResult>& results)
+{
+    // A file that is present but was not loaded would be replaced by an
+    // empty one at the next save: the operator hears of it once, after the
+    // open. A missing file simply means nothing of that kind was stored.
+    QStringList lines;
+    for (const XmlFiles::LoadResult& result : results) {
+        if (result.isReportable())
+            lines << QStringLiteral("%1: %2").arg(QDir(directory).relativeFilePath(result.path),
+                                                  result.cause);
+    }
+    if (lines.isEmpty())
+        return;
+    showError(false, tr("Open Project"),
+              tr("The project %1 was opened, but these of its files were not loaded; saving the project "
+                 "replaces them:\n%2")
+                  .arg(fileName, lines.join(QLatin1Char('\n'))));
 }
 
 void GlobalVar::readProjectSettings(const QString& directory)
@@ -386,15 +438,11 @@ bool GlobalVar::saveProjectLog()
 
     QDomDocument document(QStringLiteral("ProjectLog"));
     {
-        QFile existing(path);
-        if (existing.open(QIODevice::ReadOnly)) {
-            QString parseError;
-            if (!document.setContent(&existing, &parseError)) {
-                qWarning().noquote() << QStringLiteral(
-                                            "%1 does not parse (%2); the project log is not written")
-                                            .arg(path, parseError);
-                return false;
-            }
+        const XmlFiles::LoadResult existing = XmlFiles::read(path, document);
+        if (existing.status != XmlFiles::LoadResult::Status::Missing && !existing) {
+            qWarning().noquote() << QStringLiteral("%1 does not parse (%2); the project log is not written")
+                                        .arg(path, existing.cause);
+            return false;
         }
     }
     QDomElement root = document.documentElement();

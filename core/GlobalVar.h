@@ -8,6 +8,7 @@
 #include "RdmContainer.h"
 #include "RdmDeviceData.h"
 #include "ShowData.h"
+#include "XmlFiles.h"
 
 #include <QHash>
 #include <QObject>
@@ -130,6 +131,9 @@ private:
     void readLampSchema();
     void clearProject();
     bool loadProject(const QString& fileName);
+    static XmlFiles::LoadResult firstRefusedXmlFile(const QString& directory);
+    void reportLoadFailures(const QString& fileName, const QString& directory,
+                            const QList<XmlFiles::LoadResult>& results);
     bool saveProject(const QString& fileName);
     void setProjectFileName(const QString& name);
     bool createDataDirectory();

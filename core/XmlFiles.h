@@ -1,23 +1,73 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDomDocument>
 #include <QString>
 
-// Reading and writing of the data owners' project XML files: one document
-// with a known root element, version "1.0", encoding "utf-8".
+// Reading and writing of the program's XML files. Every XML file the program
+// reads (project files, fixture-library files, logs) goes through read() or
+// load(): a streaming pass checks it against fixed caps before the DOM sees
+// it, so a hostile file can neither overflow the stack with deep nesting nor
+// exhaust memory with entity expansion. Project files are written as one
+// document with a known root element, version "1.0", encoding "utf-8".
 namespace XmlFiles {
 
-// Loads path into document. Returns false when the file is missing or not
-// XML (silently) or when its root element is not rootName, which is written
-// to the debug log as "<loaderName>: invalid root element: <name>".
-bool load(const QString& path, const QString& rootName, const char* loaderName, QDomDocument& document);
+// The caps of the guarded reader. No file the program writes comes near them.
+constexpr int maxDepth = 256;
+constexpr qint64 maxFileSize = qint64(64) * 1024 * 1024;
+
+// What became of reading one file. Converts to true only when the file was
+// loaded, so a caller may simply test it.
+struct LoadResult
+{
+    enum class Status
+    {
+        Loaded,
+        Missing,    // no file of that name: the owner simply has nothing stored
+        Unreadable, // present but could not be opened or read
+        NotXml,     // not well-formed XML
+        WrongRoot,  // well-formed, but another kind of document
+        Refused     // past a cap or carrying a DTD internal subset: hostile
+    };
+
+    Status status = Status::Loaded;
+    QString path;
+    QString cause; // the operator's words for what went wrong; empty when loaded
+
+    explicit operator bool() const { return status == Status::Loaded; }
+    // Present but not loaded: the operator must hear of it, or the next save
+    // would replace the file by an empty one.
+    bool isReportable() const { return status != Status::Loaded && status != Status::Missing; }
+    bool isRefused() const { return status == Status::Refused; }
+    // "<path>: <cause>", for a box or the debug log.
+    QString text() const;
+};
+
+// Checks the bytes with a streaming reader (depth, DTD internal subset,
+// entity declarations, well-formedness) without building a document. path
+// only names the file in the result.
+LoadResult check(const QByteArray& bytes, const QString& path);
+
+// Checks a file without building a document (size cap included).
+LoadResult check(const QString& path);
+
+// Reads a file of any root element into document, through the checks above.
+LoadResult read(const QString& path, QDomDocument& document);
+
+// Reads the file into document and checks its root element. A wrong root is
+// also written to the debug log as "<loaderName>: invalid root element: <name>".
+LoadResult load(const QString& path, const QString& rootName, const char* loaderName, QDomDocument& document);
 
 // Adds the XML declaration and a root element carrying the project name
 // (attribute "projectName") to an empty document, and returns the root.
 QDomElement createRoot(QDomDocument& document, const QString& rootName, bool withProjectName = true);
 
 // Writes the document atomically (the old file stays until the new one is
-// complete). Returns false, with the cause in the debug log, on any failure.
+// complete and its size on disk is what was written). Returns false, with the
+// cause in the debug log, on any failure.
 bool save(const QString& path, const QDomDocument& document, int indent = 1);
+
+// The cause of the last failed save() of path, empty after a good one.
+QString lastSaveError(const QString& path);
 
 } // namespace XmlFiles

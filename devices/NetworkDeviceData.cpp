@@ -133,12 +133,14 @@ QString NetworkDeviceData::styleName(int style) const
     return style >= 0 && style < m_styleNames.size() ? m_styleNames.at(style) : QString();
 }
 
-void NetworkDeviceData::loadNetworkDeviceData(const QString& directory)
+XmlFiles::LoadResult NetworkDeviceData::loadNetworkDeviceData(const QString& directory)
 {
     QDomDocument document;
-    if (!XmlFiles::load(QDir::cleanPath(directory + QStringLiteral("/networkdata.xml")),
-                        QStringLiteral("NetworkData"), "loadNetworkDeviceData", document))
-        return;
+    const XmlFiles::LoadResult result =
+        XmlFiles::load(QDir::cleanPath(directory + QStringLiteral("/networkdata.xml")),
+                       QStringLiteral("NetworkData"), "loadNetworkDeviceData", document);
+    if (!result)
+        return result;
     // Loading merges into what the network already told us; nothing is removed.
     const QDomElement root = document.documentElement();
     for (QDomElement list = root.firstChildElement(QStringLiteral("NetworkDeviceList")); !list.isNull();
@@ -161,6 +163,7 @@ void NetworkDeviceData::loadNetworkDeviceData(const QString& directory)
             }
         }
     }
+    return result;
 }
 
 bool NetworkDeviceData::saveNetworkDeviceData(const QString& directory)

@@ -8,6 +8,7 @@
 #include "MessageType.h"
 #include "OrvinetDetect.h"
 #include "OrvinetDeviceTreeItem.h"
+#include "XmlFiles.h"
 
 #include <QByteArray>
 #include <QDomElement>
@@ -50,7 +51,7 @@ public:
     void setNodePatchMapper(NodePatchMapper* mapper) { m_nodePatchMapper = mapper; }
     NodePatchMapper* nodePatchMapper() const { return m_nodePatchMapper; }
 
-    void loadNetworkDeviceData(const QString& directory);
+    XmlFiles::LoadResult loadNetworkDeviceData(const QString& directory);
     bool saveNetworkDeviceData(const QString& directory);
     QDomElement toXml(QDomDocument& document);
 

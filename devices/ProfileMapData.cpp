@@ -4,11 +4,11 @@
 
 ProfileMapData::ProfileMapData(QObject* parent) : QObject(parent) {}
 
-void ProfileMapData::loadProfileMapData(const QString& directory)
+XmlFiles::LoadResult ProfileMapData::loadProfileMapData(const QString& directory)
 {
     QDomDocument document;
-    XmlFiles::load(directory + QStringLiteral("/profilemap.xml"), QStringLiteral("ProfileMaps"),
-                   "loadProfileMapData", document);
+    return XmlFiles::load(directory + QStringLiteral("/profilemap.xml"), QStringLiteral("ProfileMaps"),
+                          "loadProfileMapData", document);
 }
 
 bool ProfileMapData::saveProfileMapData(const QString& directory)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XmlFiles.h"
+
 #include <QObject>
 #include <QString>
 
@@ -10,6 +12,6 @@ class ProfileMapData : public QObject
 public:
     explicit ProfileMapData(QObject* parent = nullptr);
 
-    void loadProfileMapData(const QString& directory);
+    XmlFiles::LoadResult loadProfileMapData(const QString& directory);
     bool saveProfileMapData(const QString& directory);
 };

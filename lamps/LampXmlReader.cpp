@@ -1,7 +1,5 @@
 #include "LampXmlReader.h"
 
-#include <QFile>
-
 namespace {
 const char* const rootNames[] = {"ManufacturerList", "TypeList",          "Manufacturer",
                                  "MainDevice",       "DeviceDescription", "xs:schema"};
@@ -18,9 +16,9 @@ LampXmlKind LampXmlReader::load(const QString& fileName)
     if (m_document && fileName == m_fileName)
         return kind();
     reset();
-    QFile file(fileName);
     auto document = std::make_unique<QDomDocument>();
-    if (!file.open(QIODevice::ReadOnly) || !document->setContent(&file, false)) {
+    m_result = XmlFiles::read(fileName, *document);
+    if (!m_result) {
         reset();
         return LampXmlKind::NoLampXml;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XmlFiles.h"
+
 #include <QDomDocument>
 #include <QHash>
 #include <QString>
@@ -26,6 +28,9 @@ public:
 
     LampXmlKind load(const QString& fileName);
     LampXmlKind kind();
+    // What became of the last load: why a file was not read (refused by a
+    // cap of the guarded reader, not XML, missing).
+    const XmlFiles::LoadResult& loadResult() const { return m_result; }
 
     // Fills table with value -> position of every xs:enumeration of the
     // xs:simpleType named name. Returns the table's size, or -1 when the
@@ -37,4 +42,5 @@ private:
 
     std::unique_ptr<QDomDocument> m_document;
     QString m_fileName;
+    XmlFiles::LoadResult m_result;
 };

@@ -10,11 +10,11 @@ void ShowData::clear()
     emit lampDeviceDataCleared();
 }
 
-void ShowData::LoadLampScheduleData(const QString& directory)
+XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 {
     QDomDocument document;
-    XmlFiles::load(directory + QStringLiteral("/lampschedule.xml"), QStringLiteral("LampScheduleData"),
-                   "LoadLampScheduleData", document);
+    return XmlFiles::load(directory + QStringLiteral("/lampschedule.xml"), QStringLiteral("LampScheduleData"),
+                          "LoadLampScheduleData", document);
 }
 
 bool ShowData::SaveLampScheduleData(const QString& directory)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LampPatchUniverse.h"
+#include "XmlFiles.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,7 +16,7 @@ public:
     explicit ShowData(QObject* parent = nullptr);
 
     void clear();
-    void LoadLampScheduleData(const QString& directory);
+    XmlFiles::LoadResult LoadLampScheduleData(const QString& directory);
     bool SaveLampScheduleData(const QString& directory);
     // The patch table of a universe key, or null when nothing is patched there.
     LampPatchUniverse* patchUniverse(quint64 key) const;

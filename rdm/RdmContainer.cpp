@@ -427,11 +427,11 @@ RdmContainer::~RdmContainer()
                 qDeleteAll(personality);
 }
 
-void RdmContainer::loadRdmContainerData(const QString& directory)
+XmlFiles::LoadResult RdmContainer::loadRdmContainerData(const QString& directory)
 {
     QDomDocument document;
-    XmlFiles::load(directory + QStringLiteral("/rdmcontainer.xml"), QStringLiteral("RdmContainer"),
-                   "loadRdmContainerData", document);
+    return XmlFiles::load(directory + QStringLiteral("/rdmcontainer.xml"), QStringLiteral("RdmContainer"),
+                          "loadRdmContainerData", document);
 }
 
 bool RdmContainer::saveRdmContainerData(const QString& directory)

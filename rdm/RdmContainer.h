@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XmlFiles.h"
+
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -21,7 +23,7 @@ public:
     explicit RdmContainer(QObject* parent = nullptr);
     ~RdmContainer() override;
 
-    void loadRdmContainerData(const QString& directory);
+    XmlFiles::LoadResult loadRdmContainerData(const QString& directory);
     bool saveRdmContainerData(const QString& directory);
 
     // Display texts of single values; a value without a row gives the

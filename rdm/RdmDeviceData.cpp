@@ -27,12 +27,11 @@ void RdmDeviceData::clear()
     emit rdmDeviceDataCleared();
 }
 
-void RdmDeviceData::LoadRdmScheduleData(const QString& directory)
+XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory)
 {
     QDomDocument document;
-    if (!XmlFiles::load(directory + QStringLiteral("/rdmschedule.xml"), QStringLiteral("RdmSchedule"),
-                        "LoadRdmScheduleData", document))
-        return;
+    return XmlFiles::load(directory + QStringLiteral("/rdmschedule.xml"), QStringLiteral("RdmSchedule"),
+                          "LoadRdmScheduleData", document);
 }
 
 bool RdmDeviceData::saveRdmScheduleData(const QString& directory)

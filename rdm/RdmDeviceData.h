@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RdmPolledSensor.h"
+#include "XmlFiles.h"
 
 #include <QDomElement>
 #include <QHash>
@@ -20,7 +21,7 @@ public:
     ~RdmDeviceData() override;
 
     void clear();
-    void LoadRdmScheduleData(const QString& directory);
+    XmlFiles::LoadResult LoadRdmScheduleData(const QString& directory);
     bool saveRdmScheduleData(const QString& directory);
     QDomElement writeRdmData(QDomDocument& document);
 

@@ -1,5 +1,6 @@
 #include "GlobalVar.h"
 #include "LampXmlReader.h"
+#include "OperatorWarning.h"
 #include "Preferences.h"
 
 #include <QProcess>
@@ -18,6 +19,7 @@ private slots:
     void interfaceIpv4();
     void readEnumerationEdgeCases();
     void createAndDestroyInChildProcess();
+    void refusedLibrarySchemaIsNamedAtStart();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -108,6 +110,56 @@ void TestGlobalVar::createAndDestroyInChildProcess()
     QCOMPARE(child.exitCode(), 0);
     QVERIFY2(!err.contains("QThread"), err.constData());
     QVERIFY2(!err.contains("ERROR"), err.constData());
+}
+
+// A fixture library whose schema would overflow the stack: the state object
+// is built all the same, without the tables, and the operator is told which
+// file was refused and why. Runs in a child, where the state object is new.
+void TestGlobalVar::refusedLibrarySchemaIsNamedAtStart()
+{
+    const QString library = qEnvironmentVariable("ORVINET_GLOBALVAR_LIBRARY");
+    if (!library.isEmpty()) {
+        QTemporaryDir settings;
+        QCoreApplication::setOrganizationName("Korvale");
+        QCoreApplication::setApplicationName("OrviNet Monitor");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        Preferences::instance()->setLampLibraryPath(library);
+        QList<QStringList> warnings;
+        OperatorWarning::setHandler([&warnings](QWidget*, const QString& title, const QString& text) {
+            warnings << QStringList{title, text};
+        });
+        GlobalVar& global = GlobalVar::instance();
+        QVERIFY(global.lampChannelNames().isEmpty());
+        QCOMPARE(warnings.size(), 1);
+        QCOMPARE(warnings.at(0).at(0), QString("Lamp library"));
+        const QString text = warnings.at(0).at(1);
+        QVERIFY2(text.contains(library + "/declarations.xsd") && text.contains("cap of 256 levels"),
+                 qPrintable(text));
+        return;
+    }
+    if (qEnvironmentVariableIsSet("ORVINET_GLOBALVAR_CHILD"))
+        QSKIP("child");
+    QTemporaryDir deep;
+    QFile schema(deep.filePath("declarations.xsd"));
+    QVERIFY(schema.open(QIODevice::WriteOnly));
+    schema.write("<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">");
+    schema.write(QByteArray("<xs:element>").repeated(100000));
+    schema.write(QByteArray("</xs:element>").repeated(100000));
+    schema.write("</xs:schema>");
+    schema.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ORVINET_GLOBALVAR_CHILD", "1");
+    env.insert("ORVINET_GLOBALVAR_LIBRARY", deep.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"refusedLibrarySchemaIsNamedAtStart"});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestGlobalVar::refusedLibrarySchemaIsNamedAtStart()"),
+             output.constData());
 }
 
 QTEST_MAIN(TestGlobalVar)

@@ -52,12 +52,18 @@ public:
     void warning(const QString& title, const QString& text) override
     {
         boxes << QStringList{"warning", title, text};
+        events << "warning";
     }
     void critical(const QString& title, const QString& text) override
     {
         boxes << QStringList{"critical", title, text};
+        events << "critical";
     }
-    void setBusy(bool busy) override { this->busy << busy; }
+    void setBusy(bool busy) override
+    {
+        this->busy << busy;
+        events << (busy ? "busy" : "idle");
+    }
 
     void reset() { *this = ScriptedDialogs(); }
 
@@ -68,6 +74,7 @@ public:
     QList<QStringList> fileDialogs;
     QList<QStringList> boxes;
     QList<bool> busy;
+    QStringList events; // boxes and wait cursor, in the order they came
 };
 
 // The preferences dialog as the settings service sees it, counting what the
@@ -132,6 +139,11 @@ private slots:
     void missingLogLocationIsReportedOncePerCondition();
     void unparsableProjectLogIsLeftAlone();
     void projectLogWriteFailureGoesToDebugLog();
+    void hostileXmlStopsTheOpen_data();
+    void hostileXmlStopsTheOpen();
+    void unloadedFilesAreNamedAfterTheOpen_data();
+    void unloadedFilesAreNamedAfterTheOpen();
+    void lastProjectFileIsStoredAfterTheLoaders();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -151,6 +163,9 @@ private:
     static QStringList stagingDirectories();
     QString savedProject(const QString& name);
     void runFileSystemChild(const QString& directory);
+    // An archive of the open project's files with file replaced by bytes
+    // (removed when bytes is null).
+    QString projectWith(const QString& name, const QString& file, const QByteArray& bytes);
 
     QTemporaryDir m_settings;
     QTemporaryDir m_work;
@@ -929,6 +944,165 @@ void TestProject::projectLogWriteFailureGoesToDebugLog()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no/such/logs/.*_projectlog.xml can't be written"));
     QVERIFY(!global().saveProjectLog());
     QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+QString TestProject::projectWith(const QString& name, const QString& file, const QByteArray& bytes)
+{
+    const QString source = m_work.filePath(name + "-src");
+    QDir(source).removeRecursively();
+    const QMap<QString, QByteArray> files = contentsOf(global().projectDataDirectory());
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        writeFile(source + "/" + it.key(), it.value());
+    if (bytes.isNull())
+        QFile::remove(source + "/" + file);
+    else
+        writeFile(source + "/" + file, bytes);
+    const QString path = m_work.filePath(name + ".ovx");
+    if (!archiveDirectory(path, source, "This is a OrviNetMonitor project archieve"))
+        return QString();
+    return path;
+}
+
+namespace {
+
+QByteArray deeplyNested(const QByteArray& root, int depth)
+{
+    return "<?xml version=\"1.0\"?>\n<" + root + ">" + QByteArray("<a>").repeated(depth) +
+           QByteArray("</a>").repeated(depth) + "</" + root + ">\n";
+}
+
+QByteArray quadraticEntity()
+{
+    return "<?xml version=\"1.0\"?>\n<!DOCTYPE Generators [<!ENTITY big \"" + QByteArray(100 * 1024, 'x') +
+           "\">]>\n<Generators>" + QByteArray("&big;").repeated(20000) + "</Generators>\n";
+}
+
+} // namespace
+
+// File of the project, its hostile content, a part of the cause.
+void TestProject::hostileXmlStopsTheOpen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("cause");
+    const QList<QPair<const char*, const char*>> owners{
+        {"generators.xml", "Generators"},     {"lampschedule.xml", "LampScheduleData"},
+        {"networkdata.xml", "NetworkData"},   {"rdmschedule.xml", "RdmSchedule"},
+        {"rdmcontainer.xml", "RdmContainer"}, {"profilemap.xml", "ProfileMaps"}};
+    for (const auto& owner : owners)
+        QTest::newRow(qPrintable(QString("%1 100000 deep").arg(owner.first)))
+            << owner.first << deeplyNested(owner.second, 100000) << "cap of 256 levels";
+    QTest::newRow("quadratic entity") << "generators.xml" << quadraticEntity() << "DTD internal subset";
+    QTest::newRow("doctype with internal subset")
+        << "networkdata.xml"
+        << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE NetworkData [<!ATTLIST NetworkData a CDATA "
+                      "\"x\">]>\n<NetworkData/>\n")
+        << "DTD internal subset";
+    QTest::newRow("fixture file copied into the project")
+        << "Lamps/Maker/Spot/main.xml" << deeplyNested("MainDevice", 100000) << "cap of 256 levels";
+}
+
+void TestProject::hostileXmlStopsTheOpen()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, cause);
+
+    global().generatorData().clear();
+    global().generatorData().createGenerator();
+    const QString previous = savedProject("previous.ovx");
+    QVERIFY(!previous.isEmpty());
+    const QString directory = global().projectDataDirectory();
+    const QMap<QString, QByteArray> before = contentsOf(directory);
+    const QString hostile = projectWith("hostile", file, bytes);
+    QVERIFY(!hostile.isEmpty());
+    const QByteArray hostileBytes = readFile(hostile);
+    const int generators = global().generatorData().count();
+    QSignalSpy showCleared(&global().showData(), &ShowData::lampDeviceDataCleared);
+    m_dialogs.reset();
+
+    QVERIFY(!global().openDataFile(hostile));
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Open Project"));
+    const QString text = m_dialogs.boxes.at(0).at(2);
+    QVERIFY2(text.contains(hostile) && text.contains(file) && text.contains(cause), qPrintable(text));
+    QCOMPARE(m_dialogs.events, (QStringList{"busy", "idle", "warning"}));
+    QCOMPARE(global().projectFileName(), previous);
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), previous);
+    QCOMPARE(global().projectDataDirectory(), directory);
+    QCOMPARE(contentsOf(directory), before);
+    QCOMPARE(global().generatorData().count(), generators);
+    QCOMPARE(showCleared.count(), 0);
+    QCOMPARE(readFile(hostile), hostileBytes);
+}
+
+// File of the project, its content (null: removed), a part of the warning
+// (empty: no warning).
+void TestProject::unloadedFilesAreNamedAfterTheOpen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("truncated") << "rdmschedule.xml"
+                               << QByteArray("<?xml version=\"1.0\"?>\n<RdmSchedule>\n<RdmDev")
+                               << "rdmschedule.xml: it is not well-formed XML (line 3, column 7";
+    QTest::newRow("empty") << "networkdata.xml" << QByteArray("")
+                           << "networkdata.xml: it is not well-formed XML";
+    QTest::newRow("wrong root") << "profilemap.xml" << QByteArray("<NetworkData/>")
+                                << "profilemap.xml: its root element is \"NetworkData\", not \"ProfileMaps\"";
+    QTest::newRow("binary") << "generators.xml" << QByteArray("\x00\xff\x10", 3)
+                            << "generators.xml: it is not";
+    QTest::newRow("missing") << "rdmcontainer.xml" << QByteArray() << "";
+}
+
+void TestProject::unloadedFilesAreNamedAfterTheOpen()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, cause);
+
+    global().generatorData().clear();
+    global().generatorData().createGenerator();
+    QVERIFY(!savedProject("good.ovx").isEmpty());
+    const QString damaged = projectWith("damaged", file, bytes);
+    QVERIFY(!damaged.isEmpty());
+    m_dialogs.reset();
+
+    if (file == "profilemap.xml")
+        QTest::ignoreMessage(QtWarningMsg, "loadProfileMapData: invalid root element: NetworkData");
+    QVERIFY(global().openDataFile(damaged));
+    QCOMPARE(global().projectFileName(), damaged);
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), damaged);
+    // The other owners still loaded.
+    QCOMPARE(global().generatorData().count(), file == "generators.xml" ? 0 : 1);
+    if (cause.isEmpty()) {
+        QVERIFY(m_dialogs.boxes.isEmpty());
+    } else {
+        QCOMPARE(m_dialogs.events, (QStringList{"busy", "idle", "warning"}));
+        QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Open Project"));
+        const QString text = m_dialogs.boxes.at(0).at(2);
+        QVERIFY2(text.contains(damaged) && text.contains(cause), qPrintable(text));
+    }
+}
+
+void TestProject::lastProjectFileIsStoredAfterTheLoaders()
+{
+    global().generatorData().clear();
+    global().generatorData().createGenerator();
+    const QString previous = savedProject("stored-before.ovx");
+    QVERIFY(!previous.isEmpty());
+    const QString next = projectWith("stored-after", "settings.ini", QByteArray());
+    QVERIFY(!next.isEmpty());
+
+    // Were the program to end inside a loader, the next start would load
+    // the project that was open before.
+    QStringList seen;
+    const auto connection = connect(&global().generatorData(), &GeneratorData::generatorAdded, this,
+                                    [&seen] { seen << setting("EnvAuto", "lastProjectFile").toString(); });
+    QVERIFY(global().openDataFile(next));
+    disconnect(connection);
+    QCOMPARE(seen, QStringList{previous});
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), next);
 }
 
 QTEST_MAIN(TestProject)

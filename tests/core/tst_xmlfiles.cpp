@@ -1,0 +1,198 @@
+#include "XmlFiles.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+// The guarded XML reader: hostile, malformed and foreign files are refused or
+// named before any document is built; the program's own files load.
+class TestXmlFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void load_data();
+    void load();
+    void oversizedFileIsRefusedUnread();
+    void missingAndUnreadable();
+    void saveChecksWhatIsOnDisk();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+    QTemporaryDir m_dir;
+};
+
+namespace {
+
+QByteArray nested(int depth, const QByteArray& prolog = QByteArray())
+{
+    QByteArray bytes = prolog;
+    bytes.reserve(prolog.size() + depth * 7);
+    for (int i = 0; i < depth; ++i)
+        bytes += "<a>";
+    for (int i = 0; i < depth; ++i)
+        bytes += "</a>";
+    return bytes;
+}
+
+// One big entity referenced many times: gigabytes once expanded.
+QByteArray quadraticEntity()
+{
+    QByteArray bytes = "<?xml version=\"1.0\"?>\n<!DOCTYPE Generators [<!ENTITY big \"";
+    bytes += QByteArray(100 * 1024, 'x');
+    bytes += "\">]>\n<Generators>";
+    for (int i = 0; i < 20000; ++i)
+        bytes += "&big;";
+    bytes += "</Generators>\n";
+    return bytes;
+}
+
+QByteArray laughs(bool parameter)
+{
+    QByteArray bytes = "<?xml version=\"1.0\"?>\n<!DOCTYPE Generators [\n";
+    if (parameter)
+        bytes += "<!ENTITY % p0 \"lol\">\n<!ENTITY % p1 \"%p0;%p0;%p0;%p0;%p0;%p0;%p0;%p0;\">\n%p1;\n";
+    bytes += "<!ENTITY l0 \"lol\">\n";
+    for (int i = 1; i < 10; ++i) {
+        bytes += QByteArray("<!ENTITY l") + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            bytes += QByteArray("&l") + QByteArray::number(i - 1) + ";";
+        bytes += "\">\n";
+    }
+    bytes += "]>\n<Generators>&l9;</Generators>\n";
+    return bytes;
+}
+
+} // namespace
+
+void TestXmlFiles::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestXmlFiles::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = m_dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+void TestXmlFiles::load_data()
+{
+    using Status = XmlFiles::LoadResult::Status;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("cause");
+
+    const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    QTest::newRow("own file")
+        << declaration + "<Generators projectName=\"p\">\n <Generator name=\"a\"/>\n</Generators>\n"
+        << int(Status::Loaded) << "";
+    QTest::newRow("bare doctype as the savers write it")
+        << declaration + "<!DOCTYPE ProfileMapData>\n<Generators/>\n"
+        << int(Status::Loaded) << "";
+    QTest::newRow("256 deep") << nested(255, declaration + "<Generators>") + "</Generators>"
+                              << int(Status::Loaded) << "";
+    QTest::newRow("257 deep") << nested(256, declaration + "<Generators>") + "</Generators>"
+                              << int(Status::Refused) << "cap of 256 levels";
+    QTest::newRow("100000 deep") << nested(100000) << int(Status::Refused) << "cap of 256 levels";
+    QTest::newRow("100000 deep, never closed")
+        << QByteArray(declaration).append(QByteArray("<a>").repeated(100000)) << int(Status::Refused)
+        << "cap of 256 levels";
+    QTest::newRow("quadratic entity") << quadraticEntity() << int(Status::Refused) << "DTD internal subset";
+    QTest::newRow("billion laughs") << laughs(false) << int(Status::Refused) << "DTD internal subset";
+    // The stream reader does not expand parameter entities: not XML to it,
+    // and so never handed to the DOM.
+    QTest::newRow("parameter entities") << laughs(true) << int(Status::NotXml) << "Unexpected '%'";
+    QTest::newRow("internal subset without entities")
+        << declaration + "<!DOCTYPE Generators [<!ELEMENT Generators ANY>]>\n<Generators/>\n"
+        << int(Status::Refused) << "DTD internal subset";
+    QTest::newRow("undeclared entity") << declaration + "<Generators>&big;</Generators>\n"
+                                       << int(Status::NotXml) << "line 2";
+    QTest::newRow("truncated") << declaration + "<Generators>\n <Generator name=\"a\"/>\n <Gen"
+                               << int(Status::NotXml) << "line 4, column 5";
+    QTest::newRow("not XML") << QByteArray("PK\x03\x04 binary") << int(Status::NotXml) << "line 1, column";
+    QTest::newRow("empty file") << QByteArray() << int(Status::NotXml) << "not well-formed XML";
+    QTest::newRow("wrong root") << declaration + "<NetworkData/>\n"
+                                << int(Status::WrongRoot)
+                                << "its root element is \"NetworkData\", not \"Generators\"";
+    QTest::newRow("UTF-16, 100000 deep")
+        << QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(nested(100000)))
+        << int(Status::Refused) << "cap of 256 levels";
+}
+
+void TestXmlFiles::load()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    QFETCH(QString, cause);
+
+    const QString path = write("generators.xml", bytes);
+    QVERIFY(!path.isEmpty());
+    QElapsedTimer timer;
+    timer.start();
+    QDomDocument document;
+    const XmlFiles::LoadResult result = XmlFiles::load(path, "Generators", "LoadGeneratorData", document);
+    QVERIFY2(int(result.status) == status, qPrintable(result.text()));
+    QCOMPARE(bool(result), status == int(XmlFiles::LoadResult::Status::Loaded));
+    QCOMPARE(result.path, path);
+    QVERIFY2(result.cause.contains(cause), qPrintable(result.cause));
+    QVERIFY2(result.text().startsWith(path), qPrintable(result.text()));
+    QCOMPARE(result.isReportable(), !result);
+    if (result)
+        QCOMPARE(document.documentElement().tagName(), QString("Generators"));
+    // Refused without expanding anything.
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestXmlFiles::oversizedFileIsRefusedUnread()
+{
+    QFile file(m_dir.filePath("big.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("<Generators>"));
+    // Sparse: the cap is checked before a byte is read.
+    QVERIFY(file.resize(XmlFiles::maxFileSize + 1));
+    file.close();
+    QDomDocument document;
+    const XmlFiles::LoadResult result = XmlFiles::read(file.fileName(), document);
+    QVERIFY(result.isRefused());
+    QVERIFY2(result.cause.contains("cap of 64 MB"), qPrintable(result.cause));
+    QVERIFY(XmlFiles::check(file.fileName()).isRefused());
+    QVERIFY(document.isNull());
+}
+
+void TestXmlFiles::missingAndUnreadable()
+{
+    QDomDocument document;
+    const XmlFiles::LoadResult missing = XmlFiles::load(m_dir.filePath("none.xml"), "A", "x", document);
+    QCOMPARE(missing.status, XmlFiles::LoadResult::Status::Missing);
+    QVERIFY(!missing.isReportable());
+
+    const XmlFiles::LoadResult directory = XmlFiles::load(m_dir.path(), "A", "x", document);
+    QCOMPARE(directory.status, XmlFiles::LoadResult::Status::Unreadable);
+    QVERIFY(directory.isReportable());
+}
+
+void TestXmlFiles::saveChecksWhatIsOnDisk()
+{
+    QDomDocument document;
+    XmlFiles::createRoot(document, "Generators", false);
+    const QString path = m_dir.filePath("saved.xml");
+    QVERIFY(XmlFiles::save(path, document));
+    QVERIFY(XmlFiles::lastSaveError(path).isEmpty());
+    QDomDocument back;
+    QVERIFY(XmlFiles::load(path, "Generators", "x", back));
+
+    // A directory where the file should be: the save fails and says why.
+    const QString blocked = m_dir.filePath("blocked.xml");
+    QVERIFY(QDir().mkdir(blocked));
+    QVERIFY(!XmlFiles::save(blocked, document));
+    QVERIFY(!XmlFiles::lastSaveError(blocked).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestXmlFiles)
+#include "tst_xmlfiles.moc"

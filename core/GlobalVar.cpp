@@ -321,16 +321,45 @@ void GlobalVar::readProjectSettings(const QString& directory)
     preferences->changesApplied();
 }
 
-bool GlobalVar::writeProjectSettings(const QString& directory)
+bool GlobalVar::writeProjectSettings(const QString& directory, QString* cause)
 {
-    QSettings project(directory + QStringLiteral("/settings.ini"), QSettings::IniFormat);
-    // Written afresh: keys of an earlier or foreign project file (a password
-    // among them) must not travel on.
-    project.clear();
-    const QSettings application;
-    Preferences::instance()->copySettings(project, application);
-    project.sync();
-    return project.status() == QSettings::NoError;
+    const QString path = directory + QStringLiteral("/settings.ini");
+    int written = 0;
+    {
+        QSettings project(path, QSettings::IniFormat);
+        // Written afresh: keys of an earlier or foreign project file (a password
+        // among them) must not travel on.
+        project.clear();
+        const QSettings application;
+        Preferences::instance()->copySettings(project, application);
+        written = project.allKeys().size();
+        project.sync();
+        if (project.status() != QSettings::NoError) {
+            *cause = tr("the settings could not be written");
+            return false;
+        }
+    }
+    // A full disk can leave a short or empty file behind a sync that
+    // reported no error: every key has its line on disk, or the save fails.
+    QFile file(path);
+    // Nothing to write leaves no file at all.
+    if (written == 0 && !file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        *cause = file.errorString();
+        return false;
+    }
+    int lines = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (!line.isEmpty() && !line.startsWith('[') && line.contains('='))
+            ++lines;
+    }
+    if (lines != written) {
+        *cause = tr("%1 of its %2 settings are on disk").arg(lines).arg(written);
+        return false;
+    }
+    return true;
 }
 
 bool GlobalVar::saveData()
@@ -378,20 +407,27 @@ bool GlobalVar::saveProject(const QString& fileName)
         // Every owner saves even when an earlier one failed, so that the
         // message lists all files that could not be written.
         QStringList unwritten;
+        // Each file with the cause its save gave.
+        const auto failed = [&unwritten, &directory](const QString& file) {
+            const QString cause =
+                XmlFiles::lastSaveError(QDir::cleanPath(directory + QLatin1Char('/') + file));
+            unwritten << (cause.isEmpty() ? file : QStringLiteral("%1 (%2)").arg(file, cause));
+        };
         if (!m_networkDeviceData.saveNetworkDeviceData(directory))
-            unwritten << QStringLiteral("networkdata.xml");
+            failed(QStringLiteral("networkdata.xml"));
         if (!m_showData.SaveLampScheduleData(directory))
-            unwritten << QStringLiteral("lampschedule.xml");
+            failed(QStringLiteral("lampschedule.xml"));
         if (!m_rdmDeviceData.saveRdmScheduleData(directory))
-            unwritten << QStringLiteral("rdmschedule.xml");
+            failed(QStringLiteral("rdmschedule.xml"));
         if (!m_generatorData.SaveGeneratorData(directory))
-            unwritten << QStringLiteral("generators.xml");
+            failed(QStringLiteral("generators.xml"));
         if (!m_rdmContainer.saveRdmContainerData(directory))
-            unwritten << QStringLiteral("rdmcontainer.xml");
+            failed(QStringLiteral("rdmcontainer.xml"));
         if (!m_profileMapData.saveProfileMapData(directory))
-            unwritten << QStringLiteral("profilemap.xml");
-        if (!writeProjectSettings(directory))
-            unwritten << QStringLiteral("settings.ini");
+            failed(QStringLiteral("profilemap.xml"));
+        QString settingsCause;
+        if (!writeProjectSettings(directory, &settingsCause))
+            unwritten << QStringLiteral("settings.ini (%1)").arg(settingsCause);
         if (!unwritten.isEmpty()) {
             ok = false;
             error = tr("%1 could not be written in the working directory %2.")

@@ -138,7 +138,7 @@ private:
     void setProjectFileName(const QString& name);
     bool createDataDirectory();
     bool emptyDataDirectory();
-    bool writeProjectSettings(const QString& directory);
+    bool writeProjectSettings(const QString& directory, QString* cause);
     void readProjectSettings(const QString& directory);
     void showError(bool critical, const QString& title, const QString& text);
     void setBusy(bool busy);

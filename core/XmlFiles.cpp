@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -75,7 +76,7 @@ QHash<QString, QString>& saveErrors()
 
 bool saveFailed(const QString& path, const QString& cause)
 {
-    saveErrors().insert(path, cause);
+    saveErrors().insert(QDir::cleanPath(path), cause);
     qWarning().noquote() << QStringLiteral("cannot write %1: %2").arg(path, cause);
     return false;
 }
@@ -189,7 +190,7 @@ QDomElement createRoot(QDomDocument& document, const QString& rootName, bool wit
 
 bool save(const QString& path, const QDomDocument& document, int indent)
 {
-    saveErrors().remove(path);
+    saveErrors().remove(QDir::cleanPath(path));
     // Unbuffered: a full disk or a size limit fails the write that hit it,
     // instead of a flush inside commit() whose failure would go unseen.
     QSaveFile file(path);
@@ -217,7 +218,7 @@ bool save(const QString& path, const QDomDocument& document, int indent)
 
 QString lastSaveError(const QString& path)
 {
-    return saveErrors().value(path);
+    return saveErrors().value(QDir::cleanPath(path));
 }
 
 } // namespace XmlFiles

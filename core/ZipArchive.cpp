@@ -269,8 +269,9 @@ bool ZipArchive::extract(const ZipEntryInfo& entry, const QString& directory)
         return true;
 
     // A file that is replaced is either the old one or the complete new one.
+    // Unbuffered, so that a full disk fails the write that hit it.
     QSaveFile out(outPath);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(tr("%1: \"%2\" can't be written: %3").arg(m_path, outPath, out.errorString()));
     const bool ok = streamEntry(entry, [this, &out, &outPath](const char* chunk, qint64 size) {
         if (out.write(chunk, size) == size)
@@ -283,6 +284,12 @@ bool ZipArchive::extract(const ZipEntryInfo& entry, const QString& directory)
     }
     if (!out.commit())
         return fail(tr("%1: \"%2\" can't be written: %3").arg(m_path, outPath, out.errorString()));
+    const qint64 onDisk = QFileInfo(outPath).size();
+    if (quint64(onDisk) != entry.uncompressedSize)
+        return fail(tr("%1: \"%2\" holds %3 bytes on disk instead of %4 (is the disk full?)")
+                        .arg(m_path, outPath)
+                        .arg(onDisk)
+                        .arg(entry.uncompressedSize));
     return true;
 }
 

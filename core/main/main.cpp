@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTranslator>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -42,6 +43,10 @@ QString chooseLanguage(const QStringList& arguments)
 
 int main(int argc, char* argv[])
 {
+    // A file-size limit (ulimit -f) must fail the write that passes it, which
+    // the save reports, not end the program with the unsaved project.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     // Answered before anything else exists: no display, no settings needed.
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "-version") == 0 || std::strcmp(argv[i], "--version") == 0) {

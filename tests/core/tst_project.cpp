@@ -144,6 +144,7 @@ private slots:
     void unloadedFilesAreNamedAfterTheOpen_data();
     void unloadedFilesAreNamedAfterTheOpen();
     void lastProjectFileIsStoredAfterTheLoaders();
+    void fullTemporaryFolderFailsSaveAndOpen();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -163,6 +164,14 @@ private:
     static QStringList stagingDirectories();
     QString savedProject(const QString& name);
     void runFileSystemChild(const QString& directory);
+    void runFullTemporaryChild(const QString& outer);
+    // Why no tmpfs can be mounted in a private mount namespace here; empty
+    // when one can.
+    static QString tmpfsUnavailable(const QString& mountPoint);
+    // Re-runs the test function inside a private mount namespace over a
+    // tmpfs of size at mountPoint, and checks that it passed there.
+    void runInTmpfs(const QString& function, const QString& mountPoint, const QString& size,
+                    const QProcessEnvironment& environment);
     // An archive of the open project's files with file replaced by bytes
     // (removed when bytes is null).
     QString projectWith(const QString& name, const QString& file, const QByteArray& bytes);
@@ -632,6 +641,8 @@ void TestProject::failedSaveKeepsOldArchive_data()
                                      << "File too large";
     QTest::newRow("read-only directory") << "read-only directory"
                                          << "";
+    QTest::newRow("owner file past the file size limit") << "owner file size limit"
+                                                         << "generators.xml (File too large)";
 }
 
 void TestProject::failedSaveKeepsOldArchive()
@@ -643,7 +654,7 @@ void TestProject::failedSaveKeepsOldArchive()
 
     QTemporaryDir folder;
     const QString old = folder.filePath("old.ovx");
-    QVERIFY(global().saveDataAs(old));
+    QVERIFY2(global().saveDataAs(old), qPrintable(m_dialogs.boxes.value(0).value(2)));
     const QByteArray before = readFile(old);
     // Incompressible, so that the new archive is far bigger than the old one.
     QByteArray noise(512 * 1024, '\0');
@@ -659,7 +670,11 @@ void TestProject::failedSaveKeepsOldArchive()
     if (how == "missing directory") {
         target = folder.filePath("no/such/dir/new.ovx");
         saved = global().saveDataAs(target);
-    } else if (how == "file size limit") {
+    } else if (how == "file size limit" || how == "owner file size limit") {
+        // Enough generators for a generators.xml past the limit.
+        const int generators = how == "owner file size limit" ? 1500 : 0;
+        for (int i = 0; i < generators; ++i)
+            global().generatorData().createGenerator();
         // A real write failure without root: the kernel refuses to let any
         // file of this process grow past 64 KiB.
         std::signal(SIGXFSZ, SIG_IGN);
@@ -670,6 +685,7 @@ void TestProject::failedSaveKeepsOldArchive()
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
         saved = global().saveDataAs(target);
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved_limit), 0);
+        global().generatorData().clear();
     } else {
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
         saved = global().saveDataAs(target);
@@ -699,36 +715,50 @@ void TestProject::fullOrReadOnlyFileSystemKeepsOldArchive()
         runFileSystemChild(QString::fromLocal8Bit(childDirectory));
         return;
     }
-    if (::geteuid() != 0)
-        QSKIP("mounting a tmpfs needs root");
-    const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty())
-        QSKIP("unshare is not installed");
     QTemporaryDir mountPoint;
-    if (QProcess::execute(unshare, {"--mount", "--propagation", "private", "--", "sh", "-c",
-                                    "mount -t tmpfs -o size=64k tmpfs \"$0\"", mountPoint.path()}) != 0)
-        QSKIP("no tmpfs can be mounted in a private mount namespace here");
-
-    QProcess child;
+    const QString unavailable = tmpfsUnavailable(mountPoint.path());
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("ORVINET_TEST_TMPFS", mountPoint.path());
+    runInTmpfs("fullOrReadOnlyFileSystemKeepsOldArchive", mountPoint.path(), "256k", environment);
+}
+
+QString TestProject::tmpfsUnavailable(const QString& mountPoint)
+{
+    if (::geteuid() != 0)
+        return "mounting a tmpfs needs root";
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty())
+        return "unshare is not installed";
+    if (QProcess::execute(unshare, {"--mount", "--propagation", "private", "--", "sh", "-c",
+                                    "mount -t tmpfs -o size=64k tmpfs \"$0\"", mountPoint}) != 0)
+        return "no tmpfs can be mounted in a private mount namespace here";
+    return QString();
+}
+
+void TestProject::runInTmpfs(const QString& function, const QString& mountPoint, const QString& size,
+                             const QProcessEnvironment& environment)
+{
+    QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, {"--mount", "--propagation", "private", "--", "sh", "-c",
-                          "mount -t tmpfs -o size=256k,mode=0700 tmpfs \"$0\" && exec \"$1\" "
-                          "fullOrReadOnlyFileSystemKeepsOldArchive",
-                          mountPoint.path(), QCoreApplication::applicationFilePath()});
+    child.start(
+        QStandardPaths::findExecutable("unshare"),
+        {"--mount", "--propagation", "private", "--", "sh", "-c",
+         QString("mount -t tmpfs -o size=%1,mode=0700 tmpfs \"$0\" && exec \"$1\" %2").arg(size, function),
+         mountPoint, QCoreApplication::applicationFilePath()});
     QVERIFY(child.waitForFinished(240000));
     const QByteArray output = child.readAll();
     QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
-    QVERIFY2(output.contains("PASS   : TestProject::fullOrReadOnlyFileSystemKeepsOldArchive()"),
+    QVERIFY2(output.contains(QString("PASS   : TestProject::%1()").arg(function).toUtf8()),
              output.constData());
 }
 
 void TestProject::runFileSystemChild(const QString& directory)
 {
     const QString old = directory + "/old.ovx";
-    QVERIFY(global().saveDataAs(old));
+    QVERIFY2(global().saveDataAs(old), qPrintable(m_dialogs.boxes.value(0).value(2)));
     const QByteArray before = readFile(old);
     QByteArray noise(512 * 1024, '\0');
     QRandomGenerator generator(5);
@@ -1103,6 +1133,96 @@ void TestProject::lastProjectFileIsStoredAfterTheLoaders()
     disconnect(connection);
     QCOMPARE(seen, QStringList{previous});
     QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), next);
+}
+
+namespace {
+
+// Writes until the file system is full.
+void fillFileSystem(const QString& path)
+{
+    QFile filler(path);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray chunk(64 * 1024, 'f');
+    while (filler.write(chunk) == chunk.size()) {
+    }
+}
+
+} // namespace
+
+// Saving and opening with a full temporary folder (where the working
+// directory lives): a tmpfs in a private mount namespace as TMPDIR. Needs
+// root for the mount; the test re-runs itself inside the namespace.
+void TestProject::fullTemporaryFolderFailsSaveAndOpen()
+{
+    const QByteArray outer = qgetenv("ORVINET_TEST_FULL_TMP_OUTER");
+    if (!outer.isEmpty()) {
+        runFullTemporaryChild(QString::fromLocal8Bit(outer));
+        return;
+    }
+    QTemporaryDir temporary;
+    QTemporaryDir archives;
+    const QString unavailable = tmpfsUnavailable(temporary.path());
+    if (!unavailable.isEmpty())
+        QSKIP(qPrintable(unavailable));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ORVINET_TEST_FULL_TMP_OUTER", archives.path());
+    environment.insert("TMPDIR", temporary.path());
+    runInTmpfs("fullTemporaryFolderFailsSaveAndOpen", temporary.path(), "16m", environment);
+}
+
+void TestProject::runFullTemporaryChild(const QString& outer)
+{
+    QVERIFY(QDir::tempPath() != outer);
+    global().generatorData().clear();
+    global().generatorData().createGenerator();
+    const QString old = outer + "/old.ovx";
+    QVERIFY2(global().saveDataAs(old), qPrintable(m_dialogs.boxes.value(0).value(2)));
+    const QByteArray before = readFile(old);
+
+    // Save: the working directory can't take the files any more.
+    const QString filler = QDir::temp().filePath("filler");
+    fillFileSystem(filler);
+    global().generatorData().createGenerator();
+    m_dialogs.reset();
+    QVERIFY(!global().saveData());
+    QCOMPARE(readFile(old), before);
+    QCOMPARE(QDir(outer).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"old.ovx"});
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Save Project"));
+    QString text = m_dialogs.boxes.at(0).at(2);
+    QVERIFY2(text.contains(old) && text.contains("generators.xml") &&
+                 text.contains("No space left on device"),
+             qPrintable(text));
+
+    // Open: a project whose files no longer fit once unpacked.
+    const QString source = outer + "/big-src";
+    QByteArray noise(1024 * 1024, '\0');
+    QRandomGenerator generator(7);
+    for (char& c : noise)
+        c = char(generator.bounded(256));
+    writeFile(source + "/big.bin", noise);
+    writeFile(source + "/generators.xml", "<?xml version=\"1.0\"?>\n<Generators/>\n");
+    const QString big = outer + "/big.ovx";
+    QVERIFY(archiveDirectory(big, source, "This is a OrviNetMonitor project archieve"));
+    QVERIFY(QFile::remove(filler));
+    fillFileSystem(filler);
+    {
+        // Nearly full: room for the small files, not for all of them.
+        QFile file(filler);
+        QVERIFY(file.resize(file.size() - 256 * 1024));
+    }
+    m_dialogs.reset();
+    QVERIFY(!global().openDataFile(big));
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Open Project"));
+    text = m_dialogs.boxes.at(0).at(2);
+    QVERIFY2(text.contains(big) && (text.contains("No space left on device") || text.contains("disk full")),
+             qPrintable(text));
+    QCOMPARE(global().projectFileName(), old);
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), old);
+    QCOMPARE(global().generatorData().count(), 2);
 }
 
 QTEST_MAIN(TestProject)

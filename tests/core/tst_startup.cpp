@@ -10,6 +10,7 @@ class TestStartup : public QObject
 private slots:
     void versionQuery_data();
     void versionQuery();
+    void fileSizeLimitDoesNotKill();
 };
 
 void TestStartup::versionQuery_data()
@@ -41,6 +42,21 @@ void TestStartup::versionQuery()
     QDirIterator it(home.path(), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     QVERIFY2(!it.hasNext(), "the version query wrote a file");
+}
+
+// Under a file-size limit a write past it fails (EFBIG) instead of ending
+// the program with SIGXFSZ: here the version text, written to a file under a
+// limit of 0 blocks.
+void TestStartup::fileSizeLimitDoesNotKill()
+{
+    QTemporaryDir home;
+    QProcess shell;
+    shell.start("sh", {"-c", "ulimit -f 0 && exec \"$0\" -version > \"$1\"",
+                       QStringLiteral(ORVINET_BINARY_DIR "/orvinet-monitor"), home.filePath("version.txt")});
+    QVERIFY(shell.waitForFinished(30000));
+    QCOMPARE(shell.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(shell.exitCode(), 0);
+    QCOMPARE(QFileInfo(home.filePath("version.txt")).size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -304,17 +304,9 @@ void GlobalVar::readProjectSettings(const QString& directory)
     if (!QFileInfo(path).isFile())
         return;
     Preferences* preferences = Preferences::instance();
-    {
-        const QSettings project(path, QSettings::IniFormat);
-        if (project.status() != QSettings::NoError) {
-            qWarning().noquote()
-                << QStringLiteral("%1 can't be read; the settings stay as they are").arg(path);
-            return;
-        }
-        QSettings application;
-        // Skips the machine's library path and every stored password.
-        preferences->copySettings(application, project);
-        application.sync();
+    if (!preferences->importProjectSettings(path)) {
+        qWarning().noquote() << QStringLiteral("%1 can't be read; the settings stay as they are").arg(path);
+        return;
     }
     if (PreferencePages* pages = preferences->pages())
         pages->reloadSettings();

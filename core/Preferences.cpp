@@ -2,7 +2,11 @@
 
 #include "PreferenceDefaults.h"
 
+#include "PreferenceDefaults.h"
+#include "ProjectSettingsFile.h"
+
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -152,19 +156,97 @@ void Preferences::setPref(const QString& group, const QString& key, const QVaria
     reload();
 }
 
+namespace {
+// The type a setting is held as: a page key's from the defaults table, any
+// other key's from what the store holds; unknown for a key the program does
+// not have.
+int expectedType(const QString& key, const QSettings& application)
+{
+    const QString group = key.section(QLatin1Char('/'), 0, 0);
+    const QString name = key.section(QLatin1Char('/'), 1);
+    for (const PreferenceDefaults::Row* row : PreferenceDefaults::groupRows(group)) {
+        if (row->key == name)
+            return row->type();
+    }
+    if (!application.contains(key))
+        return QMetaType::UnknownType;
+    return application.value(key).userType() == QMetaType::QColor ? int(QMetaType::QColor)
+                                                                  : int(QMetaType::QString);
+}
+
+// Whether a value read from a project's file (text, a list of texts or a
+// colour) is a value of that type.
+bool hasType(const QVariant& value, int type)
+{
+    const bool colour = value.userType() == QMetaType::QColor;
+    if (type == QMetaType::QColor || colour)
+        return colour && type == QMetaType::QColor;
+    const QString text = value.toString();
+    bool ok = value.userType() == QMetaType::QString;
+    switch (type) {
+    case QMetaType::Bool:
+        return ok && (text == QLatin1String("true") || text == QLatin1String("false") ||
+                      text == QLatin1String("1") || text == QLatin1String("0"));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        if (ok)
+            text.toLongLong(&ok);
+        return ok;
+    default:
+        return true;
+    }
+}
+
+// Log file sequence numbers only ever grow: an older project must not make
+// new logs reuse numbers already written.
+bool keepsHigherSequenceNumber(const QString& key, const QSettings& target, const QVariant& value)
+{
+    return key == QLatin1String("RdmLogPref/logSequenceNo") && target.contains(key) &&
+           target.value(key).toULongLong() > value.toULongLong();
+}
+} // namespace
+
 void Preferences::copySettings(QSettings& target, const QSettings& source)
 {
     const QStringList keys = source.allKeys();
     for (const QString& key : keys) {
-        if (isMachineOrSecretKey(key))
-            continue;
-        // Log file sequence numbers only ever grow: an older project must not
-        // make new logs reuse numbers already written.
-        if (key == QLatin1String("RdmLogPref/logSequenceNo") && target.contains(key) &&
-            target.value(key).toULongLong() > source.value(key).toULongLong())
+        if (isMachineOrSecretKey(key) || keepsHigherSequenceNumber(key, target, source.value(key)))
             continue;
         target.setValue(key, source.value(key));
     }
+}
+
+bool Preferences::importProjectSettings(const QString& path)
+{
+    QList<QPair<QString, QVariant>> values;
+    if (!ProjectSettingsFile::read(path, &values))
+        return false;
+    QSettings application;
+    for (const auto& entry : qAsConst(values)) {
+        const QString& key = entry.first;
+        const QVariant& value = entry.second;
+        // The project to load at start is this machine's to record.
+        if (isMachineOrSecretKey(key) || key == QLatin1String("EnvAuto/lastProjectFile"))
+            continue;
+        const int type = expectedType(key, application);
+        if (type == QMetaType::UnknownType) {
+            qDebug().noquote()
+                << QStringLiteral("%1: %2 is no setting of this program; skipped").arg(path, key);
+            continue;
+        }
+        if (!hasType(value, type)) {
+            qDebug().noquote()
+                << QStringLiteral("%1: %2 has not the type of the setting; skipped").arg(path, key);
+            continue;
+        }
+        if (keepsHigherSequenceNumber(key, application, value))
+            continue;
+        application.setValue(key, value);
+    }
+    application.sync();
+    return true;
 }
 
 const QString& Preferences::getLastProjectFile()

@@ -46,6 +46,12 @@ public slots:
     QVariant getPref(const QString& group, const QString& key);
     void setPref(const QString& group, const QString& key, const QVariant& value);
     void copySettings(QSettings& target, const QSettings& source);
+    // Takes the settings of a project's "settings.ini" into the store: only
+    // keys the store already holds (the program's own), each as plain text
+    // or, where the store holds a colour, a well-formed colour, at most 4 KB
+    // long. Others are skipped with a debug line and keep their value.
+    // False when the file can't be read.
+    bool importProjectSettings(const QString& path);
     const QString& getLastProjectFile();
     bool isLampLibraryPathSet();
     void setLampLibraryPath(const QString& path);

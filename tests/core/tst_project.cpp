@@ -6,6 +6,7 @@
 #include "ZipTestArchives.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QDomDocument>
@@ -145,6 +146,8 @@ private slots:
     void unloadedFilesAreNamedAfterTheOpen();
     void lastProjectFileIsStoredAfterTheLoaders();
     void fullTemporaryFolderFailsSaveAndOpen();
+    void projectSettingsAreTakenWithCare_data();
+    void projectSettingsAreTakenWithCare();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -1223,6 +1226,78 @@ void TestProject::runFullTemporaryChild(const QString& outer)
     QCOMPARE(global().projectFileName(), old);
     QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), old);
     QCOMPARE(global().generatorData().count(), 2);
+}
+
+namespace {
+
+// A settings file as Qt writes it, holding one value.
+QByteArray iniWith(const QString& key, const QVariant& value)
+{
+    QTemporaryDir directory;
+    {
+        QSettings ini(directory.filePath("settings.ini"), QSettings::IniFormat);
+        ini.setValue(key, value);
+    }
+    QFile file(directory.filePath("settings.ini"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The project's settings.ini, the key looked at, what the store holds after
+// the open ("Kept" and rgb(1, 2, 3) are the values before it).
+void TestProject::projectSettingsAreTakenWithCare_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("expected");
+    const QString name = "GeneralProjInfoPref/projectName";
+    const QString colour = "DmxViewPref/viewBackground";
+    const QVariant kept("Kept");
+    const QVariant keptColour = QColor(1, 2, 3);
+    const QByteArray section = "[GeneralProjInfoPref]\nprojectName=";
+
+    QTest::newRow("plain value") << section + "New name\n" << name << QVariant("New name");
+    QTest::newRow("4096 characters") << section + QByteArray(4096, 'x') + "\n"
+                                     << name << QVariant(QString(4096, 'x'));
+    QTest::newRow("4097 characters") << section + QByteArray(4097, 'x') + "\n" << name << kept;
+    QTest::newRow("100 MB value") << section + QByteArray(100 * 1024 * 1024, 'x') + "\n" << name << kept;
+    QTest::newRow("colour") << iniWith(colour, QColor(10, 20, 30)) << colour << QVariant(QColor(10, 20, 30));
+    QTest::newRow("malformed colour")
+        << QByteArray("[DmxViewPref]\nviewBackground=@Variant("
+                      "\\0\\0\\0\\x43\\x7f\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0)\n")
+        << colour << keptColour;
+    QTest::newRow("truncated colour")
+        << QByteArray("[DmxViewPref]\nviewBackground=@Variant(\\0\\0\\0\\x43\\x1)\n") << colour << keptColour;
+    QTest::newRow("other type for a colour") << iniWith(colour, QRect(1, 2, 3, 4)) << colour << keptColour;
+    QTest::newRow("text for a colour") << iniWith(colour, "red") << colour << keptColour;
+    QTest::newRow("colour for text") << iniWith(name, QColor(10, 20, 30)) << name << kept;
+    QTest::newRow("escaped @Variant")
+        << section + "\"\\x40Variant(\\0\\0\\0\\x43\\x7f\\xff\\xff\\0\\0\\0\\0\\0\\0\\0\\0)\"\n"
+        << name << kept;
+    QTest::newRow("continued line") << section + "a\\\n@Variant(\\0\\0\\0\\x43\\x7f)\n" << name << kept;
+    QTest::newRow("unknown key") << QByteArray("[Bogus]\nkey=1\n") << "Bogus/key" << QVariant();
+}
+
+void TestProject::projectSettingsAreTakenWithCare()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, key);
+    QFETCH(QVariant, expected);
+
+    setSetting("GeneralProjInfoPref", "projectName", "Kept");
+    setSetting("DmxViewPref", "viewBackground", QColor(1, 2, 3));
+    QVERIFY(!savedProject("settings-before.ovx").isEmpty());
+    const QString path = projectWith("settings", "settings.ini", ini);
+    QVERIFY(!path.isEmpty());
+    const QByteArray archive = readFile(path);
+    m_dialogs.reset();
+
+    QVERIFY(global().openDataFile(path));
+    QVERIFY(m_dialogs.boxes.isEmpty());
+    QCOMPARE(QSettings().value(key), expected);
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), path);
+    QCOMPARE(readFile(path), archive);
 }
 
 QTEST_MAIN(TestProject)

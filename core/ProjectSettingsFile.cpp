@@ -1,0 +1,272 @@
+#include "ProjectSettingsFile.h"
+
+#include <QColor>
+#include <QDataStream>
+#include <QDebug>
+#include <QFile>
+#include <QStringList>
+
+namespace {
+
+// The key as Qt writes it: "%XX" and "%UXXXX" escapes, "\" for "/".
+QString unescapeKey(const QByteArray& key)
+{
+    QString result;
+    for (int i = 0; i < key.size();) {
+        const char ch = key.at(i);
+        if (ch == '\\') {
+            result += QLatin1Char('/');
+            ++i;
+            continue;
+        }
+        if (ch == '%' && i + 1 < key.size()) {
+            const int digits = key.at(i + 1) == 'U' ? 4 : 2;
+            const int first = i + 1 + (digits == 4 ? 1 : 0);
+            bool ok = false;
+            const int code = first + digits <= key.size() ? key.mid(first, digits).toInt(&ok, 16) : 0;
+            if (ok) {
+                result += QChar(ushort(code));
+                i = first + digits;
+                continue;
+            }
+        }
+        result += QChar::fromLatin1(ch);
+        ++i;
+    }
+    return result;
+}
+
+void chopTrailingSpaces(QString& text, int limit)
+{
+    int end = text.size();
+    while (end > limit && (text.at(end - 1) == QLatin1Char(' ') || text.at(end - 1) == QLatin1Char('\t')))
+        --end;
+    text.truncate(end);
+}
+
+bool isOctal(char ch)
+{
+    return ch >= '0' && ch <= '7';
+}
+
+int hexValue(char ch)
+{
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    if (ch >= 'A' && ch <= 'F')
+        return ch - 'A' + 10;
+    return -1;
+}
+
+// The value text as Qt's INI reader reads it: escapes, quoted parts and
+// commas that make a list. Returns the elements (one for a plain value).
+QStringList unescapeValue(const QByteArray& text, bool* isList)
+{
+    static const char escapes[][2] = {{'a', '\a'}, {'b', '\b'},  {'f', '\f'}, {'n', '\n'},
+                                      {'r', '\r'}, {'t', '\t'},  {'v', '\v'}, {'"', '"'},
+                                      {'?', '?'},  {'\'', '\''}, {'\\', '\\'}};
+    QStringList elements;
+    QString current;
+    bool inQuotes = false;
+    bool quoted = false;
+    *isList = false;
+    int i = 0;
+    const int size = text.size();
+    const auto skipSpaces = [&] {
+        while (i < size && (text.at(i) == ' ' || text.at(i) == '\t'))
+            ++i;
+    };
+    skipSpaces();
+    int chopLimit = 0;
+    while (i < size) {
+        const char ch = text.at(i);
+        if (ch == '\\') {
+            ++i;
+            if (i >= size)
+                break;
+            const char code = text.at(i++);
+            bool known = false;
+            for (const auto& escape : escapes) {
+                if (code == escape[0]) {
+                    current += QLatin1Char(escape[1]);
+                    known = true;
+                    break;
+                }
+            }
+            if (!known && code == 'x') {
+                int value = 0;
+                while (i < size && hexValue(text.at(i)) >= 0)
+                    value = ((value << 4) | hexValue(text.at(i++))) & 0xFFFF;
+                current += QChar(ushort(value));
+            } else if (!known && isOctal(code)) {
+                int value = code - '0';
+                while (i < size && isOctal(text.at(i)))
+                    value = ((value << 3) | (text.at(i++) - '0')) & 0xFFFF;
+                current += QChar(ushort(value));
+            }
+            chopLimit = current.size();
+        } else if (ch == '"') {
+            ++i;
+            quoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                skipSpaces();
+        } else if (ch == ',' && !inQuotes) {
+            if (!quoted)
+                chopTrailingSpaces(current, chopLimit);
+            *isList = true;
+            elements << current;
+            current.clear();
+            quoted = false;
+            chopLimit = 0;
+            ++i;
+            skipSpaces();
+        } else {
+            int j = i + 1;
+            while (j < size && text.at(j) != '\\' && text.at(j) != '"' && (text.at(j) != ',' || inQuotes))
+                ++j;
+            current += QString::fromUtf8(text.constData() + i, j - i);
+            i = j;
+        }
+    }
+    if (!quoted)
+        chopTrailingSpaces(current, chopLimit);
+    elements << current;
+    return elements;
+}
+
+// One element as a value: plain text, or a colour; anything Qt would read as
+// another special form is refused (invalid result).
+QVariant elementValue(const QString& element)
+{
+    if (!element.startsWith(QLatin1Char('@')))
+        return element;
+    if (element.startsWith(QLatin1String("@@")))
+        return element.mid(1);
+    const QLatin1String prefix("@Variant(");
+    if (element.startsWith(prefix) && element.endsWith(QLatin1Char(')'))) {
+        const QString inner = element.mid(prefix.size(), element.size() - prefix.size() - 1);
+        for (const QChar c : inner) {
+            if (c.unicode() > 0xFF)
+                return QVariant();
+        }
+        return ProjectSettingsFile::colourFromVariantBytes(inner.toLatin1());
+    }
+    return QVariant();
+}
+
+} // namespace
+
+QVariant ProjectSettingsFile::colourFromVariantBytes(const QByteArray& bytes)
+{
+    // The layout Qt's settings use for a colour, taken from Qt itself.
+    static const QByteArray reference = [] {
+        QByteArray data;
+        QDataStream stream(&data, QIODevice::WriteOnly);
+        stream.setVersion(QDataStream::Qt_4_0);
+        stream << QVariant(QColor(1, 2, 3));
+        return data;
+    }();
+    static const int specOffset = 4; // after the 32-bit type id
+    if (bytes.size() != reference.size() || !bytes.startsWith(reference.left(specOffset)))
+        return QVariant();
+    const int spec = qint8(bytes.at(specOffset));
+    if (spec < QColor::Invalid || spec > QColor::ExtendedRgb)
+        return QVariant();
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_4_0);
+    QVariant value;
+    stream >> value;
+    if (stream.status() != QDataStream::Ok || value.userType() != QMetaType::QColor)
+        return QVariant();
+    return value;
+}
+
+bool ProjectSettingsFile::read(const QString& path, QList<QPair<QString, QVariant>>* values)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString section;
+    bool continued = false; // the previous line ended in a line continuation
+    int lineNumber = 0;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine(maxLineLength + 2);
+        ++lineNumber;
+        const bool complete = line.endsWith('\n') || file.atEnd();
+        if (!complete) {
+            // Skipped whole, however long, without being kept.
+            qDebug().noquote() << QStringLiteral("%1 line %2: longer than %3 characters; skipped")
+                                      .arg(path)
+                                      .arg(lineNumber)
+                                      .arg(maxLineLength);
+            while (!file.atEnd() && !file.readLine(maxLineLength + 2).endsWith('\n')) {
+            }
+            continued = false;
+            continue;
+        }
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        // Qt reads a line ending in an unescaped backslash together with the
+        // next one; the program never writes such lines.
+        int backslashes = 0;
+        while (backslashes < line.size() && line.at(line.size() - 1 - backslashes) == '\\')
+            ++backslashes;
+        const bool wasContinued = continued;
+        continued = backslashes % 2 == 1;
+        if (wasContinued || continued)
+            continue;
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#'))
+            continue;
+        if (trimmed.startsWith('[')) {
+            const int close = trimmed.indexOf(']');
+            section = close > 0 ? unescapeKey(trimmed.mid(1, close - 1)) : QString();
+            if (section.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+                section.clear();
+            continue;
+        }
+        const int equals = trimmed.indexOf('=');
+        if (equals <= 0)
+            continue;
+        const QString name = unescapeKey(trimmed.left(equals).trimmed());
+        const QString key = section.isEmpty() ? name : section + QLatin1Char('/') + name;
+        bool isList = false;
+        const QStringList elements = unescapeValue(trimmed.mid(equals + 1), &isList);
+        int length = 0;
+        QVariantList converted;
+        bool plain = true;
+        for (const QString& element : elements) {
+            length += element.size();
+            const QVariant value = elementValue(element);
+            if (!value.isValid())
+                plain = false;
+            converted << value;
+        }
+        if (length > maxValueLength) {
+            qDebug().noquote() << QStringLiteral("%1: %2 is longer than %3 characters; skipped")
+                                      .arg(path, key)
+                                      .arg(maxValueLength);
+            continue;
+        }
+        bool colourInList = false;
+        for (const QVariant& value : qAsConst(converted))
+            colourInList = colourInList || (isList && value.userType() == QMetaType::QColor);
+        if (!plain || colourInList) {
+            qDebug().noquote()
+                << QStringLiteral("%1: %2 is not plain text or a colour; skipped").arg(path, key);
+            continue;
+        }
+        if (isList) {
+            QStringList list;
+            for (const QVariant& value : qAsConst(converted))
+                list << value.toString();
+            values->append(qMakePair(key, QVariant(list)));
+        } else {
+            values->append(qMakePair(key, converted.first()));
+        }
+    }
+    return file.error() == QFileDevice::NoError;
+}

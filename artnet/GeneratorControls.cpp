@@ -15,11 +15,10 @@ GeneratorControls::GeneratorControls(QObject* parent)
     buildPattern();
 }
 
-GeneratorControls::~GeneratorControls()
-{
-    if (m_timer)
-        disconnect(m_timer, &QTimer::timeout, this, &GeneratorControls::frameTimeOut);
-}
+// The object's own destruction leaves the rate timer: it drops this
+// receiver's connections directly, where a disconnect by signal and slot
+// searches all of the timer's connections (quadratic when many generators go).
+GeneratorControls::~GeneratorControls() = default;
 
 QString GeneratorControls::name() const
 {

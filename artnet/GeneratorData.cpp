@@ -67,14 +67,17 @@ void GeneratorData::shutdown()
     }
 }
 
-GeneratorControls* GeneratorData::appendGenerator(const std::function<void(GeneratorControls*)>& setup)
+GeneratorControls* GeneratorData::appendGenerator(const std::function<void(GeneratorControls*)>& setup,
+                                                  int rate)
 {
     auto* generator = new GeneratorControls;
     generator->moveToThread(&m_workerThread);
     connect(&m_workerThread, &QThread::finished, generator, &QObject::deleteLater);
     m_generators.append(generator);
     const int index = m_generators.size() - 1;
-    setGeneratorRate(index, DefaultRate);
+    // Attached once, to the timer it keeps: leaving a timer searches all of
+    // that timer's connections, which made loading many generators quadratic.
+    setGeneratorRate(index, rate);
     if (setup)
         setup(generator);
     connectToEngine(generator);
@@ -178,17 +181,17 @@ XmlFiles::LoadResult GeneratorData::LoadGeneratorData(const QString& directory)
         const int fps = readInt(element, QStringLiteral("fps"));
         // The generator is fully set up before it is announced, so views and
         // sorted proxies see its real values.
-        appendGenerator([&](GeneratorControls* generator) {
-            generator->setName(element.attribute(QStringLiteral("name")));
-            generator->setFirstUniverse(readUInt(element, QStringLiteral("rangeStart")));
-            generator->setLastUniverse(readUInt(element, QStringLiteral("rangeStop")));
-            generator->setProtocol(readInt(element, QStringLiteral("protocol")));
-            generator->setPriority(quint8(readUInt(element, QStringLiteral("priority")) & 0xFF));
-            generator->setFunction(readInt(element, QStringLiteral("function")));
-            // Sets the fps too.
-            setGeneratorRate(m_generators.size() - 1, fps);
-            generator->setEnabled(readUInt(element, QStringLiteral("enabled")) != 0);
-        });
+        appendGenerator(
+            [&](GeneratorControls* generator) {
+                generator->setName(element.attribute(QStringLiteral("name")));
+                generator->setFirstUniverse(readUInt(element, QStringLiteral("rangeStart")));
+                generator->setLastUniverse(readUInt(element, QStringLiteral("rangeStop")));
+                generator->setProtocol(readInt(element, QStringLiteral("protocol")));
+                generator->setPriority(quint8(readUInt(element, QStringLiteral("priority")) & 0xFF));
+                generator->setFunction(readInt(element, QStringLiteral("function")));
+                generator->setEnabled(readUInt(element, QStringLiteral("enabled")) != 0);
+            },
+            fps);
     }
     return result;
 }

@@ -64,7 +64,10 @@ signals:
     void generatorAdded(int index);
 
 private:
-    GeneratorControls* appendGenerator(const std::function<void(GeneratorControls*)>& setup);
+    // Appends a generator following the timer of rate (none outside 1..40),
+    // set up by setup before it is announced.
+    GeneratorControls* appendGenerator(const std::function<void(GeneratorControls*)>& setup,
+                                       int rate = DefaultRate);
     void connectToEngine(GeneratorControls* generator);
     void releaseGenerator(GeneratorControls* generator);
 

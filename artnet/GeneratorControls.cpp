@@ -223,8 +223,17 @@ void GeneratorControls::buildPattern()
     }
 }
 
+void GeneratorControls::setPacedOutput(bool paced)
+{
+    m_framePending.store(false);
+    m_paced.store(paced);
+}
+
 void GeneratorControls::frameTimeOut()
 {
+    // The previous frame still waits for the receiver: this one is skipped.
+    if (m_paced.load() && m_framePending.load())
+        return;
     QMutexLocker frameLocker(&m_frameLock);
     quint32 first;
     quint32 last;
@@ -270,6 +279,8 @@ void GeneratorControls::frameTimeOut()
         frame = m_frame;
     }
     if (protocol == ArtNet) {
+        if (m_paced.load())
+            m_framePending.store(true);
         emit sendArtDmxPackets(first, last, frame);
         if (sync)
             emit sendArtSync();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
+
 // One DMX test-pattern generator: its settings, the 512-slot pattern of its
 // function and the frame it sends to a range of universes on each tick of
 // its rate timer. Lives on the generators' worker thread; the GUI thread
@@ -83,6 +85,13 @@ public:
 public slots:
     void frameTimeOut();
 
+    // Paced output: once a frame is handed on, the next one is built only
+    // after frameDelivered(), so frames never pile up behind a busy receiver
+    // (they are skipped instead). Off until the owner connects a receiver
+    // that acknowledges.
+    void setPacedOutput(bool paced);
+    void frameDelivered() { m_framePending.store(false); }
+
 signals:
     void sendArtDmxPackets(quint32 first, quint32 last, const QByteArray& levels);
     void sendSAcnPackets(quint32 first, quint32 last, quint8 priority, const QByteArray& levels);
@@ -110,6 +119,8 @@ private:
     quint16 m_phase = 0;
     bool m_sync = false;
     bool m_stopped = false;
+    std::atomic<bool> m_paced{false};
+    std::atomic<bool> m_framePending{false};
     QByteArray m_panelLevels;
     QPointer<QObject> m_panelWindow;
 };

@@ -126,9 +126,17 @@ void GeneratorData::connectToEngine(GeneratorControls* generator)
 {
     if (!m_engine || !generator)
         return;
-    // The generator runs on the worker thread, so these calls are queued to the engine's thread.
-    connect(generator, &GeneratorControls::sendArtDmxPackets, m_engine, &ArtNetEngine::sendArtDmxPackets,
-            Qt::UniqueConnection);
+    // The generator runs on the worker thread, so these calls are queued to
+    // the engine's thread. The generator builds its next frame only once the
+    // engine sent this one: a busy GUI thread never collects more than one
+    // frame per generator, whatever the rate and range.
+    ArtNetEngine* engine = m_engine;
+    connect(generator, &GeneratorControls::sendArtDmxPackets, engine,
+            [engine, generator](quint32 first, quint32 last, const QByteArray& levels) {
+                engine->sendArtDmxPackets(first, last, levels);
+                generator->frameDelivered();
+            });
+    generator->setPacedOutput(true);
     connect(generator, &GeneratorControls::sendArtSync, m_engine, &ArtNetEngine::sendArtSync,
             Qt::UniqueConnection);
 }

@@ -117,6 +117,7 @@ private slots:
     void removalStopsOutput();
     void panelGoesBeforeItsGenerator();
     void framesTakeOneSnapshot();
+    void busyGuiThreadCollectsOneFramePerGenerator();
 
 private:
     QTemporaryDir m_dir;
@@ -571,6 +572,35 @@ void TestGeneratorData::framesTakeOneSnapshot()
     QMutexLocker locker(&mutex);
     QVERIFY(frames > 0);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join(QLatin1Char(' '))));
+}
+
+// While the GUI thread (the engine's) is busy, the generators keep their
+// pace on the worker thread; what waits for the engine is one frame per
+// generator, not every frame of the busy time.
+void TestGeneratorData::busyGuiThreadCollectsOneFramePerGenerator()
+{
+    auto* transport = new ArtNetFakeTransport;
+    ArtNetEngine engine(QHostAddress(QStringLiteral("127.0.0.1")), 6454, 6, false, transport);
+    GeneratorData data;
+    data.setArtNetEngine(&engine);
+    for (int i = 0; i < 3; ++i) {
+        GeneratorControls* generator = data.createGenerator();
+        generator->setUniverseRange(quint32(i), quint32(i));
+        data.setGeneratorRate(i, 40);
+        generator->setEnabled(true);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(universesSent(*transport), (QSet<quint16>{0, 1, 2}), 5000);
+
+    QCoreApplication::processEvents();
+    const int before = artDmxCount(*transport);
+    // Forty ticks of every generator pass while the GUI thread sleeps.
+    QThread::msleep(1000);
+    QCoreApplication::sendPostedEvents(&engine, QEvent::MetaCall);
+    const int collected = artDmxCount(*transport) - before;
+    QVERIFY2(collected <= 3, qPrintable(QString::number(collected)));
+    // And the output goes on at its rate afterwards.
+    QTRY_VERIFY_WITH_TIMEOUT(artDmxCount(*transport) - before > collected + 10, 5000);
+    data.clear();
 }
 
 QTEST_GUILESS_MAIN(TestGeneratorData)

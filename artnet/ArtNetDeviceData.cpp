@@ -114,3 +114,12 @@ QDomElement ArtNetDeviceData::saveXml(QDomDocument& doc) const
     element.setAttribute(QStringLiteral("online"), m_online ? QStringLiteral("yes") : QStringLiteral("no"));
     return element;
 }
+
+QList<ArtPollReply> ArtNetDeviceData::replies() const
+{
+    QList<ArtPollReply> list;
+    list.reserve(m_replies.size());
+    for (const ArtPollReply* reply : m_replies)
+        list.append(*reply);
+    return list;
+}

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDomElement>
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -44,6 +45,9 @@ public:
     QString getShortName() const;
     quint8 getStyle() const;
     bool supportsWebConfig() const;
+
+    // Every stored reply, in ascending bind index.
+    QList<ArtPollReply> replies() const;
 
     QString oemManufacturer() const { return m_oemManufacturer; }
     QString oemProduct() const { return m_oemProduct; }

@@ -93,6 +93,19 @@ private slots:
         QCOMPARE(device.m_oemProduct, QString("MAHub"));
     }
 
+    void repliesInBindIndexOrder()
+    {
+        ArtNetDeviceData device(makeReply(3, 0x0001, "Third"), clock());
+        device.updatePacket(makeReply(1, 0x0001, "First"));
+        device.updatePacket(makeReply(2, 0x0001, "Second"));
+        device.updatePacket(makeReply(1, 0x0001, "First again")); // refreshed, not added
+        const QList<ArtPollReply> replies = device.replies();
+        QCOMPARE(replies.size(), 3);
+        QCOMPARE(QString::fromLatin1(replies.at(0).ShortName), QString("First again"));
+        QCOMPARE(int(replies.at(1).BindIndex), 2);
+        QCOMPARE(int(replies.at(2).BindIndex), 3);
+    }
+
     void unknownOemKeepsTexts()
     {
         ArtNetDeviceData fresh(makeReply(1, 0x7F04), clock());

@@ -46,7 +46,7 @@ public:
     // The node the device was found through; null once the node is gone.
     NetworkPeer* gatewayNode() const;
     // The node's address, kept when the node object goes.
-    QHostAddress nodeAddress() const { return m_nodeAddress; }
+    const QHostAddress& nodeAddress() const { return m_nodeAddress; }
     QString nodeAddressText() const { return m_nodeAddress.toString(); }
     quint8 outlet() const { return m_outlet; }
     quint8 portNo() const { return m_portNo; }
@@ -94,6 +94,16 @@ public:
     int requestedStatusType() const { return int(m_requestedStatusType); }
     void setRequestedStatusType(int type) { m_requestedStatusType = quint32(type); }
     quint8 expectedTransactionNumber() const { return m_expectedTransactionNumber; }
+    // The status id a STATUS_ID_DESCRIPTION request asked for, by the transaction number it
+    // left with: the answer carries only the text.
+    void setStatusIdOfTransaction(quint8 transaction, quint16 id)
+    {
+        m_statusIdByTransaction.insert(transaction, id);
+    }
+    quint16 statusIdOfTransaction(quint8 transaction) const
+    {
+        return m_statusIdByTransaction.value(transaction, 0);
+    }
     void setExpectedTransactionNumber(quint8 number) { m_expectedTransactionNumber = number; }
 
     // The UID carries the maker's ESTA manufacturer id.
@@ -122,6 +132,7 @@ private:
     quint8 m_expectedTransactionNumber = 0;
     quint32 m_requestedStatusType = 0;
     QList<quint16> m_statusIdRequests;
+    QHash<quint8, quint16> m_statusIdByTransaction;
     QList<RdmStatusMessage*> m_statusMessages;
     quint8 m_missedPolls = 0;
 };

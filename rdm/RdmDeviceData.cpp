@@ -18,11 +18,13 @@ RdmDeviceData::RdmDeviceData(QObject* parent) : QObject(parent)
 
 RdmDeviceData::~RdmDeviceData()
 {
+    clearRequestTables();
     deleteDevices();
 }
 
 void RdmDeviceData::clear()
 {
+    clearRequestTables();
     deleteDevices();
     emit rdmDeviceDataCleared();
 }
@@ -76,6 +78,8 @@ void RdmDeviceData::forgetDevice(QObject* object)
     // Called from destroyed() as well, when the object is no RdmDevice any
     // more: only addresses are compared (QObject is the first and only base).
     const void* gone = object;
+    // No request outlives its device.
+    purgeRequests(gone);
     const auto isGone = [gone](const RdmDevice* device) { return static_cast<const void*>(device) == gone; };
     m_deviceList.erase(std::remove_if(m_deviceList.begin(), m_deviceList.end(), isGone), m_deviceList.end());
     for (auto it = m_devicesByUid.begin(); it != m_devicesByUid.end();) {

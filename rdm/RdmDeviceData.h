@@ -1,16 +1,22 @@
 #pragma once
 
+#include "ArtNetDeviceData.h"
+#include "ArtRdm.h"
 #include "RdmPolledSensor.h"
 #include "XmlFiles.h"
 
+#include <QDateTime>
 #include <QDomElement>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
 
 class QDomDocument;
 class RdmDevice;
+class RdmNodePortTable;
+class RdmRequest;
 
 // Registry of the discovered RDM devices and their outgoing request queues.
 class RdmDeviceData : public QObject
@@ -57,4 +63,36 @@ private:
     QList<RdmDevice*> m_deviceList;
     QList<RdmPolledSensor> m_polledSensors;
     // ---- end of devices ----
+
+    // ---- Outgoing request queues per node address, universe and port ----
+public:
+    // Milliseconds on a monotonic clock; tests inject their own.
+    using Clock = ArtNetDeviceData::Clock;
+    void setClock(Clock clock);
+
+    // Files a copy of the packet in the queue of the device's node, universe and port (tables
+    // created on first use); without a device, a copy in every existing port queue. A message
+    // whose length is not 24 + PDL or whose PDL exceeds 231 is refused (false).
+    bool enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool front, bool pidFilter);
+    // Files copies of a request that the caller keeps: one per port queue of every node, each
+    // addressed to its node with that port's Net, Address and port id.
+    bool broadcastRequest(RdmRequest& request, bool front);
+    // Nothing leaves that port's queue for the given time; nothing happens for a port without a queue.
+    void holdOffQueue(const QHostAddress& node, quint16 universe, quint8 port, quint32 milliseconds);
+    int pendingRequestCount() const;
+    int portQueueCount() const;
+    // At most one due request per port queue; the caller owns them. The QDateTime overload is
+    // for callers that pass the time of their tick; the monotonic clock decides.
+    QList<RdmRequest*> takeDueRequests();
+    QList<RdmRequest*> takeDueRequests(const QDateTime& now);
+    // Destroys every table with its queues and waiting requests.
+    void clearRequestTables();
+
+private:
+    // Destroys the waiting requests for a device (compared by address: it may be mid-destruction).
+    void purgeRequests(const void* device);
+
+    QHash<quint32, RdmNodePortTable*> m_requestTables; // by IPv4 address
+    Clock m_clock = &ArtNetDeviceData::monotonicMs;
+    // ---- end of request queues ----
 };

@@ -218,9 +218,11 @@ signals:
     void rdmUpdateEndDevices(RdmSubDevice* subDevice);
     void endpointAdded(RdmEndpointInfo* endpoint);
 
-protected:
-    // Null when there is none or it is gone.
+public:
+    // Null when there is none or it is gone. The request queues judge the PID filter with it.
     RdmContainer* catalogue() const;
+
+protected:
     void announce() { emit rdmDeviceUpdated(this); }
 
 private:

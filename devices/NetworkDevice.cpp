@@ -1,8 +1,18 @@
 #include "NetworkDevice.h"
 
+#include "ArtNetDeviceData.h"
+#include "ArtNetProtocol.h"
+#include "DeviceProductTable.h"
+
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "ZarbNode.h"
+
+#include <QCoreApplication>
+#include <QIcon>
+#include <QStringList>
+
+#include <algorithm>
 
 NetworkDevice::NetworkDevice(NetworkDeviceData* root, const QString& mac)
     : OrvinetDeviceTreeItem(root, root), m_root(root), m_mac(mac)
@@ -96,8 +106,96 @@ OrvinetDeviceTreeItem* NetworkDevice::child(int row) const
 QVariant NetworkDevice::data(int column, int role) const
 {
     if (role == Qt::DisplayRole && column == 0)
-        return m_mac;
+        return displayName();
+    if (role == Qt::DisplayRole && column == 1)
+        return infoText();
+    if (role == Qt::DecorationRole && column == 0)
+        return QIcon(statusIconName());
+    if (role == Qt::ToolTipRole && column == 0) {
+        if (DeviceProductTable::find(m_productId))
+            return DeviceProductTable::toolTip(m_productId);
+        return artNetToolTip();
+    }
     return QVariant();
+}
+
+QString NetworkDevice::displayName() const
+{
+    if (DeviceProductTable::find(m_productId))
+        return DeviceProductTable::name(m_productId);
+    QStringList names;
+    for (const NetworkPeer* peer : m_peers) {
+        for (const ArtNetDeviceData* entry : peer->artNetEntries())
+            names << entry->oemProduct();
+    }
+    if (names.isEmpty())
+        return tr("Network device");
+    return names.join(QStringLiteral(" / "));
+}
+
+QString NetworkDevice::infoText() const
+{
+    QStringList names;
+    for (const NetworkPeer* peer : m_peers) {
+        const ZarbNode* node = peer->node();
+        if (!node)
+            continue;
+        const int family = NetworkPeer::productFamily(node->productId());
+        if (family == 1 || family == 2)
+            names << peer->artNetShortNames();
+    }
+    const QString text = names.join(QStringLiteral(" / "));
+    if (text.isEmpty() || text == QLatin1String(" / "))
+        return m_mac;
+    return text;
+}
+
+QString NetworkDevice::statusIconName() const
+{
+    for (const NetworkPeer* peer : m_peers) {
+        const ZarbNode* node = peer->node();
+        const QList<ArtNetDeviceData*> entries = peer->artNetEntries();
+        const bool online = std::any_of(entries.cbegin(), entries.cend(),
+                                        [](const ArtNetDeviceData* entry) { return entry->isOnline(); });
+        if (online)
+            return node ? QStringLiteral(":/device_icon/node_blue")
+                        : QStringLiteral(":/device_icon/node_green");
+        if (!node)
+            continue;
+        if (node->hasTcp()) {
+            if (node->isConnectPending() || node->isConnected())
+                return QStringLiteral(":/device_icon/node_orange");
+        } else if (node->isConnected()) {
+            // A generic switch without a configuration channel is seen through its link reports.
+            return node->productId() <= 1 ? QStringLiteral(":/device_icon/node_orange")
+                                          : QStringLiteral(":/device_icon/node_blue");
+        }
+    }
+    return QStringLiteral(":/device_icon/node_red");
+}
+
+QString NetworkDevice::artNetToolTip() const
+{
+    const QString directory = QCoreApplication::applicationDirPath();
+    const QString heading = QStringLiteral("<tr><th colspan=3 align=\"left\">%1</tr>");
+    QString text = QStringLiteral("<table>");
+    for (const NetworkPeer* peer : m_peers) {
+        text += heading.arg(peer->address().toString());
+        for (const ArtNetDeviceData* entry : peer->artNetEntries()) {
+            if (!entry->isOnline())
+                continue;
+            text += QStringLiteral("<tr><td/><td><img src=\"%1/images/artnet_oem/0x%2.png\" /></td>"
+                                   "<td>%3<br />%4</td></tr>")
+                        .arg(directory, QStringLiteral("%1").arg(entry->getOem(), 4, 16, QLatin1Char('0')),
+                             entry->oemManufacturer(), entry->oemProduct());
+            // The first-generation DMX8 nodes of the maker run the old protocol until upgraded.
+            if (entry->getOem() == ArtNet::OemOrviNetDmx8 &&
+                m_mac.startsWith(QLatin1String(ArtNet::OwnMacPrefix), Qt::CaseSensitive))
+                text += heading.arg(tr("Upgrade firmware to use V2 functionality"));
+        }
+    }
+    text += QStringLiteral("</table>");
+    return text;
 }
 
 QString NetworkDevice::macText(const quint8* mac)

@@ -56,6 +56,16 @@ public:
     const QString& group() const { return m_group; }
     void setGroup(const QString& group) { m_group = group; }
 
+    // The product's name; for unknown products the OEM product names of every Art-Net entry,
+    // or "Network device" without entries.
+    QString displayName() const;
+    // The Art-Net short names of the maker's nodes, or the MAC text when there are none.
+    QString infoText() const;
+    // The resource path of the status icon: the first address that tells decides.
+    QString statusIconName() const;
+    // Every address with its online Art-Net entries as rich text.
+    QString artNetToolTip() const;
+
     int childCount() const override { return m_peers.size(); }
     int columnCount() const override { return 2; }
     QVariant data(int column, int role) const override;

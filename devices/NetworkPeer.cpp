@@ -5,8 +5,12 @@
 #include "NodeFactory.h"
 #include "ZarbNode.h"
 
+#include <QDebug>
+#include <QDesktopServices>
+#include <QIcon>
 #include <QMetaObject>
 #include <QStringList>
+#include <QUrl>
 
 NetworkPeer::NetworkPeer(NetworkDevice* device, const QHostAddress& address)
     : OrvinetDeviceTreeItem(device, device), m_device(device), m_address(NetworkDevice::plainAddress(address))
@@ -200,8 +204,9 @@ void NetworkPeer::resetOrviNode()
 
 int NetworkPeer::childCount() const
 {
-    // Another monitor has a TCP channel too but is no node to show.
-    return m_node && m_node->hasTcp() && m_node->productId() != 35 ? 1 : 0;
+    // Another monitor has a TCP channel too but is no node to show; the row exists exactly
+    // when the node's DMX side does, so that the model never counts a row it cannot give.
+    return m_node && m_node->hasTcp() && m_node->productId() != 35 && m_node->treeItem() ? 1 : 0;
 }
 
 OrvinetDeviceTreeItem* NetworkPeer::child(int row) const
@@ -211,6 +216,11 @@ OrvinetDeviceTreeItem* NetworkPeer::child(int row) const
 
 QVariant NetworkPeer::data(int column, int role) const
 {
+    if (role == Qt::DecorationRole && column == 0) {
+        if (m_node && m_node->isConnected())
+            return QIcon(QStringLiteral(":/device_icon/check.png"));
+        return QVariant();
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
     if (column == 0)
@@ -218,4 +228,53 @@ QVariant NetworkPeer::data(int column, int role) const
     if (column == 1)
         return artNetShortNames();
     return QVariant();
+}
+
+void NetworkPeer::activate()
+{
+    if (!m_node) {
+        // Without a node only a device that announces a web interface has a page to open.
+        const ArtNetDeviceData* entry = artNetData(0);
+        if (!entry || !entry->supportsWebConfig())
+            return;
+    }
+    QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + m_address.toString()));
+}
+
+QList<DeviceMenuPresenter::Entry> NetworkPeer::contextMenuEntries()
+{
+    QList<DeviceMenuPresenter::Entry> entries;
+    if (!m_node || !m_node->isConnected())
+        return entries;
+    QPointer<NetworkPeer> self(this);
+    const auto call = [self](void (NetworkPeer::*slot)()) {
+        return [self, slot] {
+            if (self)
+                (self.data()->*slot)();
+        };
+    };
+    switch (productFamily(m_node->productId())) {
+    case 0:
+        entries.append({tr("Bandwith monitor"), call(&NetworkPeer::openQuellonLoadMonitor)});
+        entries.append({tr("List Profiles"), call(&NetworkPeer::openQuellonProfileList)});
+        break;
+    case 1:
+        entries.append({tr("List Profiles"), call(&NetworkPeer::openNodeProfileList)});
+        break;
+    case 2:
+        qDebug() << "open rightclick menu for orvinode";
+        entries.append({tr("Reset device"), call(&NetworkPeer::resetOrviNode)});
+        break;
+    default:
+        qDebug() << "open rightclick menu for non korvale";
+        break;
+    }
+    return entries;
+}
+
+void NetworkPeer::showContextMenu()
+{
+    if (!m_node || !m_node->isConnected())
+        return;
+    DeviceMenuPresenter::present(contextMenuEntries());
 }

@@ -2,6 +2,7 @@
 
 #include "ArtNetDeviceData.h"
 #include "ArtPollReply.h"
+#include "DeviceMenuPresenter.h"
 #include "MessageType.h"
 #include "OrvinetDetect.h"
 #include "OrvinetDeviceTreeItem.h"
@@ -78,8 +79,10 @@ public:
     QVariant data(int column, int role) const override;
     OrvinetDeviceTreeItem* child(int row) const override;
     int row() const override { return m_row; }
-    void activate() override {}
-    void showContextMenu() override {}
+    void activate() override;
+    void showContextMenu() override;
+    // The entries of the context menu for the node's product; empty without a connected node.
+    QList<DeviceMenuPresenter::Entry> contextMenuEntries();
 
     // Position in the device's peer list, set by the device when it appends the peer.
     void setRow(int row) { m_row = row; }

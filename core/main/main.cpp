@@ -56,6 +56,7 @@ int main(int argc, char* argv[])
     }
 
     Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(device_tree);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, true);

@@ -1,17 +1,83 @@
 #include "OrvinetDeviceWidget.h"
 
-#include <QHBoxLayout>
-#include <QTreeWidget>
+#include "DeviceTreeView.h"
+#include "OrvinetDeviceModel.h"
 
-OrvinetDeviceWidget::OrvinetDeviceWidget(NetworkDeviceData* data, QWidget* parent)
-    : QWidget(parent), m_data(data)
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+
+OrvinetDeviceWidget::OrvinetDeviceWidget(NetworkDeviceData* root, QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("OrvinetDeviceWidgetClass"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("deviceTreeView"));
-    m_tree->setHeaderLabels(
-        {tr("Device"), tr("IP address"), tr("MAC address"), tr("Product"), tr("Firmware")});
-    layout->addWidget(m_tree);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("OrvinetDeviceWidget"));
+    resize(400, 300);
+    m_ui.horizontalLayout = new QHBoxLayout(this);
+    m_ui.horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    m_ui.horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    m_ui.treeView = new DeviceTreeView(this);
+    m_ui.treeView->setObjectName(QStringLiteral("treeView"));
+    m_ui.treeView->setDragDropMode(QAbstractItemView::DropOnly);
+    m_ui.treeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_ui.horizontalLayout->addWidget(m_ui.treeView);
+
+    m_model = new OrvinetDeviceModel(root, nullptr);
+    m_proxy = new QSortFilterProxyModel(this);
+    m_proxy->setSourceModel(m_model);
+    m_ui.treeView->setModel(m_proxy);
+
+    QHeaderView* header = m_ui.treeView->header();
+    header->setVisible(true);
+    header->setStretchLastSection(true);
+    header->setSectionsMovable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(0, Qt::AscendingOrder);
+    m_ui.treeView->setColumnWidth(0, 240);
+    m_ui.treeView->setSortingEnabled(true);
+    header->setSectionsClickable(true);
+    m_proxy->sort(0, Qt::AscendingOrder);
+
+    connect(m_model, &OrvinetDeviceModel::devCountChanged, this, &OrvinetDeviceWidget::devCountChanged);
+
+    m_expandAll = new QShortcut(QKeySequence(tr("Shift+A, Shift+N, Shift+D")), this);
+    connect(m_expandAll, &QShortcut::activated, m_ui.treeView, &QTreeView::expandAll);
+    m_collapseAll = new QShortcut(QKeySequence(tr("Ctrl+A, Ctrl+N, Ctrl+D")), this);
+    connect(m_collapseAll, &QShortcut::activated, m_ui.treeView, &QTreeView::collapseAll);
+
+    connect(m_ui.treeView, &QAbstractItemView::doubleClicked, this, &OrvinetDeviceWidget::devDoubleClicked);
+}
+
+OrvinetDeviceWidget::~OrvinetDeviceWidget()
+{
+    delete m_expandAll;
+    delete m_collapseAll;
+    // The view goes before the models it shows.
+    delete m_ui.treeView;
+    delete m_proxy;
+    delete m_model;
+}
+
+void OrvinetDeviceWidget::devCountChanged(int count)
+{
+    QWidget* parent = parentWidget();
+    QWidget* dock = parent ? parent->parentWidget() : nullptr;
+    if (dock)
+        dock->setWindowTitle(tr("Network Devices (%1)").arg(count));
+}
+
+void OrvinetDeviceWidget::devDoubleClicked(const QModelIndex& index)
+{
+    m_model->doubleClicked(m_proxy->mapToSource(index));
+}
+
+void OrvinetDeviceWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QModelIndexList selected = m_ui.treeView->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    m_model->rightClicked(m_proxy->mapToSource(selected.first()));
+    event->accept();
 }

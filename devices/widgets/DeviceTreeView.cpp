@@ -1,0 +1,3 @@
+#include "DeviceTreeView.h"
+
+DeviceTreeView::DeviceTreeView(QWidget* parent) : QTreeView(parent) {}

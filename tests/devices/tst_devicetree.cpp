@@ -1,3 +1,4 @@
+#include "../core/ScreenshotSupport.h"
 #include "ArtNetDeviceData.h"
 #include "ArtNetProtocol.h"
 #include "DeviceMenuBox.h"
@@ -623,9 +624,6 @@ void TestDeviceTree::widgetShowsSortedTreeAndCountsDevices()
 
 void TestDeviceTree::screenshots()
 {
-    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
-    if (directory.isEmpty())
-        QSKIP("ORVINET_SCREENSHOT_DIR is not set");
     const QPalette dayPalette = QApplication::palette();
     for (const bool day : {true, false}) {
         GlobalVar::instance().setDayStyle(day);
@@ -648,9 +646,8 @@ void TestDeviceTree::screenshots()
         widget->treeView()->expandAll();
         QVERIFY(QTest::qWaitForWindowExposed(&dock));
         QCOMPARE(dock.windowTitle(), QStringLiteral("Network Devices (4)"));
-        QCoreApplication::processEvents();
-        QVERIFY(dock.grab().save(directory + (day ? QStringLiteral("/device_tree_day.png")
-                                                  : QStringLiteral("/device_tree_night.png"))));
+        saveScreenshot(&dock,
+                       day ? QStringLiteral("device_tree_day.png") : QStringLiteral("device_tree_night.png"));
     }
     GlobalVar::instance().setDayStyle(true);
     qApp->setPalette(dayPalette);

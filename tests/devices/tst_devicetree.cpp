@@ -6,15 +6,18 @@
 #include "DeviceProductTable.h"
 #include "DeviceTreeView.h"
 #include "DisplayStyle.h"
+#include "DmxPort.h"
 #include "DockWindow.h"
 #include "GlobalVar.h"
 #include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
+#include "NodeProtocolSamples.h"
 #include "OrvinetDeviceModel.h"
 #include "OrvinetDeviceWidget.h"
 #include "PeerWindowFactory.h"
 #include "PeerWindows.h"
+#include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
 #include <QAbstractItemModelTester>
@@ -145,6 +148,20 @@ public:
     QList<QObject*> shown;
 };
 
+// A node-information answer for the DMX side of the node at the address: four ports, the first two
+// outputs, the third an input.
+void answerNodeInfo(NetworkDeviceData& registry, quint8 lastMacByte, const QHostAddress& address,
+                    const QByteArray& shortName)
+{
+    NetworkDevice* device = registry.findDevice(macText(lastMacByte));
+    NetworkPeer* peer = device ? device->peerAt(address) : nullptr;
+    QVERIFY(peer && peer->node() && peer->node()->dmxNode());
+    const QVector<NodeSamples::PortRecord> ports{
+        {0x10 | 0x40, 1, 11, 1}, {0x10 | 0x1, 2, 12, 2}, {0x4, 3, 13, 3}, {0x1 | 0x100, 4, 14, 4}};
+    peer->node()->dmxNode()->handleDmxGetNodeInfoReply(NodeSamples::nodeInfo(4, shortName, "Long", ports), 2,
+                                                       4);
+}
+
 QString iconOf(NetworkDeviceData& registry, int row = 0)
 {
     return qobject_cast<NetworkDevice*>(registry.child(row))->statusIconName();
@@ -173,6 +190,8 @@ private slots:
     void choosingTwiceRaisesTheSameWindow();
     void realMenuOpensPlaceholderWindow();
     void modelTesterStaysSilent();
+    void portRowsFollowNodeInformation();
+    void cleanupTestCase();
     void dataChangedRefreshesTheDeviceRow();
     void widgetShowsSortedTreeAndCountsDevices();
     void screenshots();
@@ -536,6 +555,7 @@ void TestDeviceTree::modelTesterStaysSilent()
     registry.processOrvinetDetect(detect(3, 36), node2);
     registry.loadNetworkDeviceData(directory.path());
     registry.processArtPollReply(reply(9), node2, 6454);
+    answerNodeInfo(registry, 2, node3, "Fourteen");
     *clock.now += 60000;
     silenceTick(registry);
     QCOMPARE(model.rowCount(), 5);
@@ -555,6 +575,46 @@ void TestDeviceTree::modelTesterStaysSilent()
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Info"));
     QCOMPARE(model.headerData(1, Qt::Vertical), QVariant());
     QCOMPARE(model.headerData(2, Qt::Horizontal), QVariant());
+}
+
+void TestDeviceTree::portRowsFollowNodeInformation()
+{
+    UrlCatcher catcher;
+    NetworkDeviceData registry;
+    OrvinetDeviceModel model(&registry);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(0);
+    QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    registry.processOrvinetDetect(detect(3, 8, node3), node3);
+    const QModelIndex address = model.index(0, 0, model.index(0, 0));
+    QCOMPARE(model.rowCount(address), 1);
+    const QModelIndex dmx = model.index(0, 0, address);
+    QCOMPARE(model.parent(dmx), address);
+    const int ports = model.rowCount(dmx);
+    QVERIFY(ports >= 4);
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    answerNodeInfo(registry, 3, node3, "Truss");
+    QCOMPARE(changed.size(), 4);
+    for (int i = 0; i < changed.size(); ++i) {
+        QCOMPARE(changed.at(i).at(0).toModelIndex(), model.index(i, 0, dmx));
+        QCOMPARE(changed.at(i).at(1).toModelIndex(), model.index(i, 1, dmx));
+    }
+    QCOMPARE(model.indexOf(model.item(model.index(2, 0, dmx))), QModelIndex()); // deeper than a node
+    // A port row has nothing to open; the address row opens the node's page.
+    model.doubleClicked(model.index(0, 0, dmx));
+    model.doubleClicked(dmx);
+    QVERIFY(catcher.urls.isEmpty());
+    model.doubleClicked(address);
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl("http://127.0.0.3")});
+}
+
+void TestDeviceTree::cleanupTestCase()
+{
+    // Port rows read the day style from the application state.
+    GlobalVar::tearDown();
 }
 
 void TestDeviceTree::dataChangedRefreshesTheDeviceRow()
@@ -637,6 +697,7 @@ void TestDeviceTree::screenshots()
         registry.processOrvinetDetect(detect(4, 74, QHostAddress("127.0.0.4")), QHostAddress("127.0.0.4"));
         registry.devices().at(1)->nodeAt(node2)->setConnected(true);
         registry.devices().at(3)->nodeAt(QHostAddress("127.0.0.4"))->setConnected(true);
+        answerNodeInfo(registry, 3, node3, "Truss DMX8");
         DockWindow dock(QStringLiteral("Network Devices"), nullptr, Qt::WindowFlags(), true);
         auto* widget = new OrvinetDeviceWidget(&registry, nullptr);
         dock.setContentWidget(widget);
@@ -652,7 +713,6 @@ void TestDeviceTree::screenshots()
     GlobalVar::instance().setDayStyle(true);
     qApp->setPalette(dayPalette);
     qApp->setStyleSheet(QString());
-    GlobalVar::tearDown();
 }
 
 QTEST_MAIN(TestDeviceTree)

@@ -16,7 +16,6 @@
 #include "OrvinetDeviceModel.h"
 #include "OrvinetDeviceWidget.h"
 #include "PeerWindowFactory.h"
-#include "PeerWindows.h"
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
@@ -188,7 +187,7 @@ private slots:
     void contextMenu_data();
     void contextMenu();
     void choosingTwiceRaisesTheSameWindow();
-    void realMenuOpensPlaceholderWindow();
+    void realMenuOpensTheWindow();
     void modelTesterStaysSilent();
     void portRowsFollowNodeInformation();
     void cleanupTestCase();
@@ -498,10 +497,10 @@ void TestDeviceTree::choosingTwiceRaisesTheSameWindow()
     QCOMPARE(factory.kinds.size(), 3);
 }
 
-void TestDeviceTree::realMenuOpensPlaceholderWindow()
+void TestDeviceTree::realMenuOpensTheWindow()
 {
     DeviceMenuBox::install();
-    PeerWindows::install();
+    RecordingWindowFactory factory;
     NetworkDeviceData registry;
     registry.processOrvinetDetect(detect(1, 36), node2);
     registry.devices().first()->nodeAt(node2)->setConnected(true);
@@ -519,12 +518,9 @@ void TestDeviceTree::realMenuOpensPlaceholderWindow()
     });
     peer->showContextMenu();
     DeviceMenuPresenter::install(nullptr);
-    PeerWindowFactory::install(nullptr);
     QCOMPARE(texts, (QStringList{"Bandwith monitor", "List Profiles"}));
-    auto* window = qobject_cast<QWidget*>(peer->quellonLoadMonitorWindow());
-    QVERIFY(window);
-    QVERIFY(window->isVisible());
-    QCOMPARE(window->windowTitle(), QStringLiteral("127.0.0.2"));
+    QCOMPARE(factory.kinds, QList<PeerWindowFactory::Kind>{PeerWindowFactory::Kind::QuellonLoadMonitor});
+    QCOMPARE(factory.shown, QList<QObject*>{factory.windows.first()});
 }
 
 void TestDeviceTree::modelTesterStaysSilent()

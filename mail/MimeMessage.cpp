@@ -3,6 +3,9 @@
 #include "MimeMultiPart.h"
 
 #include <QBuffer>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUuid>
 
 namespace {
 
@@ -204,9 +207,41 @@ QString MimeMessage::formatMailAddress(const MailAddress& address, MimePart::Enc
     return name + QStringLiteral(" <") + address.cleanAddress() + QLatin1Char('>');
 }
 
+QString MimeMessage::dateFieldValue(const QDateTime& time)
+{
+    const int offsetMinutes = time.offsetFromUtc() / 60;
+    const int absolute = qAbs(offsetMinutes);
+    // Day and month names are the English ones of RFC 5322, whatever the locale.
+    return QLocale::c().toString(time, QStringLiteral("ddd, d MMM yyyy hh:mm:ss ")) +
+           (offsetMinutes < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
+           QStringLiteral("%1%2")
+               .arg(absolute / 60, 2, 10, QLatin1Char('0'))
+               .arg(absolute % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString MimeMessage::newMessageId(const QString& senderAddress)
+{
+    static const QRegularExpression domainPattern(QStringLiteral("^[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*$"));
+    const int at = senderAddress.lastIndexOf(QLatin1Char('@'));
+    QString domain = at >= 0 ? senderAddress.mid(at + 1).trimmed() : QString();
+    if (!domainPattern.match(domain).hasMatch())
+        domain = QStringLiteral("localhost");
+    return QLatin1Char('<') + QUuid::createUuid().toString(QUuid::WithoutBraces) + QLatin1Char('@') + domain +
+           QLatin1Char('>');
+}
+
 void MimeMessage::writeToDevice(QIODevice* device)
 {
     QString header;
+    // RFC 5322 asks every message for its origination date; the identifier
+    // lets mail clients thread and deduplicate the reports. Both are fixed at
+    // the first writing, so the message stays one message however often it is written.
+    if (m_messageId.isEmpty()) {
+        m_date = QDateTime::currentDateTime();
+        m_messageId = newMessageId(m_sender.cleanAddress());
+    }
+    header += QStringLiteral("Date: ") + dateFieldValue(m_date) + QStringLiteral("\r\n");
+    header += QStringLiteral("Message-ID: ") + m_messageId + QStringLiteral("\r\n");
     header +=
         QStringLiteral("From:") + formatMailAddress(m_sender, m_headerEncoding) + QStringLiteral("\r\n");
     header += QStringLiteral("To:") + joinedAddresses(m_to, m_headerEncoding) + QStringLiteral("\r\n");

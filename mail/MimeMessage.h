@@ -3,6 +3,7 @@
 #include "MailAddress.h"
 #include "MimePart.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QStringList>
@@ -54,8 +55,15 @@ public:
     static QString encodeHeaderText(const QString& text, MimePart::Encoding encoding);
     // " name <address>", or " <address>" without a name.
     static QString formatMailAddress(const MailAddress& address, MimePart::Encoding encoding);
+    // The "Date" field value of RFC 5322 for the given time ("Sat, 12 Dec 2026 15:15:11 +0100").
+    static QString dateFieldValue(const QDateTime& time);
+    // A new, unique "Message-ID" field value on the domain of the given address
+    // ("localhost" when the address has none that can stand there).
+    static QString newMessageId(const QString& senderAddress);
 
 private:
+    QDateTime m_date;
+    QString m_messageId;
     MailAddress m_sender;
     QList<MailAddress> m_to;
     QList<MailAddress> m_cc;

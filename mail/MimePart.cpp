@@ -129,7 +129,38 @@ void MimePart::writeToDevice(QIODevice* device)
 
 void MimePart::writeContent(QIODevice* device)
 {
-    writeEncoded(device, m_content, wireEncoding());
+    const Encoding wire = wireEncoding();
+    if (wire == QuotedPrintable && (m_encoding == _7Bit || m_encoding == _8Bit)) {
+        writeQuotedPrintableLines(device, m_content);
+        return;
+    }
+    writeEncoded(device, m_content, wire);
+}
+
+void MimePart::writeQuotedPrintableLines(QIODevice* device, const QByteArray& text)
+{
+    // Text that had to leave 7bit or 8bit keeps its line breaks as real CR LF
+    // (RFC 2045 6.7): only each line's own bytes are encoded and folded.
+    MimeQpEncoder encoder;
+    const QList<QByteArray> lines = toCrLf(text).split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        QByteArray encoded = encoder.encode(line);
+        // White space at the end of a line may be stripped in transit.
+        if (encoded.endsWith(' ')) {
+            encoded.chop(1);
+            encoded.append("=20");
+        }
+        {
+            MimeQPFormatter formatter(device);
+            formatter.write(encoded);
+        }
+        if (i + 1 < lines.size())
+            device->write("\r\n");
+    }
+    device->write("\r\n");
 }
 
 void MimePart::writeEncoded(QIODevice* device, const QByteArray& bytes, Encoding encoding)

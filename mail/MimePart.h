@@ -64,6 +64,8 @@ protected:
     virtual void prepareToWrite() {}
     // Writes bytes in the given encoding, followed by the closing CR LF.
     static void writeEncoded(QIODevice* device, const QByteArray& bytes, Encoding encoding);
+    // Text in quoted-printable with its line breaks kept as CR LF, then the closing CR LF.
+    static void writeQuotedPrintableLines(QIODevice* device, const QByteArray& text);
 
     QString m_header;
     QByteArray m_content;

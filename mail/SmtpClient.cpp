@@ -369,6 +369,12 @@ void SmtpClient::processReply()
 {
     const QString reply = m_parser.text();
     const int code = m_parser.code();
+    if (code == 0) {
+        // Not an SMTP reply line: nothing sensible can follow, so the waiting
+        // caller learns it now rather than at its time-out.
+        raiseError(ServerError, tr("The server's reply is not SMTP: %1").arg(reply.left(200)));
+        return;
+    }
     if (code >= 400 && code <= 599) {
         // The kind follows the reply class; the text names the step refused.
         QString text;
@@ -382,8 +388,9 @@ void SmtpClient::processReply()
         return;
     }
 
-    const auto expect = [this, &reply, code](int expected, ClientState next, SmtpError otherwise) {
-        if (code == expected) {
+    const auto expect = [this, &reply, code](int expected, ClientState next, SmtpError otherwise,
+                                             int alsoAccepted = 0) {
+        if (code == expected || (alsoAccepted && code == alsoAccepted)) {
             changeState(next);
             return;
         }
@@ -429,7 +436,8 @@ void SmtpClient::processReply()
         expect(250, _MAIL_1_RCPT_INIT, MailSendingError);
         break;
     case _MAIL_2_RCPT:
-        expect(250, _MAIL_2_RCPT, MailSendingError);
+        // 251: the server forwards to another address; the recipient is taken all the same.
+        expect(250, _MAIL_2_RCPT, MailSendingError, 251);
         break;
     case _MAIL_3_DATA:
         expect(354, _MAIL_4_SEND_DATA, MailSendingError);

@@ -10,22 +10,21 @@ bool SmtpReplyParser::addLine(const QByteArray& rawLine)
         m_pending += QLatin1Char('\n');
     m_pending += QString::fromUtf8(line);
 
-    // "250-" continues the reply, "250 " or a bare "250" ends it. A line too
-    // short to carry a code cannot continue anything and ends the reply as
-    // malformed, as does a reply that keeps growing.
+    // "250-" continues the reply, "250 " or a bare "250" ends it. Any other
+    // line (no three-digit code, or a fourth character that is neither a
+    // blank nor "-") is not SMTP: it ends the reply at once with code 0, so
+    // that the client reports it instead of waiting for more. So does a reply
+    // that keeps growing.
     const bool oversized = m_pending.size() > maxReplySize;
-    const bool last = oversized || line.size() <= 3 || line.at(3) == ' ';
-    if (!last)
+    bool hasCode = line.size() >= 3;
+    for (int i = 0; hasCode && i < 3; ++i)
+        hasCode = line.at(i) >= '0' && line.at(i) <= '9';
+    const bool continues = !oversized && hasCode && line.size() > 3 && line.at(3) == '-';
+    if (continues)
         return false;
+    const bool wellFormed = !oversized && hasCode && (line.size() == 3 || line.at(3) == ' ');
 
-    m_code = 0;
-    if (!oversized && line.size() >= 3) {
-        bool allDigits = true;
-        for (int i = 0; i < 3; ++i)
-            allDigits = allDigits && line.at(i) >= '0' && line.at(i) <= '9';
-        if (allDigits)
-            m_code = line.left(3).toInt();
-    }
+    m_code = wellFormed ? line.left(3).toInt() : 0;
     m_text = m_pending;
     m_pending.clear();
     return true;

@@ -44,7 +44,13 @@ def describe(raw):
                 "transfer_encoding": part.get("Content-Transfer-Encoding"),
                 "payload": base64.b64encode(payload or b"").decode("ascii"),
             })
+    date = msg["Date"]
+    message_id = msg["Message-ID"]
     return {
+        "date": date.datetime.isoformat() if date is not None and date.datetime else None,
+        "date_defects": [str(d) for d in date.defects] if date is not None else None,
+        "message_id": str(message_id) if message_id is not None else None,
+        "message_id_defects": [str(d) for d in message_id.defects] if message_id is not None else None,
         "from": addresses(msg["From"]),
         "to": addresses(msg["To"]),
         "cc": addresses(msg["Cc"]),

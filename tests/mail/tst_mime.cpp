@@ -115,6 +115,10 @@ private slots:
     void addressLine_data();
     void addressLine();
     void recipientLines();
+    void dateField_data();
+    void dateField();
+    void messageIdDomain_data();
+    void messageIdDomain();
     void subjectLine_data();
     void subjectLine();
     void headerInjection_data();
@@ -195,12 +199,66 @@ void TestMime::recipientLines()
     QCOMPARE(message.getRecipients(MimeMessage::Bcc).size(), 1);
     QCOMPARE(message.getRecipients(7).size(), 2);
 
-    // Header order, no Date or Message-ID of its own.
+    // Header order: Date and Message-ID first, as RFC 5322 asks them of every message.
     QList<QByteArray> names;
     for (const QByteArray& line : headerLines(mail))
         names.append(line.left(line.indexOf(':')));
-    QCOMPARE(names, (QList<QByteArray>{"From", "To", "Cc", "Subject", "MIME-Version", "Content-Type",
-                                       "Content-Transfer-Encoding"}));
+    QCOMPARE(names, (QList<QByteArray>{"Date", "Message-ID", "From", "To", "Cc", "Subject", "MIME-Version",
+                                       "Content-Type", "Content-Transfer-Encoding"}));
+    // Without a sender the identifier stands on "localhost"; written again, the mail is the same.
+    QVERIFY(headerLine(mail, "Message-ID").endsWith("@localhost>"));
+    QCOMPARE(written(message), mail);
+}
+
+void TestMime::dateField_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("UTC") << QDateTime(QDate(2026, 12, 12), QTime(15, 15, 11), Qt::UTC)
+                         << "Sat, 12 Dec 2026 15:15:11 +0000";
+    QTest::newRow("east, single-digit day")
+        << QDateTime(QDate(2025, 3, 2), QTime(9, 4, 5), Qt::OffsetFromUTC, 3600)
+        << "Sun, 2 Mar 2025 09:04:05 +0100";
+    QTest::newRow("west, half hour") << QDateTime(QDate(2025, 7, 31), QTime(23, 59, 59), Qt::OffsetFromUTC,
+                                                  -(3 * 3600 + 1800))
+                                     << "Thu, 31 Jul 2025 23:59:59 -0330";
+}
+
+void TestMime::dateField()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, value);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(MimeMessage::dateFieldValue(time), value);
+    QLocale::setDefault(previous);
+}
+
+void TestMime::messageIdDomain_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<QString>("domain");
+    QTest::newRow("plain") << "rdmlog@korvale.example"
+                           << "korvale.example";
+    QTest::newRow("no domain") << "rdmlog"
+                               << "localhost";
+    QTest::newRow("empty") << ""
+                           << "localhost";
+    QTest::newRow("bad characters") << "a@ko rv>ale"
+                                    << "localhost";
+    QTest::newRow("two at signs") << "a@b@mail.example"
+                                  << "mail.example";
+}
+
+void TestMime::messageIdDomain()
+{
+    QFETCH(QString, sender);
+    QFETCH(QString, domain);
+    const QString first = MimeMessage::newMessageId(sender);
+    QVERIFY2(first.startsWith(QLatin1Char('<')) &&
+                 first.endsWith(QLatin1Char('@') + domain + QLatin1Char('>')),
+             qPrintable(first));
+    QVERIFY(first != MimeMessage::newMessageId(sender));
 }
 
 void TestMime::subjectLine_data()
@@ -395,6 +453,13 @@ void TestMime::textBody_data()
         << "é" << int(MimePart::_7Bit) << QByteArray("quoted-printable") << QByteArray("=C3=A9\r\n");
     QTest::newRow("base64") << "abc" << int(MimePart::Base64) << QByteArray("base64")
                             << QByteArray("YWJj\r\n\r\n");
+    // Text that leaves 8bit keeps real line breaks; a blank ending a line is escaped.
+    QTest::newRow("quoted-printable keeps CR LF")
+        << QString(1000, QLatin1Char('y')) + "\nshort \n\nend=" << int(MimePart::_8Bit)
+        << QByteArray("quoted-printable") << QByteArray();
+    QTest::newRow("quoted-printable, lines after a long one")
+        << "a\r\n" + QString(999, QLatin1Char('x')) + "\nb" << int(MimePart::_8Bit)
+        << QByteArray("quoted-printable") << QByteArray();
 }
 
 void TestMime::textBody()
@@ -416,9 +481,14 @@ void TestMime::textBody()
         QCOMPARE(body, content);
     if (transferEncoding == "quoted-printable") {
         QVERIFY(body.endsWith("\r\n"));
-        QCOMPARE(qpDecode(body.chopped(2)), text.toUtf8());
+        QCOMPARE(qpDecode(body.chopped(2)), MimePart::toCrLf(text.toUtf8()));
         for (const QByteArray& line : body.split('\n'))
             QVERIFY(line.size() <= 77);
+        // Line breaks of the text are real ones, never encoded.
+        QVERIFY(!body.contains("=0D") && !body.contains("=0A"));
+        QCOMPARE(body.count("\r\n") - body.count("=\r\n"), MimePart::toCrLf(text.toUtf8()).count("\r\n") + 1);
+        for (const QByteArray& line : body.split('\n'))
+            QVERIFY2(!line.endsWith(" \r"), line.constData());
     }
 }
 

@@ -142,6 +142,9 @@ private slots:
     void garbageReplies_data();
     void garbageReplies();
     void startTlsDiscardsPlaintext();
+    void recipientForwarded();
+    void malformedReplyFailsAtOnce_data();
+    void malformedReplyFailsAtOnce();
 };
 
 void TestSmtpClient::splitGreeting()
@@ -446,7 +449,8 @@ void TestSmtpClient::garbageReplies_data()
     QTest::addColumn<bool>("expectError");
 
     QTest::newRow("words") << QByteArray("abc def\r\n") << true;
-    QTest::newRow("words run on") << QByteArray("hello there\r\n") << false;
+    QTest::newRow("words, no code") << QByteArray("hello there\r\n") << true;
+    QTest::newRow("code run on") << QByteArray("220hello\r\n") << true;
     QTest::newRow("empty line") << QByteArray("\r\n") << true;
     QTest::newRow("short code") << QByteArray("22\r\n") << true;
     QTest::newRow("NUL bytes") << QByteArray("2\0\0 x\r\n", 7) << true;
@@ -513,6 +517,75 @@ void TestSmtpClient::startTlsDiscardsPlaintext()
     QCOMPARE(client.getResponseText(), QStringLiteral("250-localhost\n250 genuine"));
     QVERIFY2(!capturedLog.join(QLatin1Char('\n')).contains(QStringLiteral("forged")),
              qPrintable(capturedLog.join(QLatin1Char('\n'))));
+    client.quit();
+}
+
+// "251 User not local; will forward" takes the recipient like 250 does: the
+// mail goes on to DATA and is sent.
+void TestSmtpClient::recipientForwarded()
+{
+    ScriptedPeer peer;
+    peer.replies.insert("RCPT", "251 User not local; will forward to <b@elsewhere.example>\r\n");
+    MimeMessage message(true);
+    message.setSender(MailAddress(QStringLiteral("monitor@korvale.example")));
+    message.addRecipient(MailAddress(QStringLiteral("a@korvale.example")));
+    message.addRecipient(MailAddress(QStringLiteral("b@korvale.example")));
+    message.setSubject(QStringLiteral("Report"));
+    MimeText text(QStringLiteral("body"));
+    message.addPart(&text);
+
+    SmtpClient client(QStringLiteral("127.0.0.1"), peer.serverPort());
+    QSignalSpy errors(&client, &SmtpClient::error);
+    client.connectToHost();
+    QVERIFY(client.waitForReadyConnected(5000));
+    client.sendMail(&message);
+    QVERIFY2(client.waitForMailSent(5000), qPrintable(client.errorText()));
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(peer.commands.contains("DATA"));
+    QVERIFY(peer.data.endsWith("\r\n.\r\n"));
+    client.quit();
+}
+
+// A reply line that is no SMTP (no blank or "-" after the code, or too short)
+// fails the step at once, not after the 30-second wait.
+void TestSmtpClient::malformedReplyFailsAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("EHLO 250hello") << QByteArray("EHLO") << QByteArray("250hello\r\n");
+    QTest::newRow("MAIL 250hello") << QByteArray("MAIL") << QByteArray("250hello\r\n");
+    QTest::newRow("RCPT 25") << QByteArray("RCPT") << QByteArray("25\r\n");
+    QTest::newRow("DATA 354+go") << QByteArray("DATA") << QByteArray("354+go\r\n");
+    QTest::newRow("continued, then bad") << QByteArray("MAIL") << QByteArray("250-ok\r\n250=ok\r\n");
+}
+
+void TestSmtpClient::malformedReplyFailsAtOnce()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QByteArray, reply);
+    ScriptedPeer peer;
+    peer.replies.insert(verb, reply);
+    MimeMessage message(true);
+    message.setSender(MailAddress(QStringLiteral("monitor@korvale.example")));
+    message.addRecipient(MailAddress(QStringLiteral("a@korvale.example")));
+    MimeText text(QStringLiteral("body"));
+    message.addPart(&text);
+
+    SmtpClient client(QStringLiteral("127.0.0.1"), peer.serverPort());
+    QSignalSpy errors(&client, &SmtpClient::error);
+    QElapsedTimer clock;
+    clock.start();
+    client.connectToHost();
+    bool sent = client.waitForReadyConnected(30000);
+    if (sent) {
+        client.sendMail(&message);
+        sent = client.waitForMailSent(30000);
+    }
+    QVERIFY(!sent);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(client.errorText().contains(QStringLiteral("not SMTP")), qPrintable(client.errorText()));
+    QVERIFY(!peer.commands.contains("DATA") || verb == "DATA");
     client.quit();
 }
 

@@ -9,8 +9,10 @@
 #include "SmtpClient.h"
 #include "SmtpTestServer.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslSocket>
 #include <QTcpServer>
@@ -180,6 +182,16 @@ void TestSmtpDelivery::deliver()
     QVERIFY(parsed.value("bcc").isNull());
     QVERIFY(!base64Of(mail.value("raw")).contains("archive@"));
     QCOMPARE(parsed.value("subject").toString(), subject);
+    // Date and Message-ID are there and parse.
+    const QDateTime date = QDateTime::fromString(parsed.value("date").toString(), Qt::ISODate);
+    QVERIFY2(date.isValid(), qPrintable(parsed.value("date").toString()));
+    QVERIFY(qAbs(date.secsTo(QDateTime::currentDateTime())) < 300);
+    QCOMPARE(parsed.value("date_defects").toArray(), QJsonArray());
+    QVERIFY2(QRegularExpression(QStringLiteral("^<[0-9a-f-]{36}@korvale\\.example>$"))
+                 .match(parsed.value("message_id").toString())
+                 .hasMatch(),
+             qPrintable(parsed.value("message_id").toString()));
+    QCOMPARE(parsed.value("message_id_defects").toArray(), QJsonArray());
     QCOMPARE(parsed.value("content_type").toString(), QStringLiteral("multipart/related"));
 
     const QJsonArray parts = parsed.value("parts").toArray();
@@ -190,6 +202,10 @@ void TestSmtpDelivery::deliver()
     QCOMPARE(base64Of(parts[0].toObject().value("payload")), QByteArray("Dear,\r\n\r\n.\r\n..x\r\n.end"));
     QCOMPARE(parts[1].toObject().value("content_type").toString(), QStringLiteral("text/plain"));
     QCOMPARE(base64Of(parts[1].toObject().value("payload")), longLine.toUtf8() + "\r\nnext");
+    // The long line went quoted-printable with its line break kept as a real CR LF.
+    QCOMPARE(parts[1].toObject().value("transfer_encoding").toString(), QStringLiteral("quoted-printable"));
+    QVERIFY(base64Of(mail.value("raw")).contains("abcdefgh.\r\nnext\r\n"));
+    QVERIFY(!base64Of(mail.value("raw")).contains("=0D=0Anext"));
     QCOMPARE(parts[2].toObject().value("content_type").toString(), QStringLiteral("text/html"));
     QCOMPARE(base64Of(parts[2].toObject().value("payload")),
              QByteArray("<html><body><p>Report</p>\r\n.\r\n</body></html>"));

@@ -38,8 +38,17 @@ void TestSmtpReply::replies_data()
     QTest::newRow("not a code") << QList<QByteArray>{"abc def\r\n"} << QList<bool>{true} << 0 << "abc def";
     QTest::newRow("too short") << QList<QByteArray>{"25\r\n"} << QList<bool>{true} << 0 << "25";
     QTest::newRow("empty line") << QList<QByteArray>{"\r\n"} << QList<bool>{true} << 0 << "";
-    QTest::newRow("digit after code continues")
-        << QList<QByteArray>{"2200 x\r\n", "220 y\r\n"} << QList<bool>{false, true} << 220 << "2200 x\n220 y";
+    // A fourth character that is neither a blank nor "-" is no SMTP line: the
+    // reply ends at once, without a code.
+    QTest::newRow("digit after code")
+        << QList<QByteArray>{"2200 x\r\n"} << QList<bool>{true} << 0 << "2200 x";
+    QTest::newRow("letter after code")
+        << QList<QByteArray>{"250hello\r\n"} << QList<bool>{true} << 0 << "250hello";
+    QTest::newRow("bad line ends a continued reply")
+        << QList<QByteArray>{"250-localhost\r\n", "250_x\r\n"} << QList<bool>{false, true} << 0
+        << "250-localhost\n250_x";
+    QTest::newRow("continuation without code")
+        << QList<QByteArray>{"ab-c\r\n"} << QList<bool>{true} << 0 << "ab-c";
     QTest::newRow("sign in code") << QList<QByteArray>{"+20 x\r\n"} << QList<bool>{true} << 0 << "+20 x";
 }
 

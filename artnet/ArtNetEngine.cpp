@@ -160,7 +160,7 @@ void ArtNetEngine::setMacAddress(const QString& mac)
 {
     quint8 bytes[6];
     if (!parseMac(mac, bytes)) {
-        qDebug() << "ArtNetEngine::setMacAddress: not a MAC address:" << mac;
+        qDebug() << "not a MAC address:" << mac;
         return;
     }
     m_macAddress = mac;
@@ -306,15 +306,16 @@ void ArtNetEngine::sendArtTodRequest(const QList<quint8>& addresses, uchar net, 
         return;
     m_todRequest.AdCount = quint8(addresses.size());
     m_todRequest.Net = net;
+    // Entries past the count are zero: a node must never see a port-address of an earlier request.
+    std::memset(m_todRequest.Address, 0, sizeof(m_todRequest.Address));
     for (int i = 0; i < addresses.size(); ++i)
         m_todRequest.Address[i] = addresses.at(i);
     sendBytes(&m_todRequest, sizeof(m_todRequest), address);
 }
 
-void ArtNetEngine::sendArtTimeCode(uchar type, const QHostAddress& address)
+void ArtNetEngine::setTimeCodePosition(ArtTimeCode& record, quint64 elapsedMs, uchar type)
 {
-    // Before the first restartTimeCode the time code stands at zero.
-    const quint64 t = m_timeCodeTimer.isValid() ? quint64(m_timeCodeTimer.elapsed()) : 0;
+    const quint64 t = elapsedMs;
     const quint64 r = t % 1000;
     quint64 frames;
     switch (type) {
@@ -331,11 +332,18 @@ void ArtNetEngine::sendArtTimeCode(uchar type, const QHostAddress& address)
         frames = r * 24 / 1000;
         break;
     }
-    m_timeCode.Type = type;
-    m_timeCode.Hours = quint8((t / 3600000) % 24);
-    m_timeCode.Minutes = quint8((t % 3600000) / 60000);
-    m_timeCode.Seconds = quint8((t % 60000) / 1000);
-    m_timeCode.Frames = quint8(frames);
+    record.Type = type;
+    record.Hours = quint8((t / 3600000) % 24);
+    record.Minutes = quint8((t % 3600000) / 60000);
+    record.Seconds = quint8((t % 60000) / 1000);
+    record.Frames = quint8(frames);
+}
+
+void ArtNetEngine::sendArtTimeCode(uchar type, const QHostAddress& address)
+{
+    // Before the first restartTimeCode the time code stands at zero.
+    const quint64 t = m_timeCodeTimer.isValid() ? quint64(m_timeCodeTimer.elapsed()) : 0;
+    setTimeCodePosition(m_timeCode, t, type);
     sendBytes(&m_timeCode, sizeof(m_timeCode), address);
 }
 

@@ -56,6 +56,9 @@ public:
     bool isAutoPolling() const;
     const ArtPollReply& pollReply() const { return m_pollReply; }
     ArtNetTransport* transport() const { return m_transport; }
+    // Fills Type, Hours, Minutes, Seconds and Frames for a time code that has run elapsedMs;
+    // the hours wrap after a day.
+    static void setTimeCodePosition(ArtTimeCode& record, quint64 elapsedMs, uchar type);
 
 public slots:
     void startAutoPoll();

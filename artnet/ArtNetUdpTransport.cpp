@@ -55,7 +55,7 @@ bool ArtNetUdpTransport::bind(quint16 port)
     close();
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        qDebug() << "ArtNetUdpTransport::bind: socket failed:" << strerror(errno);
+        qDebug() << "socket failed:" << strerror(errno);
         return false;
     }
     const int on = 1;
@@ -77,7 +77,7 @@ bool ArtNetUdpTransport::bind(quint16 port)
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        qDebug() << "ArtNetUdpTransport::bind: port" << port << ":" << strerror(errno);
+        qDebug() << "port" << port << ":" << strerror(errno);
         ::close(fd);
         return false;
     }

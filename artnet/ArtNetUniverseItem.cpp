@@ -238,10 +238,11 @@ void ArtNetUniverseItem::readPatchLabels()
     }
 }
 
-QDomElement ArtNetUniverseItem::toXml(QDomDocument& document) const
+QDomElement ArtNetUniverseItem::toXml(QDomDocument& document)
 {
     QDomElement element = document.createElement(QStringLiteral("Universe"));
     element.setAttribute(QStringLiteral("id"), int(universe()));
-    element.setAttribute(QStringLiteral("Fps"), m_rate);
+    // Computed like every other reader's value, so a saved project never holds a stale rate.
+    element.setAttribute(QStringLiteral("Fps"), frameRate());
     return element;
 }

@@ -105,7 +105,7 @@ public:
     QString functionText(int index) const;
     bool isHighlighted(int index) const { return m_highlighted.testBit(index); }
 
-    QDomElement toXml(QDomDocument& document) const;
+    QDomElement toXml(QDomDocument& document);
 
 public slots:
     void handleCaptureStarted();

@@ -60,7 +60,8 @@ void ArtNetUniverseList::highlightDevices(const QList<int>& ids)
 QDomElement ArtNetUniverseList::saveXml(QDomDocument& document) const
 {
     QDomElement element = document.createElement(QStringLiteral("UniverseList"));
-    for (const ArtNetUniverseItem* item : m_universes)
+    // Each item computes its frame rate for the file, as every reader of it does.
+    for (ArtNetUniverseItem* item : m_universes)
         element.appendChild(item->toXml(document));
     return element;
 }

@@ -18,7 +18,9 @@ ArtNetUniverseModel::ArtNetUniverseModel(NetworkDeviceData* registry, QObject* p
     m_timer->setTimerType(Qt::PreciseTimer);
     m_timer->setInterval(HealthInterval);
     connect(m_timer, &QTimer::timeout, this, &ArtNetUniverseModel::updateFps);
-    m_timer->start();
+    // Without universes there is no health to watch: the timer runs from the first one on.
+    if (m_rowCount > 0)
+        m_timer->start();
 }
 
 ArtNetUniverseModel::~ArtNetUniverseModel()
@@ -117,7 +119,14 @@ void ArtNetUniverseModel::artNetUniverseAdded(int row)
         ++m_rowCount;
         endInsertRows();
     }
+    if (m_rowCount > 0 && !m_timer->isActive())
+        m_timer->start();
     emit universeCountChanged(m_registry->universeCount());
+}
+
+bool ArtNetUniverseModel::isWatchingHealth() const
+{
+    return m_timer->isActive();
 }
 
 void ArtNetUniverseModel::clearAll()
@@ -148,6 +157,10 @@ QString ArtNetUniverseModel::kindText(quint16 portAddress)
 void ArtNetUniverseModel::updateFps()
 {
     const int rows = m_rowCount;
+    if (rows == 0) {
+        m_timer->stop();
+        return;
+    }
     for (int i = 0; i < rows; ++i) {
         ArtNetUniverseItem* item = m_registry->universeAt(i);
         if (!item)

@@ -36,6 +36,8 @@ public:
     void clearAll();
     ArtNetUniverseItem* universeAt(const QModelIndex& index) const;
     NetworkDeviceData* registry() const { return m_registry; }
+    // Whether the health watch (frame rates, failed and recovered universes) is running.
+    bool isWatchingHealth() const;
 
     // "0x000a (10)": the port-address in hexadecimal and decimal.
     static QString universeText(quint16 portAddress);

@@ -45,7 +45,6 @@ GeneratorData::GeneratorData(QObject* parent) : QObject(parent)
         // the frame rate off the chosen one (30 fps came out at 31.25 on the wire).
         timer->setTimerType(Qt::PreciseTimer);
         timer->moveToThread(&m_workerThread);
-        connect(&m_workerThread, &QThread::started, timer, qOverload<>(&QTimer::start));
         connect(&m_workerThread, &QThread::finished, timer, &QObject::deleteLater);
     }
     m_workerThread.start();
@@ -61,6 +60,7 @@ void GeneratorData::shutdown()
     if (!m_generators.isEmpty())
         clear();
     m_rateTimers.clear();
+    m_rateTimerUsers.clear();
     if (m_workerThread.isRunning()) {
         m_workerThread.quit();
         m_workerThread.wait();
@@ -95,8 +95,26 @@ void GeneratorData::setGeneratorRate(int index, int rate)
     GeneratorControls* generator = generatorAt(index);
     if (!generator)
         return;
+    useRateTimer(m_generatorRates.value(generator, 0), -1);
     generator->attachTimer(m_rateTimers.value(rate));
+    m_generatorRates.insert(generator, rate);
+    useRateTimer(rate, +1);
     generator->setFps(rate);
+}
+
+void GeneratorData::useRateTimer(int rate, int change)
+{
+    QTimer* timer = m_rateTimers.value(rate);
+    if (!timer)
+        return;
+    const int before = m_rateTimerUsers.value(rate, 0);
+    const int after = qMax(0, before + change);
+    m_rateTimerUsers.insert(rate, after);
+    // The timers live on the worker thread: they are started and stopped there.
+    if (before == 0 && after > 0)
+        QMetaObject::invokeMethod(timer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    else if (before > 0 && after == 0)
+        QMetaObject::invokeMethod(timer, &QTimer::stop, Qt::QueuedConnection);
 }
 
 GeneratorControls* GeneratorData::generatorAt(int index) const
@@ -149,6 +167,7 @@ void GeneratorData::releaseGenerator(GeneratorControls* generator)
     generator->setPanelWindow(nullptr);
     // No frame is built after this returns.
     generator->stop();
+    useRateTimer(m_generatorRates.take(generator), -1);
     disconnect(generator, nullptr, nullptr, nullptr);
     // Frames queued to the engine before the stop go out now, so none of this
     // generator's packets follows its removal.

@@ -17,7 +17,8 @@ class GeneratorControls;
 class QTimer;
 
 // Owner of the project's DMX test-pattern generators, the worker thread they
-// run on with its forty rate timers, and the project file "/generators.xml".
+// run on with its forty rate timers (each running while a generator uses it),
+// and the project file "/generators.xml".
 class GeneratorData : public QObject
 {
     Q_OBJECT
@@ -70,10 +71,15 @@ private:
                                        int rate = DefaultRate);
     void connectToEngine(GeneratorControls* generator);
     void releaseGenerator(GeneratorControls* generator);
+    // Counts a generator onto (+1) or off (-1) the timer of a rate; a timer runs only while
+    // some generator uses it, so an idle program is not woken hundreds of times a second.
+    void useRateTimer(int rate, int change);
 
     QList<GeneratorControls*> m_generators;
     QStringList m_functionNames;
     QHash<int, QTimer*> m_rateTimers;
+    QHash<int, int> m_rateTimerUsers;
+    QHash<GeneratorControls*, int> m_generatorRates;
     QThread m_workerThread;
     QPointer<ArtNetEngine> m_engine;
 };

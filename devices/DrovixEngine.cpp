@@ -94,7 +94,7 @@ DrovixEngine::DrovixEngine(const QHostAddress& bindAddress, UdpMessageTransport*
     m_bound =
         m_socket->bind(bindAddress, Port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
     if (!m_bound) {
-        qDebug() << "DrovixEngine::DrovixEngine: unable to bind to socket at port 19243!";
+        qDebug() << "unable to bind to socket at port 19243!";
         OperatorWarning::show(
             warningParent, tr("DrovixEngine protocol"),
             tr("The DrovixEngine was not able to bind to port %1.\nPlease check any other "
@@ -106,26 +106,24 @@ DrovixEngine::DrovixEngine(const QHostAddress& bindAddress, UdpMessageTransport*
     QSettings settings;
     const QString interfaceName = settings.value(QStringLiteral("Network/interface")).toString();
     m_interface = QNetworkInterface::interfaceFromName(interfaceName);
-    qDebug().noquote().nospace() << "DrovixEngine::DrovixEngine: interface mac address is "
-                                 << m_interface.hardwareAddress();
+    qDebug().noquote().nospace() << "interface mac address is " << m_interface.hardwareAddress();
 
     const QHostAddress group{QString::fromLatin1(MulticastGroup)};
     // Reports must come in on the interface the operator chose, not wherever the routing table
     // points multicast; an invalid interface joins on the default one.
     if (m_interface.isValid()) {
         m_socket->setMulticastInterface(m_interface);
-        qDebug().noquote() << "DrovixEngine::DrovixEngine: multicast interface set:"
-                           << m_socket->errorString();
+        // The call reports no failure of its own: the socket's error text would be that of an
+        // earlier call (or "Unknown error"), so only the interface is named.
+        qDebug().noquote() << "multicast interface set:" << m_interface.name();
     }
     m_joined = m_socket->joinMulticastGroup(group, m_interface);
     if (!m_joined) {
-        qDebug().noquote() << "DrovixEngine::DrovixEngine: unable to join multicast group " +
-                                  QLatin1String(MulticastGroup) + "! Cause: '" + m_socket->errorString() +
-                                  "'";
+        qDebug().noquote() << "unable to join multicast group " + QLatin1String(MulticastGroup) +
+                                  "! Cause: '" + m_socket->errorString() + "'";
         return;
     }
-    qDebug().noquote() << "DrovixEngine::DrovixEngine: joined multicast group " +
-                              QLatin1String(MulticastGroup);
+    qDebug().noquote() << "joined multicast group " + QLatin1String(MulticastGroup);
 
     connect(m_socket, &UdpMessageTransport::readyRead, this, &DrovixEngine::readPendingDatagrams);
     connect(m_http, &QNetworkAccessManager::authenticationRequired, this,
@@ -191,6 +189,6 @@ void DrovixEngine::handleAuthenticationRequired(QNetworkReply* reply, QAuthentic
 void DrovixEngine::httpFinished(QNetworkReply* reply)
 {
     if (reply->error() != QNetworkReply::NoError)
-        qDebug().noquote() << "DrovixEngine::httpFinished: an error occurred: " + reply->errorString();
+        qDebug().noquote() << "an error occurred: " + reply->errorString();
     reply->deleteLater();
 }

@@ -10,10 +10,12 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
 
@@ -133,10 +135,31 @@ void ArtNetUniverseWidget::viewDmxValues()
             mainWindow->addDockWidget(Qt::TopDockWidgetArea, dock);
         dock->setFloating(true);
         dock->setUnlocked(m_dockable);
-        dock->move(QCursor::pos());
+        placeOnScreen(dock, QCursor::pos());
         dock->show();
         connect(this, &ArtNetUniverseWidget::closeViewOnClear, dock, &QObject::deleteLater);
     }
+}
+
+void ArtNetUniverseWidget::placeOnScreen(QWidget* window, const QPoint& wanted)
+{
+    // At the mouse, but wholly inside the screen's free area, shrunk to it where need be.
+    const QScreen* screen = QGuiApplication::screenAt(wanted);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->move(wanted);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    window->adjustSize();
+    const QSize size = window->size().boundedTo(area.size());
+    window->resize(size);
+    // The frame the window system adds around the window.
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    const int x = qBound(area.left(), wanted.x(), area.right() + 1 - size.width() - frame.width());
+    const int y = qBound(area.top(), wanted.y(), area.bottom() + 1 - size.height() - frame.height());
+    window->move(x, y);
 }
 
 void ArtNetUniverseWidget::clearAllUniverses()

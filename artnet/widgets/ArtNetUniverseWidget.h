@@ -44,6 +44,7 @@ private slots:
 
 private:
     void setupUi();
+    static void placeOnScreen(QWidget* window, const QPoint& wanted);
 
     QHBoxLayout* m_hboxLayout = nullptr;
     QTableView* m_tableView = nullptr;

@@ -5,11 +5,13 @@
 #include "UniverseDmxView.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGraphicsSceneContextMenuEvent>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
 #include <QTextOption>
+#include <cmath>
 
 namespace {
 QString trBar(const char* text)
@@ -17,6 +19,24 @@ QString trBar(const char* text)
     return QCoreApplication::translate("ChannelBarLevel", text);
 }
 } // namespace
+
+void ChannelBarLevel::Style::measureTexts()
+{
+    const QFontMetricsF metrics(font9);
+    widestText = 0;
+    if (valueTexts) {
+        for (int mode = 0; mode < 3; ++mode) {
+            for (int level = 0; level < 256; ++level) {
+                const qreal width = metrics.horizontalAdvance(valueTexts->text(mode, quint8(level)).text());
+                valueWidths[size_t(mode * 256 + level)] = width;
+                widestText = qMax(widestText, width);
+            }
+        }
+    }
+    for (int channel = 1; channel <= ArtNetUniverseItem::Channels; ++channel)
+        widestText = qMax(widestText, metrics.horizontalAdvance(QString::number(channel)));
+    textHeight = metrics.height();
+}
 
 ChannelBarLevel::ChannelBarLevel(const Style* style, int channel, UniverseDmxView* view,
                                  QGraphicsItem* parent)
@@ -104,10 +124,13 @@ void ChannelBarLevel::updateGeometry()
     m_frameRect = QRectF(1, -1, 58, t);
     m_bounds = QRectF(0, 0, 60, b);
     if (!m_showFunction) {
-        m_channelRect = QRectF(3, t + 16, 24, 16);
-        m_valueRect = QRectF(4, -17, 24, 16);
-        m_frameRect = QRectF(1, -1, 27, t + 16);
-        m_bounds = QRectF(0, 0, 29, b + 16);
+        // The narrow cell grows where the font needs it, so that "100%" or "255" keep a
+        // margin to the frame instead of being cut by the next cell.
+        const qreal frameWidth = qMax<qreal>(27, std::ceil(m_style->widestText) + 6);
+        m_channelRect = QRectF(3, t + 16, frameWidth - 3, 16);
+        m_valueRect = QRectF(4, -17, frameWidth - 3, 16);
+        m_frameRect = QRectF(1, -1, frameWidth, t + 16);
+        m_bounds = QRectF(0, 0, frameWidth + 2, b + 16);
     }
 }
 
@@ -148,7 +171,7 @@ void ChannelBarLevel::updateColours()
             m_levelColour = p.flickerEqualColor;
             break;
         default:
-            m_levelColour = plain;
+            // No change since the capture: the level keeps the colour it had.
             break;
         }
         return;
@@ -182,6 +205,15 @@ QString ChannelBarLevel::valueText() const
     return m_style->valueTexts->text(m_displayMode, m_value).text();
 }
 
+QRectF ChannelBarLevel::valueTextRect() const
+{
+    const qreal width = m_style->valueWidths[size_t(m_displayMode * 256 + m_value)];
+    // Drawn from the level position, but never past the frame's right side.
+    const qreal right = m_frameRect.normalized().right() - 2;
+    const qreal x = qMax(m_frameRect.normalized().left() + 2, qMin(m_valueRect.left(), right - width));
+    return QRectF(x, m_valueRect.top(), width, m_style->textHeight);
+}
+
 QColor ChannelBarLevel::frameColour() const
 {
     const DmxViewPreferences& p = *m_style->preferences;
@@ -211,7 +243,7 @@ void ChannelBarLevel::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
     painter->drawStaticText(m_channelRect.topLeft(), m_channelText);
     if (!m_barMode && (m_colourMode || m_flicker))
         painter->setPen(m_levelColour);
-    painter->drawStaticText(m_valueRect.topLeft(), m_style->valueTexts->text(m_displayMode, m_value));
+    painter->drawStaticText(valueTextRect().topLeft(), m_style->valueTexts->text(m_displayMode, m_value));
 
     if (m_showFunction) {
         painter->setPen(p.channelTextColor);

@@ -8,6 +8,7 @@
 #include <QGraphicsItem>
 #include <QRectF>
 #include <QStaticText>
+#include <array>
 
 class DmxValueTexts;
 class UniverseDmxView;
@@ -26,6 +27,12 @@ public:
         const DmxValueTexts* valueTexts = nullptr;
         QFont font9;
         QFont font7;
+        // Widths of the level texts in font9 (index as in DmxValueTexts) and the widest
+        // level or channel text; measured once per view (see measureTexts).
+        std::array<qreal, 3 * 256> valueWidths{};
+        qreal widestText = 0;
+        qreal textHeight = 16;
+        void measureTexts();
     };
 
     ChannelBarLevel(const Style* style, int channel, UniverseDmxView* view = nullptr,
@@ -65,6 +72,8 @@ public:
     const QRectF& frameRect() const { return m_frameRect; }
     // The level text as drawn (for checks and accessibility).
     QString valueText() const;
+    // Where the level text is drawn, in item coordinates: inside the frame in every mode.
+    QRectF valueTextRect() const;
     // The frame colour as drawn.
     QColor frameColour() const;
 

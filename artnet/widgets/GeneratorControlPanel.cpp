@@ -85,6 +85,12 @@ void GeneratorControlPanel::setupUi()
     m_buttonB->setToolTip(tr("Click to recall, Ctrl+click to store"));
     topLayout->addWidget(m_buttonB);
     mainLayout->addLayout(topLayout);
+    // The panel lives in a dialog, where push buttons take Enter by default: Enter in a
+    // fader's number box would then fire "Clear ALL", a blackout on a live universe.
+    for (QPushButton* button : {m_clearButton, m_buttonA, m_buttonB}) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
 
     auto* faderLayout = new QGridLayout;
     faderLayout->setObjectName(QStringLiteral("faderLayout"));

@@ -27,6 +27,7 @@ UniverseDmxView::UniverseDmxView(ArtNetUniverseItem* item, QWidget* parent, Qt::
     const QString family = QApplication::font().family();
     m_style.font9 = QFont(family, 9);
     m_style.font7 = QFont(family, 7);
+    m_style.measureTexts();
 
     // Tool row.
     m_offsetLabel = new QLabel(tr("Offset:"), this);

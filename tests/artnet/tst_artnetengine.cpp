@@ -323,11 +323,13 @@ private slots:
         QCOMPARE(m_transport->sent.at(0).data, expected);
         QCOMPARE(m_transport->sent.at(0).address, QHostAddress("127.255.255.255"));
 
-        // Entries beyond the count keep earlier values.
+        // Entries beyond the count are zero, not left over from the request before.
         m_engine->sendArtTodRequest(QList<quint8>{9}, 0, QHostAddress("127.0.0.3"));
         expected[21] = 0;
         expected[23] = 1;
         expected[24] = 9;
+        expected[25] = 0;
+        expected[26] = 0;
         QCOMPARE(m_transport->sent.at(1).data, expected);
 
         QList<quint8> full;
@@ -465,6 +467,50 @@ private slots:
         QCOMPARE(byteAt(d, 16), quint8(0)); // minutes
         QVERIFY(byteAt(d, 14) <= 3);        // a few frames in
         QCOMPARE(byteAt(d, 18), quint8(type));
+    }
+
+    // The position fields for a given run time, per type: the frames of each rate at the end
+    // of a second and in its middle, and the hours wrapping after a day.
+    void timeCodePosition_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<quint64>("elapsedMs");
+        QTest::addColumn<int>("hours");
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("frames");
+        const quint64 hms = 3600000ull + 2 * 60000ull + 3 * 1000ull; // 01:02:03
+        QTest::newRow("film, 999 ms") << 0 << hms + 999 << 1 << 2 << 3 << 23;
+        QTest::newRow("EBU, 999 ms") << 1 << hms + 999 << 1 << 2 << 3 << 24;
+        QTest::newRow("drop frame, 999 ms") << 2 << hms + 999 << 1 << 2 << 3 << 29;
+        QTest::newRow("SMPTE, 999 ms") << 3 << hms + 999 << 1 << 2 << 3 << 29;
+        QTest::newRow("film, 500 ms") << 0 << hms + 500 << 1 << 2 << 3 << 12;
+        QTest::newRow("EBU, 500 ms") << 1 << hms + 500 << 1 << 2 << 3 << 12;
+        QTest::newRow("drop frame, 500 ms") << 2 << hms + 500 << 1 << 2 << 3 << 14;
+        QTest::newRow("SMPTE, 500 ms") << 3 << hms + 500 << 1 << 2 << 3 << 15;
+        QTest::newRow("drop frame, 34 ms") << 2 << quint64(34) << 0 << 0 << 0 << 1;
+        QTest::newRow("unknown type counts film") << 7 << hms + 999 << 1 << 2 << 3 << 23;
+        QTest::newRow("last frame of a day") << 3 << 24 * 3600000ull - 1 << 23 << 59 << 59 << 29;
+        QTest::newRow("a day wraps to zero") << 1 << 24 * 3600000ull << 0 << 0 << 0 << 0;
+        QTest::newRow("a day and 01:02:03") << 1 << 24 * 3600000ull + hms + 40 << 1 << 2 << 3 << 1;
+        QTest::newRow("ten days") << 0 << 240 * 3600000ull + 5 * 3600000ull << 5 << 0 << 0 << 0;
+    }
+    void timeCodePosition()
+    {
+        QFETCH(int, type);
+        QFETCH(quint64, elapsedMs);
+        QFETCH(int, hours);
+        QFETCH(int, minutes);
+        QFETCH(int, seconds);
+        QFETCH(int, frames);
+        ArtTimeCode record;
+        ArtNet::initRecord(record, ArtNet::OpTimeCode);
+        ArtNetEngine::setTimeCodePosition(record, elapsedMs, quint8(type));
+        QCOMPARE(int(record.Type), type);
+        QCOMPARE(int(record.Hours), hours);
+        QCOMPARE(int(record.Minutes), minutes);
+        QCOMPARE(int(record.Seconds), seconds);
+        QCOMPARE(int(record.Frames), frames);
     }
 
     void receivedPacketsDispatched_data()

@@ -145,8 +145,25 @@ void TestGeneratorData::rateTimers()
         QCOMPARE(timer->thread(), data.workerThread());
         QVERIFY(!timer->isSingleShot());
         QCOMPARE(timer->timerType(), Qt::PreciseTimer);
-        QTRY_VERIFY(timer->isActive());
     }
+    // A timer runs only while a generator is paced by it: an idle program sleeps.
+    QTest::qWait(20);
+    for (int rate = 1; rate <= 40; ++rate)
+        QVERIFY(!data.rateTimer(rate)->isActive());
+    data.createGenerator();
+    data.createGenerator();
+    QTRY_VERIFY(data.rateTimer(36)->isActive());
+    data.setGeneratorRate(0, 10);
+    QTRY_VERIFY(data.rateTimer(10)->isActive());
+    QVERIFY(data.rateTimer(36)->isActive());
+    data.deleteGenerator(1);
+    QTRY_VERIFY(!data.rateTimer(36)->isActive());
+    QVERIFY(data.rateTimer(10)->isActive());
+    data.setGeneratorRate(0, 40);
+    QTRY_VERIFY(!data.rateTimer(10)->isActive());
+    QTRY_VERIFY(data.rateTimer(40)->isActive());
+    data.clear();
+    QTRY_VERIFY(!data.rateTimer(40)->isActive());
     QVERIFY(data.workerThread()->isRunning());
     data.shutdown();
     QVERIFY(!data.workerThread()->isRunning());

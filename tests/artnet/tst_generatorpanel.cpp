@@ -8,12 +8,14 @@
 #include "LampPatchUniverse.h"
 #include "LampType.h"
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <QtTest>
 
@@ -56,6 +58,8 @@ private slots:
     void fadersGoingDownWriteNothing();
     void titlesWithoutPatch();
     void titlesWithPatch();
+    void enterCommitsOnlyTheNumber_data();
+    void enterCommitsOnlyTheNumber();
 
 private:
     std::unique_ptr<GeneratorControls> m_generator;
@@ -296,6 +300,43 @@ void TestGeneratorPanel::titlesWithPatch()
     QCOMPARE(GeneratorControlPanel::faderTitle(3, &patch), QStringLiteral("4 Invalid chnl"));
     QCOMPARE(GeneratorControlPanel::faderTitle(4, &patch), QStringLiteral("5"));
     QCOMPARE(GeneratorControlPanel::faderTitle(5, &patch), QStringLiteral("6"));
+}
+
+// The panel in its window as the generator table makes it: Enter in a fader's
+// number box commits the number and nothing else (no button fires).
+void TestGeneratorPanel::enterCommitsOnlyTheNumber_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+void TestGeneratorPanel::enterCommitsOnlyTheNumber()
+{
+    QFETCH(int, key);
+    QDialog window(nullptr, Qt::Tool);
+    auto* layout = new QVBoxLayout(&window);
+    auto* panel = new GeneratorControlPanel(m_generator.get(), &window);
+    layout->addWidget(panel);
+    panel->faders().at(0)->setValue(200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+        QVERIFY2(!button->isDefault(), qPrintable(button->objectName()));
+        QVERIFY2(!button->autoDefault(), qPrintable(button->objectName()));
+    }
+
+    QSpinBox* box = panel->faders().at(1)->channelSpinBox();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("77"));
+    QTest::keyClick(box, Qt::Key(key));
+    QVERIFY(window.isVisible());
+    QCOMPARE(panel->faders().at(1)->value(), 77);
+    QCOMPARE(panel->faders().at(0)->value(), 200);
+    const QByteArray frame = nextFrame(*m_generator);
+    QCOMPARE(channelOf(frame, 1), 200);
+    QCOMPARE(channelOf(frame, 2), 77);
 }
 
 QTEST_MAIN(TestGeneratorPanel)

@@ -61,6 +61,7 @@ private slots:
     void sameLevelLeavesChannelAlone();
     void flickerWatching();
     void frameRateHalvesThenDrops();
+    void xmlFpsIsComputed();
     void listKeepsFirstSeenOrder();
     void packetPathAllocatesNothing();
     void listXml();
@@ -282,6 +283,23 @@ void TestUniverseItem::frameRateHalvesThenDrops()
         fakeNow += 1500;
         QCOMPARE(item.frameRate(), rate);
     }
+}
+
+// "Fps" in the project file is the frame rate computed as every other reader
+// computes it, not whatever was last displayed.
+void TestUniverseItem::xmlFpsIsComputed()
+{
+    DmxValueTexts texts;
+    ArtNetUniverseItem item(&texts, dmx(1), QHostAddress("10.0.0.5"));
+    for (int i = 1; i < 60; ++i)
+        item.updateDmx(dmx(1));
+    fakeNow += 1500;
+    QDomDocument document;
+    QCOMPARE(item.toXml(document).attribute("Fps").toDouble(), 40.0);
+    // Silence: the next computation halves it, as the table would show.
+    fakeNow += 1500;
+    QCOMPARE(item.toXml(document).attribute("Fps").toDouble(), 20.0);
+    QCOMPARE(item.previousFrameRate(), 40.0);
 }
 
 void TestUniverseItem::listKeepsFirstSeenOrder()

@@ -10,10 +10,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -125,6 +128,11 @@ private slots:
     void frameColours();
     void colourModeMarksChanges();
     void flickerBoxCapturesLevels();
+    void flickerKeepsColourUntilAChange();
+    void levelTextsFitTheirCells_data();
+    void levelTextsFitTheirCells();
+    void viewOpensInsideTheScreen_data();
+    void viewOpensInsideTheScreen();
     void settingsChangeReachesOpenViews();
     void clearWithViewsOpen();
     void universesDeletedUnderAnOpenView();
@@ -148,9 +156,12 @@ void TestUniverseView::init()
 void TestUniverseView::dockTitleCountsUniverses()
 {
     Harness h;
+    // Nothing to watch, no timer waking the program.
+    QVERIFY(!h.widget->model()->isWatchingHealth());
     h.send(dmx(1));
     h.send(dmx(2));
     QCOMPARE(h.dock->windowTitle(), QStringLiteral("ArtNet Universes (2)"));
+    QVERIFY(h.widget->model()->isWatchingHealth());
     QCOMPARE(h.widget->tableView()->model()->rowCount(), 2);
     QCOMPARE(h.widget->objectName(), QStringLiteral("ArtNetUniverseWidgetClass"));
 }
@@ -497,13 +508,128 @@ void TestUniverseView::flickerBoxCapturesLevels()
     QCOMPARE(view->bars().at(0)->levelColour(), QColor(255, 165, 0));
 }
 
+// With flicker on and no change since the capture, a level keeps the colour
+// it had (here the colour mode's change colour).
+void TestUniverseView::flickerKeepsColourUntilAChange()
+{
+    Harness h;
+    h.send(dmx(1, 512, 10));
+    UniverseDmxView* view = h.openView(0);
+    QVERIFY(view);
+    view->findChild<QCheckBox*>(QStringLiteral("coloursBox"))->setChecked(true);
+    ArtDmx packet = dmx(1, 512, 10);
+    packet.Data[1] = 99;
+    h.send(packet);
+    view->syncLevels();
+    const QColor changed(255, 0, 0);
+    const QColor plain(255, 165, 0);
+    QCOMPARE(view->bars().at(1)->levelColour(), changed);
+    QCOMPARE(view->bars().at(0)->levelColour(), plain);
+
+    view->findChild<QCheckBox*>(QStringLiteral("flickerBox"))->setChecked(true);
+    view->syncLevels();
+    QVERIFY(view->bars().at(1)->flicker());
+    QCOMPARE(view->bars().at(1)->levelColour(), changed);
+    QCOMPARE(view->bars().at(0)->levelColour(), plain);
+    // The same levels again: still nothing changed since the capture.
+    h.send(packet);
+    view->syncLevels();
+    QCOMPARE(view->bars().at(1)->levelColour(), changed);
+    QCOMPARE(view->bars().at(0)->levelColour(), plain);
+    // A change above the reference level takes the flicker colour.
+    packet.Data[1] = 120;
+    h.send(packet);
+    view->syncLevels();
+    QCOMPARE(view->bars().at(1)->levelColour(), QColor(51, 102, 0));
+}
+
+void TestUniverseView::levelTextsFitTheirCells_data()
+{
+    QTest::addColumn<bool>("showFunction");
+    QTest::addColumn<bool>("bars");
+    QTest::newRow("labels, bars") << true << true;
+    QTest::newRow("labels, gradients") << true << false;
+    QTest::newRow("narrow, bars") << false << true;
+    QTest::newRow("narrow, gradients") << false << false;
+}
+
+// Every level text, in every display mode, lies inside its cell's frame with
+// a pixel to spare, and the cells of a row do not overlap.
+void TestUniverseView::levelTextsFitTheirCells()
+{
+    QFETCH(bool, showFunction);
+    QFETCH(bool, bars);
+    QSettings().setValue("DmxViewPref/showFunction", showFunction);
+    QSettings().setValue("DmxViewPref/showBars", bars);
+    Harness h;
+    ArtDmx packet = dmx(1, 512, 0);
+    for (int i = 0; i < 512; ++i)
+        packet.Data[i] = quint8(i < 256 ? i : 511 - i);
+    h.send(packet);
+    UniverseDmxView* view = h.openView(0);
+    QVERIFY(view);
+    view->syncLevels();
+    QCOMPARE(view->bars().first()->showFunction(), showFunction);
+    QCOMPARE(view->bars().first()->barMode(), bars);
+    for (int mode = 0; mode < 3; ++mode) {
+        QMetaObject::invokeMethod(view, "setViewMode", Q_ARG(int, mode));
+        for (const ChannelBarLevel* bar : view->bars()) {
+            const QRectF inner = bar->frameRect().normalized().adjusted(1, 1, -1, -1);
+            const QRectF text = bar->valueTextRect();
+            QVERIFY(text.width() > 0);
+            QVERIFY2(inner.contains(text), qPrintable(QStringLiteral("mode %1, channel %2: \"%3\"")
+                                                          .arg(mode)
+                                                          .arg(bar->channel())
+                                                          .arg(bar->valueText())));
+            QVERIFY(bar->boundingRect().contains(bar->frameRect().normalized()));
+        }
+    }
+    QCOMPARE(view->bars().at(255)->valueText(), QStringLiteral("100%"));
+    const ChannelBarLevel* first = view->bars().at(0);
+    const ChannelBarLevel* second = view->bars().at(1);
+    QVERIFY(first->mapRectToScene(first->boundingRect()).right() <=
+            second->mapRectToScene(second->boundingRect()).left() + 0.5);
+}
+
+void TestUniverseView::viewOpensInsideTheScreen_data()
+{
+    QTest::addColumn<QString>("corner");
+    QTest::newRow("bottom right") << "bottom right";
+    QTest::newRow("top left") << "top left";
+}
+
+// A level view opened with the mouse near a screen edge still opens wholly
+// inside the available screen area.
+void TestUniverseView::viewOpensInsideTheScreen()
+{
+    QFETCH(QString, corner);
+    Harness h;
+    h.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCursor::setPos(corner == "top left" ? area.topLeft() : area.bottomRight() - QPoint(5, 5));
+    h.send(dmx(3));
+    UniverseDmxView* view = h.openView(0);
+    QVERIFY(view);
+    DockWindow* dock = h.universeDocks().first();
+    QVERIFY(dock->isFloating());
+    QVERIFY2(area.contains(dock->frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                  .arg(dock->frameGeometry().x())
+                                                                  .arg(dock->frameGeometry().y())
+                                                                  .arg(dock->frameGeometry().width())
+                                                                  .arg(dock->frameGeometry().height())));
+    QVERIFY(dock->width() > 200);
+}
+
 void TestUniverseView::settingsChangeReachesOpenViews()
 {
     Harness h;
     h.send(dmx(1, 512, 10));
     UniverseDmxView* view = h.openView(0);
     QVERIFY(view);
-    QCOMPARE(view->bars().first()->boundingRect().width(), 29.0);
+    // The narrow cell: 29 wide, or wider where the font needs room for "100%".
+    const qreal narrow = view->bars().first()->boundingRect().width();
+    QVERIFY(narrow >= 29.0 && narrow < 60.0);
     QSettings().setValue("DmxViewPref/viewBackground", QColor(10, 20, 30));
     QSettings().setValue("DmxViewPref/showFunction", true);
     h.registry.handleSettingsChanged();

@@ -378,6 +378,10 @@ bool GlobalVar::saveDataAs(const QString& fileName)
         if (name.isEmpty())
             return false;
     }
+    // A name typed without extension gets the project's, or Open Project's filter would hide
+    // the file; an extension of the operator's own is kept as typed.
+    if (QFileInfo(name).suffix().isEmpty() && !name.endsWith(QLatin1Char('/')))
+        name += QStringLiteral(".ovx");
     // The new name is taken only once the project is really there.
     if (!saveProject(name))
         return false;
@@ -481,9 +485,10 @@ bool GlobalVar::saveProjectLog()
             return false;
         }
         root = document.createElement(QStringLiteral("ProjLog"));
-        root.setAttribute(
-            QStringLiteral("seqNo"),
-            QString::number(preferences->getPref(rdm, logGroup, QStringLiteral("logSequenceNo")).toUInt()));
+        // The snapshot writer counts the sequence in the store itself; a page's
+        // copy would be the number of the last time the pages were loaded.
+        const uint sequence = QSettings().value(logGroup + QStringLiteral("/logSequenceNo"), 0).toUInt();
+        root.setAttribute(QStringLiteral("seqNo"), QString::number(sequence));
         root.setAttribute(QStringLiteral("dateTime"), now.toString(QStringLiteral("dd/MM/yy - hh:mm:ss")));
         root.setAttribute(QStringLiteral("projectName"),
                           preferences

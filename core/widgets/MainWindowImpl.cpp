@@ -46,6 +46,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
@@ -128,9 +129,14 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     statusBar()->addPermanentWidget(new CommandLine(nullptr));
     m_styleButton.setObjectName(QStringLiteral("styleButton"));
     m_styleButton.setStyleSheet(QStringLiteral("border: none"));
-    m_styleButton.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space));
     statusBar()->addPermanentWidget(&m_styleButton);
     connect(&m_styleButton, &QToolButton::clicked, this, &MainWindowImpl::toggleStyle);
+    // A shortcut of its own rather than the button's: the button's animated
+    // click plus the Space release (or a held key's repeats) switched twice.
+    m_styleShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Space), this);
+    m_styleShortcut->setObjectName(QStringLiteral("styleShortcut"));
+    m_styleShortcut->setAutoRepeat(false);
+    connect(m_styleShortcut, &QShortcut::activated, this, &MainWindowImpl::toggleStyle);
 
     NetworkAttachment::Engines engines;
     NetworkAttachment::Interface chosen;
@@ -649,6 +655,27 @@ void MainWindowImpl::applyStyle()
     qDebug() << "active style:" << QApplication::style()->metaObject()->className();
     if (!m_dayStyle)
         qApp->setStyleSheet(DisplayStyle::nightStyleSheet());
+    // Undo what the other look left behind, in floating docks and dialogs as
+    // well. A widget with a style sheet of its own keeps the colours it was
+    // polished with (dock titles stayed white on day's light grey): polish it
+    // again under the palette now in force. A widget that night's sheet styled
+    // stays marked as styled once the sheet is gone and keeps night's colours,
+    // which its children inherit (tables stayed dark): take it back to the
+    // palette of its place.
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets) {
+        const QString sheet = widget->styleSheet();
+        if (sheet.isEmpty())
+            continue;
+        widget->setStyleSheet(QString());
+        widget->setStyleSheet(sheet);
+    }
+    for (QWidget* widget : widgets) {
+        if (widget->testAttribute(Qt::WA_StyleSheet) && !widget->style()->inherits("QStyleSheetStyle")) {
+            widget->setAttribute(Qt::WA_StyleSheet, false);
+            widget->setPalette(QPalette());
+        }
+    }
 }
 
 void MainWindowImpl::loadTimeOut()
@@ -754,4 +781,19 @@ void MainWindowImpl::closeEvent(QCloseEvent* event)
 
     saveWindowState();
     QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        closeToolWindows();
+}
+
+void MainWindowImpl::closeToolWindows()
+{
+    // The program ends with its main window: tool windows (node reset, floating
+    // level views, generator panels) must not keep it and its ports alive.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window == this || !window->isVisible())
+            continue;
+        if (!window->close())
+            window->hide();
+    }
 }

@@ -12,6 +12,7 @@ class DockWindow;
 class DrovixEngine;
 class NetworkDeviceData;
 class OrviNodeReset;
+class QShortcut;
 class OrvinetEngine;
 class QAction;
 class QLabel;
@@ -55,6 +56,7 @@ public:
     UdpMessageEngine* udpMessageEngine() const { return m_udpMessageEngine; }
     RdmControl* rdmControl() const { return m_rdmControl; }
     QToolButton* styleButton() { return &m_styleButton; }
+    QShortcut* styleShortcut() const { return m_styleShortcut; }
     QLabel* projectLabel() const { return m_projectLabel; }
     QMenu* windowMenu() const { return m_windowMenu; }
     QToolBar* windowToolBar() const { return m_windowToolBar; }
@@ -86,6 +88,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void closeToolWindows();
     void createActions();
     void setupToolBars();
     void applyStyle();
@@ -140,6 +143,7 @@ private:
     CentralTabWidget* m_centralTabWidget = nullptr;
 
     QToolButton m_styleButton;
+    QShortcut* m_styleShortcut = nullptr;
     QPalette m_dayPalette;
     QString m_startStyleName;
     bool m_dayStyle = false;

@@ -69,6 +69,13 @@ void PrefTabMail1::takeSettings()
     setValue(keyAuthMethod, ui->authMethodCombo->currentIndex());
 }
 
+QString PrefTabMail1::invalidInput() const
+{
+    if (portFieldValue())
+        return QString();
+    return tr("The port must be a number from 1 to 65535.");
+}
+
 std::optional<int> PrefTabMail1::portFieldValue() const
 {
     bool ok = false;

@@ -18,6 +18,8 @@ public:
     explicit PrefTabMail1(const QString& title, QWidget* parent = nullptr);
     ~PrefTabMail1() override;
 
+    QString invalidInput() const override;
+
 public slots:
     void showSettings() override;
     void setDefaults() override;

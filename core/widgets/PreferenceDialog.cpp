@@ -91,6 +91,10 @@ void PreferenceDialog::buttonClicked(QAbstractButton* button)
     switch (buttonBox->standardButton(button)) {
     case QDialogButtonBox::Ok:
     case QDialogButtonBox::Apply:
+        // Nothing is taken while a page refuses its fields: the operator corrects
+        // them on that page (and Ok keeps the dialog open, see accept).
+        if (showInvalidPage())
+            break;
         for (PreferenceDialogItem* item : qAsConst(m_items))
             item->takeAndSavePages();
         emit settingChanged();
@@ -102,6 +106,29 @@ void PreferenceDialog::buttonClicked(QAbstractButton* button)
     default:
         break;
     }
+}
+
+void PreferenceDialog::accept()
+{
+    if (showInvalidPage())
+        return;
+    QDialog::accept();
+}
+
+bool PreferenceDialog::showInvalidPage()
+{
+    for (int row = 0; row < m_items.size(); ++row) {
+        for (PreferenceTabWidget* page : m_items.at(row)->pages()) {
+            if (page->invalidInput().isEmpty())
+                continue;
+            itemTable->selectRow(row);
+            // The page shows the cause under its fields.
+            tabWidget->setCurrentWidget(page);
+            page->setFocus();
+            return true;
+        }
+    }
+    return false;
 }
 
 void PreferenceDialog::itemSelectionChanged()

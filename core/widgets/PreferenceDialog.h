@@ -32,6 +32,9 @@ public:
     void clearProjectSettings() override;
     PreferenceDialog* dialog() override { return this; }
 
+    // Ok: closes only when every page can take its fields.
+    void accept() override;
+
 signals:
     void settingChanged();
 
@@ -40,5 +43,8 @@ private slots:
     void itemSelectionChanged();
 
 private:
+    // Shows the first page whose fields cannot be taken, with its cause; false when there is none.
+    bool showInvalidPage();
+
     QList<PreferenceDialogItem*> m_items;
 };

@@ -35,6 +35,9 @@ public:
 
     // Whether the page holds project information that a new project clears.
     virtual bool holdsProjectSettings() const { return false; }
+    // Why the fields cannot be taken as they are (empty when they can); the page
+    // shows the cause itself.
+    virtual QString invalidInput() const { return QString(); }
 
 public slots:
     virtual void showSettings() = 0;

@@ -142,8 +142,10 @@ void TestMainWindowShell::aboutTextFilled()
                             .arg(QSysInfo::WordSize)),
         qPrintable(text));
     QVERIFY(text.contains(QString::number(QDate::currentDate().year())));
-    QVERIFY(text.contains(QStringLiteral("5.15.18")));
-    QVERIFY(text.contains(QLatin1String(qVersion())));
+    // %8 is the Qt of the build, %9 the Qt found at run time.
+    QVERIFY2(text.contains(QStringLiteral("Qt version %1 (running with Qt %2)")
+                               .arg(QLatin1String(QT_VERSION_STR), QLatin1String(qVersion()))),
+             qPrintable(text));
     QVERIFY(text.contains(QStringLiteral(">Korvale</a>")));
     // Every placeholder was filled.
     QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("%[0-9]"))), qPrintable(text));

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -175,7 +176,7 @@ void TestNetMainWindow::construction()
     // Status bar: the command line, then the style button with Ctrl+Space.
     QVERIFY(window->statusBar()->findChild<CommandLine*>());
     QCOMPARE(window->styleButton()->parentWidget(), window->statusBar());
-    QCOMPARE(window->styleButton()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Space));
+    QCOMPARE(window->styleShortcut()->key(), QKeySequence(Qt::CTRL | Qt::Key_Space));
 
     // Without "-test" the central tab widget has no tab.
     QCOMPARE(window->centralWidget(), window->centralTabWidget());

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -43,6 +44,8 @@ private slots:
     void foreignKeysAreNeverSetBack();
     void clearProjectClearsOnlyProjectPage();
     void pageBaseDefaultsAndSave();
+    void invalidPortKeepsDialogOpen_data();
+    void invalidPortKeepsDialogOpen();
 
 private:
     PreferenceDialog* dialog() const { return m_dialog.get(); }
@@ -435,6 +438,50 @@ void TestPrefDialog::pageBaseDefaultsAndSave()
     item.savePages();
     QCOMPARE(storedValue("ProbeGroup", "owned").toInt(), 1);
     QCOMPARE(storedValue("ProbeGroup", "foreign").toString(), QString("changed elsewhere"));
+}
+
+void TestPrefDialog::invalidPortKeepsDialogOpen_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("Ok") << int(QDialogButtonBox::Ok);
+    QTest::newRow("Apply") << int(QDialogButtonBox::Apply);
+}
+
+// A port the mail page cannot take: Ok and Apply take nothing, the dialog stays
+// open on the mail page with the cause under the field; corrected, they work.
+void TestPrefDialog::invalidPortKeepsDialogOpen()
+{
+    QFETCH(int, button);
+    const auto which = QDialogButtonBox::StandardButton(button);
+    dialog()->itemTable->selectRow(0);
+    dialog()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog()));
+    const QVariant storedPort = storedValue("MailAccountPref", "smtpPort");
+    widget<QSpinBox>("spinBoxAlign")->setValue(17);
+    widget<QLineEdit>("portLineEdit")->setText("70000");
+    QSignalSpy changed(dialog(), &PreferenceDialog::settingChanged);
+    QSignalSpy accepted(dialog(), &QDialog::accepted);
+
+    click(which);
+    QVERIFY(dialog()->isVisible());
+    QCOMPARE(accepted.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(dialog()->itemTable->currentRow(), 3);
+    auto* page = qobject_cast<PreferenceTabWidget*>(dialog()->tabWidget->currentWidget());
+    QVERIFY(page);
+    QCOMPARE(page->group(), QStringLiteral("MailAccountPref"));
+    QVERIFY(widget<QLabel>("portMessage")->isVisible());
+    QCOMPARE(storedValue("MailAccountPref", "smtpPort"), storedPort);
+    QVERIFY(storedValue("DmxViewPref", "alignVal").toInt() != 17);
+    QCOMPARE(widget<QLineEdit>("portLineEdit")->text(), QStringLiteral("70000"));
+
+    widget<QLineEdit>("portLineEdit")->setText("2525");
+    click(which);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(storedValue("MailAccountPref", "smtpPort").toInt(), 2525);
+    QCOMPARE(storedValue("DmxViewPref", "alignVal").toInt(), 17);
+    QCOMPARE(accepted.count(), which == QDialogButtonBox::Ok ? 1 : 0);
+    QCOMPARE(dialog()->isVisible(), which != QDialogButtonBox::Ok);
 }
 
 QTEST_MAIN(TestPrefDialog)

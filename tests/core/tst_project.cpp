@@ -118,6 +118,8 @@ private slots:
     void openRestoresSavedValues();
     void secretsNeverTravelWithAProject();
     void cancelledSaveAsChangesNothing();
+    void saveAsAddsProjectExtension_data();
+    void saveAsAddsProjectExtension();
     void newProject_data();
     void newProject();
     void openDialog_data();
@@ -428,6 +430,40 @@ void TestProject::cancelledSaveAsChangesNothing()
     QCOMPARE(saving.count(), 0);
     QCOMPARE(readFile(path), before);
     QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+void TestProject::saveAsAddsProjectExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no extension") << "show1"
+                                  << "show1.ovx";
+    QTest::newRow("project extension") << "show2.ovx"
+                                       << "show2.ovx";
+    QTest::newRow("other extension kept") << "show3.zip"
+                                          << "show3.zip";
+    QTest::newRow("dot only in the folder") << "v1.2/show4"
+                                            << "v1.2/show4.ovx";
+}
+
+// A name typed without extension is saved with the project's, so that Open
+// Project's filter shows it.
+void TestProject::saveAsAddsProjectExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QVERIFY(QDir().mkpath(m_work.filePath("v1.2")));
+    m_dialogs.saveAnswer = m_work.filePath(typed);
+    QSignalSpy names(&global(), &GlobalVar::projectFileNameChanged);
+    QVERIFY(global().saveDataAs());
+    const QString expected = m_work.filePath(saved);
+    QCOMPARE(global().projectFileName(), expected);
+    QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), expected);
+    QCOMPARE(names.count(), 1);
+    QVERIFY(QFileInfo(expected).isFile());
+    if (typed != saved)
+        QVERIFY(!QFileInfo::exists(m_work.filePath(typed)));
+    QVERIFY(QFile::remove(expected));
 }
 
 void TestProject::newProject_data()

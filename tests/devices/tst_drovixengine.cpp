@@ -97,7 +97,7 @@ void TestDrovixEngine::joinsOnTheChosenInterface()
     QCOMPARE(transport->multicastInterface, QStringLiteral("lo"));
     const QPair<QHostAddress, QString> membership{QHostAddress(QStringLiteral("239.192.243.243")), "lo"};
     QCOMPARE(transport->joined, (QList<QPair<QHostAddress, QString>>{membership}));
-    QVERIFY(debugLines().contains("DrovixEngine::DrovixEngine: joined multicast group 239.192.243.243"));
+    QVERIFY(debugLines().contains("joined multicast group 239.192.243.243"));
     QVERIFY(transport->left.isEmpty());
     engine.reset();
     QCOMPARE(left, (QList<QPair<QHostAddress, QString>>{membership}));
@@ -125,7 +125,7 @@ void TestDrovixEngine::bindFailureWarnsAndReadsNothing()
         QStringList{"DrovixEngine protocol: The DrovixEngine was not able to bind to port 19243.\nPlease "
                     "check any other applications having this port in use,\nor it might be blocked by a "
                     "firewall."});
-    QVERIFY(debugLines().contains("DrovixEngine::DrovixEngine: unable to bind to socket at port 19243!"));
+    QVERIFY(debugLines().contains("unable to bind to socket at port 19243!"));
     QVERIFY(transport->joined.isEmpty());
     transport->deliver(report(), Switch);
     QCOMPARE(received.count(), 0);
@@ -138,9 +138,8 @@ void TestDrovixEngine::joinFailureReadsNothing()
     transport->joinFails = true;
     QScopedPointer<DrovixEngine> engine(makeEngine(transport));
     QSignalSpy received(engine.data(), &DrovixEngine::receivedDrovixData);
-    QVERIFY(
-        debugLines().contains("DrovixEngine::DrovixEngine: unable to join multicast group 239.192.243.243! "
-                              "Cause: 'fake join failure'"));
+    QVERIFY(debugLines().contains("unable to join multicast group 239.192.243.243! "
+                                  "Cause: 'fake join failure'"));
     transport->deliver(report(), Switch);
     QCOMPARE(received.count(), 0);
     QCOMPARE(transport->readCalls, 0);

@@ -720,6 +720,14 @@ void TestUniverseView::screenshots()
     saveScreenshot(view->parentWidget()->parentWidget(), QStringLiteral("level_view_gradient.png"));
     QMetaObject::invokeMethod(view, "setViewMode", Q_ARG(int, 1));
     saveScreenshot(view->parentWidget()->parentWidget(), QStringLiteral("level_view_hex.png"));
+    // Percent, with bars and colours on: every text fits its cell.
+    view->findChild<QCheckBox*>(QStringLiteral("barsBox"))->setChecked(true);
+    view->findChild<QCheckBox*>(QStringLiteral("coloursBox"))->setChecked(true);
+    QMetaObject::invokeMethod(view, "setViewMode", Q_ARG(int, 2));
+    packet.Data[5] = 255;
+    h.send(packet, "127.0.0.2");
+    view->syncLevels();
+    saveScreenshot(view->parentWidget()->parentWidget(), QStringLiteral("level_view_percent.png"));
 }
 
 QTEST_MAIN(TestUniverseView)

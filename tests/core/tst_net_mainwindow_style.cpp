@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QtTest>
@@ -102,6 +103,7 @@ private slots:
     void ctrlSpaceSwitchesOnce_data();
     void ctrlSpaceSwitchesOnce();
     void closingEndsEveryToolWindow();
+    void screenshots();
 
 private:
     // The widgets whose look is compared, by name.
@@ -293,10 +295,47 @@ void TestNetMainWindowStyle::closingEndsEveryToolWindow()
     QVERIFY(!tool.isVisible());
 }
 
+// With ORVINET_SCREENSHOT_DIR set: the main window with every dock shown, in
+// night, then day, then night again, and the preferences dialog, for a person
+// to look at.
+void TestNetMainWindowStyle::screenshots()
+{
+    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        QSKIP("ORVINET_SCREENSHOT_DIR is not set");
+    const auto shoot = [&directory](QWidget* widget, const QString& name) {
+        QTest::qWait(400);
+        QScreen* screen = widget->screen();
+        const QPixmap picture = screen ? screen->grabWindow(0) : widget->grab();
+        QVERIFY(picture.save(directory + QLatin1Char('/') + name));
+    };
+    QSettings().setValue("Environment/defaultStyle", 1);
+    auto window = std::make_unique<MainWindowImpl>();
+    window->setWindowState(Qt::WindowNoState);
+    window->setGeometry(0, 0, 1500, 950);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    DockWindow* generator = window->managedDock(MainWindowImpl::GeneratorDock);
+    generator->setFloating(true);
+    generator->setGeometry(900, 560, 560, 300);
+    shoot(window.get(), "main_window_night.png");
+    window->toggleStyle();
+    shoot(window.get(), "main_window_day.png");
+    window->toggleStyle();
+    shoot(window.get(), "main_window_night_again.png");
+    PreferenceDialog* dialog = Preferences::instance()->dialog();
+    dialog->show();
+    dialog->itemTable->selectRow(3);
+    shoot(dialog, "preferences_night.png");
+    window->toggleStyle();
+    shoot(dialog, "preferences_day.png");
+    dialog->hide();
+}
+
 int main(int argc, char* argv[])
 {
     TestNetMainWindowStyle test;
-    return MainWindowTest::runWithSwitches(&test, argc, argv, {"-nohost"}, [] {
+    return MainWindowTest::runWithSwitches(&test, argc, argv, {"-nohost", "-rdmerror"}, [] {
         Q_INIT_RESOURCE(resources);
         QSettings settings;
         MainWindowTest::seedStartUpSettings(settings);

@@ -166,6 +166,8 @@ void GlobalVar::clearProject()
     if (m_rdmControl)
         m_rdmControl->requestDefaultInfoAll();
     m_generatorData.clear();
+    // Maps carry node passwords: a project never inherits another project's maps.
+    m_profileMapData.clear();
     m_projectFileName.clear();
     if (PreferencePages* pages = Preferences::instance()->pages())
         pages->clearProjectSettings();

@@ -148,19 +148,32 @@ XmlFiles::LoadResult NetworkDeviceData::loadNetworkDeviceData(const QString& dir
         for (QDomElement deviceElement = list.firstChildElement(QStringLiteral("NetworkDevice"));
              !deviceElement.isNull();
              deviceElement = deviceElement.nextSiblingElement(QStringLiteral("NetworkDevice"))) {
+            // A device without "mac" is filed under the empty text, and a peer without "ip" under
+            // the null address: at most one of each.
             const QString mac = deviceElement.attribute(QStringLiteral("mac"));
             NetworkDevice* device = findDevice(mac);
-            if (!device) {
+            const bool known = device != nullptr;
+            if (!known) {
                 device = new NetworkDevice(this, mac);
                 appendDevice(device);
             }
             for (QDomElement peerList = deviceElement.firstChildElement(QStringLiteral("NetworkPeerList"));
                  !peerList.isNull();
                  peerList = peerList.nextSiblingElement(QStringLiteral("NetworkPeerList"))) {
-                for (QDomElement peer = peerList.firstChildElement(QStringLiteral("NetworkPeer"));
-                     !peer.isNull(); peer = peer.nextSiblingElement(QStringLiteral("NetworkPeer")))
-                    device->addPeer(QHostAddress(peer.attribute(QStringLiteral("ip"))));
+                for (QDomElement peerElement = peerList.firstChildElement(QStringLiteral("NetworkPeer"));
+                     !peerElement.isNull();
+                     peerElement = peerElement.nextSiblingElement(QStringLiteral("NetworkPeer"))) {
+                    const QHostAddress address(peerElement.attribute(QStringLiteral("ip")));
+                    // Known items are announced again, so that every view of the tree learns
+                    // what the project holds; new ones announce themselves when appended.
+                    if (NetworkPeer* peer = device->peerAt(address))
+                        emit device->orvinetItemAdded(peer);
+                    else
+                        device->addPeer(address);
+                }
             }
+            if (known)
+                emit orvinetItemAdded(device);
         }
     }
     return result;
@@ -174,8 +187,8 @@ bool NetworkDeviceData::saveNetworkDeviceData(const QString& directory)
     for (const NetworkDevice* device : qAsConst(m_devices)) {
         QDomElement deviceElement = document.createElement(QStringLiteral("NetworkDevice"));
         deviceElement.setAttribute(QStringLiteral("mac"), device->mac());
-        deviceElement.setAttribute(QStringLiteral("location"), QString());
-        deviceElement.setAttribute(QStringLiteral("group"), QString());
+        deviceElement.setAttribute(QStringLiteral("location"), device->location());
+        deviceElement.setAttribute(QStringLiteral("group"), device->group());
         QDomElement peers = document.createElement(QStringLiteral("NetworkPeerList"));
         for (const NetworkPeer* peer : device->peers()) {
             QDomElement peerElement = document.createElement(QStringLiteral("NetworkPeer"));
@@ -199,6 +212,14 @@ QDomElement NetworkDeviceData::toXml(QDomDocument& document)
         for (const NetworkPeer* peer : device->peers()) {
             QDomElement peerElement = document.createElement(QStringLiteral("NetworkPeer"));
             peerElement.setAttribute(QStringLiteral("ip"), peer->address().toString());
+            if (const ZarbNode* node = peer->node()) {
+                QDomElement korvale = document.createElement(QStringLiteral("KorvaleDevice"));
+                korvale.setAttribute(QStringLiteral("connected"),
+                                     node->isConnected() ? QStringLiteral("yes") : QStringLiteral("no"));
+                if (node->hasTcp())
+                    korvale.appendChild(document.createElement(QStringLiteral("ZarbDmxNode")));
+                peerElement.appendChild(korvale);
+            }
             for (const ArtNetDeviceData* data : peer->artNetEntries())
                 peerElement.appendChild(data->saveXml(document));
             deviceElement.appendChild(peerElement);

@@ -128,6 +128,7 @@ private slots:
     void refusedArchiveLeavesProjectUntouched_data();
     void refusedArchiveLeavesProjectUntouched();
     void openAfterBiggerProjectLoadsNoOldFiles();
+    void ownerFileUnwritableFailsTheSave_data();
     void ownerFileUnwritableFailsTheSave();
     void failedSaveKeepsOldArchive_data();
     void failedSaveKeepsOldArchive();
@@ -647,12 +648,22 @@ void TestProject::openAfterBiggerProjectLoadsNoOldFiles()
     QCOMPARE(setting("GeneralProjInfoPref", "projectName").toString(), QString("Smaller"));
 }
 
+void TestProject::ownerFileUnwritableFailsTheSave_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const QString& entry : projectEntries) {
+        const QString file = QFileInfo(entry).fileName();
+        QTest::newRow(qPrintable(file)) << file;
+    }
+}
+
 void TestProject::ownerFileUnwritableFailsTheSave()
 {
+    QFETCH(QString, file);
     const QString path = savedProject("owner-fails.ovx");
     QVERIFY(!path.isEmpty());
     const QByteArray before = readFile(path);
-    const QString blocked = global().projectDataDirectory() + "/rdmschedule.xml";
+    const QString blocked = global().projectDataDirectory() + "/" + file;
     QVERIFY(QFile::remove(blocked));
     QVERIFY(QDir().mkdir(blocked));
     m_dialogs.reset();
@@ -666,7 +677,12 @@ void TestProject::ownerFileUnwritableFailsTheSave()
     QCOMPARE(m_dialogs.boxes.size(), 1);
     QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Save Project"));
     const QString text = m_dialogs.boxes.at(0).at(2);
-    QVERIFY2(text.contains("rdmschedule.xml") && text.contains(path), qPrintable(text));
+    QVERIFY2(text.contains(file) && text.contains(path), qPrintable(text));
+    // Only the file that failed is named.
+    for (const QString& entry : projectEntries) {
+        const QString other = QFileInfo(entry).fileName();
+        QVERIFY2(other == file || !text.contains(other), qPrintable(text));
+    }
     QCOMPARE(global().projectFileName(), path);
 }
 

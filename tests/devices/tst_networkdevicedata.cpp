@@ -4,6 +4,7 @@
 #include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
+#include "ZarbNode.h"
 
 #include <QDomDocument>
 #include <QSettings>
@@ -34,6 +35,40 @@ ArtPollReply reply(const char* shortName, quint8 lastMacByte, quint16 oem = 0x00
     r.BindIndex = bindIndex;
     return r;
 }
+
+OrvinetDetect detect(quint8 lastMacByte, quint16 productId)
+{
+    OrvinetDetect record;
+    std::memset(&record, 0, sizeof(record));
+    std::memcpy(record.magic, OrvinetRecord::Magic, sizeof(record.magic));
+    record.kind[0] = 0x07;
+    record.protocol[1] = 2;
+    record.version[1] = 4;
+    OrvinetRecord::write16(record.productId, productId);
+    const quint8 mac[6] = {0x02, 0x4b, 0x56, 0x00, 0x01, lastMacByte};
+    std::memcpy(record.mac, mac, 6);
+    return record;
+}
+
+void writeNetworkData(const QString& directory, const QByteArray& bytes)
+{
+    QFile file(directory + QStringLiteral("/networkdata.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// Devices and their peers as "mac: ip ip" lines, in tree order.
+QStringList treeOf(const NetworkDeviceData& registry)
+{
+    QStringList lines;
+    for (const NetworkDevice* device : registry.devices()) {
+        QStringList peers;
+        for (const NetworkPeer* peer : device->peers())
+            peers << (peer->address().isNull() ? QStringLiteral("null") : peer->address().toString());
+        lines << device->mac() + QStringLiteral(": ") + peers.join(QLatin1Char(' '));
+    }
+    return lines;
+}
 } // namespace
 
 class TestNetworkDeviceData : public QObject
@@ -48,6 +83,14 @@ private slots:
     void findPeerRefusesAmbiguousAddresses();
     void projectLogSection();
     void networkDataFileRoundTrip();
+    void loadingAnnouncesEveryDeviceAndPeerOncePerLoad();
+    void loadedPeerThatFallsSilentFails();
+    void networkDataFile_data();
+    void networkDataFile();
+    void savedFileLayout();
+    void malformedNetworkData_data();
+    void malformedNetworkData();
+    void projectLogNodes();
     void settingsAndHighlightReachEveryUniverse();
 };
 
@@ -195,6 +238,216 @@ void TestNetworkDeviceData::networkDataFileRoundTrip()
     QVERIFY(loaded.findPeer(QHostAddress("10.0.0.7")));
     // Loaded peers carry no Art-Net data until the network answers again.
     QCOMPARE(loaded.findPeer(QHostAddress("10.0.0.7"))->artNetShortNames(), QString());
+}
+
+void TestNetworkDeviceData::loadingAnnouncesEveryDeviceAndPeerOncePerLoad()
+{
+    QTemporaryDir directory;
+    {
+        NetworkDeviceData registry;
+        registry.processArtPollReply(reply("Node A", 0x55), QHostAddress("10.0.0.5"), 6454);
+        registry.processArtPollReply(reply("Node A", 0x55), QHostAddress("10.0.0.7"), 6454);
+        registry.processArtPollReply(reply("Node B", 0x56), QHostAddress("10.0.0.9"), 6454);
+        QVERIFY(registry.saveNetworkDeviceData(directory.path()));
+    }
+    NetworkDeviceData loaded;
+    // One device is already known from the network, with one of its two addresses.
+    loaded.processArtPollReply(reply("Node A", 0x55), QHostAddress("10.0.0.5"), 6454);
+    QSignalSpy added(&loaded, &NetworkDeviceData::orvinetItemAdded);
+    for (int round = 0; round < 2; ++round) {
+        added.clear();
+        loaded.loadNetworkDeviceData(directory.path());
+        QStringList announced;
+        for (const QList<QVariant>& signal : added) {
+            auto* item = signal.at(0).value<OrvinetDeviceTreeItem*>();
+            if (const auto* device = qobject_cast<NetworkDevice*>(item))
+                announced << device->mac();
+            else if (const auto* peer = qobject_cast<NetworkPeer*>(item))
+                announced << peer->address().toString();
+        }
+        announced.sort();
+        QCOMPARE(announced,
+                 (QStringList{"00:11:22:33:44:55", "00:11:22:33:44:56", "10.0.0.5", "10.0.0.7", "10.0.0.9"}));
+        QCOMPARE(treeOf(loaded),
+                 (QStringList{"00:11:22:33:44:55: 10.0.0.5 10.0.0.7", "00:11:22:33:44:56: 10.0.0.9"}));
+    }
+}
+
+void TestNetworkDeviceData::loadedPeerThatFallsSilentFails()
+{
+    QTemporaryDir directory;
+    writeNetworkData(directory.path(),
+                     "<NetworkData><NetworkDeviceList><NetworkDevice mac=\"00:11:22:33:44:55\">"
+                     "<NetworkPeerList><NetworkPeer ip=\"10.0.0.5\"/></NetworkPeerList></NetworkDevice>"
+                     "</NetworkDeviceList></NetworkData>");
+    auto now = std::make_shared<qint64>(1000000);
+    NetworkDeviceData registry(nullptr, [now]() { return *now; });
+    registry.loadNetworkDeviceData(directory.path());
+    QSignalSpy log(&registry, &NetworkDeviceData::sendArtNetLogMessage);
+    registry.processArtPollReply(reply("Node A", 0x55), QHostAddress("10.0.0.5"), 6454);
+    QCOMPARE(registry.devices().first()->peers().size(), 1);
+    *now += 10000;
+    QVERIFY(QMetaObject::invokeMethod(&registry, "ArtNetTimerTimedOut"));
+    QStringList messages;
+    for (const QList<QVariant>& message : log)
+        messages << message.at(0).toString() + QLatin1Char(' ') + message.at(1).toString();
+    QCOMPARE(messages, (QStringList{"discovered 10.0.0.5", "failed 10.0.0.5"}));
+}
+
+void TestNetworkDeviceData::networkDataFile_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("tree");
+
+    QTest::newRow("empty list") << QByteArray("<NetworkDeviceList/>") << QStringList();
+    QTest::newRow("device without mac is keyed empty, once")
+        << QByteArray("<NetworkDeviceList><NetworkDevice/><NetworkDevice location=\"x\">"
+                      "<NetworkPeerList><NetworkPeer ip=\"10.0.0.1\"/></NetworkPeerList></NetworkDevice>"
+                      "</NetworkDeviceList>")
+        << QStringList{": 10.0.0.1"};
+    QTest::newRow("peers without ip are one null peer per device")
+        << QByteArray("<NetworkDeviceList><NetworkDevice mac=\"a\"><NetworkPeerList><NetworkPeer/>"
+                      "<NetworkPeer ip=\"\"/><NetworkPeer ip=\"10.0.0.1\"/></NetworkPeerList></NetworkDevice>"
+                      "<NetworkDevice mac=\"b\"><NetworkPeerList><NetworkPeer/></NetworkPeerList>"
+                      "</NetworkDevice></NetworkDeviceList>")
+        << QStringList{"a: null 10.0.0.1", "b: null"};
+    QTest::newRow("repeated devices and peers merge")
+        << QByteArray("<NetworkDeviceList><NetworkDevice mac=\"a\"><NetworkPeerList>"
+                      "<NetworkPeer ip=\"10.0.0.1\"/></NetworkPeerList></NetworkDevice></NetworkDeviceList>"
+                      "<NetworkDeviceList><NetworkDevice mac=\"a\"><NetworkPeerList>"
+                      "<NetworkPeer ip=\"10.0.0.1\"/><NetworkPeer ip=\"10.0.0.2\"/></NetworkPeerList>"
+                      "</NetworkDevice></NetworkDeviceList>")
+        << QStringList{"a: 10.0.0.1 10.0.0.2"};
+    QTest::newRow("other elements skipped")
+        << QByteArray("<Junk><NetworkDevice mac=\"x\"/></Junk><NetworkDeviceList><Other mac=\"y\"/>"
+                      "<NetworkDevice mac=\"a\"><NetworkPeer ip=\"10.0.0.9\"/><NetworkPeerList><Peer "
+                      "ip=\"1.1.1.1\"/>"
+                      "</NetworkPeerList></NetworkDevice></NetworkDeviceList>")
+        << QStringList{"a: "};
+}
+
+void TestNetworkDeviceData::networkDataFile()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, tree);
+    QTemporaryDir directory;
+    writeNetworkData(directory.path(),
+                     "<?xml version=\"1.0\"?><NetworkData projectName=\"P\">" + list + "</NetworkData>");
+    NetworkDeviceData loaded;
+    loaded.loadNetworkDeviceData(directory.path());
+    QCOMPARE(treeOf(loaded), tree);
+
+    // What was read is written back and read again unchanged.
+    QTemporaryDir again;
+    QVERIFY(loaded.saveNetworkDeviceData(again.path()));
+    NetworkDeviceData reopened;
+    reopened.loadNetworkDeviceData(again.path());
+    QCOMPARE(treeOf(reopened), tree);
+}
+
+void TestNetworkDeviceData::savedFileLayout()
+{
+    QSettings().setValue("GeneralProjInfoPref/projectName", "Hall & <Stage>");
+    NetworkDeviceData registry;
+    QTemporaryDir directory;
+    QVERIFY(registry.saveNetworkDeviceData(directory.path() + "//"));
+    QFile empty(directory.filePath("networkdata.xml"));
+    QVERIFY(empty.open(QIODevice::ReadOnly));
+    QCOMPARE(empty.readAll(), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                         "<NetworkData projectName=\"Hall &amp; &lt;Stage>\">\n"
+                                         " <NetworkDeviceList/>\n</NetworkData>\n"));
+    empty.close();
+
+    registry.processArtPollReply(reply("Node B", 0x56), QHostAddress("10.0.0.9"), 6454);
+    registry.processArtPollReply(reply("Node A", 0x55), QHostAddress("10.0.0.5"), 6454);
+    registry.devices().first()->setLocation("Rack 2");
+    registry.devices().first()->setGroup("Truss");
+    QVERIFY(registry.saveNetworkDeviceData(directory.path()));
+    QFile file(directory.filePath("networkdata.xml"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    QVERIFY(document.setContent(&file));
+    const QDomElement list = document.documentElement().firstChildElement("NetworkDeviceList");
+    QDomElement device = list.firstChildElement("NetworkDevice");
+    QCOMPARE(device.attribute("mac"), QString("00:11:22:33:44:56"));
+    QCOMPARE(device.attribute("location"), QString("Rack 2"));
+    QCOMPARE(device.attribute("group"), QString("Truss"));
+    QCOMPARE(device.firstChildElement("NetworkPeerList").firstChildElement("NetworkPeer").attribute("ip"),
+             QString("10.0.0.9"));
+    device = device.nextSiblingElement("NetworkDevice");
+    QCOMPARE(device.attribute("mac"), QString("00:11:22:33:44:55"));
+    QVERIFY(device.hasAttribute("location") && device.attribute("location").isEmpty());
+    QSettings().remove("GeneralProjInfoPref/projectName");
+}
+
+void TestNetworkDeviceData::malformedNetworkData_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("debugLine");
+
+    const QByteArray list("<NetworkDeviceList><NetworkDevice mac=\"a\"/></NetworkDeviceList>");
+    QTest::newRow("wrong root") << QByteArray("<NetworkDataX>" + list + "</NetworkDataX>")
+                                << "loadNetworkDeviceData: invalid root element: NetworkDataX";
+    QTest::newRow("profile map file") << QByteArray("<!DOCTYPE ProfileMapData><ProfileMaps/>")
+                                      << "loadNetworkDeviceData: invalid root element: ProfileMaps";
+    QTest::newRow("not XML") << QByteArray("NetworkData") << QString();
+    QTest::newRow("truncated") << QByteArray("<NetworkData>" + list).left(40) << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+    QTest::newRow("binary") << QByteArray("\xef\xbb\xbf\x00<NetworkData>", 17) << QString();
+}
+
+void TestNetworkDeviceData::malformedNetworkData()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, debugLine);
+    QTemporaryDir directory;
+    writeNetworkData(directory.path(), bytes);
+    NetworkDeviceData registry;
+    QSignalSpy added(&registry, &NetworkDeviceData::orvinetItemAdded);
+    if (!debugLine.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(debugLine));
+    registry.loadNetworkDeviceData(directory.path());
+    QCOMPARE(registry.devices().size(), 0);
+    QCOMPARE(added.size(), 0);
+    // A missing file: nothing, silently.
+    registry.loadNetworkDeviceData(directory.filePath("nowhere"));
+    QCOMPARE(registry.devices().size(), 0);
+}
+
+void TestNetworkDeviceData::projectLogNodes()
+{
+    NetworkDeviceData registry;
+    registry.processOrvinetDetect(detect(1, 8), QHostAddress("127.0.0.2"));  // node with TCP channel
+    registry.processOrvinetDetect(detect(2, 69), QHostAddress("127.0.0.3")); // node without one
+    registry.processArtPollReply(reply("Plain", 0x57), QHostAddress("127.0.0.4"), 6454);
+    ZarbNode* tcpNode = registry.findPeer(QHostAddress("127.0.0.2"))->node();
+    QVERIFY(tcpNode && tcpNode->hasTcp());
+    QVERIFY(!registry.findPeer(QHostAddress("127.0.0.3"))->node()->hasTcp());
+
+    const auto korvale = [&registry](const QString& ip) {
+        QDomDocument document;
+        const QDomElement data = registry.toXml(document).firstChildElement("DeviceData");
+        for (QDomElement device = data.firstChildElement("NetworkDevice"); !device.isNull();
+             device = device.nextSiblingElement("NetworkDevice")) {
+            const QDomElement peer = device.firstChildElement("NetworkPeer");
+            if (peer.attribute("ip") == ip)
+                return peer.firstChildElement();
+        }
+        return QDomElement();
+    };
+    tcpNode->setConnected(true);
+    QDomElement element = korvale("127.0.0.2");
+    QCOMPARE(element.tagName(), QString("KorvaleDevice"));
+    QCOMPARE(element.attribute("connected"), QString("yes"));
+    QCOMPARE(element.firstChildElement().tagName(), QString("ZarbDmxNode"));
+    QVERIFY(element.firstChildElement().firstChild().isNull());
+    tcpNode->setConnected(false);
+    QCOMPARE(korvale("127.0.0.2").attribute("connected"), QString("no"));
+    element = korvale("127.0.0.3");
+    QCOMPARE(element.tagName(), QString("KorvaleDevice"));
+    QVERIFY(element.firstChildElement("ZarbDmxNode").isNull());
+    // A peer without a node has Art-Net entries only.
+    QCOMPARE(korvale("127.0.0.4").tagName(), QString("ArtNetData"));
 }
 
 void TestNetworkDeviceData::settingsAndHighlightReachEveryUniverse()

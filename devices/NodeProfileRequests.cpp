@@ -82,17 +82,14 @@ QHttpMultiPart* NodeProfileRequests::openUpload(const QString& path, QFile** fil
 {
     QHttpMultiPart* body = WebFormParts::openBody(path, file);
     if (!body)
-        emit updateLog(QStringLiteral("Could not open file %1").arg(path).toUtf8(), true);
+        emit updateLog(WebFormParts::couldNotOpenText(path), true);
     return body;
 }
 
 void NodeProfileRequests::post(Kind kind, const QUrl& url, QHttpMultiPart* body)
 {
     QNetworkRequest request(url);
-    WebFormParts::setContentType(request, body);
-    QNetworkReply* reply = m_manager->post(request, body);
-    // The file and the body live until the reply is released.
-    body->setParent(reply);
+    QNetworkReply* reply = WebFormParts::post(m_manager, request, body);
     reply->setProperty(kindProperty, int(kind));
 }
 

@@ -37,17 +37,14 @@ bool OrvinodeProfileRequests::uploadFirmware(const QString& path)
     QFile* file = nullptr;
     QHttpMultiPart* body = WebFormParts::openBody(path, &file);
     if (!body) {
-        emit updateLog(QStringLiteral("Could not open file %1").arg(path).toUtf8(), true);
+        emit updateLog(WebFormParts::couldNotOpenText(path), true);
         return false;
     }
     body->append(WebFormParts::filePart("data", file));
     emit updateLog(QStringLiteral("Uploading firmware.\nPlease wait, this may take a while.").toUtf8(), true);
     QNetworkRequest request(m_signIn->url(QStringLiteral("/api/software/upload")));
     request.setRawHeader(QByteArrayLiteral("Authorization"), m_signIn->authorization());
-    WebFormParts::setContentType(request, body);
-    QNetworkReply* reply = m_manager->post(request, body);
-    // The file and the body live until the reply is released.
-    body->setParent(reply);
+    QNetworkReply* reply = WebFormParts::post(m_manager, request, body);
     reply->setProperty(uploadProperty, true);
     return true;
 }

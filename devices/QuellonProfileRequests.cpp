@@ -103,17 +103,14 @@ QHttpMultiPart* QuellonProfileRequests::openUpload(const QString& path, QFile** 
 {
     QHttpMultiPart* body = WebFormParts::openBody(path, file);
     if (!body)
-        emit updateLog(QStringLiteral("Could not open file %1").arg(path).toUtf8(), true);
+        emit updateLog(WebFormParts::couldNotOpenText(path), true);
     return body;
 }
 
 void QuellonProfileRequests::postUpload(Kind kind, const QString& urlPath, QHttpMultiPart* body)
 {
     QNetworkRequest req = request(urlPath);
-    WebFormParts::setContentType(req, body);
-    QNetworkReply* reply = m_manager->post(req, body);
-    // The file and the body live until the reply is released.
-    body->setParent(reply);
+    QNetworkReply* reply = WebFormParts::post(m_manager, req, body);
     reply->setProperty(kindProperty, int(kind));
 }
 

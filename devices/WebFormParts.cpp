@@ -1,5 +1,8 @@
 #include "WebFormParts.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -49,6 +52,20 @@ QHttpMultiPart* WebFormParts::openBody(const QString& path, QFile** file)
     opened->setParent(body);
     *file = opened.release();
     return body;
+}
+
+QNetworkReply* WebFormParts::post(QNetworkAccessManager* manager, QNetworkRequest request,
+                                  QHttpMultiPart* body)
+{
+    setContentType(request, body);
+    QNetworkReply* reply = manager->post(request, body);
+    body->setParent(reply);
+    return reply;
+}
+
+QByteArray WebFormParts::couldNotOpenText(const QString& path)
+{
+    return QStringLiteral("Could not open file %1").arg(path).toUtf8();
 }
 
 QByteArray WebFormParts::noReplyText()

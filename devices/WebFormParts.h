@@ -7,6 +7,8 @@
 
 class QFile;
 class QHttpMultiPart;
+class QNetworkAccessManager;
+class QNetworkReply;
 
 // The multipart/form-data pieces of the web-interface uploads: named text parts, file parts streamed
 // from an open file, and the request's Content-Type with the body's boundary.
@@ -23,6 +25,11 @@ public:
     // An empty form-data body owning the file at path, opened for reading (*file points to it); null
     // when the file cannot be opened.
     static QHttpMultiPart* openBody(const QString& path, QFile** file);
+    // Posts the body with its Content-Type; the body (and the file it owns) lives until the reply is
+    // released.
+    static QNetworkReply* post(QNetworkAccessManager* manager, QNetworkRequest request, QHttpMultiPart* body);
+    // The text shown when the file to upload cannot be opened.
+    static QByteArray couldNotOpenText(const QString& path);
     // The text every web-interface window shows when a request fails.
     static QByteArray noReplyText();
 };

@@ -10,6 +10,7 @@
 #include "BenchSupport.h"
 #include "GlobalVar.h"
 #include "MainWindowImpl.h"
+#include "OperatorWarning.h"
 #include "PreferenceDialog.h"
 #include "ProjectDialogs.h"
 #include "ZipArchive.h"
@@ -147,15 +148,22 @@ void seedSettings(const QString& home)
     const QString library = home + "/lamplibrary";
     QDir().mkpath(library + "/device_library");
     for (const char* name : {"version.txt", "main_device.xsd", "declarations.xsd", "device_description.xsd"})
-        writeFile(library + '/' + name,
-                  QByteArray(name) == "version.txt" ? "1.0.0\n" : "<?xml version=\"1.0\"?>\n<xs:schema/>\n");
+        writeFile(
+            library + '/' + name,
+            QByteArray(name) == "version.txt"
+                ? "1.0.0\n"
+                : "<?xml version=\"1.0\"?>\n<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>\n");
     settings.setValue("Lamp library/library_path_new", library);
 }
 
 // One measurement, in this process: the window, then the open or the replies.
-int runScenario(int argc, char** argv, const QString& scenario, const QString& project)
+int runScenario(int, char** argv, const QString& scenario, const QString& project)
 {
-    QApplication app(argc, argv);
+    // "-nohost": the interface comes from the seeded settings, no dialog asks for it.
+    char noHost[] = "-nohost";
+    char* arguments[] = {argv[0], noHost, nullptr};
+    int count = 2;
+    QApplication app(count, arguments);
     QTemporaryDir home;
     QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
     QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor Load Bench"));
@@ -166,6 +174,9 @@ int runScenario(int argc, char** argv, const QString& scenario, const QString& p
     SilentDialogs dialogs;
     ProjectDialogs::install(&dialogs);
 
+    OperatorWarning::setHandler([](QWidget*, const QString& title, const QString& text) {
+        std::fprintf(stderr, "%s: %s: %s\n", program, qPrintable(title), qPrintable(text));
+    });
     MainWindowImpl window;
     window.show();
     QCoreApplication::processEvents();

@@ -95,6 +95,9 @@ LoadResult check(const QByteArray& bytes, const QString& path)
                        tr("refused: it is larger than the cap of %1 MB for an XML file")
                            .arg(maxFileSize / (1024 * 1024)));
     QXmlStreamReader reader(bytes);
+    // As the DOM reads the program's files: without namespace processing, so
+    // an undeclared prefix is no reason to refuse a file the DOM accepts.
+    reader.setNamespaceProcessing(false);
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {

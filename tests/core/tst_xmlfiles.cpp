@@ -95,6 +95,11 @@ void TestXmlFiles::load_data()
     QTest::newRow("bare doctype as the savers write it")
         << declaration + "<!DOCTYPE ProfileMapData>\n<Generators/>\n"
         << int(Status::Loaded) << "";
+    // The DOM reads without namespace processing: a prefix nobody declared
+    // (as in a hand-edited library schema) is still a file it reads.
+    QTest::newRow("undeclared namespace prefix")
+        << declaration + "<Generators>\n <xs:element name=\"a\"/>\n</Generators>\n"
+        << int(Status::Loaded) << "";
     QTest::newRow("256 deep") << nested(255, declaration + "<Generators>") + "</Generators>"
                               << int(Status::Loaded) << "";
     QTest::newRow("257 deep") << nested(256, declaration + "<Generators>") + "</Generators>"

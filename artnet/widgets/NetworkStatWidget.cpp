@@ -16,6 +16,11 @@ NetworkStatWidget::NetworkStatWidget(QWidget* parent)
     ui->networkSpeedButtonGroup->setId(ui->radioButton1000, 2);
     ui->radioButton10->setChecked(true);
     ui->artnetLoadBar->setRange(0, 10485760);
+    // A plain chunk: the night style animates a filled bar's stripes sixty times a second for as
+    // long as any traffic (the program's own polls included) shows, which kept the program busy.
+    ui->artnetLoadBar->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: 1px solid palette(mid); background: palette(base); }"
+        "QProgressBar::chunk { background: palette(highlight); }"));
     ui->tabWidget->setTabVisible(ui->tabWidget->indexOf(ui->artnetTab), false);
     connect(ui->networkSpeedButtonGroup, &QButtonGroup::idClicked, this,
             &NetworkStatWidget::networkSpeedChanged);

@@ -55,6 +55,10 @@ int main(int argc, char* argv[])
         }
     }
 
+    // The program asks Qt for no network configurations; without this Qt's bearer thread would
+    // poll every interface every ten seconds for as long as the program runs.
+    if (!qEnvironmentVariableIsSet("QT_BEARER_POLL_TIMEOUT"))
+        qputenv("QT_BEARER_POLL_TIMEOUT", "-1");
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(device_tree);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);

@@ -3,9 +3,6 @@
 #include "RdmParamDescription.h"
 #include "RdmSensorDefinition.h"
 #include "RdmSlotInfo.h"
-#include "XmlFiles.h"
-
-#include <QDomDocument>
 
 #include <algorithm>
 
@@ -427,20 +424,6 @@ RdmContainer::~RdmContainer()
                 qDeleteAll(personality);
 }
 
-XmlFiles::LoadResult RdmContainer::loadRdmContainerData(const QString& directory)
-{
-    QDomDocument document;
-    return XmlFiles::load(directory + QStringLiteral("/rdmcontainer.xml"), QStringLiteral("RdmContainer"),
-                          "loadRdmContainerData", document);
-}
-
-bool RdmContainer::saveRdmContainerData(const QString& directory)
-{
-    QDomDocument document;
-    XmlFiles::createRoot(document, QStringLiteral("RdmContainer"));
-    return XmlFiles::save(directory + QStringLiteral("/rdmcontainer.xml"), document);
-}
-
 QString RdmContainer::lookup(const TextTable& table, int value, const QString& fallback)
 {
     const auto it = table.constFind(value);
@@ -705,9 +688,13 @@ void RdmContainer::addSoftwareVersionLabel(quint64 modelKey, const QString& text
 void RdmContainer::addPersonality(quint64 modelKey, quint8 personality, quint16 footprint,
                                   const QString& name)
 {
-    QHash<quint8, QString>& names = m_persNames[modelKey];
-    if (!names.contains(personality))
-        names.insert(personality, name);
+    // A footprint may be known before the name (an empty name): the name
+    // then stays unknown until a text arrives.
+    if (!name.isEmpty()) {
+        QHash<quint8, QString>& names = m_persNames[modelKey];
+        if (!names.contains(personality))
+            names.insert(personality, name);
+    }
     QHash<quint8, quint16>& footprints = m_persFootprints[modelKey];
     if (!footprints.contains(personality))
         footprints.insert(personality, footprint);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDomDocument;
+class QDomElement;
 class RdmParamDescription;
 class RdmSensorDefinition;
 class RdmSlotInfo;
@@ -23,8 +25,14 @@ public:
     explicit RdmContainer(QObject* parent = nullptr);
     ~RdmContainer() override;
 
+    // The project's "/rdmcontainer.xml": the per-model tables, merged into
+    // what the catalogue holds on load.
     XmlFiles::LoadResult loadRdmContainerData(const QString& directory);
     bool saveRdmContainerData(const QString& directory);
+    // Section readers shared with the custom parameter file; each reads only
+    // an element carrying its section's name.
+    void readSupParams(const QDomElement& section);
+    void readSupParamDescrs(const QDomElement& section);
 
     // Display texts of single values; a value without a row gives the
     // table's default text naming the value in decimal.
@@ -112,6 +120,18 @@ signals:
                                    const QList<RdmSensorDefinition*>& replacement);
 
 private:
+    void readSensorDefinitions(const QDomElement& section);
+    void readStatusMsgIds(const QDomElement& section);
+    void readModels(const QDomElement& section);
+    void readManufacturers(const QDomElement& section);
+    void readSoftwareVerLabels(const QDomElement& section);
+    void readDmxPersFootprints(const QDomElement& section);
+    void readDimmerCurves(const QDomElement& section);
+    void readLockStates(const QDomElement& section);
+    void readSlotInfo(const QDomElement& section);
+    void readEndpointTiming(const QDomElement& section);
+    void writeSections(QDomDocument& document, QDomElement& root) const;
+
     using TextTable = QHash<int, QString>;
     static QString lookup(const TextTable& table, int value, const QString& fallback);
     QStringList& lockStateList(quint64 modelKey);

@@ -38,9 +38,8 @@ XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory
 
 bool RdmDeviceData::saveRdmScheduleData(const QString& directory)
 {
-    QDomDocument document;
-    QDomElement root = XmlFiles::createRoot(document, QStringLiteral("RdmSchedule"));
-    root.appendChild(document.createElement(QStringLiteral("RdmScheduleData")));
+    QDomDocument document(QStringLiteral("RdmScheduleData"));
+    XmlFiles::createRoot(document, QStringLiteral("RdmSchedule"));
     return XmlFiles::save(directory + QStringLiteral("/rdmschedule.xml"), document);
 }
 

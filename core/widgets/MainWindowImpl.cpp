@@ -567,7 +567,7 @@ void MainWindowImpl::rdmDmxConflictCheckDialog()
 
 void MainWindowImpl::rdmLoadCustomPid()
 {
-    loadRdmManCustomPid(this);
+    loadRdmManCustomPid(GlobalVar::instance().rdmContainer());
 }
 
 void MainWindowImpl::resetOrviNode()

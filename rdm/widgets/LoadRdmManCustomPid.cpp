@@ -4,17 +4,13 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QMessageBox>
 
-void loadRdmManCustomPid(QWidget* parent)
+void loadRdmManCustomPid(RdmContainer& catalogue)
 {
     const QString path = QFileDialog::getOpenFileName(
-        parent, QCoreApplication::translate("LoadRdmManCustomPid", "Load Custom PIDs"), QString(),
+        nullptr, QCoreApplication::translate("LoadRdmManCustomPid", "Load Custom PIDs"), QString(),
         QCoreApplication::translate("LoadRdmManCustomPid", "Custom PID (*.xml)"));
     if (path.isEmpty())
         return;
-    const QString problem = checkRdmManCustomPidFile(path);
-    if (!problem.isEmpty())
-        QMessageBox::warning(parent, QCoreApplication::translate("LoadRdmManCustomPid", "Load Custom PIDs"),
-                             problem);
+    loadRdmManCustomPidFile(path, catalogue);
 }

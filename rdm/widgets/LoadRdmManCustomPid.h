@@ -1,7 +1,7 @@
 #pragma once
 
-class QWidget;
+class RdmContainer;
 
-// Asks the operator for a custom PID file and loads it into the RDM parameter
-// catalogue; a file that cannot be used is reported in a message box.
-void loadRdmManCustomPid(QWidget* parent);
+// Asks the operator for a custom PID file and loads its parameters into the
+// catalogue; a file that cannot be used is reported with its cause.
+void loadRdmManCustomPid(RdmContainer& catalogue);

@@ -1,0 +1,455 @@
+// The catalogue file "/rdmcontainer.xml": writing and reading the per-model
+// tables of RdmContainer.
+#include "RdmContainer.h"
+#include "RdmParamDescription.h"
+#include "RdmSensorDefinition.h"
+#include "RdmSlotInfo.h"
+#include "RdmXmlValues.h"
+#include "XmlFiles.h"
+
+#include <QDir>
+#include <QDomDocument>
+
+using namespace RdmXmlValues;
+
+namespace {
+
+// Sensor numbers are 8 bits on the wire: a longer list in a file is cut.
+constexpr int maxSensorsPerSubDevice = 255;
+
+QString modelId(quint64 modelKey)
+{
+    return QString::number(modelKey);
+}
+
+quint64 modelKeyOf(const QDomElement& element)
+{
+    return unsignedAttribute(element, QStringLiteral("id"));
+}
+
+QDomElement appendElement(QDomDocument& document, QDomElement& parent, const QString& tag)
+{
+    QDomElement element = document.createElement(tag);
+    parent.appendChild(element);
+    return element;
+}
+
+QDomElement appendModelList(QDomDocument& document, QDomElement& section, const QString& tag,
+                            quint64 modelKey)
+{
+    QDomElement list = appendElement(document, section, tag);
+    list.setAttribute(QStringLiteral("id"), modelId(modelKey));
+    return list;
+}
+
+void writeLabels(QDomDocument& document, QDomElement& section, const QString& tag,
+                 const QHash<quint64, QString>& labels)
+{
+    for (auto it = labels.constBegin(); it != labels.constEnd(); ++it) {
+        QDomElement element = appendModelList(document, section, tag, it.key());
+        element.setAttribute(QStringLiteral("name"), xmlSafe(it.value()));
+    }
+}
+
+void readLabels(const QDomElement& section, const QString& tag, QHash<quint64, QString>& labels)
+{
+    forEachChild(section, tag, [&](const QDomElement& element) {
+        const quint64 modelKey = modelKeyOf(element);
+        if (!labels.contains(modelKey))
+            labels.insert(modelKey, element.attribute(QStringLiteral("name")));
+    });
+}
+
+} // namespace
+
+XmlFiles::LoadResult RdmContainer::loadRdmContainerData(const QString& directory)
+{
+    QDomDocument document;
+    const XmlFiles::LoadResult result =
+        XmlFiles::load(QDir::cleanPath(directory + QStringLiteral("/rdmcontainer.xml")),
+                       QStringLiteral("RdmContainer"), "loadRdmContainerData", document);
+    if (!result)
+        return result;
+    const QDomElement root = document.documentElement();
+    for (QDomElement section = root.firstChildElement(); !section.isNull();
+         section = section.nextSiblingElement()) {
+        readSensorDefinitions(section);
+        readStatusMsgIds(section);
+        readSupParams(section);
+        readSupParamDescrs(section);
+        readModels(section);
+        readManufacturers(section);
+        readSoftwareVerLabels(section);
+        readDmxPersFootprints(section);
+        readDimmerCurves(section);
+        readLockStates(section);
+        readSlotInfo(section);
+        readEndpointTiming(section);
+    }
+    return result;
+}
+
+bool RdmContainer::saveRdmContainerData(const QString& directory)
+{
+    QDomDocument document(QStringLiteral("RdmContainerData"));
+    QDomElement root = XmlFiles::createRoot(document, QStringLiteral("RdmContainer"));
+    writeSections(document, root);
+    return XmlFiles::save(QDir::cleanPath(directory + QStringLiteral("/rdmcontainer.xml")), document);
+}
+
+void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) const
+{
+    QDomElement sensors = appendElement(document, root, QStringLiteral("SensorDefinitions"));
+    for (auto model = m_sensorDefinitions.constBegin(); model != m_sensorDefinitions.constEnd(); ++model) {
+        QDomElement list = appendModelList(document, sensors, QStringLiteral("SensDefList"), model.key());
+        for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
+            QDomElement subList = appendElement(document, list, QStringLiteral("SubDevSensList"));
+            subList.setAttribute(QStringLiteral("subId"), sub.key());
+            for (int index = 0; index < sub->size(); ++index) {
+                const RdmSensorDefinition* definition = sub->at(index);
+                QDomElement element = appendElement(document, subList, QStringLiteral("SensorDefinition"));
+                element.setAttribute(QStringLiteral("listId"), index);
+                element.setAttribute(QStringLiteral("type"), definition->type());
+                element.setAttribute(QStringLiteral("unit"), definition->unit());
+                element.setAttribute(QStringLiteral("prefix"), definition->prefix());
+                element.setAttribute(QStringLiteral("rangeMin"), definition->rangeMin());
+                element.setAttribute(QStringLiteral("rangeMax"), definition->rangeMax());
+                element.setAttribute(QStringLiteral("normalMin"), definition->normalMin());
+                element.setAttribute(QStringLiteral("normalMax"), definition->normalMax());
+                element.setAttribute(QStringLiteral("recVal"), definition->recordedValueSupport());
+                element.setAttribute(QStringLiteral("descr"), xmlSafe(definition->description()));
+            }
+        }
+    }
+
+    QDomElement statusIds = appendElement(document, root, QStringLiteral("StatusMsgIds"));
+    for (auto model = m_statusMsgIds.constBegin(); model != m_statusMsgIds.constEnd(); ++model) {
+        QDomElement list =
+            appendModelList(document, statusIds, QStringLiteral("StatusMsgIdList"), model.key());
+        for (auto id = model->constBegin(); id != model->constEnd(); ++id) {
+            QDomElement element = appendElement(document, list, QStringLiteral("StatusMsgId"));
+            element.setAttribute(QStringLiteral("statId"), id.key());
+            element.setAttribute(QStringLiteral("descr"), xmlSafe(id.value()));
+        }
+    }
+
+    QDomElement supParams = appendElement(document, root, QStringLiteral("SupParams"));
+    for (auto model = m_supParams.constBegin(); model != m_supParams.constEnd(); ++model) {
+        QDomElement list = appendModelList(document, supParams, QStringLiteral("SupParamsList"), model.key());
+        for (quint32 entry : model.value()) {
+            QDomElement element = appendElement(document, list, QStringLiteral("SupParam"));
+            element.setAttribute(QStringLiteral("param"), entry);
+        }
+    }
+
+    QDomElement descriptions = appendElement(document, root, QStringLiteral("SupParamDescrs"));
+    for (auto model = m_supParamDescrs.constBegin(); model != m_supParamDescrs.constEnd(); ++model) {
+        QDomElement list =
+            appendModelList(document, descriptions, QStringLiteral("SupParamDescrList"), model.key());
+        for (auto pid = model->constBegin(); pid != model->constEnd(); ++pid) {
+            const RdmParamDescription* description = pid.value();
+            if (!description)
+                continue;
+            QDomElement element = appendElement(document, list, QStringLiteral("SupParamDescr"));
+            element.setAttribute(QStringLiteral("paramId"), pid.key());
+            element.setAttribute(QStringLiteral("pid"), description->pid());
+            element.setAttribute(QStringLiteral("getPdl"), description->getPdl());
+            element.setAttribute(QStringLiteral("getReturnPdl"), description->getReturnPdl());
+            element.setAttribute(QStringLiteral("setPdl"), description->setPdl());
+            element.setAttribute(QStringLiteral("setReturnPdl"), description->setReturnPdl());
+            element.setAttribute(QStringLiteral("varSetPdlId"), description->varSetPdlId());
+            element.setAttribute(QStringLiteral("varGetPdlId"), description->varGetPdlId());
+            element.setAttribute(QStringLiteral("dataType"), description->dataType());
+            element.setAttribute(QStringLiteral("cmdClass"), description->cmdClass());
+            element.setAttribute(QStringLiteral("type"), description->type());
+            element.setAttribute(QStringLiteral("unit"), description->unit());
+            element.setAttribute(QStringLiteral("prefix"), description->prefix());
+            element.setAttribute(QStringLiteral("min"), description->min());
+            element.setAttribute(QStringLiteral("max"), description->max());
+            element.setAttribute(QStringLiteral("def"), description->defaultValue());
+            element.setAttribute(QStringLiteral("descr"), xmlSafe(description->descr()));
+        }
+    }
+
+    QDomElement models = appendElement(document, root, QStringLiteral("Models"));
+    writeLabels(document, models, QStringLiteral("Model"), m_models);
+    QDomElement manufacturers = appendElement(document, root, QStringLiteral("Manufacturers"));
+    writeLabels(document, manufacturers, QStringLiteral("Manufacturer"), m_manufacturers);
+    QDomElement versions = appendElement(document, root, QStringLiteral("SoftwareVerLabels"));
+    writeLabels(document, versions, QStringLiteral("SoftwareVerLabel"), m_softwareVerLabels);
+
+    QDomElement personalities = appendElement(document, root, QStringLiteral("DmxPersFootprints"));
+    for (auto model = m_persFootprints.constBegin(); model != m_persFootprints.constEnd(); ++model) {
+        QDomElement list =
+            appendModelList(document, personalities, QStringLiteral("DmxPersFootprintList"), model.key());
+        for (auto pers = model->constBegin(); pers != model->constEnd(); ++pers) {
+            QDomElement element = appendElement(document, list, QStringLiteral("DmxPersFootprint"));
+            element.setAttribute(QStringLiteral("persId"), pers.key());
+            element.setAttribute(QStringLiteral("footprint"), pers.value());
+            element.setAttribute(QStringLiteral("name"),
+                                 xmlSafe(personalityDescription(model.key(), pers.key())));
+        }
+    }
+
+    QDomElement curves = appendElement(document, root, QStringLiteral("DimmerCurves"));
+    for (auto model = m_dimmerCurves.constBegin(); model != m_dimmerCurves.constEnd(); ++model) {
+        QDomElement list =
+            appendModelList(document, curves, QStringLiteral("DimCurveDescrList"), model.key());
+        for (auto pers = model->constBegin(); pers != model->constEnd(); ++pers) {
+            QDomElement persList = appendElement(document, list, QStringLiteral("DevPersDimCurveList"));
+            persList.setAttribute(QStringLiteral("persId"), pers.key());
+            for (auto curve = pers->constBegin(); curve != pers->constEnd(); ++curve) {
+                QDomElement element = appendElement(document, persList, QStringLiteral("DimmerDescr"));
+                element.setAttribute(QStringLiteral("curveId"), curve.key());
+                element.setAttribute(QStringLiteral("descr"), xmlSafe(curve.value()));
+            }
+        }
+    }
+
+    QDomElement lockStates = appendElement(document, root, QStringLiteral("LockStates"));
+    for (auto model = m_lockStateDescriptions.constBegin(); model != m_lockStateDescriptions.constEnd();
+         ++model) {
+        QDomElement list =
+            appendModelList(document, lockStates, QStringLiteral("LockStateDescrList"), model.key());
+        for (int state = 0; state < model->size(); ++state) {
+            QDomElement element = appendElement(document, list, QStringLiteral("LockStateDescr"));
+            element.setAttribute(QStringLiteral("state"), state);
+            element.setAttribute(QStringLiteral("descr"), xmlSafe(model->at(state)));
+        }
+    }
+
+    QDomElement slotSection = appendElement(document, root, QStringLiteral("SlotInfo"));
+    for (auto model = m_slotInfo.constBegin(); model != m_slotInfo.constEnd(); ++model) {
+        QDomElement list = appendModelList(document, slotSection, QStringLiteral("SubDevList"), model.key());
+        for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
+            QDomElement persList = appendElement(document, list, QStringLiteral("PersList"));
+            persList.setAttribute(QStringLiteral("subDev"), sub.key());
+            for (auto pers = sub->constBegin(); pers != sub->constEnd(); ++pers) {
+                QDomElement slotList = appendElement(document, persList, QStringLiteral("SlotList"));
+                slotList.setAttribute(QStringLiteral("pers"), pers.key());
+                for (auto slot = pers->constBegin(); slot != pers->constEnd(); ++slot) {
+                    const RdmSlotInfo* info = slot.value();
+                    if (!info)
+                        continue;
+                    QDomElement element = appendElement(document, slotList, QStringLiteral("Slot"));
+                    element.setAttribute(QStringLiteral("offset"), slot.key());
+                    element.setAttribute(QStringLiteral("type"), info->slotType());
+                    element.setAttribute(QStringLiteral("id"), info->slotLabelId());
+                    element.setAttribute(QStringLiteral("descr"), xmlSafe(info->description()));
+                    element.setAttribute(QStringLiteral("defaultVal"), info->defaultValue());
+                }
+            }
+        }
+    }
+
+    QDomElement timing = appendElement(document, root, QStringLiteral("EndpointTiming"));
+    for (auto model = m_endpointTiming.constBegin(); model != m_endpointTiming.constEnd(); ++model) {
+        QDomElement list = appendModelList(document, timing, QStringLiteral("SubDevList"), model.key());
+        for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
+            QDomElement descrList = appendElement(document, list, QStringLiteral("DescrList"));
+            descrList.setAttribute(QStringLiteral("subDev"), sub.key());
+            for (auto id = sub->constBegin(); id != sub->constEnd(); ++id) {
+                QDomElement element = appendElement(document, descrList, QStringLiteral("Descr"));
+                element.setAttribute(QStringLiteral("id"), id.key());
+                element.setAttribute(QStringLiteral("descr"), xmlSafe(id.value()));
+            }
+        }
+    }
+}
+
+void RdmContainer::readSensorDefinitions(const QDomElement& section)
+{
+    if (section.tagName() != QLatin1String("SensorDefinitions"))
+        return;
+    forEachChild(section, QStringLiteral("SensDefList"), [&](const QDomElement& list) {
+        const quint64 modelKey = modelKeyOf(list);
+        forEachChild(list, QStringLiteral("SubDevSensList"), [&](const QDomElement& subList) {
+            const quint16 subDevice = quint16(unsignedAttribute(subList, QStringLiteral("subId")));
+            // Counted by elements, not by attribute values: a hostile file
+            // cannot size an allocation.
+            const int count =
+                qMin(countChildren(subList, QStringLiteral("SensorDefinition")), maxSensorsPerSubDevice);
+            setSensorCount(modelKey, subDevice, quint16(count));
+            forEachChild(subList, QStringLiteral("SensorDefinition"), [&](const QDomElement& element) {
+                const quint16 index = quint16(unsignedAttribute(element, QStringLiteral("listId")));
+                RdmSensorDefinition* definition = sensorDefinition(modelKey, subDevice, index);
+                if (!definition)
+                    return;
+                definition->setType(int(unsignedAttribute(element, QStringLiteral("type")) & 0xFF));
+                definition->setUnit(int(unsignedAttribute(element, QStringLiteral("unit")) & 0xFF));
+                definition->setPrefix(int(unsignedAttribute(element, QStringLiteral("prefix")) & 0xFF));
+                definition->setRangeMin(qint16(signedAttribute(element, QStringLiteral("rangeMin"))));
+                definition->setRangeMax(qint16(signedAttribute(element, QStringLiteral("rangeMax"))));
+                definition->setNormalMin(qint16(signedAttribute(element, QStringLiteral("normalMin"))));
+                definition->setNormalMax(qint16(signedAttribute(element, QStringLiteral("normalMax"))));
+                definition->setRecordedValueSupport(
+                    quint8(unsignedAttribute(element, QStringLiteral("recVal"))));
+                definition->setDescription(element.attribute(QStringLiteral("descr")));
+            });
+        });
+    });
+}
+
+void RdmContainer::readStatusMsgIds(const QDomElement& section)
+{
+    if (section.tagName() != QLatin1String("StatusMsgIds"))
+        return;
+    forEachChild(section, QStringLiteral("StatusMsgIdList"), [&](const QDomElement& list) {
+        const quint64 modelKey = modelKeyOf(list);
+        forEachChild(list, QStringLiteral("StatusMsgId"), [&](const QDomElement& element) {
+            addStatusIdDescription(modelKey, quint16(unsignedAttribute(element, QStringLiteral("statId"))),
+                                   element.attribute(QStringLiteral("descr")));
+        });
+    });
+}
+
+void RdmContainer::readSupParams(const QDomElement& section)
+{
+    if (section.tagName() != QLatin1String("SupParams"))
+        return;
+    forEachChild(section, QStringLiteral("SupParamsList"), [&](const QDomElement& list) {
+        const quint64 modelKey = modelKeyOf(list);
+        forEachChild(list, QStringLiteral("SupParam"), [&](const QDomElement& element) {
+            addSupportedParam(modelKey, quint32(unsignedAttribute(element, QStringLiteral("param"))));
+        });
+    });
+}
+
+void RdmContainer::readSupParamDescrs(const QDomElement& section)
+{
+    if (section.tagName() != QLatin1String("SupParamDescrs"))
+        return;
+    forEachChild(section, QStringLiteral("SupParamDescrList"), [&](const QDomElement& list) {
+        const quint64 modelKey = modelKeyOf(list);
+        forEachChild(list, QStringLiteral("SupParamDescr"), [&](const QDomElement& element) {
+            const auto number = [&](const char* name) {
+                return unsignedAttribute(element, QLatin1String(name));
+            };
+            const auto signedNumber = [&](const char* name) {
+                return qint32(signedAttribute(element, QLatin1String(name)));
+            };
+            const quint16 paramId = quint16(number("paramId"));
+            addParamDescription(modelKey, paramId);
+            RdmParamDescription* description = paramDescription(modelKey, paramId);
+            description->setPid(quint16(number("pid")));
+            description->setGetPdlSize(quint8(number("getPdl")));
+            description->setGetReturnPdlSize(quint8(number("getReturnPdl")));
+            description->setSetPdlSize(quint8(number("setPdl")));
+            description->setSetReturnPdlSize(quint8(number("setReturnPdl")));
+            description->setVarSetPdlId(quint8(number("varSetPdlId")));
+            description->setVarGetPdlId(quint8(number("varGetPdlId")));
+            description->setDataType(signedNumber("dataType"));
+            description->setCmdClass(signedNumber("cmdClass"));
+            description->setType(signedNumber("type"));
+            description->setUnit(signedNumber("unit"));
+            description->setPrefix(signedNumber("prefix"));
+            description->setMin(signedNumber("min"));
+            description->setMax(signedNumber("max"));
+            description->setDefaultValue(signedNumber("def"));
+            description->setDescr(element.attribute(QStringLiteral("descr")));
+        });
+    });
+}
+
+void RdmContainer::readModels(const QDomElement& section)
+{
+    if (section.tagName() == QLatin1String("Models"))
+        readLabels(section, QStringLiteral("Model"), m_models);
+}
+
+void RdmContainer::readManufacturers(const QDomElement& section)
+{
+    if (section.tagName() == QLatin1String("Manufacturers"))
+        readLabels(section, QStringLiteral("Manufacturer"), m_manufacturers);
+}
+
+void RdmContainer::readSoftwareVerLabels(const QDomElement& section)
+{
+    if (section.tagName() == QLatin1String("SoftwareVerLabels"))
+        readLabels(section, QStringLiteral("SoftwareVerLabel"), m_softwareVerLabels);
+}
+
+void RdmContainer::readDmxPersFootprints(const QDomElement& section)
+{
+    if (section.tagName() != QLatin1String("DmxPersFootprints"))
+        return;
+    forEachChild(section, QStringLiteral("DmxPersFootprintList"), [&](const QDomElement& list) {
+        const quint64 modelKey = modelKeyOf(list);
+        forEachChild(list, QStringLiteral("DmxPersFootprint"), [&](const QDomElement& element) {
+            addPersonality(modelKey, quint8(unsignedAttribute(element, QStringLiteral("persId"))),
+                           quint16(unsignedAttribute(element, QStringLiteral("footprint"))),
+                           element.attribute(QStringLiteral("name")));
+        });
+    });
+}
+
+void RdmContainer::readDimmerCurves(const QDomElement& section)
+{
+    if (section.tagName() != QLatin1String("DimmerCurves"))
+        return;
+    forEachChild(section, QStringLiteral("DimCurveDescrList"), [&](const QDomElement& list) {
+        const quint64 modelKey = modelKeyOf(list);
+        forEachChild(list, QStringLiteral("DevPersDimCurveList"), [&](const QDomElement& persList) {
+            const quint8 personality = quint8(unsignedAttribute(persList, QStringLiteral("persId")));
+            forEachChild(persList, QStringLiteral("DimmerDescr"), [&](const QDomElement& element) {
+                addDimmerCurveDescription(modelKey, personality,
+                                          quint8(unsignedAttribute(element, QStringLiteral("curveId"))),
+                                          element.attribute(QStringLiteral("descr")));
+            });
+        });
+    });
+}
+
+void RdmContainer::readLockStates(const QDomElement& section)
+{
+    if (section.tagName() != QLatin1String("LockStates"))
+        return;
+    forEachChild(section, QStringLiteral("LockStateDescrList"), [&](const QDomElement& list) {
+        const quint64 modelKey = modelKeyOf(list);
+        forEachChild(list, QStringLiteral("LockStateDescr"), [&](const QDomElement& element) {
+            // 8 bits: a list holds at most 256 texts whatever the file says.
+            addLockStateDescription(modelKey, quint8(unsignedAttribute(element, QStringLiteral("state"))),
+                                    element.attribute(QStringLiteral("descr")));
+        });
+    });
+}
+
+void RdmContainer::readSlotInfo(const QDomElement& section)
+{
+    if (section.tagName() != QLatin1String("SlotInfo"))
+        return;
+    forEachChild(section, QStringLiteral("SubDevList"), [&](const QDomElement& list) {
+        const quint64 modelKey = modelKeyOf(list);
+        forEachChild(list, QStringLiteral("PersList"), [&](const QDomElement& persList) {
+            const quint16 subDevice = quint16(unsignedAttribute(persList, QStringLiteral("subDev")));
+            forEachChild(persList, QStringLiteral("SlotList"), [&](const QDomElement& slotList) {
+                const quint8 personality = quint8(unsignedAttribute(slotList, QStringLiteral("pers")));
+                forEachChild(slotList, QStringLiteral("Slot"), [&](const QDomElement& element) {
+                    auto* slot = new RdmSlotInfo(int(signedAttribute(element, QStringLiteral("type"))),
+                                                 int(signedAttribute(element, QStringLiteral("id"))));
+                    slot->setDescription(element.attribute(QStringLiteral("descr")));
+                    slot->setDefaultValue(quint8(unsignedAttribute(element, QStringLiteral("defaultVal"))));
+                    addSlotInfo(modelKey, subDevice, personality,
+                                quint16(unsignedAttribute(element, QStringLiteral("offset"))), slot);
+                });
+            });
+        });
+    });
+}
+
+void RdmContainer::readEndpointTiming(const QDomElement& section)
+{
+    if (section.tagName() != QLatin1String("EndpointTiming"))
+        return;
+    forEachChild(section, QStringLiteral("SubDevList"), [&](const QDomElement& list) {
+        const quint64 modelKey = modelKeyOf(list);
+        forEachChild(list, QStringLiteral("DescrList"), [&](const QDomElement& descrList) {
+            const quint16 subDevice = quint16(unsignedAttribute(descrList, QStringLiteral("subDev")));
+            forEachChild(descrList, QStringLiteral("Descr"), [&](const QDomElement& element) {
+                addEndpointTimingDescription(modelKey, subDevice,
+                                             quint8(unsignedAttribute(element, QStringLiteral("id"))),
+                                             element.attribute(QStringLiteral("descr")));
+            });
+        });
+    });
+}

@@ -370,6 +370,8 @@ void TestMainWindowShell::customPidFile_data()
     QTest::addColumn<QString>("problem"); // part of the message; empty: usable
     QTest::newRow("usable") << QByteArray("<?xml version=\"1.0\"?><RdmManCustomPid/>") << QString();
     QTest::newRow("wrong root") << QByteArray("<RdmSchedule/>") << "root element is \"RdmSchedule\"";
+    QTest::newRow("catalogue file") << QByteArray("<RdmContainer><SupParams/></RdmContainer>")
+                                    << "root element is \"RdmContainer\"";
     QTest::newRow("empty file") << QByteArray() << "is not valid XML";
     QTest::newRow("truncated") << QByteArray("<RdmManCustomPid><Pid") << "is not valid XML";
     QTest::newRow("binary") << QByteArray("\x00\xff\x10\x80", 4) << "is not valid XML";

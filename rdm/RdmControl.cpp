@@ -12,8 +12,6 @@ void RdmControl::setControllerUid(const uchar* uid)
     std::memcpy(m_controllerUid, uid, sizeof m_controllerUid);
 }
 
-void RdmControl::processArtRdm(const ArtRdm&, const QHostAddress&, ushort) {}
-
 void RdmControl::processArtTodData(const ArtTodData&, const QHostAddress&, ushort) {}
 
 void RdmControl::processUdpRdmMsg(const QStringList&, const QHostAddress&) {}

@@ -16,6 +16,8 @@
 class NetworkDeviceData;
 class RdmDevice;
 class RdmDeviceData;
+class RdmResponse;
+class RdmSubDevice;
 
 // The RDM controller: builds, queues, paces and decodes RDM requests carried
 // in ArtRdm packets.
@@ -241,4 +243,60 @@ private:
     // The universe bytes of the reply's ports that output DMX from the network.
     static QList<quint8> outputUniverses(const ArtPollReply& reply);
     // ---- end of request slots ----
+
+    // ---- ArtRdm response decoding: acceptance checks, the PID decoders, the first-answer chain ----
+public:
+    // True when the checksum the message carries equals the computed one; logs otherwise.
+    bool checksumOk(const ArtRdm& packet);
+    // 0xCC plus every message byte before the checksum, modulo 0x10000.
+    static quint16 rdmChecksum(const ArtRdm& packet);
+    static QString lengthErrorText(int expected, int received);
+
+signals:
+    void rideRororUpgradeStartProcedureAck(quint16 timeOut, RdmDevice* device);
+    void rideRororUpgradeDataAck(RdmDevice* device);
+    void rideRororUpgradeChecksumAck(uchar state, RdmDevice* device);
+    void rideRororUpgradeApply(RdmDevice* device);
+    void rideRororTestModeEnableAck(RdmDevice* device);
+    void rideRororTestRcallPresetAck(RdmDevice* device);
+    void rideRororLedColourAck(RdmDevice* device);
+    void rideRororCurrentButtonAck(quint16 state, RdmDevice* device);
+    void rideRororPushedButtonAck(quint16 state, RdmDevice* device);
+
+private:
+    QString responseLogText(const ArtRdm& packet, RdmDevice* device) const;
+    void reportLengthError(const RdmResponse& response, RdmDevice* device, int expected);
+    // Length rules of the decoders; each logs a length error when the rule fails.
+    bool pdlAtLeast(const RdmResponse& response, RdmDevice* device, int minimum);
+    bool pdlExactly(const RdmResponse& response, RdmDevice* device, int length);
+    bool pdlBetween(const RdmResponse& response, RdmDevice* device, int minimum, int maximum, int shown);
+    bool acceptForeignDestination(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void handleAckTimer(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter);
+    void handleNack(const RdmResponse& response, RdmDevice* device);
+    // Counts an ACK_OVERFLOW part; false when the parts in a row exceed the bound: the part is
+    // dropped and no further one asked for.
+    bool countOverflow(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter);
+    // False when the text would make the URL too long: the pieces are dropped.
+    bool decodeUrl(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    // False when the decoder dropped the data and no further ACK_OVERFLOW part is to be asked for.
+    bool decodeAck(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    bool decodeGet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void decodeSet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void decodeStatusMessages(const RdmResponse& response, RdmDevice* device);
+    void decodeStatusIdDescription(const RdmResponse& response, RdmDevice* device);
+    void decodeSupportedParameters(const RdmResponse& response, RdmDevice* device);
+    void decodeParameterDescription(const RdmResponse& response, RdmDevice* device);
+    void decodeDeviceInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void decodeSlotInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void decodeDimmerGet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void decodeDimmerSet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    // False when the PID is no endpoint parameter.
+    bool decodeEndpoint(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void decodeEndpointResponders(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                                  bool draft);
+    // False when the PID is none of the maker's splitter parameters (or the device is another
+    // maker's).
+    bool decodeSplitterAck(const RdmResponse& response, RdmDevice* device);
+    void decodeCustomPid(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    // ---- end of response decoding ----
 };

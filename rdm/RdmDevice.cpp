@@ -237,6 +237,14 @@ quint16 RdmDevice::takeStatusIdRequest()
     return m_statusIdRequests.isEmpty() ? 0 : m_statusIdRequests.takeFirst();
 }
 
+quint16 RdmDevice::takeStatusIdOfTransaction(quint8 transaction)
+{
+    const quint16 id = m_statusIdByTransaction.take(transaction);
+    if (id != 0)
+        m_statusIdRequests.removeOne(id);
+    return id;
+}
+
 bool RdmDevice::isOwnManufacturer() const
 {
     return m_uidBytes[0] == quint8(ArtNet::EstaManufacturerId >> 8) &&

@@ -104,7 +104,14 @@ public:
     {
         return m_statusIdByTransaction.value(transaction, 0);
     }
-    void setExpectedTransactionNumber(quint8 number) { m_expectedTransactionNumber = number; }
+    // The answer to that request arrived: the id is no longer asked for (0 when none was).
+    quint16 takeStatusIdOfTransaction(quint8 transaction);
+    // A request leaves with this number: an id kept under it belonged to an earlier request.
+    void setExpectedTransactionNumber(quint8 number)
+    {
+        m_expectedTransactionNumber = number;
+        m_statusIdByTransaction.remove(number);
+    }
 
     // The UID carries the maker's ESTA manufacturer id.
     bool isOwnManufacturer() const;

@@ -42,6 +42,9 @@ public:
     void setRequestedMinLevelDecreasing(quint16 value) { m_requestedMinLevelDecreasing = value; }
     void setRequestedOnBelowMin(quint8 value) { m_requestedOnBelowMin = value; }
     void setRequestedMaxLevel(quint16 value) { m_requestedMaxLevel = value; }
+    // A MINIMUM_LEVEL SET waits for its acknowledgement, which commits all three requested values.
+    bool minLevelPending() const { return m_minLevelPending; }
+    void setMinLevelPending(bool pending) { m_minLevelPending = pending; }
 
 private:
     quint16 m_minLvlLowLim = 0;
@@ -61,4 +64,5 @@ private:
     quint16 m_requestedMinLevelDecreasing = 0;
     quint8 m_requestedOnBelowMin = 0;
     quint16 m_requestedMaxLevel = 0;
+    bool m_minLevelPending = false;
 };

@@ -325,6 +325,7 @@ void RdmControl::setMinimumLevel(int changed, quint16 value, RdmDevice* dev, ush
     dimmer->setRequestedMinLevelIncreasing(increasing);
     dimmer->setRequestedMinLevelDecreasing(decreasing);
     dimmer->setRequestedOnBelowMin(onBelow);
+    dimmer->setMinLevelPending(true);
 }
 
 void RdmControl::rdmSetDimmerMinLevelInc(ushort levelInc, RdmDevice* dev, ushort subDev, bool toFront)

@@ -213,6 +213,18 @@ public:
     void setProdUrlPieces(const QString& pieces) { m_prodUrlPieces = pieces; }
     void setFirmUrlPieces(const QString& pieces) { m_firmUrlPieces = pieces; }
 
+    // Decoding state: ACK_TIMER answers in a row, and ACK_OVERFLOW parts in a row per PID.
+    quint8 ackTimerCount() const { return m_ackTimerCount; }
+    void setAckTimerCount(quint8 count) { m_ackTimerCount = count; }
+    int overflowParts(quint16 pid) const { return m_overflowParts.value(pid, 0); }
+    void setOverflowParts(quint16 pid, int parts)
+    {
+        if (parts > 0)
+            m_overflowParts.insert(pid, parts);
+        else
+            m_overflowParts.remove(pid);
+    }
+
 signals:
     void rdmDeviceUpdated(RdmSubDevice* subDevice);
     void rdmUpdateEndDevices(RdmSubDevice* subDevice);
@@ -301,4 +313,6 @@ private:
     quint32 m_endpointListChangeNumber = 0xFFFFFFFF;
     int m_patchMark = 0;
     QPointer<RdmContainer> m_catalogue;
+    quint8 m_ackTimerCount = 0;
+    QHash<quint16, int> m_overflowParts;
 };

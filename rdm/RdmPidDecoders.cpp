@@ -655,7 +655,9 @@ void RdmControl::decodeSupportedParameters(const RdmResponse& r, RdmDevice* devi
         const quint16 next = quint16(n + 1);
         if (n < MaxSubDevices && (device->pendingSubDeviceCount() > 0 || device->subDevice(next)))
             rdmGetSupportedParameters(device, next, true);
-        rdmGetDeviceInfo(device, n, true);
+        // Every sub-device answers DEVICE_INFO, whether or not its supported list names it
+        // (E1.20 leaves the required PIDs out): no PID filter.
+        fileRequest(device, n, 0x20, 0x0060, {}, true, false);
     }
     if (RdmContainer* catalogue = device->catalogue()) {
         const quint64 key = device->modelKey();

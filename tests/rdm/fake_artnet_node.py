@@ -38,9 +38,14 @@ RESPONDER:
 {
   "uid": "7ff700000001", "model": 0x2b, "software": 6, "footprint": 12,
   "personalities": 3, "start": 1, "sub_devices": 0,
-  "params": {"0x0082": "4c6162656c"},        # GET answers (hex), SET stores here
+  "sensors": 0,                               # DEVICE_INFO sensor count
+  "params": {"0x0082": "4c6162656c"},        # GET answers (hex), SET stores here; keys may
+                                             # name a sub-device and the request data:
+                                             # "0x0200/1:00" (sensor 0 of sub-device 1)
   "supported": [0x0082, ...],                # SUPPORTED_PARAMETERS answer
   "status": [[sub, type, id, d1, d2], ...],  # STATUS_MESSAGES answer
+  "sub_info": {"1": {"model": .., ...}},     # DEVICE_INFO fields of a sub-device
+Sub-devices above "sub_devices" answer every request with NACK 0x0009.
   "message_count": 0,                        # message count in every answer
   "script": {"0x0060": ACTION, "0x00f0/1": ACTION, "set:0x00f0": ACTION, "*": ACTION}
 }
@@ -72,6 +77,7 @@ BROADCAST_ADDRESS = "127.255.255.255"
 GET, GET_RESPONSE, SET, SET_RESPONSE = 0x20, 0x21, 0x30, 0x31
 ACK, ACK_TIMER, NACK_REASON, ACK_OVERFLOW = 0, 1, 2, 3
 NACK_UNKNOWN_PID = 0x0000
+NACK_SUB_DEVICE_OUT_OF_RANGE = 0x0009
 PID_QUEUED_MESSAGE, PID_STATUS_MESSAGES = 0x0020, 0x0030
 PID_SUPPORTED_PARAMETERS, PID_DEVICE_INFO = 0x0050, 0x0060
 PID_DEVICE_LABEL, PID_DMX_PERSONALITY, PID_DMX_START_ADDRESS = 0x0082, 0x00E0, 0x00F0
@@ -141,7 +147,11 @@ class Responder:
         self.start = spec.get("start", 1)
         self.sub_devices = spec.get("sub_devices", 0)
         self.message_count = spec.get("message_count", 0)
-        self.params = {int(k, 0): bytes.fromhex(v) for k, v in spec.get("params", {}).items()}
+        self.sensors = spec.get("sensors", 0)
+        self.sub_info = spec.get("sub_info", {})
+        self.params = {}
+        for key, value in spec.get("params", {}).items():
+            self.params[self.param_key(key)] = bytes.fromhex(value)
         self.supported = spec.get("supported", [PID_DEVICE_LABEL, PID_DMX_PERSONALITY, PID_SLOT_INFO])
         self.status = spec.get("status", [])
         self.script = spec.get("script", {})
@@ -159,16 +169,37 @@ class Responder:
                     return self.script[candidate]
         return None
 
-    def device_info(self):
-        return struct.pack("!BBHHHBBIHHHBB", 1, 0, self.model, 0x0101, self.footprint,
-                           1, self.personalities, self.software, self.start, self.sub_devices, 0, 0, 0)[:19]
+    @staticmethod
+    def param_key(key):
+        """"0x0200/1:00" -> (0x0200, 1, "00"); sub-device and data are optional."""
+        data = None
+        if ":" in key:
+            key, data = key.split(":", 1)
+            data = data.lower()
+        sub = None
+        if "/" in key:
+            key, sub = key.split("/", 1)
+            sub = int(sub)
+        return (int(key, 0), sub, data)
 
-    def answer_data(self, pid, sub):
+    def device_info(self, sub=0):
+        # E1.20: protocol version, model, category, software version, footprint, personality,
+        # personality count, start address, sub-device count, sensor count.
+        info = dict(model=self.model, category=0x0101, software=self.software, footprint=self.footprint,
+                    personality=1, personalities=self.personalities, start=self.start,
+                    sub_devices=self.sub_devices if sub == 0 else 0, sensors=self.sensors)
+        info.update(self.sub_info.get(str(sub), {}))
+        return struct.pack("!HHHIHBBHHB", 0x0100, info["model"], info["category"], info["software"],
+                           info["footprint"], info["personality"], info["personalities"], info["start"],
+                           info["sub_devices"], info["sensors"])
+
+    def answer_data(self, pid, sub, payload=b""):
         """The data of an ACK to a GET, or None for an unknown PID."""
-        if pid in self.params:
-            return self.params[pid]
+        for key in ((pid, sub, payload.hex()), (pid, None, payload.hex()), (pid, sub, None), (pid, None, None)):
+            if key in self.params:
+                return self.params[key]
         if pid == PID_DEVICE_INFO:
-            return self.device_info()
+            return self.device_info(sub)
         if pid == PID_SUPPORTED_PARAMETERS:
             return b"".join(struct.pack("!H", p) for p in self.supported)
         if pid == PID_STATUS_MESSAGES:
@@ -404,12 +435,16 @@ class FakeNode:
             if pid == PID_DMX_START_ADDRESS and len(payload) == 2:
                 responder.start = struct.unpack("!H", payload)[0]
             else:
-                responder.params[pid] = bytes(payload)
+                responder.params[(pid, None, None)] = bytes(payload)
 
     def answer(self, node, responder, request, tn, sub, cc, pid, payload, sender):
         action = responder.action(cc, pid, sub) or {}
         response_cc = cc + 1
         if action.get("silence"):
+            return
+        if sub > responder.sub_devices and sub != 0xFFFF and not action:
+            self.reply(node, responder, tn, NACK_REASON, sub, response_cc, pid,
+                       struct.pack("!H", NACK_SUB_DEVICE_OUT_OF_RANGE), sender, action)
             return
         if "nack" in action:
             self.reply(node, responder, tn, NACK_REASON, sub, response_cc, pid,
@@ -446,7 +481,7 @@ class FakeNode:
             else:
                 self.reply(node, responder, tn, ACK, sub, GET_RESPONSE, PID_STATUS_MESSAGES, b"", sender, action)
             return
-        data = bytes.fromhex(action["ack"]) if "ack" in action else responder.answer_data(pid, sub)
+        data = bytes.fromhex(action["ack"]) if "ack" in action else responder.answer_data(pid, sub, payload)
         if data is None:
             self.reply(node, responder, tn, NACK_REASON, sub, response_cc, pid,
                        struct.pack("!H", NACK_UNKNOWN_PID), sender, action)

@@ -1,5 +1,7 @@
 #include "RdmControl.h"
 
+#include "RdmDeviceData.h"
+
 #include <cstring>
 
 RdmControl::RdmControl(NetworkDeviceData* networkDeviceData, RdmDeviceData* rdmDeviceData, QObject* parent)
@@ -14,6 +16,20 @@ void RdmControl::setControllerUid(const uchar* uid)
 
 void RdmControl::processArtTodData(const ArtTodData&, const QHostAddress&, ushort) {}
 
-void RdmControl::processUdpRdmMsg(const QStringList&, const QHostAddress&) {}
+void RdmControl::enableRdmTraffic(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    if (m_rdmDeviceData)
+        m_rdmDeviceData->clearRequestTables();
+    if (on)
+        requestDefaultInfoAll();
+}
+
+void RdmControl::forceDiscovery()
+{
+    emit requestForceDiscovery();
+}
 
 void RdmControl::handleSettingsChanged() {}

@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,8 @@ public slots:
     void processArtTodData(const ArtTodData& packet, const QHostAddress& sender, ushort senderPort);
     void processUdpRdmMsg(const QStringList& fields, const QHostAddress& sender);
     void handleSettingsChanged();
+    void enableRdmTraffic(bool on);
+    void forceDiscovery();
 
 signals:
     void sendArtRdm(ArtRdm packet, QHostAddress address);
@@ -47,6 +50,10 @@ private:
     NetworkDeviceData* m_networkDeviceData;
     RdmDeviceData* m_rdmDeviceData;
     uchar m_controllerUid[6] = {0, 0, 0, 0, 0, 0};
+    bool m_enabled = true;
+    bool m_doubleClearDue = false;
+    bool m_doubleClearListMode = false;
+    QStringList m_doubleClearList;
 
     // ---- Request slots: build one RDM request each and file it in the request queues ----
     // Every slot takes the target device (null: a broadcast to every port queue), the
@@ -299,4 +306,18 @@ private:
     bool decodeSplitterAck(const RdmResponse& response, RdmDevice* device);
     void decodeCustomPid(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
     // ---- end of response decoding ----
+    // ---- "RDM" text commands over UDP, and the reports of device logs and status mails ----
+public:
+    // "SNAPSHOT|DOUBLECLEAR", optionally with a comma-separated UID list.
+    void handleDoubleClearCommand(const QStringList& fields, const QHostAddress& sender);
+    // "GET" or "SET", PID, UID, sub-device, transaction number, data.
+    void handleGetSetCommand(const QStringList& fields, const QHostAddress& sender);
+    // The failures of one snapshot's device logs: each becomes one level-2 log entry, and is not
+    // reported again while the following snapshots keep failing so.
+    void reportDeviceLogFailures(const QSet<QString>& failures);
+
+private:
+    void replyUdp(const QString& text, const QHostAddress& sender);
+    QSet<QString> m_deviceLogFailures;
+    // ---- end of text commands ----
 };

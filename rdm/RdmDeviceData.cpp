@@ -43,11 +43,6 @@ bool RdmDeviceData::saveRdmScheduleData(const QString& directory)
     return XmlFiles::save(directory + QStringLiteral("/rdmschedule.xml"), document);
 }
 
-QDomElement RdmDeviceData::writeRdmData(QDomDocument& document)
-{
-    return document.createElement(QStringLiteral("RdmData"));
-}
-
 bool RdmDeviceData::addDevice(const QString& uidText, RdmDevice* device)
 {
     if (!device)

@@ -95,4 +95,32 @@ private:
     QHash<quint32, RdmNodePortTable*> m_requestTables; // by IPv4 address
     Clock m_clock = &ArtNetDeviceData::monotonicMs;
     // ---- end of request queues ----
+
+    // ---- Device log files, the project-log section and the status report mail ----
+public:
+    // Appends the device's present state as one "LogDev" to its own log file in the RDM log
+    // directory (created when missing). Shows nothing: false, with the reason in failure, when
+    // nothing was written. A log that is not a whole device log is renamed aside first.
+    bool logRdmDevice(RdmDevice* device, QString* failure = nullptr);
+    // One "LogDev" with the attributes "uid" to "state" and the sub-device, sensor and status
+    // message children.
+    QDomElement writeLogDev(QDomDocument& document, RdmDevice* device) const;
+    // "7f-f7-00-00-00-01.xml" for the device's UID.
+    static QString logFileName(const RdmDevice* device);
+    // The online status report as HTML.
+    QString statusReportHtml() const;
+    // Mails the status report now (each step waits up to 30 s in a nested event loop). False,
+    // with the failure text, when the mail was not delivered.
+    bool sendDailyOnlineMail(QString* failure = nullptr);
+
+private:
+    // Log files this run has checked whole or written itself, with the size and time of change
+    // they were left with: appending to one of them needs only its tail.
+    struct KnownLogFile
+    {
+        qint64 size = -1;
+        QDateTime modified;
+    };
+    QHash<QString, KnownLogFile> m_knownLogFiles;
+    // ---- end of device logs and mail ----
 };

@@ -128,7 +128,7 @@ public:
                const QString& user = QString(), const QString& password = QString())
     {
         static const char* const modeNames[] = {"plain", "ssl", "starttls"};
-        QStringList arguments{QStringLiteral(ORVINET_TEST_DIR "/smtp_test_server.py"),
+        QStringList arguments{QStringLiteral(ORVINET_SOURCE_DIR "/tests/mail/smtp_test_server.py"),
                               QStringLiteral("--mode"), QString::fromLatin1(modeNames[mode]),
                               QStringLiteral("--outdir"), m_outDir.path()};
         if (!cert.isEmpty())

@@ -1,0 +1,316 @@
+// The RDM device log files of RdmDeviceData: one XML file per device that grows by one "LogDev"
+// per logged moment, and the "RdmData" section of the project log.
+#include "RdmDeviceData.h"
+
+#include "Preferences.h"
+#include "RdmContainer.h"
+#include "RdmDevice.h"
+#include "RdmSensor.h"
+#include "RdmSensorDefinition.h"
+#include "RdmStatusMessage.h"
+#include "XmlFiles.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+
+namespace {
+
+const QString LogDocType = QStringLiteral("RdmDeviceLog");
+const QString LogRoot = QStringLiteral("RdmDevLog");
+const QByteArray RootEnd = QByteArrayLiteral("</RdmDevLog>");
+const QString DateTimeFormat = QStringLiteral("dd/MM/yy - hh:mm:ss");
+const quint16 DeviceHoursPid = 0x0400;
+const quint16 LampHoursPid = 0x0401;
+// Enough to hold the closing tag with the line breaks and blanks a writer may leave after it.
+const qint64 TailSize = 256;
+
+QVariant logPref(const char* key)
+{
+    return Preferences::instance()->getPref(QStringLiteral("Rdm"), QStringLiteral("RdmLogPref"),
+                                            QLatin1String(key));
+}
+
+QString stateText(int state)
+{
+    switch (state) {
+    case RdmDevice::Online:
+        return QStringLiteral("online");
+    case RdmDevice::Offline:
+        return QStringLiteral("offline");
+    default:
+        return QStringLiteral("unknown");
+    }
+}
+
+QString rangeLimit(qint16 value, qint16 notApplicable)
+{
+    return value == notApplicable ? QStringLiteral("NA") : QString::number(value);
+}
+
+QDomElement sensorElement(QDomDocument& document, const RdmContainer* catalogue, quint8 number,
+                          const RdmSensor* sensor)
+{
+    QDomElement element = document.createElement(QStringLiteral("Sensor"));
+    element.setAttribute(QStringLiteral("id"), number);
+    if (const RdmSensorDefinition* definition = sensor->definition()) {
+        if (catalogue) {
+            element.setAttribute(QStringLiteral("type"), catalogue->sensorTypeText(definition->type()));
+            element.setAttribute(QStringLiteral("unit"), catalogue->unitText(definition->unit()));
+            element.setAttribute(QStringLiteral("prefix"), catalogue->prefixText(definition->prefix()));
+        }
+        element.setAttribute(QStringLiteral("description"), definition->description());
+        element.setAttribute(QStringLiteral("rangeMin"), rangeLimit(definition->rangeMin(), qint16(-32768)));
+        element.setAttribute(QStringLiteral("rangeMax"), rangeLimit(definition->rangeMax(), qint16(32767)));
+        element.setAttribute(QStringLiteral("normalMin"), definition->normalMin());
+        element.setAttribute(QStringLiteral("normalMax"), definition->normalMax());
+    }
+    element.setAttribute(QStringLiteral("value"), sensor->value());
+    element.setAttribute(QStringLiteral("minValue"), sensor->minValue());
+    element.setAttribute(QStringLiteral("maxValue"), sensor->maxValue());
+    element.setAttribute(QStringLiteral("recvalue"), sensor->recordedValue());
+    element.setAttribute(QStringLiteral("minAlarm"), sensor->minAlarm());
+    element.setAttribute(QStringLiteral("maxAlarm"), sensor->maxAlarm());
+    element.setAttribute(QStringLiteral("poll"), sensor->poll());
+    element.setAttribute(QStringLiteral("updated"), sensor->updated());
+    return element;
+}
+
+// A "SensorInfo" element, or a null one when the object has no sensors.
+QDomElement sensorInfo(QDomDocument& document, const RdmContainer* catalogue, const RdmSubDevice* object)
+{
+    if (object->sensorCount() == 0)
+        return QDomElement();
+    QDomElement info = document.createElement(QStringLiteral("SensorInfo"));
+    for (quint8 number = 0; number < object->sensorCount(); ++number) {
+        if (const RdmSensor* sensor = object->sensor(number))
+            info.appendChild(sensorElement(document, catalogue, number, sensor));
+    }
+    return info;
+}
+
+// The name of the root element, read from the head of the file; empty when there is none.
+QString rootElementName(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader reader(&file);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            return reader.name().toString();
+    }
+    return QString();
+}
+
+// The offset of the root's closing tag when nothing but white space follows it, else -1.
+qint64 rootEndOffset(QFile& file, QByteArray* tail)
+{
+    const qint64 size = file.size();
+    const qint64 start = qMax<qint64>(0, size - TailSize);
+    if (!file.seek(start))
+        return -1;
+    *tail = file.read(size - start);
+    if (tail->size() != size - start)
+        return -1;
+    const int at = tail->lastIndexOf(RootEnd);
+    if (at < 0)
+        return -1;
+    for (int i = at + RootEnd.size(); i < tail->size(); ++i) {
+        if (!QChar::isSpace(uchar(tail->at(i))))
+            return -1;
+    }
+    return start + at;
+}
+
+} // namespace
+
+QString RdmDeviceData::logFileName(const RdmDevice* device)
+{
+    const quint8* uid = device->uidBytes();
+    QStringList parts;
+    for (int i = 0; i < 6; ++i)
+        parts.append(QStringLiteral("%1").arg(uid[i], 2, 16, QLatin1Char('0')));
+    return parts.join(QLatin1Char('-')) + QStringLiteral(".xml");
+}
+
+QDomElement RdmDeviceData::writeLogDev(QDomDocument& document, RdmDevice* device) const
+{
+    const RdmContainer* catalogue = device->catalogue();
+    QDomElement logDev = document.createElement(QStringLiteral("LogDev"));
+    logDev.setAttribute(QStringLiteral("uid"), device->uid());
+    if (catalogue && catalogue->isParamSupported(device->modelKey(), DeviceHoursPid))
+        logDev.setAttribute(QStringLiteral("devHours"), device->devHours());
+    if (catalogue && catalogue->isParamSupported(device->modelKey(), LampHoursPid))
+        logDev.setAttribute(QStringLiteral("lampHours"), device->lampHours());
+    logDev.setAttribute(QStringLiteral("state"), stateText(device->onlineState()));
+
+    // 0 and every held sub-device, each under its own number.
+    QDomElement subDevInfo = document.createElement(QStringLiteral("SubDevInfo"));
+    const QList<quint16> numbers = QList<quint16>{0} + device->subDeviceNumbers();
+    for (quint16 number : numbers) {
+        const RdmSubDevice* object = device->subDevice(number);
+        if (!object)
+            continue;
+        QDomElement subDev = document.createElement(QStringLiteral("SubDev"));
+        subDev.setAttribute(QStringLiteral("id"), number);
+        const QDomElement sensors = sensorInfo(document, catalogue, object);
+        if (!sensors.isNull())
+            subDev.appendChild(sensors);
+        subDevInfo.appendChild(subDev);
+    }
+    logDev.appendChild(subDevInfo);
+
+    const QDomElement ownSensors = sensorInfo(document, catalogue, device);
+    if (!ownSensors.isNull())
+        logDev.appendChild(ownSensors);
+
+    const QList<RdmStatusMessage*> messages = device->statusMessages();
+    if (!messages.isEmpty()) {
+        QDomElement list = document.createElement(QStringLiteral("StatusMessages"));
+        for (const RdmStatusMessage* message : messages) {
+            QDomElement element = document.createElement(QStringLiteral("StatusMessage"));
+            element.setAttribute(QStringLiteral("dateTime"), message->dateTime().toString(DateTimeFormat));
+            element.setAttribute(QStringLiteral("id"), message->messageId());
+            element.setAttribute(QStringLiteral("subDev"), message->subDevice());
+            element.setAttribute(QStringLiteral("type"), message->type());
+            element.setAttribute(QStringLiteral("val1"), message->dataValue1());
+            element.setAttribute(QStringLiteral("val2"), message->dataValue2());
+            element.setAttribute(QStringLiteral("transNo"), message->transactionNumber());
+            list.appendChild(element);
+        }
+        logDev.appendChild(list);
+    }
+    return logDev;
+}
+
+QDomElement RdmDeviceData::writeRdmData(QDomDocument& document)
+{
+    QDomElement data = document.createElement(QStringLiteral("RdmData"));
+    for (RdmDevice* device : qAsConst(m_deviceList))
+        data.appendChild(writeLogDev(document, device));
+    return data;
+}
+
+bool RdmDeviceData::logRdmDevice(RdmDevice* device, QString* failure)
+{
+    const auto fail = [failure](const QString& text) {
+        if (failure)
+            *failure = text;
+        return false;
+    };
+    if (!device)
+        return fail(QStringLiteral("logRdmDevice: no device"));
+
+    // The snapshot asks for every device at every interval: an empty location is its caller's
+    // to report, once.
+    const QString location = QDir::cleanPath(logPref("storageLocation").toString());
+    if (location.isEmpty())
+        return fail(tr("RDM log path not defined"));
+    if (!QDir().mkpath(location)) {
+        const QString text = tr("The RDM log directory %1 can't be created").arg(location);
+        qWarning().noquote() << text;
+        return fail(text);
+    }
+    const bool utc = logPref("logInUTC").toBool();
+    const QDateTime now = utc ? QDateTime::currentDateTimeUtc() : QDateTime::currentDateTime();
+    const QString path = location + QLatin1Char('/') + logFileName(device);
+
+    // The entry, written as a whole new file would hold it.
+    QDomDocument document(LogDocType);
+    QDomElement root = document.createElement(LogRoot);
+    document.appendChild(root);
+    QDomElement entry = writeLogDev(document, device);
+    // The sequence number is counted in the store by the snapshot, never by a page.
+    entry.setAttribute(QStringLiteral("seqNo"),
+                       Preferences::instance()
+                           ->getPref(QStringLiteral("RdmLogPref"), QStringLiteral("logSequenceNo"))
+                           .toUInt());
+    entry.setAttribute(QStringLiteral("location"), logPref("placeLocation").toString());
+    entry.setAttribute(QStringLiteral("dateTime"), now.toString(DateTimeFormat));
+    entry.setAttribute(QStringLiteral("projectName"),
+                       Preferences::instance()
+                           ->getPref(QStringLiteral("General"), QStringLiteral("GeneralProjInfoPref"),
+                                     QStringLiteral("projectName"))
+                           .toString());
+    root.appendChild(entry);
+    const QByteArray whole = document.toByteArray(1);
+
+    QFileInfo info(path);
+    bool begin = !info.exists();
+    if (begin) {
+        qDebug().noquote() << QStringLiteral("logRdmDevice: invalid root element: %1").arg(QString());
+    } else {
+        KnownLogFile& known = m_knownLogFiles[path];
+        if (known.size != info.size() || known.modified != info.lastModified()) {
+            // Not left so by this run: the whole file is checked once (a streaming pass, no tree).
+            const XmlFiles::LoadResult checked = XmlFiles::check(path);
+            QString reason;
+            if (checked.status == XmlFiles::LoadResult::Status::Unreadable)
+                return fail(checked.text());
+            if (!checked) {
+                reason = checked.cause;
+            } else {
+                const QString rootName = rootElementName(path);
+                if (rootName != LogRoot) {
+                    qDebug().noquote()
+                        << QStringLiteral("logRdmDevice: invalid root element: %1").arg(rootName);
+                    reason = tr("its root element is %1").arg(rootName);
+                }
+            }
+            if (!reason.isEmpty()) {
+                // Kept under another name, so nothing of it is lost; a new log begins.
+                QString aside = path + now.toString(QStringLiteral("'.unreadable-'yyMMdd_hhmmss"));
+                for (int n = 2; QFileInfo::exists(aside); ++n)
+                    aside = path + now.toString(QStringLiteral("'.unreadable-'yyMMdd_hhmmss'-'")) +
+                            QString::number(n);
+                if (!QFile::rename(path, aside))
+                    return fail(tr("%1 is no device log (%2) and can't be set aside").arg(path, reason));
+                qWarning().noquote()
+                    << QStringLiteral("%1 is no device log (%2): set aside as %3").arg(path, reason, aside);
+                m_knownLogFiles.remove(path);
+                begin = true;
+            }
+        }
+    }
+
+    if (begin) {
+        if (!XmlFiles::save(path, document, 1))
+            return fail(tr("%1 can't be written: %2").arg(path, XmlFiles::lastSaveError(path)));
+    } else {
+        // Only the entry is written, over the closing tag, which follows it again: the cost of a
+        // log entry does not grow with the log.
+        const int entryStart = whole.indexOf('>', whole.indexOf("<" + LogRoot.toLatin1())) + 2;
+        const QByteArray added =
+            whole.mid(entryStart, whole.lastIndexOf(RootEnd) - entryStart) + RootEnd + '\n';
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite))
+            return fail(tr("%1 can't be written: %2").arg(path, file.errorString()));
+        QByteArray tail;
+        const qint64 end = rootEndOffset(file, &tail);
+        if (end < 0) {
+            // Changed since it was checked: the next entry checks it whole again.
+            m_knownLogFiles.remove(path);
+            return fail(tr("%1 does not end with its root element").arg(path));
+        }
+        const QByteArray oldTail = tail.mid(int(end - (file.size() - tail.size())));
+        if (!file.seek(end) || file.write(added) != added.size() || !file.flush() ||
+            !file.resize(end + added.size())) {
+            const QString cause = file.errorString();
+            // Put the end back, so the log stays whole without this entry.
+            file.resize(end);
+            file.seek(end);
+            file.write(oldTail);
+            file.flush();
+            m_knownLogFiles.remove(path);
+            return fail(tr("%1 can't be written: %2").arg(path, cause));
+        }
+        file.close();
+    }
+    info.refresh();
+    m_knownLogFiles.insert(path, KnownLogFile{info.size(), info.lastModified()});
+    return true;
+}

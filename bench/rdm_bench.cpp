@@ -7,6 +7,7 @@
 #include "RdmContainer.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
+#include "RdmLogsBench.h"
 #include "RdmRequest.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,10 @@ ArtRdm getRequest(quint16 pid)
 
 [[noreturn]] void usage(const char* message)
 {
-    std::fprintf(stderr, "rdm-bench: %s\nusage: rdm-bench --queues-only\n", message);
+    std::fprintf(stderr,
+                 "rdm-bench: %s\nusage: rdm-bench --queues-only\n       rdm-bench --logs [--devices N] "
+                 "[--entries N]\n",
+                 message);
     std::exit(2);
 }
 
@@ -61,15 +65,26 @@ ArtRdm getRequest(quint16 pid)
 int main(int argc, char** argv)
 {
     bool queuesOnly = false;
+    bool logs = false;
+    long logDevices = 512;
+    long logEntries = 100000;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--queues-only") == 0)
             queuesOnly = true;
+        else if (std::strcmp(argv[i], "--logs") == 0)
+            logs = true;
+        else if (std::strcmp(argv[i], "--devices") == 0)
+            logDevices = BenchSupport::optionValue(argc, argv, i, 1, 65535, usage);
+        else if (std::strcmp(argv[i], "--entries") == 0)
+            logEntries = BenchSupport::optionValue(argc, argv, i, 1, 1000000, usage);
         else
             usage("unknown option");
     }
-    if (!queuesOnly)
-        usage("only --queues-only is offered");
+    if (queuesOnly == logs)
+        usage("choose --queues-only or --logs");
     QCoreApplication app(argc, argv);
+    if (logs)
+        return runRdmLogsBench(int(logDevices), int(logEntries));
 
     qint64 now = 1000000;
     RdmContainer catalogue;

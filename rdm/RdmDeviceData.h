@@ -114,8 +114,8 @@ public:
     bool sendDailyOnlineMail(QString* failure = nullptr);
 
 private:
-    // Log files this run has checked whole or written itself, with the size and time of change
-    // they were left with: appending to one of them needs only its tail.
+    // Log files this run has checked whole or written itself (by file identity), with the size and
+    // time of change they were left with: appending to one of them needs only its tail.
     struct KnownLogFile
     {
         qint64 size = -1;

@@ -17,6 +17,10 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 const QString LogDocType = QStringLiteral("RdmDeviceLog");
@@ -90,6 +94,18 @@ QDomElement sensorInfo(QDomDocument& document, const RdmContainer* catalogue, co
             info.appendChild(sensorElement(document, catalogue, number, sensor));
     }
     return info;
+}
+
+// What names the file itself: its device and inode where the system has them, so that every
+// name of one file shares what was checked of it; else its path.
+QString fileIdentity(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        return QStringLiteral("%1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
+#endif
+    return path;
 }
 
 // The name of the root element, read from the head of the file; empty when there is none.
@@ -244,7 +260,7 @@ bool RdmDeviceData::logRdmDevice(RdmDevice* device, QString* failure)
     if (begin) {
         qDebug().noquote() << QStringLiteral("logRdmDevice: invalid root element: %1").arg(QString());
     } else {
-        KnownLogFile& known = m_knownLogFiles[path];
+        const KnownLogFile known = m_knownLogFiles.value(fileIdentity(path));
         if (known.size != info.size() || known.modified != info.lastModified()) {
             // Not left so by this run: the whole file is checked once (a streaming pass, no tree).
             const XmlFiles::LoadResult checked = XmlFiles::check(path);
@@ -271,7 +287,6 @@ bool RdmDeviceData::logRdmDevice(RdmDevice* device, QString* failure)
                     return fail(tr("%1 is no device log (%2) and can't be set aside").arg(path, reason));
                 qWarning().noquote()
                     << QStringLiteral("%1 is no device log (%2): set aside as %3").arg(path, reason, aside);
-                m_knownLogFiles.remove(path);
                 begin = true;
             }
         }
@@ -293,7 +308,7 @@ bool RdmDeviceData::logRdmDevice(RdmDevice* device, QString* failure)
         const qint64 end = rootEndOffset(file, &tail);
         if (end < 0) {
             // Changed since it was checked: the next entry checks it whole again.
-            m_knownLogFiles.remove(path);
+            m_knownLogFiles.remove(fileIdentity(path));
             return fail(tr("%1 does not end with its root element").arg(path));
         }
         const QByteArray oldTail = tail.mid(int(end - (file.size() - tail.size())));
@@ -305,12 +320,12 @@ bool RdmDeviceData::logRdmDevice(RdmDevice* device, QString* failure)
             file.seek(end);
             file.write(oldTail);
             file.flush();
-            m_knownLogFiles.remove(path);
+            m_knownLogFiles.remove(fileIdentity(path));
             return fail(tr("%1 can't be written: %2").arg(path, cause));
         }
         file.close();
     }
     info.refresh();
-    m_knownLogFiles.insert(path, KnownLogFile{info.size(), info.lastModified()});
+    m_knownLogFiles.insert(fileIdentity(path), KnownLogFile{info.size(), info.lastModified()});
     return true;
 }

@@ -306,6 +306,7 @@ private:
     bool decodeSplitterAck(const RdmResponse& response, RdmDevice* device);
     void decodeCustomPid(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
     // ---- end of response decoding ----
+
     // ---- "RDM" text commands over UDP, and the reports of device logs and status mails ----
 public:
     // "SNAPSHOT|DOUBLECLEAR", optionally with a comma-separated UID list.

@@ -8,9 +8,9 @@
 #include "OrvinetDeviceTreeItem.h"
 #include "PeerWindowFactory.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 
@@ -102,7 +102,8 @@ private:
 
     NetworkDevice* m_device;
     QHostAddress m_address;
-    QHash<quint16, ArtNetDeviceData*> m_artNetData;
+    // By ascending OEM code, so names, tooltips and the project log list the entries in one order.
+    QMap<quint16, ArtNetDeviceData*> m_artNetData;
     ZarbNode* m_node = nullptr;
     static constexpr int WindowKinds = 5;
     QPointer<QObject> m_windows[WindowKinds];

@@ -14,19 +14,13 @@
 #include <QUrlQuery>
 
 namespace {
-const char* const kindProperty = "nodeRequestKind";
-const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
 const QString profilePage = QStringLiteral("/cgi-bin/toolbox_profile.cgi");
 const QString firmwarePage = QStringLiteral("/cgi-bin/toolbox_firmware.cgi");
 } // namespace
 
 NodeProfileRequests::NodeProfileRequests(const QString& host, QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)),
-      m_signIn(new WebInterfaceSignIn(host, QStringLiteral("NodeLM"), this))
+    : WebToolRequests(host, QStringLiteral("NodeLM"), parent)
 {
-    connect(m_manager, &QNetworkAccessManager::finished, this, &NodeProfileRequests::managerFinished);
-    connect(m_manager, &QNetworkAccessManager::authenticationRequired, m_signIn,
-            &WebInterfaceSignIn::handleAuthenticationRequired);
 }
 
 QStringList NodeProfileRequests::profileTexts(const QByteArray& page)
@@ -49,9 +43,7 @@ QByteArray NodeProfileRequests::answerMessage(const QByteArray& page)
 
 void NodeProfileRequests::get(Kind kind)
 {
-    QNetworkRequest request(m_signIn->url(profilePage));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, formContentType);
-    m_manager->get(request)->setProperty(kindProperty, int(kind));
+    getForm(kind, QNetworkRequest(signIn()->url(profilePage)));
 }
 
 void NodeProfileRequests::loadProfileList()
@@ -68,29 +60,11 @@ void NodeProfileRequests::deleteProfile(int number)
 {
     if (number < 1 || number > profileCount)
         return;
-    QNetworkRequest request(m_signIn->url(profilePage));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, formContentType);
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("pr_submitted"), QStringLiteral("1"));
     form.addQueryItem(QStringLiteral("profile"), QString::number(number));
     form.addQueryItem(QStringLiteral("delete_profile"), QStringLiteral("Delete"));
-    QNetworkReply* reply = m_manager->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
-    reply->setProperty(kindProperty, int(Delete));
-}
-
-QHttpMultiPart* NodeProfileRequests::openUpload(const QString& path, QFile** file)
-{
-    QHttpMultiPart* body = WebFormParts::openBody(path, file);
-    if (!body)
-        emit updateLog(WebFormParts::couldNotOpenText(path), true);
-    return body;
-}
-
-void NodeProfileRequests::post(Kind kind, const QUrl& url, QHttpMultiPart* body)
-{
-    QNetworkRequest request(url);
-    QNetworkReply* reply = WebFormParts::post(m_manager, request, body);
-    reply->setProperty(kindProperty, int(kind));
+    postForm(Delete, QNetworkRequest(signIn()->url(profilePage)), form);
 }
 
 bool NodeProfileRequests::uploadProfile(const QString& path, int number)
@@ -102,7 +76,7 @@ bool NodeProfileRequests::uploadProfile(const QString& path, int number)
     body->append(WebFormParts::filePart("profile_file", file));
     body->append(WebFormParts::textPart("profile", QByteArray::number(number)));
     body->append(WebFormParts::textPart("import_profile", "Import"));
-    post(ProfileUpload, m_signIn->url(profilePage), body);
+    postUpload(ProfileUpload, QNetworkRequest(signIn()->url(profilePage)), body);
     return true;
 }
 
@@ -114,28 +88,27 @@ bool NodeProfileRequests::uploadFirmware(const QString& path)
         return false;
     body->append(WebFormParts::filePart("upgrade_file", file));
     body->append(WebFormParts::textPart("upgrade", "Upgrade"));
-    emit updateLog(QStringLiteral("Uploading firmware.\nPlease wait, this may take a while.").toUtf8(), true);
-    QUrl url = m_signIn->url(firmwarePage);
+    reportUploadingFirmware();
+    QUrl url = signIn()->url(firmwarePage);
     // Without a password the node takes the upload from the host alone.
-    if (m_signIn->password().isEmpty())
+    if (signIn()->password().isEmpty())
         url.setUserInfo(QString());
-    post(FirmwareUpload, url, body);
+    postUpload(FirmwareUpload, QNetworkRequest(url), body);
     return true;
 }
 
-void NodeProfileRequests::managerFinished(QNetworkReply* reply)
+void NodeProfileRequests::handleReply(QNetworkReply* reply)
 {
-    reply->deleteLater();
-    const QVariant kindValue = reply->property(kindProperty);
-    if (!kindValue.isValid())
+    const int kindValue = kindOf(reply);
+    if (kindValue < 0)
         return;
-    const auto kind = static_cast<Kind>(kindValue.toInt());
+    const auto kind = static_cast<Kind>(kindValue);
     if (kind == Ping)
         return;
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "NodeProfileList: request failed" << WebInterfaceSignIn::loggable(reply->url())
                  << reply->error();
-        emit updateLog(WebFormParts::noReplyText(), true);
+        reportNoReply();
         return;
     }
     const QByteArray body = reply->readAll();
@@ -156,10 +129,10 @@ void NodeProfileRequests::managerFinished(QNetworkReply* reply)
         break;
     case FirmwareUpload: {
         const QByteArray message = answerMessage(body);
-        emit updateLog(message.isEmpty()
-                           ? QStringLiteral("Updating firmware.\nThis may take up to 3 minutes.").toUtf8()
-                           : message,
-                       true);
+        if (message.isEmpty())
+            reportUpdatingFirmware();
+        else
+            emit updateLog(message, true);
         break;
     }
     case Ping:

@@ -1,29 +1,19 @@
 #pragma once
 
-#include <QByteArray>
-#include <QObject>
-#include <QString>
-#include <QStringList>
+#include "WebToolRequests.h"
 
-class QFile;
-class QHttpMultiPart;
-class QNetworkAccessManager;
-class QNetworkReply;
-class WebInterfaceSignIn;
+#include <QStringList>
 
 // The DMX node profile list's requests to a node's web interface: the forty profiles, deleting and
 // importing profiles, uploading firmware. Credentials travel in the URL only, never in an
 // "Authorization" header; progress and answers go out through updateLog.
-class NodeProfileRequests : public QObject
+class NodeProfileRequests : public WebToolRequests
 {
     Q_OBJECT
 public:
     static constexpr int profileCount = 40;
 
     explicit NodeProfileRequests(const QString& host, QObject* parent = nullptr);
-
-    WebInterfaceSignIn* signIn() const { return m_signIn; }
-    QNetworkAccessManager* manager() const { return m_manager; }
 
     // The texts of the option elements of a profile page, in page order; empty unless there are
     // exactly forty.
@@ -41,11 +31,10 @@ public:
     bool uploadFirmware(const QString& path);
 
 signals:
-    void updateLog(const QByteArray& text, bool show = true);
     void profileListRead(const QStringList& texts);
 
-private slots:
-    void managerFinished(QNetworkReply* reply);
+protected:
+    void handleReply(QNetworkReply* reply) override;
 
 private:
     enum Kind
@@ -57,9 +46,4 @@ private:
         Ping
     };
     void get(Kind kind);
-    QHttpMultiPart* openUpload(const QString& path, QFile** file);
-    void post(Kind kind, const QUrl& url, QHttpMultiPart* body);
-
-    QNetworkAccessManager* m_manager;
-    WebInterfaceSignIn* m_signIn;
 };

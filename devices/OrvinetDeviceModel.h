@@ -20,6 +20,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    NetworkDeviceData* root() const { return m_root; }
     // The row of an index; the root for the invalid index.
     OrvinetDeviceTreeItem* item(const QModelIndex& index) const;
     // The index of a row (column 0); the invalid index for the root or a row too deep.

@@ -12,18 +12,9 @@
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
-namespace {
-const char* const kindProperty = "quellonRequestKind";
-const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
-} // namespace
-
 QuellonProfileRequests::QuellonProfileRequests(const QString& host, QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)),
-      m_signIn(new WebInterfaceSignIn(host, QStringLiteral("QuellonLM"), this))
+    : WebToolRequests(host, QStringLiteral("QuellonLM"), parent)
 {
-    connect(m_manager, &QNetworkAccessManager::finished, this, &QuellonProfileRequests::managerFinished);
-    connect(m_manager, &QNetworkAccessManager::authenticationRequired, m_signIn,
-            &WebInterfaceSignIn::handleAuthenticationRequired);
 }
 
 const QStringList& QuellonProfileRequests::slotNames()
@@ -58,60 +49,33 @@ QList<QuellonProfileRequests::SlotRow> QuellonProfileRequests::profileRows(const
 
 QNetworkRequest QuellonProfileRequests::request(const QString& path) const
 {
-    QNetworkRequest request(m_signIn->url(path));
-    request.setRawHeader(QByteArrayLiteral("Authorization"), m_signIn->authorization());
+    QNetworkRequest request(signIn()->url(path));
+    request.setRawHeader(QByteArrayLiteral("Authorization"), signIn()->authorization());
     return request;
-}
-
-QNetworkReply* QuellonProfileRequests::get(Kind kind, const QString& path)
-{
-    QNetworkRequest req = request(path);
-    req.setHeader(QNetworkRequest::ContentTypeHeader, formContentType);
-    QNetworkReply* reply = m_manager->get(req);
-    reply->setProperty(kindProperty, int(kind));
-    return reply;
 }
 
 void QuellonProfileRequests::loadProtectState()
 {
-    get(ProtectState, QStringLiteral("/config/icfg_protect_reset"));
+    getForm(ProtectState, request(QStringLiteral("/config/icfg_protect_reset")));
 }
 
 void QuellonProfileRequests::loadProfileList()
 {
-    get(ProfileList, QStringLiteral("/config/icfg_profile_list"));
+    getForm(ProfileList, request(QStringLiteral("/config/icfg_profile_list")));
 }
 
 void QuellonProfileRequests::pingWebInterface()
 {
-    get(Ping, QStringLiteral("/"));
+    getForm(Ping, request(QStringLiteral("/")));
 }
 
 void QuellonProfileRequests::deleteProfile(const QString& slotName)
 {
     if (!slotNames().contains(slotName))
         return;
-    QNetworkRequest req = request(QStringLiteral("/config/icfg_profile_delete"));
-    req.setHeader(QNetworkRequest::ContentTypeHeader, formContentType);
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("slot_name"), slotName);
-    QNetworkReply* reply = m_manager->post(req, form.toString(QUrl::FullyEncoded).toUtf8());
-    reply->setProperty(kindProperty, int(Delete));
-}
-
-QHttpMultiPart* QuellonProfileRequests::openUpload(const QString& path, QFile** file)
-{
-    QHttpMultiPart* body = WebFormParts::openBody(path, file);
-    if (!body)
-        emit updateLog(WebFormParts::couldNotOpenText(path), true);
-    return body;
-}
-
-void QuellonProfileRequests::postUpload(Kind kind, const QString& urlPath, QHttpMultiPart* body)
-{
-    QNetworkRequest req = request(urlPath);
-    QNetworkReply* reply = WebFormParts::post(m_manager, req, body);
-    reply->setProperty(kindProperty, int(kind));
+    postForm(Delete, request(QStringLiteral("/config/icfg_profile_delete")), form);
 }
 
 bool QuellonProfileRequests::uploadProfile(const QString& path, const QString& slotName)
@@ -122,7 +86,7 @@ bool QuellonProfileRequests::uploadProfile(const QString& path, const QString& s
         return false;
     body->append(WebFormParts::textPart("slot_name", slotName.toLatin1()));
     body->append(WebFormParts::filePart("source_file", file));
-    postUpload(ProfileUpload, QStringLiteral("/config/icfg_profile_upload"), body);
+    postUpload(ProfileUpload, request(QStringLiteral("/config/icfg_profile_upload")), body);
     return true;
 }
 
@@ -133,29 +97,23 @@ bool QuellonProfileRequests::uploadFirmware(const QString& path)
     if (!body)
         return false;
     body->append(WebFormParts::filePart("firmware", file));
-    emit updateLog(QStringLiteral("Uploading firmware.\nPlease wait, this may take a while.").toUtf8(), true);
-    postUpload(FirmwareUpload, QStringLiteral("/config/qzv_firmware"), body);
+    reportUploadingFirmware();
+    postUpload(FirmwareUpload, request(QStringLiteral("/config/qzv_firmware")), body);
     return true;
 }
 
-void QuellonProfileRequests::reportError()
+void QuellonProfileRequests::handleReply(QNetworkReply* reply)
 {
-    emit updateLog(WebFormParts::noReplyText(), true);
-}
-
-void QuellonProfileRequests::managerFinished(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    const QVariant kindValue = reply->property(kindProperty);
-    if (!kindValue.isValid())
+    const int kindValue = kindOf(reply);
+    if (kindValue < 0)
         return;
-    const auto kind = static_cast<Kind>(kindValue.toInt());
+    const auto kind = static_cast<Kind>(kindValue);
     if (kind == Ping)
         return;
     if (reply->error() != QNetworkReply::NoError) {
         qDebug() << "QuellonProfileList: request failed" << WebInterfaceSignIn::loggable(reply->url())
                  << reply->error();
-        reportError();
+        reportNoReply();
         return;
     }
     const QByteArray body = reply->readAll();
@@ -177,7 +135,7 @@ void QuellonProfileRequests::managerFinished(QNetworkReply* reply)
         loadProtectState();
         break;
     case FirmwareUpload:
-        emit updateLog(QStringLiteral("Updating firmware.\nThis may take up to 3 minutes.").toUtf8(), true);
+        reportUpdatingFirmware();
         emit updateLog(body, false);
         break;
     case Ping:

@@ -1,22 +1,14 @@
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QObject>
-#include <QString>
-#include <QStringList>
+#include "WebToolRequests.h"
 
-class QFile;
-class QHttpMultiPart;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
-class WebInterfaceSignIn;
+#include <QList>
+#include <QStringList>
 
 // The switch profile list's requests to a switch's web interface: protection state, the ten profile
 // slots, deleting and uploading profiles, uploading firmware. Every request carries the credentials in
 // the URL and in the "Authorization" header; progress and answers go out through updateLog.
-class QuellonProfileRequests : public QObject
+class QuellonProfileRequests : public WebToolRequests
 {
     Q_OBJECT
 public:
@@ -29,8 +21,6 @@ public:
 
     explicit QuellonProfileRequests(const QString& host, QObject* parent = nullptr);
 
-    WebInterfaceSignIn* signIn() const { return m_signIn; }
-    QNetworkAccessManager* manager() const { return m_manager; }
     bool firstSlotLocked() const { return m_firstSlotLocked; }
 
     // "Slot1" … "Slot9", "SlotA".
@@ -47,11 +37,10 @@ public:
     void pingWebInterface();
 
 signals:
-    void updateLog(const QByteArray& text, bool show = true);
     void profileListRead(const QList<QuellonProfileRequests::SlotRow>& rows);
 
-private slots:
-    void managerFinished(QNetworkReply* reply);
+protected:
+    void handleReply(QNetworkReply* reply) override;
 
 private:
     enum Kind
@@ -63,16 +52,9 @@ private:
         FirmwareUpload,
         Ping
     };
+    // A request of the path with the credentials in the URL and in the "Authorization" header.
     QNetworkRequest request(const QString& path) const;
-    QNetworkReply* get(Kind kind, const QString& path);
     void loadProfileList();
-    void reportError();
-    // The multipart body of an upload with the opened file as its child; null (and the operator told)
-    // when the file cannot be read.
-    QHttpMultiPart* openUpload(const QString& path, QFile** file);
-    void postUpload(Kind kind, const QString& urlPath, QHttpMultiPart* body);
 
-    QNetworkAccessManager* m_manager;
-    WebInterfaceSignIn* m_signIn;
     bool m_firstSlotLocked = false;
 };

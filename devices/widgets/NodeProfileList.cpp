@@ -3,37 +3,18 @@
 #include "AuthDialog.h"
 #include "WebInterfaceSignIn.h"
 
-#include "ui_ProfileList.h"
-
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QStandardPaths>
 
 NodeProfileList::NodeProfileList(const QString& address, QWidget* parent)
-    : QWidget(parent), ui(new Ui::ProfileList), m_requests(new NodeProfileRequests(address, this)),
-      m_list(new QListWidget), m_message(new QLabel)
+    : ProfileListWindow(address, parent), m_requests(new NodeProfileRequests(address, this))
 {
-    ui->setupUi(this);
-    setWindowTitle(address);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    auto* contentLayout = new QHBoxLayout(ui->scrollAreaWidgetContents);
-    contentLayout->addWidget(m_list);
-    // The operator sees errors and answers in one line under the list.
-    m_message->setObjectName(QStringLiteral("messageLine"));
-    m_message->setWordWrap(true);
-    ui->verticalLayout->insertWidget(1, m_message);
-
     m_requests->signIn()->setPrompt(AuthDialog::prompt(this, Qt::ApplicationModal));
-    connect(ui->deleteButton, &QPushButton::clicked, this, &NodeProfileList::processDelete);
-    connect(ui->replaceButton, &QPushButton::clicked, this, &NodeProfileList::processReplace);
     connect(m_requests, &NodeProfileRequests::profileListRead, this, &NodeProfileList::showRows);
     connect(m_requests, &NodeProfileRequests::updateLog, this, &NodeProfileList::updateLog);
-    connect(m_requests, &NodeProfileRequests::updateLog, this, &NodeProfileList::showMessage);
+    connect(m_requests, &NodeProfileRequests::updateLog, this, &NodeProfileList::showAnswer);
 }
-
-NodeProfileList::~NodeProfileList() = default;
 
 void NodeProfileList::showEvent(QShowEvent* event)
 {
@@ -58,21 +39,21 @@ bool NodeProfileList::uploadProfile(const QString& path, int number)
 
 void NodeProfileList::showRows(const QStringList& texts)
 {
-    m_list->clear();
-    m_list->addItems(texts);
+    list()->clear();
+    list()->addItems(texts);
 }
 
-void NodeProfileList::showMessage(const QByteArray& text, bool show)
+void NodeProfileList::showAnswer(const QByteArray& text, bool show)
 {
     // An import answer without a message leaves the last one standing.
     if (show && !text.isEmpty())
-        m_message->setText(QString::fromUtf8(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        showMessage(text);
 }
 
 QList<int> NodeProfileList::selectedProfiles() const
 {
     QList<int> numbers;
-    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    const QModelIndexList rows = list()->selectionModel()->selectedRows();
     for (const QModelIndex& index : rows) {
         if (index.row() < NodeProfileRequests::profileCount)
             numbers.append(index.row() + 1);

@@ -3,12 +3,9 @@
 #include "AuthDialog.h"
 #include "WebInterfaceSignIn.h"
 
-#include "ui_ProfileList.h"
-
 #include <QFileDialog>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStandardPaths>
 
 namespace {
@@ -16,29 +13,14 @@ const int slotRole = Qt::UserRole;
 }
 
 QuellonProfileList::QuellonProfileList(const QString& address, QWidget* parent)
-    : QWidget(parent), ui(new Ui::ProfileList), m_requests(new QuellonProfileRequests(address, this)),
-      m_list(new QListWidget), m_message(new QLabel)
+    : ProfileListWindow(address, parent), m_requests(new QuellonProfileRequests(address, this))
 {
-    ui->setupUi(this);
-    setWindowTitle(address);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    auto* contentLayout = new QHBoxLayout(ui->scrollAreaWidgetContents);
-    contentLayout->addWidget(m_list);
-    // The operator sees errors and answers in one line under the list.
-    m_message->setObjectName(QStringLiteral("messageLine"));
-    m_message->setWordWrap(true);
-    ui->verticalLayout->insertWidget(1, m_message);
-
     m_requests->signIn()->setPrompt(AuthDialog::prompt(this, Qt::ApplicationModal));
-    connect(m_list, &QListWidget::itemSelectionChanged, this, &QuellonProfileList::handleSelectionChanged);
-    connect(ui->deleteButton, &QPushButton::clicked, this, &QuellonProfileList::processDelete);
-    connect(ui->replaceButton, &QPushButton::clicked, this, &QuellonProfileList::processReplace);
+    connect(list(), &QListWidget::itemSelectionChanged, this, &QuellonProfileList::handleSelectionChanged);
     connect(m_requests, &QuellonProfileRequests::profileListRead, this, &QuellonProfileList::showRows);
     connect(m_requests, &QuellonProfileRequests::updateLog, this, &QuellonProfileList::updateLog);
-    connect(m_requests, &QuellonProfileRequests::updateLog, this, &QuellonProfileList::showMessage);
+    connect(m_requests, &QuellonProfileRequests::updateLog, this, &QuellonProfileList::showAnswer);
 }
-
-QuellonProfileList::~QuellonProfileList() = default;
 
 void QuellonProfileList::showEvent(QShowEvent* event)
 {
@@ -63,23 +45,23 @@ bool QuellonProfileList::uploadProfile(const QString& path, const QString& slotN
 
 void QuellonProfileList::showRows(const QList<QuellonProfileRequests::SlotRow>& rows)
 {
-    m_list->clear();
+    list()->clear();
     for (const QuellonProfileRequests::SlotRow& row : rows) {
-        auto* item = new QListWidgetItem(row.text, m_list);
+        auto* item = new QListWidgetItem(row.text, list());
         item->setData(slotRole, row.slotName);
     }
 }
 
-void QuellonProfileList::showMessage(const QByteArray& text, bool show)
+void QuellonProfileList::showAnswer(const QByteArray& text, bool show)
 {
     if (show)
-        m_message->setText(QString::fromUtf8(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        showMessage(text);
 }
 
 QStringList QuellonProfileList::selectedSlots() const
 {
     QStringList slotList;
-    const QList<QListWidgetItem*> items = m_list->selectedItems();
+    const QList<QListWidgetItem*> items = list()->selectedItems();
     for (const QListWidgetItem* item : items) {
         const QString slotName = item->data(slotRole).toString();
         if (QuellonProfileRequests::slotNames().contains(slotName))
@@ -92,8 +74,8 @@ void QuellonProfileList::handleSelectionChanged()
 {
     const bool protectedSlot =
         m_requests->firstSlotLocked() && selectedSlots().contains(QLatin1String("Slot1"));
-    ui->deleteButton->setEnabled(!protectedSlot);
-    ui->replaceButton->setEnabled(!protectedSlot);
+    deleteButton()->setEnabled(!protectedSlot);
+    replaceButton()->setEnabled(!protectedSlot);
 }
 
 void QuellonProfileList::processDelete()

@@ -87,6 +87,23 @@ print(json.dumps(result))
 )PY";
 }
 
+// Copies the archive argv[1] to argv[2] with the entry OrviNetData/<argv[3]> replaced by the text
+// argv[4], or left out when argv[4] is "-".
+const char* replaceEntryScript()
+{
+    return R"PY(
+import sys, zipfile
+source, target, name, text = sys.argv[1:5]
+with zipfile.ZipFile(source) as z, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as out:
+    for info in z.infolist():
+        if info.filename == "OrviNetData/" + name:
+            if text != "-":
+                out.writestr(info, text.encode("utf-8"))
+        else:
+            out.writestr(info, z.read(info.filename))
+)PY";
+}
+
 QStringList strings(const QJsonValue& value)
 {
     QStringList list;
@@ -107,6 +124,8 @@ private slots:
     void savedProjectHoldsBothFiles();
     void openingTwiceKeepsOneOfEach();
     void mapsBelongToTheirProject();
+    void brokenFileNamedOnceAfterOpen_data();
+    void brokenFileNamedOnceAfterOpen();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -234,6 +253,70 @@ void TestProjectNetworkData::mapsBelongToTheirProject()
     QCOMPARE(maps.mapIds(), QList<int>{2});
     QCOMPARE(maps.profileMap(2)->item("10.0.0.2")->user(), QString("b-user"));
     QVERIFY2(m_dialogs.boxes.isEmpty(), qPrintable(m_dialogs.boxes.join('\n')));
+}
+
+void TestProjectNetworkData::brokenFileNamedOnceAfterOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("warned");
+    const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n");
+    QTest::newRow("network data, wrong root")
+        << "networkdata.xml" << declaration + "<ProfileMaps><NetworkDeviceList/></ProfileMaps>" << true;
+    QTest::newRow("network data, not XML") << "networkdata.xml"
+                                           << "<NetworkData><NetworkDeviceList>" << true;
+    QTest::newRow("network data, empty") << "networkdata.xml"
+                                         << "" << true;
+    QTest::newRow("network data, missing") << "networkdata.xml"
+                                           << "-" << false;
+    QTest::newRow("profile maps, wrong root")
+        << "profilemap.xml" << declaration + "<NetworkData><ProfileMap mapId=\"4\"/></NetworkData>" << true;
+    QTest::newRow("profile maps, not XML") << "profilemap.xml"
+                                           << "ProfileMaps mapId=4" << true;
+    QTest::newRow("profile maps, missing") << "profilemap.xml"
+                                           << "-" << false;
+}
+
+// A present file that is not loaded would be replaced at the next save: the operator is told once,
+// naming it; a missing file means nothing of its kind was stored.
+void TestProjectNetworkData::brokenFileNamedOnceAfterOpen()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(bool, warned);
+    QVERIFY(global().newData());
+    global().networkDeviceData().processArtPollReply(reply(0x31), QHostAddress("10.0.0.31"), 6454);
+    global().profileMapData().profileMap(7)->addItem("10.0.0.31")->setPasswd("kept-secret");
+    const QString good = path("good-" + QString(QTest::currentDataTag()).replace(' ', '_') + ".ovx");
+    QVERIFY(global().saveDataAs(good));
+    const QString broken = path("broken-" + QString(QTest::currentDataTag()).replace(' ', '_') + ".ovx");
+    QByteArray output;
+    QString error;
+    QVERIFY2(ZipTestArchives::runScript(replaceEntryScript(), {good, broken, name, text}, &output, &error),
+             qPrintable(error));
+
+    QVERIFY(global().newData());
+    m_dialogs.boxes.clear();
+    QSignalSpy announced(&global().networkDeviceData(), &NetworkDeviceData::orvinetItemAdded);
+    QVERIFY(global().openDataFile(broken));
+    if (!warned) {
+        QVERIFY2(m_dialogs.boxes.isEmpty(), qPrintable(m_dialogs.boxes.join('\n')));
+        return;
+    }
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    const QString box = m_dialogs.boxes.first();
+    QVERIFY2(box.startsWith("Open Project: ") && box.contains(broken), qPrintable(box));
+    QVERIFY2(box.contains("\n" + name + ": "), qPrintable(box));
+    const QString other = name == "networkdata.xml" ? "profilemap.xml" : "networkdata.xml";
+    QVERIFY2(!box.contains(other), qPrintable(box));
+    QVERIFY(!box.contains("kept-secret"));
+    // Nothing of the broken file is loaded; the other file is.
+    const bool networkBroken = name == "networkdata.xml";
+    int items = 0; // every device and peer the file holds
+    for (const NetworkDevice* device : global().networkDeviceData().devices())
+        items += 1 + device->peers().size();
+    QCOMPARE(announced.size(), networkBroken ? 0 : items);
+    QCOMPARE(global().profileMapData().mapIds(), networkBroken ? QList<int>{7} : QList<int>());
 }
 
 QTEST_MAIN(TestProjectNetworkData)

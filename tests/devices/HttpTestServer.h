@@ -128,6 +128,15 @@ public:
     }
     int acceptedCount(const QByteArray& path) const { return acceptedPaths().count(path); }
     void clearRequests() { m_requests.clear(); }
+    // While held, requests wait unanswered; release answers them.
+    void hold() { m_held = true; }
+    void release()
+    {
+        m_held = false;
+        const QList<QTcpSocket*> sockets = m_buffers.keys();
+        for (QTcpSocket* socket : sockets)
+            readFrom(socket);
+    }
 
     // Runs the event loop until at least count requests were accepted.
     bool waitForAccepted(int count, int timeoutMs = 5000)
@@ -152,6 +161,8 @@ private:
     {
         QByteArray& buffer = m_buffers[socket];
         buffer += socket->readAll();
+        if (m_held)
+            return;
         while (takeRequest(socket, buffer)) {
         }
     }
@@ -318,6 +329,7 @@ private:
     QHash<QByteArray, Handler> m_handlers;
     QList<HttpTestRequest> m_requests;
     bool m_requireCredentials = false;
+    bool m_held = false;
     QString m_realm;
     QString m_user;
     QString m_password;

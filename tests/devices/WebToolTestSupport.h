@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -90,4 +92,13 @@ inline void applyWebToolStyle(bool night)
     QApplication::setPalette(night ? DisplayStyle::nightPalette() : QApplication::style()->standardPalette());
     if (night)
         qApp->setStyleSheet(DisplayStyle::nightStyleSheet());
+}
+
+// A file of the test's own directory with that content; its path, or empty when it cannot be written.
+inline QString writeTestFile(const QTemporaryDir& directory, const QString& name, const QByteArray& content)
+{
+    QFile file(directory.filePath(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return QString();
+    return file.fileName();
 }

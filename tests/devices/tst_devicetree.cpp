@@ -266,12 +266,17 @@ void TestDeviceTree::everyProductHasItsPicture()
 void TestDeviceTree::deviceHeardOnlyThroughArtNet()
 {
     NetworkDeviceData registry;
-    registry.processArtPollReply(reply(1, 0x0001, "Left"), node2, 6454);
+    // Answered in reverse order: the entries are listed by OEM code, the same in every run.
     registry.processArtPollReply(reply(1, 0x0002, "Right"), node2, 6454);
+    registry.processArtPollReply(reply(1, 0x0001, "Left"), node2, 6454);
     NetworkDevice* device = registry.devices().first();
     QCOMPARE(device->productId(), quint16(0));
-    const QStringList names = device->data(0, Qt::DisplayRole).toString().split(QStringLiteral(" / "));
-    QCOMPARE(QSet<QString>(names.begin(), names.end()), (QSet<QString>{"Netgate", "MAHub"}));
+    QCOMPARE(device->data(0, Qt::DisplayRole).toString(), QStringLiteral("Netgate / MAHub"));
+    NetworkPeer* peer = device->peers().first();
+    QCOMPARE(peer->artNetShortNames(), QStringLiteral("Left / Right"));
+    QCOMPARE(peer->artNetData(0)->getOem(), quint16(0x0001));
+    const QString tip = device->data(0, Qt::ToolTipRole).toString();
+    QVERIFY(tip.indexOf(QStringLiteral("Netgate")) < tip.indexOf(QStringLiteral("MAHub")));
     // Not one of the maker's nodes: the Info column shows the MAC.
     QCOMPARE(device->data(1, Qt::DisplayRole).toString(), macText(1));
     QCOMPARE(device->statusIconName(), green);

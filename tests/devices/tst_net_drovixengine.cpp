@@ -5,8 +5,11 @@
 #include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "OperatorWarning.h"
+#include "OrvinetDeviceModel.h"
 #include "ZarbNode.h"
 
+#include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QNetworkInterface>
 #include <QSettings>
 #include <QSignalSpy>
@@ -57,6 +60,7 @@ private slots:
     void eachSwitchGetsItsOwnModel();
     void serverWithoutAnswer();
     void reportsMakeSwitchDevices();
+    void linkReportsThroughTheTreeModel();
 };
 
 void TestNetDrovixEngine::initTestCase()
@@ -165,6 +169,45 @@ void TestNetDrovixEngine::reportsMakeSwitchDevices()
     QTest::qWait(200);
     QCOMPARE(int(node(otherMac, "127.0.0.6")->productId()), 1);
     QCOMPARE(registry.devices().size(), 2);
+}
+
+// A generic switch as the device tree shows it: orange while its reports come, red 3300 ms after
+// the last one, with the model consistent all along.
+void TestNetDrovixEngine::linkReportsThroughTheTreeModel()
+{
+    HttpRealmServer server(QHostAddress(QStringLiteral("127.0.0.5")), QStringLiteral("Foo"));
+    DrovixEngine engine(QHostAddress(QHostAddress::AnyIPv4), nullptr);
+    NetworkDeviceData registry;
+    connect(&engine, &DrovixEngine::receivedDrovixData, &registry, &NetworkDeviceData::processDrovixData);
+    OrvinetDeviceModel model(&registry);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QString orange = QStringLiteral(":/device_icon/node_orange");
+    const QString red = QStringLiteral(":/device_icon/node_red");
+    SwitchSender sender("127.0.0.5");
+    QElapsedTimer clock;
+
+    for (int report = 0; report < 3; ++report) {
+        sender.send();
+        clock.start();
+        if (report == 0) {
+            QTRY_COMPARE(model.rowCount(), 1);
+            QTRY_COMPARE(server.requests, 1);
+        }
+        QTRY_COMPARE(registry.devices().first()->statusIconName(), orange);
+        QTest::qWait(1500);
+        QCOMPARE(registry.devices().first()->statusIconName(), orange);
+    }
+    NetworkDevice* device = registry.devices().first();
+    QCOMPARE(int(device->productId()), 1);
+    const QModelIndex row = model.index(0, 0);
+    QCOMPARE(model.item(row), device);
+    QCOMPARE(row.data().toString(), QStringLiteral("Quellon"));
+    QCOMPARE(model.rowCount(row), 1); // its address
+    QTRY_COMPARE_WITH_TIMEOUT(device->statusIconName(), red, 3000);
+    // 3300 ms after the last report; a coarse timer may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= 3100, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(server.requests, 1);
+    QCOMPARE(registry.devices().size(), 1);
 }
 
 QTEST_MAIN(TestNetDrovixEngine)

@@ -164,10 +164,7 @@ bool TestNetNodeProfileList::startServer(HttpTestServer& server)
 
 QString TestNetNodeProfileList::writeFile(const QString& name, const QByteArray& content)
 {
-    QFile file(m_files.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return QString();
-    return file.fileName();
+    return writeTestFile(m_files, name, content);
 }
 
 void TestNetNodeProfileList::pageParsing_data()

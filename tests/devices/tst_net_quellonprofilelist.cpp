@@ -122,10 +122,7 @@ bool TestNetQuellonProfileList::startServer(HttpTestServer& server)
 
 QString TestNetQuellonProfileList::writeFile(const QString& name, const QByteArray& content)
 {
-    QFile file(m_files.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
-        return QString();
-    return file.fileName();
+    return writeTestFile(m_files, name, content);
 }
 
 void TestNetQuellonProfileList::protectionLocksFirstSlot_data()

@@ -1,0 +1,82 @@
+#include "WebToolRequests.h"
+
+#include "WebFormParts.h"
+#include "WebInterfaceSignIn.h"
+
+#include <QAuthenticator>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrlQuery>
+
+namespace {
+const char* const kindProperty = "webToolRequestKind";
+const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
+
+QNetworkReply* tagged(QNetworkReply* reply, int kind)
+{
+    reply->setProperty(kindProperty, kind);
+    return reply;
+}
+} // namespace
+
+WebToolRequests::WebToolRequests(const QString& host, const QString& group, QObject* parent)
+    : QObject(parent), m_manager(new QNetworkAccessManager(this)),
+      m_signIn(new WebInterfaceSignIn(host, group, this))
+{
+    connect(m_manager, &QNetworkAccessManager::finished, this, &WebToolRequests::managerFinished);
+    connect(m_manager, &QNetworkAccessManager::authenticationRequired, m_signIn,
+            &WebInterfaceSignIn::handleAuthenticationRequired);
+}
+
+void WebToolRequests::managerFinished(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    handleReply(reply);
+}
+
+int WebToolRequests::kindOf(const QNetworkReply* reply)
+{
+    const QVariant kind = reply->property(kindProperty);
+    return kind.isValid() ? kind.toInt() : -1;
+}
+
+void WebToolRequests::getForm(int kind, QNetworkRequest request)
+{
+    request.setHeader(QNetworkRequest::ContentTypeHeader, formContentType);
+    tagged(m_manager->get(request), kind);
+}
+
+void WebToolRequests::postForm(int kind, QNetworkRequest request, const QUrlQuery& form)
+{
+    request.setHeader(QNetworkRequest::ContentTypeHeader, formContentType);
+    tagged(m_manager->post(request, form.toString(QUrl::FullyEncoded).toUtf8()), kind);
+}
+
+QHttpMultiPart* WebToolRequests::openUpload(const QString& path, QFile** file)
+{
+    QHttpMultiPart* body = WebFormParts::openBody(path, file);
+    if (!body)
+        emit updateLog(WebFormParts::couldNotOpenText(path), true);
+    return body;
+}
+
+void WebToolRequests::postUpload(int kind, QNetworkRequest request, QHttpMultiPart* body)
+{
+    tagged(WebFormParts::post(m_manager, request, body), kind);
+}
+
+void WebToolRequests::reportUploadingFirmware()
+{
+    emit updateLog(QStringLiteral("Uploading firmware.\nPlease wait, this may take a while.").toUtf8(), true);
+}
+
+void WebToolRequests::reportUpdatingFirmware()
+{
+    emit updateLog(QStringLiteral("Updating firmware.\nThis may take up to 3 minutes.").toUtf8(), true);
+}
+
+void WebToolRequests::reportNoReply()
+{
+    emit updateLog(WebFormParts::noReplyText(), true);
+}

@@ -130,7 +130,10 @@ QString makeLampLibrary(const QString& path)
          {"version.txt", "main_device.xsd", "declarations.xsd", "device_description.xsd"}) {
         QFile file(path + QLatin1Char('/') + QLatin1String(name));
         if (file.open(QIODevice::WriteOnly))
-            file.write(qstrcmp(name, "version.txt") == 0 ? "1.0.0\n" : "<?xml version=\"1.0\"?>\n");
+            file.write(qstrcmp(name, "version.txt") == 0
+                           ? "1.0.0\n"
+                           : "<?xml version=\"1.0\"?>\n<xs:schema "
+                             "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>\n");
     }
     return path;
 }

@@ -3,9 +3,39 @@
 #include "ArtNetEngine.h"
 #include "ui_NetworkStat.h"
 
+#include <QLabel>
 #include <QTimer>
 
 #include <algorithm>
+
+namespace {
+
+// Sets a once-a-second value without relaying out the window: a label of fixed size changes only
+// its own pixels, while a label that may grow asks every layout up to the main window to be
+// computed again. It grows (the one relayout) only when a text no longer fits.
+void setSteadyText(QLabel* label, const QString& text)
+{
+    if (label->text() == text)
+        return;
+    // Measured only when the text grew: shaping it costs more than the rest of the refresh.
+    if (text.size() <= label->text().size()) {
+        label->setText(text);
+        return;
+    }
+    const int needed = label->fontMetrics().horizontalAdvance(text) + 2 * label->margin() + 2;
+    if (needed > label->maximumWidth())
+        label->setFixedWidth(needed);
+    label->setText(text);
+}
+
+// Room for the usual texts from the start ("1023.99 Mbps", a count of nine digits).
+void fixSize(QLabel* label, const QString& widest)
+{
+    label->setFixedHeight(label->sizeHint().height());
+    label->setFixedWidth(label->fontMetrics().horizontalAdvance(widest) + 2 * label->margin() + 2);
+}
+
+} // namespace
 
 NetworkStatWidget::NetworkStatWidget(QWidget* parent)
     : QWidget(parent), ui(new Ui::NetworkStat), m_refreshTimer(new QTimer(this))
@@ -18,10 +48,13 @@ NetworkStatWidget::NetworkStatWidget(QWidget* parent)
     ui->artnetLoadBar->setRange(0, 10485760);
     // A plain chunk: the night style animates a filled bar's stripes sixty times a second for as
     // long as any traffic (the program's own polls included) shows, which kept the program busy.
-    ui->artnetLoadBar->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: 1px solid palette(mid); background: palette(base); }"
-        "QProgressBar::chunk { background: palette(highlight); }"));
+    ui->artnetLoadBar->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid palette(mid); background: palette(base); }"
+                       "QProgressBar::chunk { background: palette(highlight); }"));
     ui->tabWidget->setTabVisible(ui->tabWidget->indexOf(ui->artnetTab), false);
+    fixSize(ui->artnetBitsPerSecond, QStringLiteral("8888.88 Mbps"));
+    fixSize(ui->artnetPeakBand, QStringLiteral("8888.88 Mbps"));
+    fixSize(ui->artnetPacketCount, QStringLiteral("888888888"));
     connect(ui->networkSpeedButtonGroup, &QButtonGroup::idClicked, this,
             &NetworkStatWidget::networkSpeedChanged);
     connect(ui->artnetResetButton, &QPushButton::clicked, this, &NetworkStatWidget::artnetResetClicked);
@@ -63,9 +96,10 @@ void NetworkStatWidget::refreshTimeOut()
         // A value above the maximum would be ignored by the bar and leave it frozen at the last
         // value in range: traffic above the chosen link speed shows as a full bar.
         ui->artnetLoadBar->setValue(int(std::min(bits, double(ui->artnetLoadBar->maximum()))));
-        ui->artnetBitsPerSecond->setText(rateText(bits));
-        ui->artnetPacketCount->setText(QStringLiteral("%1").arg(m_engine->packetCount()));
-        ui->artnetPeakBand->setText(QString::number(m_peak / 1024 / 1024, 'f', 2) + QStringLiteral(" Mbps"));
+        setSteadyText(ui->artnetBitsPerSecond, rateText(bits));
+        setSteadyText(ui->artnetPacketCount, QStringLiteral("%1").arg(m_engine->packetCount()));
+        setSteadyText(ui->artnetPeakBand,
+                      QString::number(m_peak / 1024 / 1024, 'f', 2) + QStringLiteral(" Mbps"));
     }
     m_refreshTimer->start(1000);
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <cstring>
@@ -107,6 +108,49 @@ private slots:
         QCOMPARE(text(widget, "artnetBitsPerSecond"), QString("0.00 bps"));
         QCOMPARE(widget.peak(), peak);
         QCOMPARE(widget.findChild<QProgressBar*>("artnetLoadBar")->value(), 0);
+    }
+
+    // A new value once a second repaints its label only: a label of fixed size asks no layout to
+    // be computed again, while one that may grow lays out the whole window (that was most of what
+    // the idle program cost). A text wider than the room made still fits.
+    void newValuesKeepTheLayout()
+    {
+        auto* transport = new ArtNetFakeTransport;
+        ArtNetEngine engine(QHostAddress("127.0.0.1"), 6454, 6, false, transport);
+        QVERIFY(engine.bindSockets());
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* widget = new NetworkStatWidget;
+        layout->addWidget(widget);
+        widget->setArtNetEngine(&engine);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const char* const names[] = {"artnetBitsPerSecond", "artnetPacketCount", "artnetPeakBand"};
+        auto check = [&] {
+            for (const char* name : names) {
+                auto* label = widget->findChild<QLabel*>(name);
+                QVERIFY2(label->minimumSize() == label->maximumSize(), name);
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <=
+                             label->contentsRect().width(),
+                         qPrintable(label->text()));
+            }
+        };
+        widget->refreshTimeOut();
+        QCoreApplication::processEvents();
+        check();
+        injectTraffic(transport, 3);
+        widget->refreshTimeOut();
+        QCoreApplication::processEvents();
+        QCOMPARE(text(*widget, "artnetPacketCount"), QString("3"));
+        check();
+
+        // A burst within milliseconds: rates of thousands of Mbps, perhaps wider than the room the
+        // labels started with.
+        injectTraffic(transport, 4000);
+        widget->refreshTimeOut();
+        QCoreApplication::processEvents();
+        QCOMPARE(text(*widget, "artnetPacketCount"), QString("4003"));
+        check();
     }
 
     void resetClearsCountAndPeak()

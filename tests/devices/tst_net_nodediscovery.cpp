@@ -1,10 +1,15 @@
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
+#include "OrvinetDeviceModel.h"
 #include "OrvinetEngine.h"
 #include "SimulatedNode.h"
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
+#include <QAbstractItemModelTester>
+#include <QDomDocument>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QtTest>
 
 #include <memory>
@@ -41,6 +46,8 @@ private slots:
     void monitorProgramNeverConnects();
     void silentNodeIsReconnectedByALaterDetect();
     void shutdownWithThreeConnectedNodes();
+    void treeModelFollowsTheNodesAnswers();
+    void projectLogFollowsTheConnection();
 };
 
 void TestNetNodeDiscovery::detectConnectsAndKeepsAlive_data()
@@ -145,6 +152,82 @@ void TestNetNodeDiscovery::shutdownWithThreeConnectedNodes()
         QVERIFY2(!message.contains(QLatin1String("Socket notifiers cannot be enabled or disabled")),
                  qPrintable(message));
     }
+}
+
+// The device tree as the dock shows it, fed by a node on the network: the port rows change with the
+// node's own answers, the model stays consistent while the node connects, answers and goes away.
+void TestNetNodeDiscovery::treeModelFollowsTheNodesAnswers()
+{
+    Program program;
+    QVERIFY(program.engine.bindLimitedBroadcast());
+    OrvinetDeviceModel model(program.registry.get());
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(0);
+    QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    SimulatedNode sim;
+    QVERIFY(sim.start("127.0.0.2", 8, 2, 500));
+    QVERIFY(sim.waitForConnected(5000));
+    NetworkPeer* peer = program.registry->findPeer(QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(peer && peer->node());
+    QTRY_VERIFY_WITH_TIMEOUT(peer->node()->isConnected(), 3000);
+    const QModelIndex address = model.index(0, 0, model.index(0, 0));
+    QCOMPARE(model.item(address), peer);
+    const QModelIndex dmx = model.index(0, 0, address);
+    QCOMPARE(model.rowCount(dmx), 4);
+
+    // Node information asked as the keep-alive asks it; the answer refreshes every port row.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QVERIFY(peer->node()->dmxNode()->requestNodeInfo());
+    QTRY_COMPARE_WITH_TIMEOUT(peer->node()->dmxNode()->shortName(), QStringLiteral("SimNode"), 3000);
+    QSet<int> rows;
+    for (const QList<QVariant>& signal : qAsConst(changed)) {
+        const QModelIndex from = signal.at(0).toModelIndex();
+        if (from.parent() == dmx) {
+            rows.insert(from.row());
+            QCOMPARE(signal.at(1).toModelIndex(), model.index(from.row(), 1, dmx));
+        }
+    }
+    QCOMPARE(rows, (QSet<int>{0, 1, 2, 3}));
+    for (int row = 0; row < 4; ++row) {
+        QVERIFY(model.index(row, 0, dmx).data().toString().startsWith(QString::number(row + 1) + ':'));
+        QVERIFY2(!model.index(row, 1, dmx).data().toString().isEmpty(), qPrintable(QString::number(row)));
+    }
+    // The node goes away: its address loses the check mark.
+    QVERIFY(!model.index(0, 0, model.index(0, 0)).data(Qt::DecorationRole).isNull());
+    sim.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!peer->node()->isConnected(), 5000);
+    QVERIFY(model.index(0, 0, model.index(0, 0)).data(Qt::DecorationRole).isNull());
+    program.registry->shutdown();
+}
+
+// The project log's network section names the node's connection as it is when the log is written.
+void TestNetNodeDiscovery::projectLogFollowsTheConnection()
+{
+    Program program;
+    QVERIFY(program.engine.bindLimitedBroadcast());
+    SimulatedNode sim;
+    QVERIFY(sim.start("127.0.0.3", 8, 3, 500));
+    QVERIFY(sim.waitForConnected(5000));
+    NetworkPeer* peer = program.registry->findPeer(QHostAddress(QStringLiteral("127.0.0.3")));
+    QVERIFY(peer && peer->node());
+    QTRY_VERIFY_WITH_TIMEOUT(peer->node()->isConnected(), 3000);
+    const auto korvale = [&program] {
+        QDomDocument document;
+        const QDomElement peer = program.registry->toXml(document)
+                                     .firstChildElement("DeviceData")
+                                     .firstChildElement("NetworkDevice")
+                                     .firstChildElement("NetworkPeer");
+        return peer.attribute("ip") == "127.0.0.3" ? peer.firstChildElement("KorvaleDevice") : QDomElement();
+    };
+    QCOMPARE(korvale().attribute("connected"), QString("yes"));
+    QVERIFY(!korvale().firstChildElement("ZarbDmxNode").isNull());
+    sim.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!peer->node()->isConnected(), 5000);
+    QCOMPARE(korvale().attribute("connected"), QString("no"));
+    QVERIFY(!korvale().firstChildElement("ZarbDmxNode").isNull());
+    program.registry->shutdown();
 }
 
 QTEST_GUILESS_MAIN(TestNetNodeDiscovery)

@@ -41,8 +41,10 @@ quint16 RdmControl::rdmChecksum(const ArtRdm& packet)
 bool RdmControl::checksumOk(const ArtRdm& packet)
 {
     const int length = packet.RdmPacket[1];
-    // The message length is one byte: the checksum lies inside the record for every value.
-    const quint16 carried = quint16(packet.RdmPacket[length - 1] << 8 | packet.RdmPacket[length]);
+    // The message length is one byte: the checksum lies inside the record for every length from 2
+    // on; a shorter message carries none.
+    const quint16 carried =
+        length >= 2 ? quint16(packet.RdmPacket[length - 1] << 8 | packet.RdmPacket[length]) : 0;
     const quint16 computed = rdmChecksum(packet);
     if (carried == computed)
         return true;

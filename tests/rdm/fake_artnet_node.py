@@ -31,7 +31,9 @@ Configuration (JSON):
       "tod": {"uid_count_extra": 0, "extra_uids": ["000000000000"], "silent": false},
       "responders": [RESPONDER, ...]
     }],
-    "generate": {"responders": N, "ports": P, "first_uid": "7ff700000100"}
+    "generate": {"responders": N, "ports": P, "first_uid": "7ff700000100",
+                 "profile": "full"}            # "full": sub-devices, sensors, slots, dimmer,
+                                               # an endpoint naming the responder itself
   }]
 }
 RESPONDER:
@@ -211,6 +213,39 @@ class Responder:
         return None
 
 
+def full_profile(uid):
+    """A generated responder that a full read keeps busy: two sub-devices, two sensors, four slots,
+    dimmer parameters and one endpoint whose responder list names the responder itself."""
+    text = lambda value: value.encode("latin-1").hex()
+    return {
+        "uid": uid, "model": 0x0101, "software": 2, "footprint": 4, "personalities": 2,
+        "sub_devices": 2, "sensors": 2,
+        "sub_info": {"1": {"footprint": 1, "sensors": 0}, "2": {"footprint": 1, "sensors": 0}},
+        "supported": [0x0082, 0x00E0, 0x00E1, 0x0120, 0x0121, 0x0122, 0x0200, 0x0201, 0x0340, 0x0341,
+                      0x0342, 0x0343, 0x0344] + list(range(0x0900, 0x090D)),
+        "params": {
+            "0x0082": text("Generated"),
+            "0x00e1": "010004" + text("Four"),
+            "0x0120": "0000000001" "0001000001" "0002000001" "0003010001",
+            "0x0121": "0000" + text("Dimmer"),
+            "0x0122": "0000ff000100",
+            "0x0200": "00000100" "0000" "0064" "0000" "0032" "00" + text("Temp"),
+            "0x0201": "00" "0019" "0010" "0030" "0000",
+            "0x0340": "0000" "0100" "0000" "ffff" "02" "10" "01",
+            "0x0341": "0010002001",
+            "0x0342": "fff0",
+            "0x0343": "0102",
+            "0x0344": "01" + text("Linear"),
+            "0x0900": "00000001" "0001" "01",
+            "0x0901": "00000001",
+            "0x0902": "000100", "0x0903": "00010003", "0x0904": "000102", "0x0905": "0001" + text("Out"),
+            "0x0906": "000100", "0x0907": "0001000102", "0x0908": "000100", "0x0909": "00010101",
+            "0x090a": "01" + text("Standard"), "0x090c": "000100000001",
+            "0x090b": "000100000001" + uid,
+        },
+    }
+
+
 class Node:
     def __init__(self, spec, controller_uid):
         self.address = spec["address"]
@@ -233,9 +268,11 @@ class Node:
             first = int(generate.get("first_uid", "7ff700000100"), 16)
             while len(self.ports) < port_count:
                 self.ports.append({"port": len(self.ports) + 1, "universe": len(self.ports), "responders": []})
+            full = generate.get("profile") == "full"
             for i in range(count):
                 port = self.ports[i % port_count]
-                port["responders"].append(Responder({"uid": "%012x" % (first + i)}, port))
+                uid = "%012x" % (first + i)
+                port["responders"].append(Responder(full_profile(uid) if full else {"uid": uid}, port))
         self.controller_uid = controller_uid
         self.socket = None
 

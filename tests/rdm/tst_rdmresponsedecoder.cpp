@@ -156,6 +156,9 @@ private slots:
                                      .arg(RdmControl::rdmChecksum(packet), 4, 16, QLatin1Char(' '));
         QVERIFY2(log.at(0).at(0).toString().endsWith(expected), qPrintable(log.at(0).at(0).toString()));
         QCOMPARE(log.at(0).at(1).toInt(), 2);
+        // A message too short to carry a checksum has none that is right.
+        packet.RdmPacket[1] = 1;
+        QVERIFY(!f.control.checksumOk(packet));
     }
 
     // The acceptance steps: what is logged (levels in order), what is filed, what changes.

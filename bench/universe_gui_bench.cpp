@@ -35,9 +35,17 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -112,6 +120,92 @@ int runSender(const Options& options, double seconds)
     return 0;
 }
 
+// A console beside the traffic: from 127.0.0.3 it sends an ArtPoll asking for a unicast answer
+// once a second and times the ArtPollReply, on a thread of its own, so that it measures the
+// program and not this process's event loop.
+class PollProbe
+{
+public:
+    ~PollProbe() { stop(); }
+
+    bool start()
+    {
+        m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0)
+            return false;
+        const int on = 1;
+        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+        sockaddr_in self;
+        std::memset(&self, 0, sizeof(self));
+        self.sin_family = AF_INET;
+        self.sin_port = htons(ArtNet::Port);
+        self.sin_addr.s_addr = htonl(0x7f000003);
+        if (::bind(m_fd, reinterpret_cast<sockaddr*>(&self), sizeof(self)) != 0)
+            return false;
+        m_thread = std::thread([this] { run(); });
+        return true;
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    int sent = 0;
+    int answered = 0; // within a second
+    double maxMs = 0;
+
+private:
+    void run()
+    {
+        sockaddr_in target;
+        std::memset(&target, 0, sizeof(target));
+        target.sin_family = AF_INET;
+        target.sin_port = htons(ArtNet::Port);
+        target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        unsigned char poll[14] = {'A', 'r', 't', '-', 'N', 'e', 't', 0, 0x00, 0x20, 0, 14, 0x01, 0};
+        unsigned char buffer[1024];
+        while (!m_stop) {
+            // What arrived before this poll is no answer to it.
+            while (::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT) > 0) {
+            }
+            const auto start = std::chrono::steady_clock::now();
+            ::sendto(m_fd, poll, sizeof(poll), 0, reinterpret_cast<sockaddr*>(&target), sizeof(target));
+            ++sent;
+            bool answer = false;
+            double ms = 0;
+            while (!m_stop && ms < 1000) {
+                pollfd wait{m_fd, POLLIN, 0};
+                ::poll(&wait, 1, 50);
+                const ssize_t size = ::recv(m_fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+                ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                         .count();
+                if (size >= 10 && std::memcmp(buffer, "Art-Net", 8) == 0 && buffer[8] == 0x00 &&
+                    buffer[9] == 0x21) {
+                    answer = true;
+                    break;
+                }
+            }
+            if (answer) {
+                ++answered;
+                maxMs = std::max(maxMs, ms);
+            } else if (!m_stop) {
+                maxMs = std::max(maxMs, ms);
+            }
+            const auto next = start + std::chrono::seconds(1);
+            while (!m_stop && std::chrono::steady_clock::now() < next)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 // Counts the paint events of the level views' viewports.
 class PaintCounter : public QObject
 {
@@ -181,7 +275,8 @@ int main(int argc, char** argv)
 
     NetworkDeviceData& registry = GlobalVar::instance().networkDeviceData();
     GlobalVar::instance().generatorData().shutdown();
-    auto* engine = new ArtNetEngine(QHostAddress("127.0.0.1"), ArtNet::Port, 6, false);
+    // Answering polls, as the program's engine does: the probe below times the answers.
+    auto* engine = new ArtNetEngine(QHostAddress("127.0.0.1"), ArtNet::Port, 6, true);
     if (!engine->bindSockets()) {
         std::fprintf(stderr, "universe-gui-bench: cannot bind the Art-Net port\n");
         return 1;
@@ -228,6 +323,7 @@ int main(int argc, char** argv)
     heartbeatClock.start();
     heartbeat.start();
 
+    PollProbe probe;
     PaintCounter paintCounter;
     qint64 cpuStart = 0, wallStart = 0;
     quint64 receivedStart = 0, dropsStart = 0;
@@ -257,6 +353,8 @@ int main(int argc, char** argv)
         maxLate = 0;
         app.longestEventNs = 0;
         beats = 0;
+        if (!probe.start())
+            std::perror("universe-gui-bench: poll probe");
     });
 
     double fpsMin = 1e9, fpsMax = 0;
@@ -271,6 +369,7 @@ int main(int argc, char** argv)
         received = engine->packetCount() - receivedStart;
         drops = BenchSupport::udpRcvbufErrors() - dropsStart;
         paints = paintCounter.paints - paintsStart;
+        probe.stop();
         rows = registry.universeCount();
         for (int row = 0; row < rows; ++row) {
             const double fps = model->index(row, 2).data(ArtNetUniverseModel::SortRole).toDouble();
@@ -302,6 +401,8 @@ int main(int argc, char** argv)
     std::printf("fps_rows_within_44pm1=%d/%d fps_min=%.2f fps_max=%.2f\n", rowsOk, rows, fpsMin, fpsMax);
     std::printf("heartbeat_beats=%lld heartbeat_max_late_ms=%.1f longest_event_ms=%.1f\n",
                 static_cast<long long>(beats), maxLate / 1e6, app.longestEventNs / 1e6);
+    std::printf("artpolls_sent=%d artpolls_answered_within_1s=%d artpoll_max_answer_ms=%.1f\n", probe.sent,
+                probe.answered, probe.maxMs);
     std::printf("view_paints_per_view_per_s=%.1f datagrams_per_view_per_s=%.1f\n",
                 viewCount && wallMs ? paints * 1000.0 / wallMs / viewCount : 0.0,
                 viewCount && wallMs ? FrameRate * 1.0 : 0.0);

@@ -6,17 +6,27 @@
 #include "Rdm.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QTime>
+#include <QVariant>
+
+#include <functional>
 
 class NetworkDeviceData;
+class QTimer;
+class RdmContainer;
 class RdmDevice;
 class RdmDeviceData;
+class RdmEndpointTreeModel;
 class RdmResponse;
 class RdmSubDevice;
 
@@ -26,34 +36,107 @@ class RdmControl : public QObject
 {
     Q_OBJECT
 public:
-    RdmControl(NetworkDeviceData* networkDeviceData, RdmDeviceData* rdmDeviceData, QObject* parent = nullptr);
+    // The wall clock of the daily mail and the timed double clear; tests inject their own.
+    using WallClock = std::function<QDateTime()>;
+
+    // Reads the RDM settings, follows the project's saves and starts the timers by the timer rule.
+    RdmControl(NetworkDeviceData* networkDeviceData, RdmDeviceData* rdmDeviceData, QObject* parent = nullptr,
+               WallClock clock = WallClock());
+    ~RdmControl() override;
 
     void setControllerUid(const uchar* uid);
     const uchar* controllerUid() const { return m_controllerUid; }
+    RdmDeviceData* getRdmDeviceData() const { return m_rdmDeviceData; }
+
+    // ---- Controller: settings, timers, traffic, snapshot, keep-alive ----
+    bool isRdmTrafficEnabled() const { return m_enabled; }
+    bool ignoreDuid() const { return m_ignoreDuid; }
+    const QTimer* poolTimer() const { return m_poolTimer; }
+    const QTimer* keepAliveTimer() const { return m_keepAliveTimer; }
+    const QTimer* snapshotTimer() const { return m_snapshotTimer; }
+    QDate nextMailDate() const { return m_nextMailDate; }
+    QDate nextDoubleClearDate() const { return m_nextDoubleClearDate; }
+
+    // The double clear of the next snapshot: a second status-id clear to every port, or, with
+    // a list of UID texts (any case), one directed to each listed registered device.
+    void armDoubleClear();
+    void armDoubleClear(const QStringList& uidTexts);
+    bool isDoubleClearDue() const { return m_doubleClearDue; }
+    bool isDoubleClearListMode() const { return m_doubleClearListMode; }
+    QStringList doubleClearList() const { return m_doubleClearList; }
+
+    // The endpoint table of one sub-device, made on first use; dropped when the device or the
+    // sub-device goes and when the registry is cleared.
+    RdmEndpointTreeModel* getRdmEndpointTreeModel(RdmDevice* device, RdmSubDevice* subDevice);
+    RdmEndpointTreeModel* getRdmEndpointTreeModel(RdmDevice* device, ushort subDevice);
+    int endpointModelCount() const { return m_endpointModels.size(); }
+
+    // The HTML text of one RDM message (the ArtRdm record from byte 24 on) for the RDM log:
+    // time, UID (or "Undefined" without a device), PID and command class with their names.
+    QString rdmLogText(const quint8* message, const RdmDevice* device = nullptr) const;
 
 public slots:
+    void enableRdmTraffic(bool on);
+    void identifyAllOff();
+    void forceDiscovery();
+    void handleSettingsChanged();
     void processArtRdm(const ArtRdm& packet, const QHostAddress& sender, ushort senderPort);
     void processArtTodData(const ArtTodData& packet, const QHostAddress& sender, ushort senderPort);
     void processUdpRdmMsg(const QStringList& fields, const QHostAddress& sender);
-    void handleSettingsChanged();
-    void enableRdmTraffic(bool on);
-    void forceDiscovery();
 
 signals:
     void sendArtRdm(ArtRdm packet, QHostAddress address);
+    void sendRdmErrorMsg(QString message, uchar level);
     void requestArtTod(QList<quint8> universes, uchar net, QHostAddress address);
     void requestForceDiscovery();
+    void rdmPoolCount(int portQueues);
+    void rdmMsgProcessCount(int taken);
+    void rdmMsgCount(int waiting);
     void sendUdpMessage(QByteArray message, QHostAddress address);
-    void sendRdmErrorMsg(QString message, uchar level);
+
+private slots:
+    void handleRdmPoolTimeOut();
+    void handleRdmKeepAliveTimeOut();
+    void handleRdmSnapShotTimeOut();
+    void savingData(bool saving);
+    void forgetEndpointModels(QObject* deviceOrSubDevice);
+    void clearEndpointModels();
 
 private:
+    // Re-reads the three intervals (clamped) and applies the timer rule.
+    void applyIntervals();
+    // Enabled and not saving: the pool runs, keep-alive and snapshot as their settings say.
+    void applyTimerRule();
+    void stopTimers();
+    // Today is on or after the planned date and the time of day has passed.
+    static bool dailyDue(const QDateTime& now, const QDate& planned, const QTime& at);
+    QVariant rdmPref(const char* group, const char* key) const;
+    QTime prefTime(const char* hourKey, const char* minuteKey, const char* secondKey) const;
+    // SET CLEAR_STATUS_ID or IDENTIFY_DEVICE off to every device behind every port queue.
+    void broadcastToAll(quint16 pid, const QByteArray& data);
+    QString rdmLogText(const quint8* message, const RdmDevice* device, const QString& timeText) const;
+
     NetworkDeviceData* m_networkDeviceData;
     RdmDeviceData* m_rdmDeviceData;
     uchar m_controllerUid[6] = {0, 0, 0, 0, 0, 0};
-    bool m_enabled = true;
+    RdmContainer* m_catalogue = nullptr;
+    WallClock m_clock;
+    QTimer* m_poolTimer = nullptr;
+    QTimer* m_keepAliveTimer = nullptr;
+    QTimer* m_snapshotTimer = nullptr;
+    QDate m_nextMailDate;
+    QDate m_nextDoubleClearDate;
     bool m_doubleClearDue = false;
     bool m_doubleClearListMode = false;
     QStringList m_doubleClearList;
+    bool m_enabled = true;
+    bool m_savedEnabled = true;
+    bool m_saving = false;
+    bool m_ignoreDuid = false;
+    bool m_inKeepAlive = false;
+    bool m_inSnapshot = false;
+    QHash<QPair<RdmDevice*, RdmSubDevice*>, RdmEndpointTreeModel*> m_endpointModels;
+    // ---- end of controller ----
 
     // ---- Request slots: build one RDM request each and file it in the request queues ----
     // Every slot takes the target device (null: a broadcast to every port queue), the

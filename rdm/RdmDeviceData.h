@@ -87,6 +87,8 @@ public:
     QList<RdmRequest*> takeDueRequests(const QDateTime& now);
     // Destroys every table with its queues and waiting requests.
     void clearRequestTables();
+    // A request for the device still waits in its port queue.
+    bool hasWaitingRequest(const RdmDevice* device) const;
 
 private:
     // Destroys the waiting requests for a device (compared by address: it may be mid-destruction).

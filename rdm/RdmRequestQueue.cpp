@@ -77,6 +77,15 @@ bool RdmRequestQueue::passesFilter(const RdmRequest& request)
     return catalogue->isParamSupported(device->modelKey(), pid | (subDevice != 0 ? SubDeviceEntry : 0));
 }
 
+bool RdmRequestQueue::holds(const RdmDevice* device) const
+{
+    for (const RdmRequest* request : m_requests) {
+        if (request->device() == device)
+            return true;
+    }
+    return false;
+}
+
 int RdmRequestQueue::purge(const void* device)
 {
     int removed = 0;

@@ -31,6 +31,8 @@ public:
     // The next request that may leave at now (the caller owns it), or null. Requests that the
     // PID filter rejects on the way are destroyed.
     RdmRequest* takeNextDue(qint64 now);
+    // A request for the device waits here.
+    bool holds(const RdmDevice* device) const;
     // Destroys the waiting requests for the device at that address; returns how many.
     int purge(const void* device);
 

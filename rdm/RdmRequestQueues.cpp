@@ -91,6 +91,16 @@ void RdmDeviceData::clearRequestTables()
     m_requestTables.clear();
 }
 
+bool RdmDeviceData::hasWaitingRequest(const RdmDevice* device) const
+{
+    if (!device)
+        return false;
+    const RdmNodePortTable* table = m_requestTables.value(device->nodeAddress().toIPv4Address(), nullptr);
+    const RdmUniverseQueues* queues = table ? table->universeQueues(device->universe()) : nullptr;
+    const RdmRequestQueue* queue = queues ? queues->portQueue(device->portNo()) : nullptr;
+    return queue && queue->holds(device);
+}
+
 void RdmDeviceData::purgeRequests(const void* device)
 {
     for (RdmNodePortTable* table : qAsConst(m_requestTables))

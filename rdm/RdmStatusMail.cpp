@@ -3,6 +3,7 @@
 #include "RdmDeviceData.h"
 
 #include "MailAddress.h"
+#include "MailInProgress.h"
 #include "MimeHtml.h"
 #include "MimeMessage.h"
 #include "Preferences.h"
@@ -106,6 +107,16 @@ QString RdmDeviceData::statusReportHtml() const
 
 bool RdmDeviceData::sendDailyOnlineMail(QString* failure)
 {
+    // One mail at a time: the mail test of the preferences or another report may be waiting for
+    // its server in a nested event loop right now.
+    const MailInProgress mailing;
+    if (!mailing.acquired()) {
+        const QString busy = QStringLiteral("sendDailyOnlineMail: another mail is being sent");
+        qDebug().noquote() << busy;
+        if (failure)
+            *failure = busy;
+        return false;
+    }
     const QString place = rdmLogPref("placeLocation").toString();
     const QString recipient = rdmLogPref("dailyOnlineEmailToAddress").toString();
 

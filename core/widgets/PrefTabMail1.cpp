@@ -3,6 +3,7 @@
 #include "ui_PrefTabMail1.h"
 
 #include "MailAddress.h"
+#include "MailInProgress.h"
 #include "MimeMessage.h"
 #include "MimeText.h"
 #include "SmtpClient.h"
@@ -102,6 +103,13 @@ void PrefTabMail1::handleTest()
     if (!port) {
         appendStep(tr("Invalid port \"%1\": the port must be a number from 1 to 65535.")
                        .arg(ui->portLineEdit->text()));
+        return;
+    }
+
+    // The daily or on-demand status mail may be waiting for its server right now.
+    const MailInProgress mailing;
+    if (!mailing.acquired()) {
+        appendStep(tr("Another mail is being sent: try again when it is done."));
         return;
     }
 

@@ -2,6 +2,7 @@
 // values, and the test mail against a real SMTP server on loopback with the
 // exact texts it prints.
 
+#include "MailInProgress.h"
 #include "PrefTabMail1.h"
 #include "SmtpTestServer.h"
 
@@ -49,6 +50,7 @@ private slots:
     void testMailFailures_data();
     void testMailFailures();
     void testUsesFieldsAndClearsOutput();
+    void testWaitsForMailInProgress();
 
 private:
     // A page loaded from the store as the preferences dialog does it.
@@ -424,6 +426,36 @@ void TestPrefMail::testUsesFieldsAndClearsOutput()
     QCOMPARE(page.value("smtpServer"), QVariant(QStringLiteral("localhost")));
     QCOMPARE(page.value("smtpPort"), QVariant(25));
     QCOMPARE(server.mails().size(), 1);
+}
+
+void TestPrefMail::testWaitsForMailInProgress()
+{
+    SmtpTestServer server;
+    QVERIFY(server.start(SmtpTestServer::Plain));
+
+    PrefTabMail1 page(QStringLiteral("Server settings"));
+    prepare(page);
+    child<QLineEdit>(page, "serverLineEdit")->setText(QStringLiteral("127.0.0.1"));
+    child<QLineEdit>(page, "portLineEdit")->setText(QString::number(server.port()));
+    child<QLineEdit>(page, "senderEmail")->setText(QStringLiteral("ops@korvale.example"));
+    auto* output = child<QPlainTextEdit>(page, "testOutput");
+    {
+        // The status mail is being sent: the test does not start a second one.
+        const MailInProgress statusMail;
+        QVERIFY(statusMail.acquired());
+        child<QPushButton>(page, "testButton")->click();
+        QCOMPARE(output->toPlainText(),
+                 QStringLiteral("Another mail is being sent: try again when it is done.\n"));
+        QVERIFY(child<QPushButton>(page, "testButton")->isEnabled());
+        QVERIFY(server.mails().isEmpty());
+    }
+    QVERIFY(!MailInProgress::active());
+    child<QPushButton>(page, "testButton")->click();
+    QCOMPARE(server.mails().size(), 1);
+    // The test gave the guard back when it was done.
+    QVERIFY(!MailInProgress::active());
+    const MailInProgress next;
+    QVERIFY(next.acquired());
 }
 
 QTEST_MAIN(TestPrefMail)

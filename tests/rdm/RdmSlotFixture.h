@@ -34,6 +34,8 @@ struct RdmSlotFixture
     explicit RdmSlotFixture(quint16 model = 0x0010, quint32 software = 6)
     {
         registry.setClock([this] { return now; });
+        // The tests take the requests out themselves: the controller's timers stay stopped.
+        control.enableRdmTraffic(false);
         control.setControllerUid(ControllerUid);
         dev = new RdmDevice(&node, 2, 0x0123, QStringLiteral("7f:f7:00:00:00:01"), DeviceUid, nullptr,
                             &catalogue);

@@ -10,7 +10,8 @@ which would take the program's unicast.
 It answers ArtPoll with a scripted ArtPollReply, ArtTodRequest and ArtTodControl
 with ArtTodData per matching port (crafted ones on demand) and ArtRdm to its
 responders from a script per responder. Every request is checked and logged
-with its arrival time (one JSON object per line); everything received and sent
+with its arrival time (one JSON object per line; "t" when handled, "rx" as the kernel stamped
+it on arrival, in seconds of the wall clock); everything received and sent
 goes to a pcap file.
 
 Usage: fake_artnet_node.py --config CONFIG.json [--log LOG.jsonl] [--pcap FILE]
@@ -75,6 +76,8 @@ OP_POLL, OP_POLL_REPLY = 0x2000, 0x2100
 OP_TOD_REQUEST, OP_TOD_DATA, OP_TOD_CONTROL = 0x8000, 0x8100, 0x8200
 OP_RDM = 0x8300
 BROADCAST_ADDRESS = "127.255.255.255"
+# Python names no constant for it; Linux numbers it 35.
+SO_TIMESTAMPNS = getattr(socket, "SO_TIMESTAMPNS", 35 if sys.platform.startswith("linux") else None)
 
 GET, GET_RESPONSE, SET, SET_RESPONSE = 0x20, 0x21, 0x30, 0x31
 ACK, ACK_TIMER, NACK_REASON, ACK_OVERFLOW = 0, 1, 2, 3
@@ -315,6 +318,7 @@ class FakeNode:
         self.transactions = {}  # (node address, port-address, port id) -> last number
         self.started = time.monotonic()
         self.broadcast_socket = None
+        self.arrival = None  # kernel receive time of the datagram being handled, seconds
 
     # ---- sockets ----
 
@@ -328,6 +332,10 @@ class FakeNode:
         sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         sock.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+        if SO_TIMESTAMPNS is not None:
+            # The kernel stamps each datagram as it arrives: gaps measured with these do not
+            # depend on when this process gets to read them.
+            sock.setsockopt(socket.SOL_SOCKET, SO_TIMESTAMPNS, 1)
         sock.bind((address, ARTNET_PORT))
         return sock
 
@@ -403,6 +411,8 @@ class FakeNode:
 
     def handle_rdm(self, node, data, sender, receiver_address):
         entry = {"kind": "rdm", "node": node.address, "to": receiver_address, "size": len(data), "errors": []}
+        if self.arrival is not None:
+            entry["rx"] = self.arrival
         errors = entry["errors"]
         if len(data) < 24 + 25:  # a message without data and its checksum
             errors.append("short")
@@ -571,7 +581,12 @@ class FakeNode:
                     if not os.read(sys.stdin.fileno(), 4096):
                         return
                     continue
-                data, sender = sock.recvfrom(65535)
+                data, ancillary, _, sender = sock.recvmsg(65535, socket.CMSG_SPACE(16))
+                self.arrival = None
+                for level, kind, value in ancillary:
+                    if level == socket.SOL_SOCKET and kind == SO_TIMESTAMPNS:
+                        seconds, nanoseconds = struct.unpack("qq", value[:16])
+                        self.arrival = round(seconds + nanoseconds / 1e9, 9)
                 node = sockets[sock]
                 self.handle(data, sender, node.address if node else BROADCAST_ADDRESS, node)
 

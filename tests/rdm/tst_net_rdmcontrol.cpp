@@ -5,8 +5,10 @@
 #include "ArtNetMetaTypes.h"
 #include "ArtNetProtocol.h"
 #include "FakeNodeProcess.h"
+#include "GlobalVar.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
+#include "RdmContainer.h"
 #include "RdmControl.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
@@ -106,6 +108,20 @@ struct Rig
 int countWhere(const QList<QJsonObject>& entries, const std::function<bool(const QJsonObject&)>& test)
 {
     return int(std::count_if(entries.begin(), entries.end(), test));
+}
+
+// The fake node's RDM requests grouped by node, port-address and port id, in arrival order.
+QMap<QString, QList<QJsonObject>> byPort(const QList<QJsonObject>& requests)
+{
+    QMap<QString, QList<QJsonObject>> ports;
+    for (const QJsonObject& e : requests) {
+        const QString key = QStringLiteral("%1/%2/%3")
+                                .arg(e["node"].toString())
+                                .arg(e["net"].toInt() << 8 | e["address"].toInt())
+                                .arg(e["port"].toInt());
+        ports[key].append(e);
+    }
+    return ports;
 }
 
 } // namespace
@@ -230,6 +246,288 @@ private slots:
             QCOMPARE(controls.at(i)["command"].toInt(), 1);
             QCOMPARE(controls.at(i)["to"].toString(), QStringLiteral("127.255.255.255"));
         }
+        QVERIFY(fake.stop());
+    }
+
+    // Requests for 3 responders on each of 2 ports: the node sees each port paced by
+    // "outletTrafficTime" (100 ms after SUPPORTED_PARAMETERS), good checksums and numbers, and
+    // every pool tick gives the three counters.
+    void pacingAtTheNode()
+    {
+        const int pace = 30;
+        setPref("RdmTimingPref", "outletTrafficTime", pace);
+        const QJsonObject a = node(
+            "127.0.0.2", 0, 1,
+            {port(1, 0, {responder("7ff700000011"), responder("7ff700000012"), responder("7ff700000013")}),
+             port(2, 1, {responder("7ff700000021"), responder("7ff700000022"), responder("7ff700000023")})});
+        FakeNodeProcess fake;
+        QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
+        Rig rig;
+        QVERIFY(rig.start());
+        QStringList counters;
+        int taken = 0;
+        QObject::connect(rig.control.get(), &RdmControl::rdmPoolCount, [&](int) { counters << "pool"; });
+        QObject::connect(rig.control.get(), &RdmControl::rdmMsgProcessCount, [&](int n) {
+            counters << "taken";
+            taken += n;
+        });
+        QObject::connect(rig.control.get(), &RdmControl::rdmMsgCount, [&](int) { counters << "waiting"; });
+
+        // Ticks without any device still count.
+        QTest::qWait(5 * pace);
+        QVERIFY(counters.size() >= 9);
+        QVERIFY(rig.discover({"127.0.0.2"}));
+        rig.control->requestDefaultInfoAll();
+        QTRY_COMPARE(rig.registry.deviceList().size(), 6);
+        for (RdmDevice* device : rig.registry.deviceList()) {
+            rig.control->rdmGetSupportedParameters(device);
+            rig.control->rdmGetSoftVerLabel(device);
+            rig.control->rdmGetDmxStartAddr(device);
+            rig.control->rdmGetIdentifyDevice(device);
+        }
+        const int requests = 6 * 5;
+        QTRY_VERIFY_WITH_TIMEOUT(fake.entries("rdm").size() == requests, 20000);
+        QTest::qWait(3 * pace);
+        QCOMPARE(rig.registry.pendingRequestCount(), 0);
+        QCOMPARE(taken, requests);
+        QCOMPARE(counters.size() % 3, 0);
+        for (int i = 0; i < counters.size(); i += 3)
+            QCOMPARE(counters.mid(i, 3), QStringList({"pool", "taken", "waiting"}));
+
+        const auto ports = byPort(fake.entries("rdm"));
+        QCOMPARE(ports.size(), 2);
+        double smallestGap = 1e9;
+        for (const QList<QJsonObject>& requestsOfPort : ports) {
+            QCOMPARE(requestsOfPort.size(), 15);
+            for (int i = 0; i < requestsOfPort.size(); ++i) {
+                const QJsonObject& e = requestsOfPort.at(i);
+                QVERIFY2(e["errors"].toArray().isEmpty(), QJsonDocument(e).toJson().constData());
+                QCOMPARE(e["tn"].toInt(), i);
+                if (i == 0)
+                    continue;
+                const QJsonObject& before = requestsOfPort.at(i - 1);
+                const char* stamp = e.contains("rx") ? "rx" : "t";
+                const double gapMs = (e[stamp].toDouble() - before[stamp].toDouble()) * 1000.0;
+                const double wait = before["pid"].toInt() == 0x0050 ? qMax(100, pace) : pace;
+                smallestGap = qMin(smallestGap, gapMs - wait);
+                // Stamped by the kernel on arrival (a tenth of a millisecond for clock rounding).
+                // Hold-offs run on a whole-millisecond clock: up to one millisecond less.
+                const double tolerance = before["pid"].toInt() == 0x0050 ? 1.0 : 0.1;
+                QVERIFY2(gapMs >= wait - tolerance,
+                         qPrintable(QStringLiteral("gap %1 ms after PID 0x%2")
+                                        .arg(gapMs)
+                                        .arg(before["pid"].toInt(), 4, 16, QLatin1Char('0'))));
+            }
+        }
+        qInfo("smallest gap above the required wait: %.3f ms", smallestGap);
+        QVERIFY(fake.stop());
+    }
+
+    void trafficOffSendsNothing()
+    {
+        const QJsonObject a = node("127.0.0.2", 0, 0, {port(1, 0, {responder("7ff700000031")})});
+        FakeNodeProcess fake;
+        QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
+        Rig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover({"127.0.0.2"}));
+        rig.control->requestDefaultInfoAll();
+        QTRY_COMPARE(fake.entries("rdm").size(), 1);
+        RdmDevice* device = rig.registry.deviceList().value(0);
+        QVERIFY(device);
+
+        rig.control->enableRdmTraffic(false);
+        rig.control->rdmGetDeviceInfo(device);
+        rig.control->identifyAllOff();
+        QTest::qWait(300);
+        QCOMPARE(fake.entries("rdm").size(), 1);
+
+        // A save pauses the traffic too, and keeps what was queued.
+        rig.control->enableRdmTraffic(true);
+        QTRY_COMPARE(fake.entries("rdm").size(), 2);
+        emit GlobalVar::instance().savingData(true);
+        rig.control->rdmGetDeviceInfo(device);
+        QTest::qWait(300);
+        QCOMPARE(fake.entries("rdm").size(), 2);
+        emit GlobalVar::instance().savingData(false);
+        QTRY_COMPARE(fake.entries("rdm").size(), 3);
+        QVERIFY(fake.stop());
+    }
+
+    // A responder that never answers: offline at the third keep-alive tick, polled with GET
+    // QUEUED_MESSAGE, announced once.
+    void silentResponderGoesOffline()
+    {
+        setPref("RdmTimingPref", "keepAlive", true);
+        setPref("RdmTimingPref", "keepAliveInterval", 1);
+        const QJsonObject silent{{"script", QJsonObject{{"*", QJsonObject{{"silence", true}}}}}};
+        const QJsonObject a = node("127.0.0.2", 0, 0, {port(1, 0, {responder("7ff700000041", silent)})});
+        FakeNodeProcess fake;
+        QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
+        Rig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover({"127.0.0.2"}));
+        rig.control->requestDefaultInfoAll();
+        QTRY_COMPARE(rig.registry.deviceList().size(), 1);
+        RdmDevice* device = rig.registry.deviceList().first();
+        QSignalSpy updated(device, &RdmSubDevice::rdmDeviceUpdated);
+        QSignalSpy ticks(rig.control->keepAliveTimer(), &QTimer::timeout);
+        QVERIFY(ticks.wait(3000));
+        QCOMPARE(device->onlineState(), int(RdmDevice::NotYetAnswered));
+        QVERIFY(ticks.wait(3000));
+        QCOMPARE(device->onlineState(), int(RdmDevice::NotYetAnswered));
+        QVERIFY(ticks.wait(3000));
+        QCOMPARE(device->onlineState(), int(RdmDevice::Offline));
+        QCOMPARE(updated.count(), 1);
+        QTRY_COMPARE(fake.entries("rdm").size(), 4);
+        QList<int> pids;
+        for (const QJsonObject& e : fake.entries("rdm"))
+            pids << e["pid"].toInt();
+        QCOMPARE(pids, QList<int>({0x0060, 0x0020, 0x0020, 0x0020}));
+        QVERIFY(fake.stop());
+    }
+
+    // 40 answering responders behind one port at 200 ms a request and a keep-alive of 2 s: a
+    // round of polls takes 8 s, yet no device is taken offline and the queue never grows.
+    void answeringDevicesStayOnline()
+    {
+        setPref("RdmTimingPref", "outletTrafficTime", 200);
+        setPref("RdmTimingPref", "keepAlive", true);
+        setPref("RdmTimingPref", "keepAliveInterval", 2);
+        QJsonObject a = node("127.0.0.2", 0, 0, {});
+        a.insert("generate", QJsonObject{{"responders", 40}, {"ports", 1}, {"first_uid", "7ff700000100"}});
+        FakeNodeProcess fake;
+        QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
+        Rig rig;
+        QVERIFY(rig.start());
+        // Until answers are decoded here, an answer only tells its device is there.
+        QObject::connect(&rig.engine, &ArtNetEngine::receivedArtRdm, [&rig](const ArtRdm& packet) {
+            const quint8* uid = packet.RdmPacket + 8;
+            const QString text = QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", uid[0], uid[1], uid[2],
+                                                   uid[3], uid[4], uid[5]);
+            if (RdmDevice* device = rig.registry.device(text))
+                device->replyReceived();
+        });
+        int ticks = 0;
+        int mostWaiting = 0;
+        QStringList wentOffline;
+        QObject::connect(rig.control->keepAliveTimer(), &QTimer::timeout, [&] {
+            ++ticks;
+            mostWaiting = qMax(mostWaiting, rig.registry.pendingRequestCount());
+            for (const RdmDevice* device : rig.registry.deviceList()) {
+                if (device->onlineState() == RdmDevice::Offline)
+                    wentOffline << device->uid();
+            }
+        });
+        QVERIFY(rig.discover({"127.0.0.2"}));
+        rig.control->requestDefaultInfoAll();
+        QTRY_COMPARE(rig.registry.deviceList().size(), 40);
+        QTest::qWait(17000);
+        QVERIFY(ticks >= 7);
+        QVERIFY2(wentOffline.isEmpty(), qPrintable(wentOffline.join(' ')));
+        QVERIFY2(mostWaiting <= 40, qPrintable(QString::number(mostWaiting)));
+        for (const RdmDevice* device : rig.registry.deviceList())
+            QCOMPARE(device->onlineState(), int(RdmDevice::Online));
+        // Polls went out: the port was busy all along.
+        const QList<QJsonObject> requests = fake.entries("rdm");
+        QVERIFY(countWhere(requests, [](const QJsonObject& e) { return e["pid"].toInt() == 0x0020; }) > 20);
+        QVERIFY(fake.stop());
+    }
+
+    // Snapshots and identify-all-off as the node sees them, at the head of every port queue.
+    void snapshotAndIdentifyOnTheWire()
+    {
+        const QJsonObject a = node("127.0.0.2", 1, 2,
+                                   {port(1, 3, {responder("7ff700000051"), responder("7ff700000052")}),
+                                    port(2, 4, {responder("7ff700000061")})});
+        FakeNodeProcess fake;
+        QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
+        Rig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.discover({"127.0.0.2"}));
+        rig.control->requestDefaultInfoAll();
+        QTRY_COMPARE(rig.registry.deviceList().size(), 3);
+        QTRY_COMPARE(fake.entries("rdm").size(), 3);
+        RdmContainer& catalogue = GlobalVar::instance().rdmContainer();
+        for (RdmDevice* device : rig.registry.deviceList())
+            catalogue.addSupportedParam(device->modelKey(), 0x0032);
+        setPref("RdmLogPref", "logSequenceNo", 7);
+
+        // One round: requests wait in both queues, then the snapshot, then identify-all-off.
+        struct Round
+        {
+            const char* name;
+            QVariantMap settings;
+            QStringList list; // armed double clear for these UIDs
+            bool armAll;
+            int broadcasts;
+            QStringList directed;
+        };
+        const QList<Round> rounds{
+            {"plain", {}, {}, false, 1, {}},
+            {"timed double clear",
+             {{"RdmLogPref/doubleClearCheck", true}, {"RdmLogPref/doubleClearHour", 0}},
+             {},
+             false,
+             2,
+             {}},
+            {"list", {}, {"7F:F7:00:00:00:61", "01:02:03:04:05:06"}, false, 1, {"7ff700000061"}},
+        };
+        int seen = fake.entries("rdm").size();
+        for (const Round& round : rounds) {
+            QSettings store;
+            for (auto it = round.settings.constBegin(); it != round.settings.constEnd(); ++it)
+                store.setValue(it.key(), it.value());
+            store.sync();
+            // All of the round is filed before the pool timer can run again.
+            for (RdmDevice* device : rig.registry.deviceList())
+                rig.control->rdmGetDeviceInfo(device);
+            if (!round.list.isEmpty())
+                rig.control->armDoubleClear(round.list);
+            QVERIFY(QMetaObject::invokeMethod(rig.control.get(), "handleRdmSnapShotTimeOut",
+                                              Qt::DirectConnection));
+            rig.control->identifyAllOff();
+            const int expected = 3 + 2 * round.broadcasts + round.directed.size() + 2;
+            QTRY_COMPARE_WITH_TIMEOUT(fake.entries("rdm").size(), seen + expected, 10000);
+            const QList<QJsonObject> fresh = fake.entries("rdm").mid(seen);
+            seen += expected;
+            const auto ports = byPort(fresh);
+            QCOMPARE(ports.keys(), QStringList({"127.0.0.2/291/1", "127.0.0.2/292/2"}));
+            QStringList directed;
+            for (auto it = ports.constBegin(); it != ports.constEnd(); ++it) {
+                const QList<QJsonObject>& requests = it.value();
+                const int portId = it.key().endsWith("/1") ? 1 : 2;
+                // Identify-all-off went in front of the snapshot's clears.
+                const QJsonObject& identify = requests.at(0);
+                QCOMPARE(identify["dest"].toString(), QStringLiteral("ffffffffffff"));
+                QCOMPARE(identify["src"].toString(), QStringLiteral("7ff7fe000001"));
+                QCOMPARE(identify["length"].toInt(), 0x19);
+                QCOMPARE(identify["port"].toInt(), portId);
+                QCOMPARE(identify["sub"].toInt(), 0);
+                QCOMPARE(identify["cc"].toInt(), 0x30);
+                QCOMPARE(identify["pid"].toInt(), 0x1000);
+                QCOMPARE(identify["pdl"].toInt(), 1);
+                QCOMPARE(identify["data"].toString(), QStringLiteral("00"));
+                for (int i = 1; i <= round.broadcasts; ++i) {
+                    const QJsonObject& clear = requests.at(i);
+                    QCOMPARE(clear["dest"].toString(), QStringLiteral("ffffffffffff"));
+                    QCOMPARE(clear["pid"].toInt(), 0x0032);
+                    QCOMPARE(clear["cc"].toInt(), 0x30);
+                    QCOMPARE(clear["length"].toInt(), 24);
+                    QCOMPARE(clear["net"].toInt(), 1);
+                    QCOMPARE(clear["address"].toInt(), portId == 1 ? 0x23 : 0x24);
+                    QCOMPARE(clear["port"].toInt(), portId);
+                }
+                for (const QJsonObject& e : requests) {
+                    QVERIFY2(e["errors"].toArray().isEmpty(), QJsonDocument(e).toJson().constData());
+                    if (e["pid"].toInt() == 0x0032 && e["dest"].toString() != "ffffffffffff")
+                        directed << e["dest"].toString();
+                }
+            }
+            QCOMPARE(directed, round.directed);
+            QSettings().remove("RdmLogPref/doubleClearCheck");
+        }
+        QCOMPARE(QSettings().value("RdmLogPref/logSequenceNo").toInt(), 10);
         QVERIFY(fake.stop());
     }
 };

@@ -1,23 +1,48 @@
-// rdm-bench --queues-only: the RDM request tables under load. Files 100,000 requests over 1,000
-// port queues (10 nodes x 10 universes x 10 ports; front and tail mixed, a fifth for parameters
-// the model does not list, which the PID filter drops) and ticks until every queue is empty;
-// then a steady load of one request per port per tick for 10,000 ticks. No network, no window.
+// rdm-bench: the RDM request path.
+// --queues-only: the request tables under load. Files 100,000 requests over 1,000 port queues
+// (10 nodes x 10 universes x 10 ports; front and tail mixed, a fifth for parameters the model does
+// not list, which the PID filter drops) and ticks until every queue is empty; then a steady load of
+// one request per port per tick for 10,000 ticks. No network, no window.
+// --logs [--devices N] [--entries N]: a snapshot's device logs with new and with long files.
+// --nodes K --ports P --responders N --traffic-ms T: the controller against K scripted fake nodes
+// (127.0.0.2 on) with P ports each and N responders spread over them, in a private network
+// namespace: engine, device tree, registry, catalogue and RdmControl run headless here on a private
+// settings store; the run asks for every table of devices and DEVICE_INFO of every responder (whose
+// answers start the full read of each device) and ends when the queues are empty and no request
+// has left for 2 s.
+#include "ArtNetEngine.h"
+#include "ArtNetMetaTypes.h"
 #include "BenchSupport.h"
+#include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "RdmContainer.h"
+#include "RdmControl.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
 #include "RdmLogsBench.h"
 #include "RdmRequest.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,38 +79,17 @@ ArtRdm getRequest(quint16 pid)
 [[noreturn]] void usage(const char* message)
 {
     std::fprintf(stderr,
-                 "rdm-bench: %s\nusage: rdm-bench --queues-only\n       rdm-bench --logs [--devices N] "
-                 "[--entries N]\n",
+                 "rdm-bench: %s\n"
+                 "usage: rdm-bench --queues-only\n"
+                 "       rdm-bench --logs [--devices N] [--entries N]\n"
+                 "       rdm-bench --nodes K --ports P --responders N --traffic-ms T\n"
+                 "  K nodes 1-64, P ports per node 1-4, N responders 1-4096, T milliseconds 10-1000\n",
                  message);
     std::exit(2);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int runQueuesOnly()
 {
-    bool queuesOnly = false;
-    bool logs = false;
-    long logDevices = 512;
-    long logEntries = 100000;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--queues-only") == 0)
-            queuesOnly = true;
-        else if (std::strcmp(argv[i], "--logs") == 0)
-            logs = true;
-        else if (std::strcmp(argv[i], "--devices") == 0)
-            logDevices = BenchSupport::optionValue(argc, argv, i, 1, 65535, usage);
-        else if (std::strcmp(argv[i], "--entries") == 0)
-            logEntries = BenchSupport::optionValue(argc, argv, i, 1, 1000000, usage);
-        else
-            usage("unknown option");
-    }
-    if (queuesOnly == logs)
-        usage("choose --queues-only or --logs");
-    QCoreApplication app(argc, argv);
-    if (logs)
-        return runRdmLogsBench(int(logDevices), int(logEntries));
-
     qint64 now = 1000000;
     RdmContainer catalogue;
     RdmDeviceData registry;
@@ -167,4 +171,251 @@ int main(int argc, char** argv)
     std::printf("queues=%d requests=%d cpu_us_per_enqueue=%.3f cpu_us_per_tick=%.1f peak_rss_kb=%ld\n", ports,
                 filed, cpuPerEnqueue, fullTicks ? double(fullTickCpu) / fullTicks : 0.0, rssAtEnd);
     return 0;
+}
+
+struct NetworkOptions
+{
+    int nodes = 0;
+    int ports = 0;
+    int responders = 0;
+    int trafficMs = 0;
+};
+
+// The wait a request imposes on its port after it was sent.
+double waitAfter(int pid, int trafficMs)
+{
+    return pid == 0x0050 ? qMax(100, trafficMs) : trafficMs;
+}
+
+QJsonObject nodeConfig(int index, const NetworkOptions& options)
+{
+    // Responders spread over every port of every node; the first nodes take the remainder.
+    const int count =
+        options.responders / options.nodes + (index < options.responders % options.nodes ? 1 : 0);
+    const quint64 firstUid = 0x7FF700000100ull + quint64(index) * 0x10000ull;
+    return {{"address", QStringLiteral("127.0.0.%1").arg(index + 2)},
+            {"mac", QStringLiteral("024b5600%1").arg(index + 2, 4, 16, QLatin1Char('0'))},
+            {"generate", QJsonObject{{"responders", count},
+                                     {"ports", options.ports},
+                                     {"first_uid", QString::number(firstUid, 16)}}}};
+}
+
+int runNetwork(int argc, char** argv, const NetworkOptions& options)
+{
+    // Nothing of the operator's settings: a store of its own with the two keys the run sets.
+    QTemporaryDir settingsHome;
+    if (!settingsHome.isValid()) {
+        std::fprintf(stderr, "rdm-bench: no temporary directory\n");
+        return 1;
+    }
+    qputenv("XDG_CONFIG_HOME", settingsHome.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
+    QCoreApplication::setApplicationName(QStringLiteral("rdm-bench"));
+    {
+        QSettings settings;
+        settings.clear();
+        settings.setValue(QStringLiteral("RdmTimingPref/outletTrafficTime"), options.trafficMs);
+        settings.setValue(QStringLiteral("RdmTimingPref/keepAlive"), false);
+    }
+    registerArtNetMetaTypes();
+
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty()) {
+        std::fprintf(stderr, "rdm-bench: python3 is needed for the fake nodes\n");
+        return 1;
+    }
+    QJsonArray nodes;
+    for (int i = 0; i < options.nodes; ++i)
+        nodes.append(nodeConfig(i, options));
+    const QString configPath = settingsHome.filePath(QStringLiteral("nodes.json"));
+    const QString logPath = settingsHome.filePath(QStringLiteral("nodes.jsonl"));
+    {
+        QFile config(configPath);
+        if (!config.open(QIODevice::WriteOnly))
+            return 1;
+        config.write(
+            QJsonDocument(QJsonObject{{"controller_uid", "7ff7fe000001"}, {"nodes", nodes}}).toJson());
+    }
+    QProcess fake;
+    fake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    fake.start(python, {QStringLiteral(ORVINET_SOURCE_DIR "/tests/rdm/fake_artnet_node.py"), "--config",
+                        configPath, "--log", logPath, "--seconds", "3600"});
+    if (!fake.waitForStarted(10000) || !fake.waitForReadyRead(30000) ||
+        fake.readLine().trimmed() != "READY") {
+        std::fprintf(stderr, "rdm-bench: the fake nodes did not start\n");
+        return 1;
+    }
+
+    ArtNetEngine engine(QHostAddress(QStringLiteral("127.0.0.1")), 6454, 6, false);
+    engine.setBroadcastAddress(QStringLiteral("127.255.255.255"));
+    if (!engine.bindSockets()) {
+        std::fprintf(stderr, "rdm-bench: cannot bind the Art-Net port\n");
+        return 1;
+    }
+    NetworkDeviceData network;
+    RdmDeviceData registry;
+    RdmControl control(&network, &registry);
+    const quint8 controllerUid[6] = {0x7F, 0xF7, 0xFE, 0x00, 0x00, 0x01};
+    control.setControllerUid(controllerUid);
+    QObject::connect(&engine, &ArtNetEngine::receivedArtPollReply, &network,
+                     &NetworkDeviceData::processArtPollReply);
+    QObject::connect(&engine, &ArtNetEngine::receivedArtTodData, &control, &RdmControl::processArtTodData);
+    QObject::connect(&engine, &ArtNetEngine::receivedArtRdm, &control, &RdmControl::processArtRdm);
+    QObject::connect(&control, &RdmControl::sendArtRdm, &engine, &ArtNetEngine::sendArtRdm);
+    QObject::connect(
+        &control, &RdmControl::requestArtTod, &engine,
+        qOverload<const QList<quint8>&, uchar, const QHostAddress&>(&ArtNetEngine::sendArtTodRequest));
+
+    int requests = 0;
+    int responses = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 firstSent = -1;
+    qint64 lastSent = -1;
+    QObject::connect(&control, &RdmControl::sendArtRdm, [&] {
+        lastSent = clock.nsecsElapsed();
+        if (firstSent < 0)
+            firstSent = lastSent;
+        ++requests;
+    });
+    QObject::connect(&engine, &ArtNetEngine::receivedArtRdm, [&] { ++responses; });
+
+    // Every node in the device tree first.
+    for (int i = 0; i < options.nodes; ++i)
+        engine.sendArtPoll(QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 2)), false);
+    QElapsedTimer wait;
+    wait.start();
+    auto allNodesKnown = [&] {
+        for (int i = 0; i < options.nodes; ++i) {
+            if (!network.findPeer(QHostAddress(QStringLiteral("127.0.0.%1").arg(i + 2))))
+                return false;
+        }
+        return true;
+    };
+    while (!allNodesKnown()) {
+        if (wait.elapsed() > 10000) {
+            std::fprintf(stderr, "rdm-bench: not every node answered the poll\n");
+            return 1;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    }
+
+    const qint64 cpuStart = BenchSupport::cpuMicroseconds();
+    control.requestDefaultInfoAll();
+    wait.restart();
+    // Done when every responder is registered, nothing waits and nothing has left for 2 s.
+    while (true) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const bool idle = lastSent >= 0 && clock.nsecsElapsed() - lastSent > 2000000000LL;
+        if (idle && registry.pendingRequestCount() == 0 && registry.deviceList().size() >= options.responders)
+            break;
+        if (wait.elapsed() > 1800000) {
+            std::fprintf(stderr, "rdm-bench: the run did not end within 30 minutes\n");
+            return 1;
+        }
+    }
+    const qint64 cpu = BenchSupport::cpuMicroseconds() - cpuStart;
+    fake.closeWriteChannel();
+    if (!fake.waitForFinished(20000))
+        fake.kill();
+
+    // The nodes' view: per port the requests in arrival order, as the kernel stamped them.
+    QFile log(logPath);
+    if (!log.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "rdm-bench: no log of the fake nodes\n");
+        return 1;
+    }
+    QMap<QString, QList<QPair<double, int>>> ports;
+    int errors = 0;
+    while (!log.atEnd()) {
+        const QJsonObject e = QJsonDocument::fromJson(log.readLine()).object();
+        if (e.value("kind").toString() != "rdm")
+            continue;
+        if (!e.value("errors").toArray().isEmpty())
+            ++errors;
+        const QString key = QStringLiteral("%1/%2/%3/%4")
+                                .arg(e.value("node").toString())
+                                .arg(e.value("net").toInt())
+                                .arg(e.value("address").toInt())
+                                .arg(e.value("port").toInt());
+        const double stamp = e.contains("rx") ? e.value("rx").toDouble() : e.value("t").toDouble();
+        ports[key].append({stamp, e.value("pid").toInt()});
+    }
+    double floorMs = 0;
+    double minGapMs = -1;
+    int seen = 0;
+    for (const auto& port : qAsConst(ports)) {
+        double portFloor = 0;
+        for (int i = 0; i < port.size(); ++i) {
+            portFloor += waitAfter(port.at(i).second, options.trafficMs);
+            if (i > 0) {
+                const double gap = (port.at(i).first - port.at(i - 1).first) * 1000.0;
+                minGapMs = minGapMs < 0 ? gap : qMin(minGapMs, gap);
+            }
+        }
+        floorMs = qMax(floorMs, portFloor);
+        seen += port.size();
+    }
+    // From the first request sent to the end of the wait after the last one.
+    const double elapsedMs = double(lastSent - firstSent) / 1e6 + options.trafficMs;
+
+    std::printf("%d nodes x %d ports, %d responders registered, %d requests sent, %d seen by the nodes "
+                "(%d with errors), %d answers; elapsed/floor %.3f; program CPU %.1f ms\n",
+                options.nodes, options.ports, int(registry.deviceList().size()), requests, seen, errors,
+                responses, floorMs > 0 ? elapsedMs / floorMs : 0.0, cpu / 1000.0);
+    std::printf(
+        "responders=%d ports=%d requests=%d responses=%d floor_ms=%.1f elapsed_ms=%.1f min_gap_ms=%.3f "
+        "cpu_us_per_request=%.2f cpu_us_per_response=%.2f peak_rss_kb=%ld\n",
+        options.responders, int(ports.size()), requests, responses, floorMs, elapsedMs, minGapMs,
+        requests ? double(cpu) / requests : 0.0, responses ? double(cpu) / responses : 0.0, peakRssKb());
+    return errors == 0 && seen == requests ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool queuesOnly = false;
+    bool logs = false;
+    long logDevices = 512;
+    long logEntries = 100000;
+    NetworkOptions network;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](long low, long high) {
+            return int(BenchSupport::optionValue(argc, argv, i, low, high, usage));
+        };
+        if (arg == "--queues-only")
+            queuesOnly = true;
+        else if (arg == "--logs")
+            logs = true;
+        else if (arg == "--devices")
+            logDevices = value(1, 65535);
+        else if (arg == "--entries")
+            logEntries = value(1, 1000000);
+        else if (arg == "--nodes")
+            network.nodes = value(1, 64);
+        else if (arg == "--ports")
+            network.ports = value(1, 4);
+        else if (arg == "--responders")
+            network.responders = value(1, 4096);
+        else if (arg == "--traffic-ms")
+            network.trafficMs = value(10, 1000);
+        else
+            usage(("unknown argument " + arg).c_str());
+    }
+    if (queuesOnly && logs)
+        usage("choose one of --queues-only, --logs and a network run");
+    if (queuesOnly || logs) {
+        QCoreApplication app(argc, argv);
+        return logs ? runRdmLogsBench(int(logDevices), int(logEntries)) : runQueuesOnly();
+    }
+    if (network.nodes == 0 || network.ports == 0 || network.responders == 0 || network.trafficMs == 0)
+        usage("--queues-only, or all of --nodes, --ports, --responders and --traffic-ms");
+    // Before any thread exists: a namespace change applies to the calling thread only.
+    BenchSupport::enterPrivateNetwork(
+        "rdm-bench",
+        ".\nRun it as root, or inside one: unshare --net -- bash -c 'ip link set lo up; rdm-bench ...'");
+    return runNetwork(argc, argv, network);
 }

@@ -86,6 +86,15 @@ struct Rig
         return true;
     }
 
+    // Discovers the node and registers the responders that its tables list.
+    bool registerDevices(const QString& address, int count)
+    {
+        if (!discover({address}))
+            return false;
+        control->requestDefaultInfoAll();
+        return QTest::qWaitFor([&] { return registry.deviceList().size() == count; }, 10000);
+    }
+
     // Polls the node addresses and waits until each has a peer in the device tree.
     bool discover(const QStringList& addresses)
     {
@@ -276,9 +285,7 @@ private slots:
         // Ticks without any device still count.
         QTest::qWait(5 * pace);
         QVERIFY(counters.size() >= 9);
-        QVERIFY(rig.discover({"127.0.0.2"}));
-        rig.control->requestDefaultInfoAll();
-        QTRY_COMPARE(rig.registry.deviceList().size(), 6);
+        QVERIFY(rig.registerDevices("127.0.0.2", 6));
         for (RdmDevice* device : rig.registry.deviceList()) {
             rig.control->rdmGetSupportedParameters(device);
             rig.control->rdmGetSoftVerLabel(device);
@@ -366,9 +373,7 @@ private slots:
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
         Rig rig;
         QVERIFY(rig.start());
-        QVERIFY(rig.discover({"127.0.0.2"}));
-        rig.control->requestDefaultInfoAll();
-        QTRY_COMPARE(rig.registry.deviceList().size(), 1);
+        QVERIFY(rig.registerDevices("127.0.0.2", 1));
         RdmDevice* device = rig.registry.deviceList().first();
         QSignalSpy updated(device, &RdmSubDevice::rdmDeviceUpdated);
         QSignalSpy ticks(rig.control->keepAliveTimer(), &QTimer::timeout);
@@ -419,9 +424,7 @@ private slots:
                     wentOffline << device->uid();
             }
         });
-        QVERIFY(rig.discover({"127.0.0.2"}));
-        rig.control->requestDefaultInfoAll();
-        QTRY_COMPARE(rig.registry.deviceList().size(), 40);
+        QVERIFY(rig.registerDevices("127.0.0.2", 40));
         QTest::qWait(17000);
         QVERIFY(ticks >= 7);
         QVERIFY2(wentOffline.isEmpty(), qPrintable(wentOffline.join(' ')));
@@ -444,9 +447,7 @@ private slots:
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
         Rig rig;
         QVERIFY(rig.start());
-        QVERIFY(rig.discover({"127.0.0.2"}));
-        rig.control->requestDefaultInfoAll();
-        QTRY_COMPARE(rig.registry.deviceList().size(), 3);
+        QVERIFY(rig.registerDevices("127.0.0.2", 3));
         QTRY_COMPARE(fake.entries("rdm").size(), 3);
         RdmContainer& catalogue = GlobalVar::instance().rdmContainer();
         for (RdmDevice* device : rig.registry.deviceList())

@@ -25,6 +25,13 @@ void setPref(const char* group, const char* key, const QVariant& value)
     QSettings().setValue(QStringLiteral("%1/%2").arg(QLatin1String(group), QLatin1String(key)), value);
 }
 
+void applySettings(const QVariantMap& settings)
+{
+    QSettings store;
+    for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
+        store.setValue(it.key(), it.value());
+}
+
 void invoke(RdmControl& control, const char* handler)
 {
     QVERIFY(QMetaObject::invokeMethod(&control, handler, Qt::DirectConnection));
@@ -113,10 +120,7 @@ private slots:
         QFETCH(int, snapshot);
         QFETCH(bool, keepAliveRuns);
         QFETCH(bool, snapshotRuns);
-        QSettings store;
-        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
-            store.setValue(it.key(), it.value());
-        store.sync();
+        applySettings(settings);
 
         RdmDeviceData registry;
         RdmControl control(nullptr, &registry);
@@ -368,11 +372,8 @@ private slots:
         QFETCH(int, broadcastsPerPort);
         QFETCH(QStringList, directed);
         QFETCH(QDate, nextDoubleClear);
-        QSettings store;
-        for (auto it = settings.constBegin(); it != settings.constEnd(); ++it)
-            store.setValue(it.key(), it.value());
-        store.setValue("RdmLogPref/logSequenceNo", 41);
-        store.sync();
+        applySettings(settings);
+        setPref("RdmLogPref", "logSequenceNo", 41);
 
         ControlFixture c;
         c.f.catalogue.addSupportedParam(c.second->modelKey(), 0x0032);

@@ -33,8 +33,9 @@ Configuration (JSON):
       "responders": [RESPONDER, ...]
     }],
     "generate": {"responders": N, "ports": P, "first_uid": "7ff700000100",
-                 "profile": "full"}            # "full": sub-devices, sensors, slots, dimmer,
+                 "profile": "full",            # "full": sub-devices, sensors, slots, dimmer,
                                                # an endpoint naming the responder itself
+                 "script": {...}}              # the script of every generated responder
   }]
 }
 RESPONDER:
@@ -275,7 +276,10 @@ class Node:
             for i in range(count):
                 port = self.ports[i % port_count]
                 uid = "%012x" % (first + i)
-                port["responders"].append(Responder(full_profile(uid) if full else {"uid": uid}, port))
+                spec = full_profile(uid) if full else {"uid": uid}
+                if "script" in generate:
+                    spec["script"] = generate["script"]
+                port["responders"].append(Responder(spec, port))
         self.controller_uid = controller_uid
         self.socket = None
 

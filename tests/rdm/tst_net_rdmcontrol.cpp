@@ -39,6 +39,13 @@ QJsonObject responder(const QString& uid, const QJsonObject& extra = {})
     return object;
 }
 
+// A responder that leaves DEVICE_INFO unanswered and answers everything else: without that
+// first answer no full read of the device starts, so the requests seen are the test's own.
+QJsonObject quiet(const QString& uid)
+{
+    return responder(uid, {{"script", QJsonObject{{"0x0060", QJsonObject{{"silence", true}}}}}});
+}
+
 QJsonObject port(int number, int universe, const QJsonArray& responders, const QJsonObject& tod = {})
 {
     QJsonObject object{{"port", number}, {"universe", universe}, {"responders", responders}};
@@ -162,11 +169,11 @@ private slots:
         // that claims 200 UIDs but carries 2 on port 2. Node B lists A's first responder again on
         // another universe. Node C has an empty table.
         const QJsonObject junk{{"extra_uids", QJsonArray{"000000000000", "7ff7ffffffff"}}};
-        const QJsonObject a = node(
-            "127.0.0.2", 1, 2,
-            {port(1, 3, {responder("7ff700000001"), responder("7ff700000002")}, junk),
-             port(2, 4, {responder("7ff700000003"), responder("7ff700000004")}, {{"uid_count_extra", 198}})});
-        const QJsonObject b = node("127.0.0.3", 0, 0, {port(1, 5, {responder("7ff700000001")})});
+        const QJsonObject a =
+            node("127.0.0.2", 1, 2,
+                 {port(1, 3, {quiet("7ff700000001"), quiet("7ff700000002")}, junk),
+                  port(2, 4, {quiet("7ff700000003"), quiet("7ff700000004")}, {{"uid_count_extra", 198}})});
+        const QJsonObject b = node("127.0.0.3", 0, 0, {port(1, 5, {quiet("7ff700000001")})});
         const QJsonObject c = node("127.0.0.4", 0, 0, {port(1, 6, {})});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a, b, c})), qPrintable(fake.error()));
@@ -258,9 +265,9 @@ private slots:
         QVERIFY(fake.stop());
     }
 
-    // Requests for 3 responders on each of 2 ports: the node sees each port paced by
-    // "outletTrafficTime" (100 ms after SUPPORTED_PARAMETERS), good checksums and numbers, and
-    // every pool tick gives the three counters.
+    // Requests for 3 responders on each of 2 ports, and the full read of each device that their
+    // answers start: the node sees each port paced by "outletTrafficTime" (100 ms after
+    // SUPPORTED_PARAMETERS), good checksums and numbers, and every pool tick gives the three counters.
     void pacingAtTheNode()
     {
         const int pace = 30;
@@ -292,11 +299,18 @@ private slots:
             rig.control->rdmGetDmxStartAddr(device);
             rig.control->rdmGetIdentifyDevice(device);
         }
-        const int requests = 6 * 5;
-        QTRY_VERIFY_WITH_TIMEOUT(fake.entries("rdm").size() == requests, 20000);
-        QTest::qWait(3 * pace);
+        // The answers start the full read of each device: wait until the last request is out.
+        int requests = -1;
+        for (int round = 0; round < 300; ++round) {
+            QTest::qWait(200);
+            const int seen = fake.entries("rdm").size();
+            if (rig.registry.pendingRequestCount() == 0 && seen == taken && seen == requests)
+                break;
+            requests = seen;
+        }
         QCOMPARE(rig.registry.pendingRequestCount(), 0);
         QCOMPARE(taken, requests);
+        QVERIFY(requests > 6 * 5);
         QCOMPARE(counters.size() % 3, 0);
         for (int i = 0; i < counters.size(); i += 3)
             QCOMPARE(counters.mid(i, 3), QStringList({"pool", "taken", "waiting"}));
@@ -305,11 +319,11 @@ private slots:
         QCOMPARE(ports.size(), 2);
         double smallestGap = 1e9;
         for (const QList<QJsonObject>& requestsOfPort : ports) {
-            QCOMPARE(requestsOfPort.size(), 15);
+            QVERIFY(requestsOfPort.size() > 15);
             for (int i = 0; i < requestsOfPort.size(); ++i) {
                 const QJsonObject& e = requestsOfPort.at(i);
                 QVERIFY2(e["errors"].toArray().isEmpty(), QJsonDocument(e).toJson().constData());
-                QCOMPARE(e["tn"].toInt(), i);
+                QCOMPARE(e["tn"].toInt(), i % 256);
                 if (i == 0)
                     continue;
                 const QJsonObject& before = requestsOfPort.at(i - 1);
@@ -332,7 +346,7 @@ private slots:
 
     void trafficOffSendsNothing()
     {
-        const QJsonObject a = node("127.0.0.2", 0, 0, {port(1, 0, {responder("7ff700000031")})});
+        const QJsonObject a = node("127.0.0.2", 0, 0, {port(1, 0, {quiet("7ff700000031")})});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
         Rig rig;
@@ -393,26 +407,24 @@ private slots:
     }
 
     // 40 answering responders behind one port at 200 ms a request and a keep-alive of 2 s: a
-    // round of polls takes 8 s, yet no device is taken offline and the queue never grows.
+    // round of polls takes 8 s, yet no device is taken offline and the queue never grows. Their
+    // answers are decoded by the program as in use.
     void answeringDevicesStayOnline()
     {
         setPref("RdmTimingPref", "outletTrafficTime", 200);
         setPref("RdmTimingPref", "keepAlive", true);
         setPref("RdmTimingPref", "keepAliveInterval", 2);
         QJsonObject a = node("127.0.0.2", 0, 0, {});
-        a.insert("generate", QJsonObject{{"responders", 40}, {"ports", 1}, {"first_uid", "7ff700000100"}});
+        // They answer the polls, not DEVICE_INFO: no full read of 40 devices fills the port.
+        a.insert("generate",
+                 QJsonObject{{"responders", 40},
+                             {"ports", 1},
+                             {"first_uid", "7ff700000100"},
+                             {"script", QJsonObject{{"0x0060", QJsonObject{{"silence", true}}}}}});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
         Rig rig;
         QVERIFY(rig.start());
-        // Until answers are decoded here, an answer only tells its device is there.
-        QObject::connect(&rig.engine, &ArtNetEngine::receivedArtRdm, [&rig](const ArtRdm& packet) {
-            const quint8* uid = packet.RdmPacket + 8;
-            const QString text = QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", uid[0], uid[1], uid[2],
-                                                   uid[3], uid[4], uid[5]);
-            if (RdmDevice* device = rig.registry.device(text))
-                device->replyReceived();
-        });
         int ticks = 0;
         int mostWaiting = 0;
         QStringList wentOffline;
@@ -441,8 +453,8 @@ private slots:
     void snapshotAndIdentifyOnTheWire()
     {
         const QJsonObject a = node("127.0.0.2", 1, 2,
-                                   {port(1, 3, {responder("7ff700000051"), responder("7ff700000052")}),
-                                    port(2, 4, {responder("7ff700000061")})});
+                                   {port(1, 3, {quiet("7ff700000051"), quiet("7ff700000052")}),
+                                    port(2, 4, {quiet("7ff700000061")})});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
         Rig rig;

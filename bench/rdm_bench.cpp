@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QHostAddress>
@@ -35,12 +36,13 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,27 +295,37 @@ int runNetwork(int argc, char** argv, const NetworkOptions& options)
         }
         return true;
     };
-    while (!allNodesKnown()) {
-        if (wait.elapsed() > 10000) {
-            std::fprintf(stderr, "rdm-bench: not every node answered the poll\n");
-            return 1;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    // Conditions are looked at every 10 ms; in between the event loop sleeps.
+    auto waitUntil = [](const std::function<bool()>& done) {
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (done())
+                loop.quit();
+        });
+        check.start(10);
+        if (!done())
+            loop.exec();
+    };
+    waitUntil([&] { return allNodesKnown() || wait.elapsed() > 10000; });
+    if (!allNodesKnown()) {
+        std::fprintf(stderr, "rdm-bench: not every node answered the poll\n");
+        return 1;
     }
 
     const qint64 cpuStart = BenchSupport::cpuMicroseconds();
     control.requestDefaultInfoAll();
     wait.restart();
     // Done when every responder is registered, nothing waits and nothing has left for 2 s.
-    while (true) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    auto finished = [&] {
         const bool idle = lastSent >= 0 && clock.nsecsElapsed() - lastSent > 2000000000LL;
-        if (idle && registry.pendingRequestCount() == 0 && registry.deviceList().size() >= options.responders)
-            break;
-        if (wait.elapsed() > 1800000) {
-            std::fprintf(stderr, "rdm-bench: the run did not end within 30 minutes\n");
-            return 1;
-        }
+        return idle && registry.pendingRequestCount() == 0 &&
+               registry.deviceList().size() >= options.responders;
+    };
+    waitUntil([&] { return finished() || wait.elapsed() > 1800000; });
+    if (!finished()) {
+        std::fprintf(stderr, "rdm-bench: the run did not end within 30 minutes\n");
+        return 1;
     }
     const qint64 cpu = BenchSupport::cpuMicroseconds() - cpuStart;
     fake.closeWriteChannel();

@@ -415,12 +415,11 @@ private slots:
         setPref("RdmTimingPref", "keepAlive", true);
         setPref("RdmTimingPref", "keepAliveInterval", 2);
         QJsonObject a = node("127.0.0.2", 0, 0, {});
-        // They answer the polls, not DEVICE_INFO: no full read of 40 devices fills the port.
-        a.insert("generate",
-                 QJsonObject{{"responders", 40},
-                             {"ports", 1},
-                             {"first_uid", "7ff700000100"},
-                             {"script", QJsonObject{{"0x0060", QJsonObject{{"silence", true}}}}}});
+        // DEVICE_INFO is refused (a NACK is an answer too): no full read of 40 devices fills the port.
+        a.insert("generate", QJsonObject{{"responders", 40},
+                                         {"ports", 1},
+                                         {"first_uid", "7ff700000100"},
+                                         {"script", QJsonObject{{"0x0060", QJsonObject{{"nack", 0}}}}}});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
         Rig rig;

@@ -11,10 +11,15 @@
 #include "RdmSlotFixture.h"
 #include "RdmStatusMessage.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -62,6 +67,32 @@ struct ControlFixture
         control.rdmGetDeviceInfo(f.dev);
         control.rdmGetDeviceInfo(second);
         f.drain();
+    }
+};
+
+// Stands in for the SMTP server: counts the connections of mails and closes each at once, so
+// that the mail fails without waiting.
+struct MailCounter : QObject
+{
+    QTcpServer server;
+    int attempts = 0;
+
+    bool listen()
+    {
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                ++attempts;
+                socket->abort();
+                socket->deleteLater();
+            }
+        });
+        if (!server.listen(QHostAddress::LocalHost))
+            return false;
+        setPref("MailAccountPref", "smtpServer", QStringLiteral("127.0.0.1"));
+        setPref("MailAccountPref", "smtpPort", server.serverPort());
+        setPref("MailAccountPref", "security", 0);
+        setPref("MailAccountPref", "authReq", false);
+        return true;
     }
 };
 
@@ -426,6 +457,9 @@ private slots:
 
     void snapshotLogsClearsAndReadsSensors()
     {
+        QTemporaryDir logs;
+        QVERIFY(logs.isValid());
+        setPref("RdmLogPref", "storageLocation", logs.path());
         setPref("RdmLogPref", "snapshotLogDev", true);
         setPref("RdmLogPref", "snapshotReadSensor", true);
         ControlFixture c;
@@ -433,7 +467,9 @@ private slots:
         c.f.dev->sensor(0)->setPoll(1);
         c.f.registry.rebuildSensorPollList();
         invoke(c.control, "handleRdmSnapShotTimeOut");
-        QCOMPARE(c.f.registry.loggedDeviceCount(), 2);
+        const QStringList files{RdmDeviceData::logFileName(c.f.dev), RdmDeviceData::logFileName(c.second)};
+        QCOMPARE(QDir(logs.path()).entryList({"*.xml"}, QDir::Files, QDir::Name), files);
+        const qint64 size = QFileInfo(logs.filePath(files.first())).size();
         QVERIFY(c.f.dev->statusMessages().isEmpty());
         QList<quint16> pids;
         for (const ArtRdm& packet : c.f.drain()) {
@@ -445,8 +481,29 @@ private slots:
         setPref("RdmLogPref", "snapshotLogDev", false);
         setPref("RdmLogPref", "snapshotReadSensor", false);
         invoke(c.control, "handleRdmSnapShotTimeOut");
-        QCOMPARE(c.f.registry.loggedDeviceCount(), 2);
+        QCOMPARE(QFileInfo(logs.filePath(files.first())).size(), size);
         QCOMPARE(c.f.registry.pendingRequestCount(), 2);
+    }
+
+    void snapshotReportsLogFailuresOnce()
+    {
+        // The log directory cannot be made: a file stands in its place.
+        QTemporaryDir parent;
+        QFile blocker(parent.filePath("logs"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        setPref("RdmLogPref", "storageLocation", blocker.fileName());
+        setPref("RdmLogPref", "snapshotLogDev", true);
+        ControlFixture c;
+        QSignalSpy log(&c.control, &RdmControl::sendRdmErrorMsg);
+        invoke(c.control, "handleRdmSnapShotTimeOut");
+        QVERIFY(log.count() >= 1);
+        for (const QList<QVariant>& entry : log)
+            QCOMPARE(entry.at(1).value<uchar>(), uchar(2));
+        const int reported = log.count();
+        // Failing the same way again is not reported again.
+        invoke(c.control, "handleRdmSnapShotTimeOut");
+        QCOMPARE(log.count(), reported);
     }
 
     void identifyAllOffToEveryPort()
@@ -548,11 +605,13 @@ private slots:
         setPref("RdmLogPref", "dailyOnlineEmailHour", 8);
         setPref("RdmLogPref", "dailyOnlineEmailMinute", 0);
         setPref("RdmLogPref", "dailyOnlineEmailSecond", 0);
+        MailCounter server;
+        QVERIFY(server.listen());
         ControlFixture c;
         for (int i = 0; i < ticks.size(); ++i) {
             c.wallClock = ticks.at(i);
             invoke(c.control, "handleRdmKeepAliveTimeOut");
-            QCOMPARE(c.f.registry.dailyOnlineMailCount(), mails.at(i));
+            QCOMPARE(server.attempts, mails.at(i));
             // The date moves to the day after the mail, whatever day the mail was due.
             if (mails.at(i) > (i > 0 ? mails.at(i - 1) : 0))
                 QCOMPARE(c.control.nextMailDate(), ticks.at(i).date().addDays(1));
@@ -563,17 +622,20 @@ private slots:
     {
         setPref("RdmLogPref", "dailyOnlineEmail", true);
         setPref("RdmLogPref", "dailyOnlineEmailHour", 8);
+        MailCounter server;
+        QVERIFY(server.listen());
         ControlFixture c;
         c.wallClock = QDateTime(QDate(2026, 12, 12), QTime(8, 30));
         {
             const MailInProgress testMail;
             invoke(c.control, "handleRdmKeepAliveTimeOut");
-            QCOMPARE(c.f.registry.dailyOnlineMailCount(), 0);
+            QCOMPARE(server.attempts, 0);
             QCOMPARE(c.control.nextMailDate(), QDate(2026, 12, 12));
         }
         c.wallClock = c.wallClock.addSecs(2);
         invoke(c.control, "handleRdmKeepAliveTimeOut");
-        QCOMPARE(c.f.registry.dailyOnlineMailCount(), 1);
+        QCOMPARE(server.attempts, 1);
+        QVERIFY(!MailInProgress::active());
         QCOMPARE(c.control.nextMailDate(), QDate(2026, 12, 13));
     }
 

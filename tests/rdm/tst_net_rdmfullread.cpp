@@ -81,6 +81,8 @@ public:
         engine.setBroadcastAddress("127.255.255.255");
         if (!engine.bindSockets())
             return false;
+        // pump() takes the requests itself: the controller's own timers stay stopped.
+        control.enableRdmTraffic(false);
         control.setControllerUid(ControllerUid);
         QObject::connect(&engine, &ArtNetEngine::receivedArtRdm, &control, &RdmControl::processArtRdm);
         QObject::connect(&engine, &ArtNetEngine::receivedArtRdm, [this] { quiet.restart(); });

@@ -135,7 +135,6 @@ int runRdmLogsBench(int deviceCount, int entries)
             return 1;
         }
     }
-    // The registry has not seen this file: its first snapshot checks it whole, once.
     const Snapshot longFirst = snapshot(registry, &failures);
     const Snapshot longFiles = median(timedSnapshots(registry, &failures));
     const qint64 grownSize = QFileInfo(big).size();
@@ -144,8 +143,8 @@ int runRdmLogsBench(int deviceCount, int entries)
                 "%d failed writes\n",
                 deviceCount, int(entry.size()), entries, longSize / 1024, grownSize / 1024, failures);
     std::printf(
-        "snapshot wall/cpu ms: new files %.1f/%.1f, short files %.1f/%.1f, long files first %.1f/%.1f "
-        "(checks the log once), long files %.1f/%.1f (median of %d)\n",
+        "snapshot wall/cpu ms: new files %.1f/%.1f, short files %.1f/%.1f, long files first %.1f/%.1f, "
+        "long files %.1f/%.1f (median of %d)\n",
         newFiles.wallMs, newFiles.cpuMs, shortFiles.wallMs, shortFiles.cpuMs, longFirst.wallMs,
         longFirst.cpuMs, longFiles.wallMs, longFiles.cpuMs, TimedSnapshots);
     std::printf("devices=%d entries_per_file=%d new_file_snapshot_ms=%.1f long_file_snapshot_ms=%.1f "

@@ -114,15 +114,5 @@ public:
     // Mails the status report now (each step waits up to 30 s in a nested event loop). False,
     // with the failure text, when the mail was not delivered.
     bool sendDailyOnlineMail(QString* failure = nullptr);
-
-private:
-    // Log files this run has checked whole or written itself (by file identity), with the size and
-    // time of change they were left with: appending to one of them needs only its tail.
-    struct KnownLogFile
-    {
-        qint64 size = -1;
-        QDateTime modified;
-    };
-    QHash<QString, KnownLogFile> m_knownLogFiles;
     // ---- end of device logs and mail ----
 };

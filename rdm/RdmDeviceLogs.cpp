@@ -17,10 +17,6 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace {
 
 const QString LogDocType = QStringLiteral("RdmDeviceLog");
@@ -96,30 +92,32 @@ QDomElement sensorInfo(QDomDocument& document, const RdmContainer* catalogue, co
     return info;
 }
 
-// What names the file itself: its device and inode where the system has them, so that every
-// name of one file shares what was checked of it; else its path.
-QString fileIdentity(const QString& path)
+// Why the head of the file is no device log's (no root, another root, a DTD with declarations, not
+// XML before the root); empty when its root element is "RdmDevLog". Reads only up to the root's
+// start tag.
+QString headProblem(QFile& file)
 {
-#ifdef Q_OS_UNIX
-    struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
-        return QStringLiteral("%1:%2").arg(quint64(status.st_dev)).arg(quint64(status.st_ino));
-#endif
-    return path;
-}
-
-// The name of the root element, read from the head of the file; empty when there is none.
-QString rootElementName(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
+    if (!file.seek(0))
+        return file.errorString();
     QXmlStreamReader reader(&file);
     while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement)
-            return reader.name().toString();
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (!reader.entityDeclarations().isEmpty() || !reader.notationDeclarations().isEmpty() ||
+                reader.text().contains(QLatin1Char('[')))
+                return RdmDeviceData::tr("it carries a DTD internal subset");
+            break;
+        case QXmlStreamReader::StartElement:
+            if (reader.name() == LogRoot)
+                return QString();
+            qDebug().noquote() << QStringLiteral("logRdmDevice: invalid root element: %1").arg(reader.name());
+            return RdmDeviceData::tr("its root element is %1").arg(reader.name());
+        default:
+            break;
+        }
     }
-    return QString();
+    return reader.hasError() ? RdmDeviceData::tr("it is not XML: %1").arg(reader.errorString())
+                             : RdmDeviceData::tr("it has no root element");
 }
 
 // The offset of the root's closing tag when nothing but white space follows it, else -1.
@@ -255,40 +253,35 @@ bool RdmDeviceData::logRdmDevice(RdmDevice* device, QString* failure)
     root.appendChild(entry);
     const QByteArray whole = document.toByteArray(1);
 
-    QFileInfo info(path);
-    bool begin = !info.exists();
+    // The head (document type and root) and the tail (the root's closing tag) are checked at every
+    // entry; reading the whole log would make each entry cost as much as the log.
+    QFile file(path);
+    bool begin = !file.exists();
+    QByteArray tail;
+    qint64 end = -1;
     if (begin) {
         qDebug().noquote() << QStringLiteral("logRdmDevice: invalid root element: %1").arg(QString());
     } else {
-        const KnownLogFile known = m_knownLogFiles.value(fileIdentity(path));
-        if (known.size != info.size() || known.modified != info.lastModified()) {
-            // Not left so by this run: the whole file is checked once (a streaming pass, no tree).
-            const XmlFiles::LoadResult checked = XmlFiles::check(path);
-            QString reason;
-            if (checked.status == XmlFiles::LoadResult::Status::Unreadable)
-                return fail(checked.text());
-            if (!checked) {
-                reason = checked.cause;
-            } else {
-                const QString rootName = rootElementName(path);
-                if (rootName != LogRoot) {
-                    qDebug().noquote()
-                        << QStringLiteral("logRdmDevice: invalid root element: %1").arg(rootName);
-                    reason = tr("its root element is %1").arg(rootName);
-                }
-            }
-            if (!reason.isEmpty()) {
-                // Kept under another name, so nothing of it is lost; a new log begins.
-                QString aside = path + now.toString(QStringLiteral("'.unreadable-'yyMMdd_hhmmss"));
-                for (int n = 2; QFileInfo::exists(aside); ++n)
-                    aside = path + now.toString(QStringLiteral("'.unreadable-'yyMMdd_hhmmss'-'")) +
-                            QString::number(n);
-                if (!QFile::rename(path, aside))
-                    return fail(tr("%1 is no device log (%2) and can't be set aside").arg(path, reason));
-                qWarning().noquote()
-                    << QStringLiteral("%1 is no device log (%2): set aside as %3").arg(path, reason, aside);
-                begin = true;
-            }
+        if (!file.open(QIODevice::ReadWrite))
+            return fail(tr("%1 can't be written: %2").arg(path, file.errorString()));
+        QString reason = headProblem(file);
+        if (reason.isEmpty()) {
+            end = rootEndOffset(file, &tail);
+            if (end < 0)
+                reason = tr("it does not end with its root element");
+        }
+        if (!reason.isEmpty()) {
+            file.close();
+            // Kept under another name, so nothing of it is lost; a new log begins.
+            QString aside = path + now.toString(QStringLiteral("'.unreadable-'yyMMdd_hhmmss"));
+            for (int n = 2; QFileInfo::exists(aside); ++n)
+                aside = path + now.toString(QStringLiteral("'.unreadable-'yyMMdd_hhmmss'-'")) +
+                        QString::number(n);
+            if (!QFile::rename(path, aside))
+                return fail(tr("%1 is no device log (%2) and can't be set aside").arg(path, reason));
+            qWarning().noquote()
+                << QStringLiteral("%1 is no device log (%2): set aside as %3").arg(path, reason, aside);
+            begin = true;
         }
     }
 
@@ -301,16 +294,6 @@ bool RdmDeviceData::logRdmDevice(RdmDevice* device, QString* failure)
         const int entryStart = whole.indexOf('>', whole.indexOf("<" + LogRoot.toLatin1())) + 2;
         const QByteArray added =
             whole.mid(entryStart, whole.lastIndexOf(RootEnd) - entryStart) + RootEnd + '\n';
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite))
-            return fail(tr("%1 can't be written: %2").arg(path, file.errorString()));
-        QByteArray tail;
-        const qint64 end = rootEndOffset(file, &tail);
-        if (end < 0) {
-            // Changed since it was checked: the next entry checks it whole again.
-            m_knownLogFiles.remove(fileIdentity(path));
-            return fail(tr("%1 does not end with its root element").arg(path));
-        }
         const QByteArray oldTail = tail.mid(int(end - (file.size() - tail.size())));
         if (!file.seek(end) || file.write(added) != added.size() || !file.flush() ||
             !file.resize(end + added.size())) {
@@ -320,12 +303,9 @@ bool RdmDeviceData::logRdmDevice(RdmDevice* device, QString* failure)
             file.seek(end);
             file.write(oldTail);
             file.flush();
-            m_knownLogFiles.remove(fileIdentity(path));
             return fail(tr("%1 can't be written: %2").arg(path, cause));
         }
         file.close();
     }
-    info.refresh();
-    m_knownLogFiles.insert(fileIdentity(path), KnownLogFile{info.size(), info.lastModified()});
     return true;
 }

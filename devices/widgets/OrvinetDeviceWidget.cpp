@@ -2,6 +2,7 @@
 
 #include "DeviceTreeView.h"
 #include "OrvinetDeviceModel.h"
+#include "WrappedTextDelegate.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -36,6 +37,9 @@ OrvinetDeviceWidget::OrvinetDeviceWidget(NetworkDeviceData* root, QWidget* paren
     header->setSortIndicatorShown(true);
     header->setSortIndicator(0, Qt::AscendingOrder);
     m_ui.treeView->setColumnWidth(0, 240);
+    // Port rows carry long texts ("Universe: 11 (ArtNet …"): in the narrow dock they wrap
+    // onto further lines rather than being cut off.
+    m_ui.treeView->setItemDelegateForColumn(1, new WrappedTextDelegate(m_ui.treeView));
     m_ui.treeView->setSortingEnabled(true);
     header->setSectionsClickable(true);
     m_proxy->sort(0, Qt::AscendingOrder);

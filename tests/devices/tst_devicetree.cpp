@@ -30,6 +30,7 @@
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -683,6 +684,44 @@ void TestDeviceTree::widgetShowsSortedTreeAndCountsDevices()
     QCOMPARE(presenter.menus, QList<QStringList>{QStringList{"Reset device"}});
 }
 
+// Every Info text of the expanded tree is shown whole: laid out in lines as the style paints
+// it, within the cell less the style's margins, it is no taller than its row.
+static bool infoTextsFit(QTreeView* view)
+{
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    QList<QModelIndex> pending{QModelIndex()};
+    int wrapped = 0;
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeFirst();
+        for (int row = 0; row < view->model()->rowCount(parent); ++row) {
+            const QModelIndex info = view->model()->index(row, 1, parent);
+            const QString text = info.data().toString();
+            const QRect cell = view->visualRect(info);
+            QTextLayout layout(text, view->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            qreal height = 0;
+            int lines = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine(), ++lines) {
+                line.setLineWidth(cell.width() - 2 * margin);
+                height += line.height();
+            }
+            layout.endLayout();
+            if (height > cell.height())
+                return false;
+            if (lines > 1)
+                ++wrapped;
+            const QModelIndex first = view->model()->index(row, 0, parent);
+            if (view->isExpanded(first))
+                pending << first;
+        }
+    }
+    // The port rows' texts are longer than the dock's column: they must have been wrapped.
+    return wrapped > 0;
+}
+
 void TestDeviceTree::screenshots()
 {
     const QPalette dayPalette = QApplication::palette();
@@ -708,6 +747,7 @@ void TestDeviceTree::screenshots()
         widget->treeView()->expandAll();
         QVERIFY(QTest::qWaitForWindowExposed(&dock));
         QCOMPARE(dock.windowTitle(), QStringLiteral("Network Devices (4)"));
+        QTRY_VERIFY(infoTextsFit(widget->treeView()));
         saveScreenshot(&dock,
                        day ? QStringLiteral("device_tree_day.png") : QStringLiteral("device_tree_night.png"));
     }

@@ -252,7 +252,9 @@ void RdmControl::handleRdmKeepAliveTimeOut()
         return;
     // Moved first: the mail runs the event loop.
     m_nextMailDate = now.date().addDays(1);
-    m_rdmDeviceData->sendDailyOnlineMail();
+    QString failure;
+    if (!m_rdmDeviceData->sendDailyOnlineMail(&failure))
+        emit sendRdmErrorMsg(failure, 2);
 }
 
 // ---- snapshot ----

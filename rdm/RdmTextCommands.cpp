@@ -77,16 +77,13 @@ void RdmControl::handleDoubleClearCommand(const QStringList& fields, const QHost
         return;
     }
     // Sent by the next snapshot.
-    m_doubleClearDue = true;
     if (fields.size() > 3) {
-        m_doubleClearList = fields.at(3).split(QLatin1Char(','), Qt::KeepEmptyParts);
-        m_doubleClearListMode = true;
+        armDoubleClear(fields.at(3).split(QLatin1Char(','), Qt::KeepEmptyParts));
         qDebug().noquote() << QStringLiteral("Doubleclear received for: ") + fields.at(3);
         return;
     }
+    armDoubleClear();
     qDebug().noquote() << QStringLiteral("Doubleclear received for all");
-    m_doubleClearList.clear();
-    m_doubleClearListMode = false;
     replyUdp(QStringLiteral("RDM|SNAPSHOT|DOUBLECLEAR|OK"), sender);
 }
 

@@ -12,6 +12,7 @@
 #include "RdmControl.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
+#include "RdmNetRig.h"
 #include "RdmRequest.h"
 
 #include <QElapsedTimer>
@@ -25,101 +26,10 @@
 
 namespace {
 
-const quint8 ControllerUid[6] = {0x7F, 0xF7, 0xFE, 0x00, 0x00, 0x01};
-
 void setPref(const char* group, const char* key, const QVariant& value)
 {
     QSettings().setValue(QStringLiteral("%1/%2").arg(QLatin1String(group), QLatin1String(key)), value);
 }
-
-QJsonObject responder(const QString& uid, const QJsonObject& extra = {})
-{
-    QJsonObject object = extra;
-    object.insert("uid", uid);
-    return object;
-}
-
-// A responder that leaves DEVICE_INFO unanswered and answers everything else: without that
-// first answer no full read of the device starts, so the requests seen are the test's own.
-QJsonObject quiet(const QString& uid)
-{
-    return responder(uid, {{"script", QJsonObject{{"0x0060", QJsonObject{{"silence", true}}}}}});
-}
-
-QJsonObject port(int number, int universe, const QJsonArray& responders, const QJsonObject& tod = {})
-{
-    QJsonObject object{{"port", number}, {"universe", universe}, {"responders", responders}};
-    if (!tod.isEmpty())
-        object.insert("tod", tod);
-    return object;
-}
-
-QJsonObject node(const QString& address, int net, int subnet, const QJsonArray& ports)
-{
-    return {{"address", address}, {"net", net}, {"subnet", subnet}, {"ports", ports}};
-}
-
-QJsonObject config(const QJsonArray& nodes)
-{
-    return {{"controller_uid", "7ff7fe000001"}, {"nodes", nodes}};
-}
-
-// The program's engine, device tree, registry and controller, connected as the main window does.
-struct Rig
-{
-    ArtNetEngine engine{QHostAddress(QStringLiteral("127.0.0.1")), 6454, 6, false};
-    NetworkDeviceData network;
-    RdmDeviceData registry;
-    std::unique_ptr<RdmControl> control;
-
-    bool start()
-    {
-        engine.setBroadcastAddress(QStringLiteral("127.255.255.255"));
-        if (!engine.bindSockets())
-            return false;
-        QObject::connect(&engine, &ArtNetEngine::receivedArtPollReply, &network,
-                         &NetworkDeviceData::processArtPollReply);
-        control = std::make_unique<RdmControl>(&network, &registry);
-        control->setControllerUid(ControllerUid);
-        QObject::connect(&engine, &ArtNetEngine::receivedArtTodData, control.get(),
-                         &RdmControl::processArtTodData);
-        QObject::connect(&engine, &ArtNetEngine::receivedArtRdm, control.get(), &RdmControl::processArtRdm);
-        QObject::connect(control.get(), &RdmControl::sendArtRdm, &engine, &ArtNetEngine::sendArtRdm);
-        QObject::connect(
-            control.get(), &RdmControl::requestArtTod, &engine,
-            qOverload<const QList<quint8>&, uchar, const QHostAddress&>(&ArtNetEngine::sendArtTodRequest));
-        QObject::connect(control.get(), &RdmControl::requestForceDiscovery, &engine,
-                         &ArtNetEngine::sendForceDiscovery);
-        return true;
-    }
-
-    // Discovers the node and registers the responders that its tables list.
-    bool registerDevices(const QString& address, int count)
-    {
-        if (!discover({address}))
-            return false;
-        control->requestDefaultInfoAll();
-        return QTest::qWaitFor([&] { return registry.deviceList().size() == count; }, 10000);
-    }
-
-    // Polls the node addresses and waits until each has a peer in the device tree.
-    bool discover(const QStringList& addresses)
-    {
-        for (const QString& address : addresses)
-            engine.sendArtPoll(QHostAddress(address), false);
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 10000) {
-            bool all = true;
-            for (const QString& address : addresses)
-                all = all && network.findPeer(QHostAddress(address));
-            if (all)
-                return true;
-            QTest::qWait(10);
-        }
-        return false;
-    }
-};
 
 int countWhere(const QList<QJsonObject>& entries, const std::function<bool(const QJsonObject&)>& test)
 {
@@ -177,7 +87,7 @@ private slots:
         const QJsonObject c = node("127.0.0.4", 0, 0, {port(1, 6, {})});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a, b, c})), qPrintable(fake.error()));
-        Rig rig;
+        RdmNetRig rig;
         QVERIFY(rig.start());
         QSignalSpy tables(&rig.engine, &ArtNetEngine::receivedArtTodData);
 
@@ -278,7 +188,7 @@ private slots:
              port(2, 1, {responder("7ff700000021"), responder("7ff700000022"), responder("7ff700000023")})});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
-        Rig rig;
+        RdmNetRig rig;
         QVERIFY(rig.start());
         QStringList counters;
         int taken = 0;
@@ -349,7 +259,7 @@ private slots:
         const QJsonObject a = node("127.0.0.2", 0, 0, {port(1, 0, {quiet("7ff700000031")})});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
-        Rig rig;
+        RdmNetRig rig;
         QVERIFY(rig.start());
         QVERIFY(rig.discover({"127.0.0.2"}));
         rig.control->requestDefaultInfoAll();
@@ -385,7 +295,7 @@ private slots:
         const QJsonObject a = node("127.0.0.2", 0, 0, {port(1, 0, {responder("7ff700000041", silent)})});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
-        Rig rig;
+        RdmNetRig rig;
         QVERIFY(rig.start());
         QVERIFY(rig.registerDevices("127.0.0.2", 1));
         RdmDevice* device = rig.registry.deviceList().first();
@@ -422,7 +332,7 @@ private slots:
                                          {"script", QJsonObject{{"0x0060", QJsonObject{{"nack", 0}}}}}});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
-        Rig rig;
+        RdmNetRig rig;
         QVERIFY(rig.start());
         int ticks = 0;
         int mostWaiting = 0;
@@ -456,7 +366,7 @@ private slots:
                                     port(2, 4, {quiet("7ff700000061")})});
         FakeNodeProcess fake;
         QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
-        Rig rig;
+        RdmNetRig rig;
         QVERIFY(rig.start());
         QVERIFY(rig.registerDevices("127.0.0.2", 3));
         QTRY_COMPARE(fake.entries("rdm").size(), 3);

@@ -3,6 +3,8 @@
 
 #include <QJsonArray>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -224,6 +226,78 @@ private slots:
         QVERIFY(capturedLog.contains(outcome));
         QVERIFY(!capturedLog.join(QLatin1Char('\n')).contains(QLatin1String("wrong")));
         QVERIFY(server.mails().isEmpty());
+    }
+
+    // The daily report through the controller's keep-alive on its injected clock: once after the
+    // configured time, nothing before and nothing more that day.
+    void dailyReportArrivesOnce()
+    {
+        SmtpTestServer server;
+        QVERIFY(server.start(SmtpTestServer::Plain));
+        setMailPref("smtpServer", QStringLiteral("127.0.0.1"));
+        setMailPref("smtpPort", server.port());
+        QSettings store;
+        store.setValue(QStringLiteral("RdmLogPref/dailyOnlineEmail"), true);
+        store.setValue(QStringLiteral("RdmLogPref/dailyOnlineEmailHour"), 8);
+        store.setValue(QStringLiteral("RdmTimingPref/keepAlive"), false);
+        RdmSlotFixture f;
+        QDateTime now(QDate(2026, 12, 12), QTime(7, 59, 0));
+        RdmControl control(nullptr, &f.registry, nullptr, [&now] { return now; });
+        QSignalSpy log(&control, &RdmControl::sendRdmErrorMsg);
+        const QList<QPair<QTime, int>> ticks{
+            {QTime(7, 59, 59), 0}, {QTime(8, 0, 1), 1}, {QTime(8, 0, 3), 1}, {QTime(23, 59, 0), 1}};
+        for (const auto& tick : ticks) {
+            now.setTime(tick.first);
+            QVERIFY(QMetaObject::invokeMethod(&control, "handleRdmKeepAliveTimeOut", Qt::DirectConnection));
+            QCOMPARE(server.mails().size(), tick.second);
+        }
+        QByteArray expected = f.registry.statusReportHtml().toUtf8();
+        expected.replace("\n", "\r\n");
+        QCOMPARE(payloadOf(server.mails().first()), expected);
+        QVERIFY(log.isEmpty());
+    }
+
+    // A failing daily mail is one level-2 entry of the RDM log; the date has moved on all the same.
+    void dailyFailureIsLogged()
+    {
+        SmtpTestServer server;
+        QVERIFY(server.start(SmtpTestServer::Plain));
+        const int port = server.port();
+        server.stop();
+        setMailPref("smtpServer", QStringLiteral("127.0.0.1"));
+        setMailPref("smtpPort", port);
+        QSettings store;
+        store.setValue(QStringLiteral("RdmLogPref/dailyOnlineEmail"), true);
+        store.setValue(QStringLiteral("RdmLogPref/dailyOnlineEmailHour"), 8);
+        store.setValue(QStringLiteral("RdmTimingPref/keepAlive"), false);
+        RdmDeviceData registry;
+        QDateTime now(QDate(2026, 12, 12), QTime(9, 0, 0));
+        RdmControl control(nullptr, &registry, nullptr, [&now] { return now; });
+        QSignalSpy log(&control, &RdmControl::sendRdmErrorMsg);
+        QVERIFY(QMetaObject::invokeMethod(&control, "handleRdmKeepAliveTimeOut", Qt::DirectConnection));
+        QVERIFY(QMetaObject::invokeMethod(&control, "handleRdmKeepAliveTimeOut", Qt::DirectConnection));
+        QCOMPARE(log.count(), 1);
+        QVERIFY(log.at(0).at(0).toString().startsWith(QLatin1String("Failed to connect to host!")));
+        QCOMPARE(log.at(0).at(1).value<uchar>(), uchar(2));
+    }
+
+    // While one mail waits for its server, another (daily or on demand) does not start.
+    void oneMailAtATime()
+    {
+        SmtpTestServer server;
+        QVERIFY(server.start(SmtpTestServer::Plain));
+        setMailPref("smtpServer", QStringLiteral("127.0.0.1"));
+        setMailPref("smtpPort", server.port());
+        RdmDeviceData registry;
+        QString second;
+        bool secondSent = true;
+        // Runs inside the first mail's nested wait.
+        QTimer::singleShot(0, [&] { secondSent = registry.sendDailyOnlineMail(&second); });
+        QString first;
+        QVERIFY2(registry.sendDailyOnlineMail(&first), qPrintable(first));
+        QVERIFY(!secondSent);
+        QVERIFY(second.contains(QLatin1String("another mail is being sent")));
+        QCOMPARE(server.mails().size(), 1);
     }
 };
 

@@ -46,6 +46,8 @@ GlobalVar::GlobalVar()
     m_protocolRanges.insert(0, qMakePair(0, 0x7FFF));
     m_rdmControl = nullptr;
     m_networkDeviceData.setNodePatchMapper(&m_nodePatchMapper);
+    m_rdmDeviceData.setNetworkDeviceData(&m_networkDeviceData);
+    m_rdmDeviceData.setCatalogue(&m_rdmContainer);
     readLampSchema();
     m_dayStyle = true;
     createDataDirectory();

@@ -48,7 +48,11 @@ public:
     QHash<int, QPair<int, int>>& protocolRanges() { return m_protocolRanges; }
 
     RdmControl* rdmControl() const { return m_rdmControl; }
-    void setRdmControl(RdmControl* control) { m_rdmControl = control; }
+    void setRdmControl(RdmControl* control)
+    {
+        m_rdmControl = control;
+        m_rdmDeviceData.setRdmControl(control);
+    }
     QString interfaceAddress() const { return m_interfaceAddress; }
     void setInterfaceAddress(const QString& address) { m_interfaceAddress = address; }
     quint32 interfaceIpv4() const;

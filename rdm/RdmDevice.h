@@ -9,6 +9,8 @@
 #include <QString>
 
 class NetworkPeer;
+class QDomDocument;
+class QDomElement;
 class RdmStatusMessage;
 
 // One RDM responder (its own sub-device 0): UID, the node, port and universe
@@ -118,6 +120,12 @@ public:
     // False only for the maker's splitters before software version 6, which
     // use the draft endpoint PIDs.
     bool usesFinalEndpointPids() const;
+
+    // The schedule file's "RdmDevice" element: node, port, universe, location,
+    // the common data and the held sub-devices. Reading makes every listed
+    // sub-device (numbers 1 to 512) again and reads it.
+    QDomElement writeXml(QDomDocument& document) const;
+    void readXml(const QDomElement& element);
 
 signals:
     void addMessage(RdmStatusMessage* message);

@@ -29,20 +29,6 @@ void RdmDeviceData::clear()
     emit rdmDeviceDataCleared();
 }
 
-XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory)
-{
-    QDomDocument document;
-    return XmlFiles::load(directory + QStringLiteral("/rdmschedule.xml"), QStringLiteral("RdmSchedule"),
-                          "LoadRdmScheduleData", document);
-}
-
-bool RdmDeviceData::saveRdmScheduleData(const QString& directory)
-{
-    QDomDocument document(QStringLiteral("RdmScheduleData"));
-    XmlFiles::createRoot(document, QStringLiteral("RdmSchedule"));
-    return XmlFiles::save(directory + QStringLiteral("/rdmschedule.xml"), document);
-}
-
 bool RdmDeviceData::addDevice(const QString& uidText, RdmDevice* device)
 {
     if (!device)

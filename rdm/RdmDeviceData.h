@@ -11,9 +11,13 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+class NetworkDeviceData;
 class QDomDocument;
+class RdmContainer;
+class RdmControl;
 class RdmDevice;
 class RdmNodePortTable;
 class RdmRequest;
@@ -30,9 +34,21 @@ public:
     XmlFiles::LoadResult LoadRdmScheduleData(const QString& directory);
     bool saveRdmScheduleData(const QString& directory);
     QDomElement writeRdmData(QDomDocument& document);
+    // What loading the schedule needs: the device tree its devices' nodes
+    // are found in, the controller asked for their device information (none:
+    // nothing is asked) and the catalogue of their model texts (none: the
+    // application's).
+    void setNetworkDeviceData(NetworkDeviceData* networkDeviceData);
+    void setRdmControl(RdmControl* control);
+    void setCatalogue(RdmContainer* catalogue);
 
 signals:
     void rdmDeviceDataCleared();
+
+private:
+    NetworkDeviceData* m_networkDeviceData = nullptr;
+    QPointer<RdmControl> m_rdmControl;
+    RdmContainer* m_catalogue = nullptr;
 
     // ---- Devices by UID text and in display order, and the sensor poll list ----
 public:

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDomDocument;
+class QDomElement;
 class RdmDevice;
 class RdmSubDevice;
 
@@ -84,6 +86,11 @@ public:
     void setRequestedTiming(quint8 value) { m_requestedTiming = value; }
 
     static constexpr int StartCodeFilterBytes = 32;
+
+    // The schedule file's "Endpoint" element with one "device" child per
+    // listed responder; reading lists exactly those responders.
+    QDomElement writeXml(QDomDocument& document) const;
+    void readXml(const QDomElement& element);
 
 signals:
     void endpointUpdated(quint16 id);

@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class QDomDocument;
+class QDomElement;
 class RdmContainer;
 class RdmDimmerInfo;
 class RdmDmxModeInfo;
@@ -224,6 +226,11 @@ public:
         else
             m_overflowParts.remove(pid);
     }
+
+    // The schedule file: the common attributes and children of an "RdmDevice"
+    // or "RdmSubDevice" element. Reading creates no sub-devices.
+    void writeXml(QDomDocument& document, QDomElement& element) const;
+    void readXml(const QDomElement& element);
 
 signals:
     void rdmDeviceUpdated(RdmSubDevice* subDevice);

@@ -27,13 +27,6 @@ quint64 modelKeyOf(const QDomElement& element)
     return unsignedAttribute(element, QStringLiteral("id"));
 }
 
-QDomElement appendElement(QDomDocument& document, QDomElement& parent, const QString& tag)
-{
-    QDomElement element = document.createElement(tag);
-    parent.appendChild(element);
-    return element;
-}
-
 QDomElement appendModelList(QDomDocument& document, QDomElement& section, const QString& tag,
                             quint64 modelKey)
 {

@@ -30,13 +30,6 @@ namespace {
 // Sub-device numbers of E1.20 run from 1 to 512.
 constexpr int maxSubDeviceNumber = 512;
 
-QDomElement appendElement(QDomDocument& document, QDomElement& parent, const QString& tag)
-{
-    QDomElement element = document.createElement(tag);
-    parent.appendChild(element);
-    return element;
-}
-
 // The attribute as a number; fallback only when it is missing (a malformed
 // value reads as 0).
 quint64 number(const QDomElement& element, const char* name, quint64 fallback = 0)

@@ -37,6 +37,13 @@ QString xmlSafe(const QString& text)
     return result;
 }
 
+QDomElement appendElement(QDomDocument& document, QDomElement& parent, const QString& tag)
+{
+    QDomElement element = document.createElement(tag);
+    parent.appendChild(element);
+    return element;
+}
+
 void forEachChild(const QDomElement& parent, const QString& tag,
                   const std::function<void(const QDomElement&)>& visit)
 {

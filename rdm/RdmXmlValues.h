@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDomDocument>
 #include <QDomElement>
 #include <QString>
 
@@ -19,6 +20,9 @@ qint64 signedAttribute(const QDomElement& element, const QString& name);
 // other than tab, line feed and carriage return, lone surrogates, U+FFFE and
 // U+FFFF), which would make the written file unreadable.
 QString xmlSafe(const QString& text);
+
+// A new element named tag, appended to parent.
+QDomElement appendElement(QDomDocument& document, QDomElement& parent, const QString& tag);
 
 // Calls visit for each child element of parent named tag, in document order.
 void forEachChild(const QDomElement& parent, const QString& tag,

@@ -2,6 +2,7 @@
 
 #include "ArtNetDeviceData.h"
 #include "ArtNetProtocol.h"
+#include "DeviceIconCache.h"
 #include "DeviceProductTable.h"
 
 #include "NetworkDeviceData.h"
@@ -9,7 +10,6 @@
 #include "ZarbNode.h"
 
 #include <QCoreApplication>
-#include <QIcon>
 #include <QStringList>
 
 #include <algorithm>
@@ -110,7 +110,7 @@ QVariant NetworkDevice::data(int column, int role) const
     if (role == Qt::DisplayRole && column == 1)
         return infoText();
     if (role == Qt::DecorationRole && column == 0)
-        return QIcon(statusIconName());
+        return cachedDeviceIcon(statusIconName());
     if (role == Qt::ToolTipRole && column == 0) {
         if (DeviceProductTable::find(m_productId))
             return DeviceProductTable::toolTip(m_productId);

@@ -1,5 +1,6 @@
 #include "NetworkPeer.h"
 
+#include "DeviceIconCache.h"
 #include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "NodeFactory.h"
@@ -7,7 +8,6 @@
 
 #include <QDebug>
 #include <QDesktopServices>
-#include <QIcon>
 #include <QMetaObject>
 #include <QStringList>
 #include <QUrl>
@@ -218,7 +218,7 @@ QVariant NetworkPeer::data(int column, int role) const
 {
     if (role == Qt::DecorationRole && column == 0) {
         if (m_node && m_node->isConnected())
-            return QIcon(QStringLiteral(":/device_icon/check.png"));
+            return cachedDeviceIcon(QStringLiteral(":/device_icon/check.png"));
         return QVariant();
     }
     if (role != Qt::DisplayRole)

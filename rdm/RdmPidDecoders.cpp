@@ -1000,6 +1000,8 @@ void RdmControl::decodeEndpointResponders(const RdmResponse& r, RdmDevice* devic
     const int maximum = draft ? 202 : 198;
     if (!pdlBetween(r, device, first, maximum, maximum) || !sub)
         return;
+    // The endpoint table of this sub-device shows the responders found behind it.
+    getRdmEndpointTreeModel(device, sub);
     RdmEndpointInfo* info = sub->endpoint(r.u16(0));
     if (!info)
         return;

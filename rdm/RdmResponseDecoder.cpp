@@ -3,13 +3,11 @@
 // single parameters are in RdmPidDecoders.cpp.
 #include "RdmControl.h"
 
-#include "Preferences.h"
 #include "RdmContainer.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
 #include "RdmResponse.h"
 
-#include <QDateTime>
 #include <QDebug>
 
 #include <cstring>
@@ -63,20 +61,7 @@ QString RdmControl::lengthErrorText(int expected, int received)
 
 QString RdmControl::responseLogText(const ArtRdm& packet, RdmDevice* device) const
 {
-    const RdmResponse response(packet);
-    RdmContainer* catalogue = device ? device->catalogue() : nullptr;
-    const QString pidName = catalogue ? catalogue->pidName(response.pid()) : tr("Unknown");
-    const QString commandText =
-        catalogue ? catalogue->commandClassText(response.commandClass()) : tr("Unknown");
-    return QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss")) +
-           QStringLiteral("<br/>") +
-           QStringLiteral("UID: %1<br/>").arg(device ? device->uid() : tr("Undefined")) +
-           QStringLiteral("PID: 0x%1  ->  %2<br/>")
-               .arg(response.pid(), 4, 16, QLatin1Char('0'))
-               .arg(pidName) +
-           QStringLiteral("CMD: 0x%1  ->  %2<br/>")
-               .arg(response.commandClass(), 2, 16, QLatin1Char('0'))
-               .arg(commandText);
+    return rdmLogText(packet.RdmPacket, device);
 }
 
 void RdmControl::reportLengthError(const RdmResponse& response, RdmDevice* device, int expected)
@@ -209,9 +194,7 @@ bool RdmControl::acceptForeignDestination(const RdmResponse& response, RdmDevice
     if (response.responseType() == RdmResponse::Ack && response.isGet()) {
         if (response.pid() != PidDeviceInfo)
             return true;
-        return Preferences::instance()
-            ->getPref(QStringLiteral("Rdm"), QStringLiteral("RdmGeneralPref"), QStringLiteral("ignoreDuid"))
-            .toBool();
+        return m_ignoreDuid;
     }
     return response.responseType() == RdmResponse::NackReason && response.pdl() == 2 && response.u16(0) == 0;
 }

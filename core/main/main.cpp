@@ -56,9 +56,10 @@ int main(int argc, char* argv[])
     }
 
     // The program asks Qt for no network configurations; without this Qt's bearer thread would
-    // poll every interface every ten seconds for as long as the program runs.
+    // poll every interface every ten seconds for as long as the program runs. The longest timer
+    // interval rather than "off" (-1), which Qt warns about at every start.
     if (!qEnvironmentVariableIsSet("QT_BEARER_POLL_TIMEOUT"))
-        qputenv("QT_BEARER_POLL_TIMEOUT", "-1");
+        qputenv("QT_BEARER_POLL_TIMEOUT", "2147483647");
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(device_tree);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);

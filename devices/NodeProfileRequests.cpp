@@ -4,7 +4,6 @@
 #include "WebInterfaceSignIn.h"
 
 #include <QAuthenticator>
-#include <QDebug>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -105,12 +104,8 @@ void NodeProfileRequests::handleReply(QNetworkReply* reply)
     const auto kind = static_cast<Kind>(kindValue);
     if (kind == Ping)
         return;
-    if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "NodeProfileList: request failed" << WebInterfaceSignIn::loggable(reply->url())
-                 << reply->error();
-        reportNoReply();
+    if (reportIfFailed(reply, "NodeProfileList: request failed"))
         return;
-    }
     const QByteArray body = reply->readAll();
     switch (kind) {
     case ProfileList: {

@@ -4,7 +4,6 @@
 #include "WebInterfaceSignIn.h"
 
 #include <QAuthenticator>
-#include <QDebug>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -43,12 +42,8 @@ void OrvinodeProfileRequests::handleReply(QNetworkReply* reply)
 {
     if (kindOf(reply) != firmwareUpload)
         return;
-    if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "OrvinodeProfileList: upload failed" << WebInterfaceSignIn::loggable(reply->url())
-                 << reply->error();
-        reportNoReply();
+    if (reportIfFailed(reply, "OrvinodeProfileList: upload failed"))
         return;
-    }
     reportUpdatingFirmware();
     emit updateLog(reply->readAll(), false);
 }

@@ -4,7 +4,6 @@
 #include "WebInterfaceSignIn.h"
 
 #include <QAuthenticator>
-#include <QDebug>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -110,12 +109,8 @@ void QuellonProfileRequests::handleReply(QNetworkReply* reply)
     const auto kind = static_cast<Kind>(kindValue);
     if (kind == Ping)
         return;
-    if (reply->error() != QNetworkReply::NoError) {
-        qDebug() << "QuellonProfileList: request failed" << WebInterfaceSignIn::loggable(reply->url())
-                 << reply->error();
-        reportNoReply();
+    if (reportIfFailed(reply, "QuellonProfileList: request failed"))
         return;
-    }
     const QByteArray body = reply->readAll();
     switch (kind) {
     case ProtectState: {

@@ -4,6 +4,7 @@
 #include "WebInterfaceSignIn.h"
 
 #include <QAuthenticator>
+#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -79,4 +80,13 @@ void WebToolRequests::reportUpdatingFirmware()
 void WebToolRequests::reportNoReply()
 {
     emit updateLog(WebFormParts::noReplyText(), true);
+}
+
+bool WebToolRequests::reportIfFailed(QNetworkReply* reply, const char* what)
+{
+    if (reply->error() == QNetworkReply::NoError)
+        return false;
+    qDebug() << what << WebInterfaceSignIn::loggable(reply->url()) << reply->error();
+    reportNoReply();
+    return true;
 }

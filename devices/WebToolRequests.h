@@ -46,6 +46,9 @@ protected:
     void reportUploadingFirmware();
     void reportUpdatingFirmware();
     void reportNoReply();
+    // True, with a debug line (what, the URL without credentials, the error) and the no-reply
+    // text for the operator, when the reply failed.
+    bool reportIfFailed(QNetworkReply* reply, const char* what);
 
 private:
     void managerFinished(QNetworkReply* reply);

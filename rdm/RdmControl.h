@@ -354,7 +354,6 @@ signals:
     void rideRororPushedButtonAck(quint16 state, RdmDevice* device);
 
 private:
-    QString responseLogText(const ArtRdm& packet, RdmDevice* device) const;
     void reportLengthError(const RdmResponse& response, RdmDevice* device, int expected);
     // Length rules of the decoders; each logs a length error when the rule fails.
     bool pdlAtLeast(const RdmResponse& response, RdmDevice* device, int minimum);

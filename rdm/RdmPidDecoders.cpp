@@ -234,7 +234,7 @@ bool RdmControl::decodeGet(const RdmResponse& r, RdmDevice* device, RdmSubDevice
             if (r.u16(2) == 0xFFFF)
                 emit sendRdmErrorMsg(
                     QStringLiteral("%1%2").arg(
-                        responseLogText(r.packet(), device),
+                        rdmLogText(r.packet().RdmPacket, device),
                         tr("sub-devices are not currently linearly addressed as a contiguous block")),
                     2);
             else
@@ -588,7 +588,7 @@ bool RdmControl::decodeUrl(const RdmResponse& r, RdmDevice* device, RdmSubDevice
     if (url.size() > MaxUrlLength) {
         keep(QString());
         emit sendRdmErrorMsg(
-            QStringLiteral("%1%2").arg(responseLogText(r.packet(), device),
+            QStringLiteral("%1%2").arg(rdmLogText(r.packet().RdmPacket, device),
                                        tr("URL longer than %1 characters, dropped").arg(MaxUrlLength)),
             2);
         return false;
@@ -632,9 +632,9 @@ void RdmControl::decodeStatusIdDescription(const RdmResponse& r, RdmDevice* devi
     // The answer carries only the text: the id is the one its request asked for.
     const quint16 id = device->takeStatusIdOfTransaction(r.transactionNumber());
     if (id == 0) {
-        emit sendRdmErrorMsg(
-            tr("%1Status id description that no request asked for").arg(responseLogText(r.packet(), device)),
-            1);
+        emit sendRdmErrorMsg(tr("%1Status id description that no request asked for")
+                                 .arg(rdmLogText(r.packet().RdmPacket, device)),
+                             1);
         return;
     }
     RdmContainer* catalogue = device->catalogue();
@@ -686,7 +686,7 @@ void RdmControl::decodeParameterDescription(const RdmResponse& r, RdmDevice* dev
         catalogue ? catalogue->paramDescription(device->modelKey(), pid) : nullptr;
     if (!description) {
         emit sendRdmErrorMsg(tr("%1Received Parameter description of unknown PID: %2")
-                                 .arg(responseLogText(r.packet(), device))
+                                 .arg(rdmLogText(r.packet().RdmPacket, device))
                                  .arg(pid),
                              1);
         return;
@@ -759,7 +759,7 @@ void RdmControl::decodeDeviceInfo(const RdmResponse& r, RdmDevice* device, RdmSu
     if (subDevices > MaxSubDevices) {
         emit sendRdmErrorMsg(
             QStringLiteral("%1%2").arg(
-                responseLogText(r.packet(), device),
+                rdmLogText(r.packet().RdmPacket, device),
                 tr("Sub-device count %1 above %2, taken as %2").arg(subDevices).arg(MaxSubDevices)),
             2);
         subDevices = MaxSubDevices;
@@ -1097,7 +1097,7 @@ void RdmControl::decodeCustomPid(const RdmResponse& r, RdmDevice* device, RdmSub
     const RdmParamDescription* description =
         catalogue ? catalogue->paramDescription(device->modelKey(), r.pid()) : nullptr;
     if (!description) {
-        emit sendRdmErrorMsg(tr("%1Unknown custom PID").arg(responseLogText(r.packet(), device)), 2);
+        emit sendRdmErrorMsg(tr("%1Unknown custom PID").arg(rdmLogText(r.packet().RdmPacket, device)), 2);
         return;
     }
     if (r.pdl() > description->maxPdl()) {

@@ -47,7 +47,7 @@ bool RdmControl::checksumOk(const ArtRdm& packet)
     if (carried == computed)
         return true;
     emit sendRdmErrorMsg(tr("%1Incorrect checkum 0x%2, expected 0x%3")
-                             .arg(responseLogText(packet, nullptr))
+                             .arg(rdmLogText(packet.RdmPacket, nullptr))
                              .arg(carried, 4, 16, QLatin1Char(' '))
                              .arg(computed, 4, 16, QLatin1Char(' ')),
                          2);
@@ -59,16 +59,11 @@ QString RdmControl::lengthErrorText(int expected, int received)
     return tr("Invalid packet data length %1, expected %2 (max)").arg(received).arg(expected);
 }
 
-QString RdmControl::responseLogText(const ArtRdm& packet, RdmDevice* device) const
-{
-    return rdmLogText(packet.RdmPacket, device);
-}
-
 void RdmControl::reportLengthError(const RdmResponse& response, RdmDevice* device, int expected)
 {
     // A wrong PROXIED_DEVICE_COUNT length has a level of its own.
     const uchar level = response.pid() == 0x0011 ? 3 : 2;
-    emit sendRdmErrorMsg(QStringLiteral("%1%2").arg(responseLogText(response.packet(), device),
+    emit sendRdmErrorMsg(QStringLiteral("%1%2").arg(rdmLogText(response.packet().RdmPacket, device),
                                                     lengthErrorText(expected, response.pdl())),
                          level);
 }
@@ -109,7 +104,7 @@ void RdmControl::processArtRdm(const ArtRdm& packet, const QHostAddress&, ushort
     // fails the checksum.
     if (response.messageLength() < 24 || response.pdl() != response.messageLength() - 24) {
         emit sendRdmErrorMsg(QStringLiteral("%1%2").arg(
-                                 responseLogText(packet, nullptr),
+                                 rdmLogText(packet.RdmPacket, nullptr),
                                  lengthErrorText(qMax(0, response.messageLength() - 24), response.pdl())),
                              2);
         return;
@@ -130,7 +125,7 @@ void RdmControl::processArtRdm(const ArtRdm& packet, const QHostAddress&, ushort
     const quint8 expected = device->expectedTransactionNumber();
     if (response.transactionNumber() != expected) {
         emit sendRdmErrorMsg(tr("%1Unexpected transaction no %2, expected %3")
-                                 .arg(responseLogText(packet, device))
+                                 .arg(rdmLogText(packet.RdmPacket, device))
                                  .arg(response.transactionNumber())
                                  .arg(expected),
                              1);
@@ -182,7 +177,7 @@ void RdmControl::processArtRdm(const ArtRdm& packet, const QHostAddress&, ushort
 bool RdmControl::acceptForeignDestination(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub)
 {
     emit sendRdmErrorMsg(tr("%1Unexpected DUID, not equal to this controller UID")
-                             .arg(responseLogText(response.packet(), device)),
+                             .arg(rdmLogText(response.packet().RdmPacket, device)),
                          1);
     if (response.responseType() == RdmResponse::Ack && response.isSet()) {
         // Another controller's SET, or ours answered elsewhere: not taken as done.
@@ -207,7 +202,7 @@ void RdmControl::handleAckTimer(const RdmResponse& response, RdmDevice* device, 
     if (counter->ackTimerCount() >= AckTimerLimit) {
         emit sendRdmErrorMsg(
             QStringLiteral("%1%2").arg(
-                responseLogText(response.packet(), device),
+                rdmLogText(response.packet().RdmPacket, device),
                 tr("Unexpected large number of ACK_TIMER count: %1").arg(counter->ackTimerCount())),
             2);
         return;
@@ -229,7 +224,7 @@ void RdmControl::handleNack(const RdmResponse& response, RdmDevice* device)
     const quint16 reason = response.u16(0);
     RdmContainer* catalogue = device->catalogue();
     emit sendRdmErrorMsg(tr("%1Nack with reason: %2")
-                             .arg(responseLogText(response.packet(), device))
+                             .arg(rdmLogText(response.packet().RdmPacket, device))
                              .arg(catalogue ? catalogue->nackReasonText(reason) : QString::number(reason)),
                          1);
     if (response.pid() == PidLockState)
@@ -249,7 +244,7 @@ bool RdmControl::countOverflow(const RdmResponse& response, RdmDevice* device, R
     if (parts <= OverflowLimit)
         return true;
     emit sendRdmErrorMsg(QStringLiteral("%1%2").arg(
-                             responseLogText(response.packet(), device),
+                             rdmLogText(response.packet().RdmPacket, device),
                              tr("More than %1 ACK_OVERFLOW parts in a row, data dropped").arg(OverflowLimit)),
                          2);
     return false;

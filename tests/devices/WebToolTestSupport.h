@@ -12,8 +12,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
@@ -101,4 +103,28 @@ inline QString writeTestFile(const QTemporaryDir& directory, const QString& name
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         return QString();
     return file.fileName();
+}
+
+// The texts of a list's rows, top to bottom.
+inline QStringList rowTexts(const QListWidget* list)
+{
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts << list->item(row)->text();
+    return texts;
+}
+
+// The texts of updateLog, "!" in front of those meant for display.
+inline QStringList logTexts(const QSignalSpy& spy)
+{
+    QStringList texts;
+    for (const QList<QVariant>& call : spy)
+        texts << (call.at(1).toBool() ? QStringLiteral("!") : QString()) +
+                     QString::fromUtf8(call.at(0).toByteArray());
+    return texts;
+}
+
+inline QPushButton* button(QWidget* window, const char* name)
+{
+    return window->findChild<QPushButton*>(QLatin1String(name));
 }

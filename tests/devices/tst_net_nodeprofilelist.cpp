@@ -56,29 +56,6 @@ QHostAddress nextAddress()
     return QHostAddress(QStringLiteral("127.0.0.%1").arg(++last));
 }
 
-QStringList rowTexts(const QListWidget* list)
-{
-    QStringList texts;
-    for (int row = 0; row < list->count(); ++row)
-        texts << list->item(row)->text();
-    return texts;
-}
-
-// The texts of updateLog, "!" in front of those meant for display.
-QStringList logTexts(const QSignalSpy& spy)
-{
-    QStringList texts;
-    for (const QList<QVariant>& call : spy)
-        texts << (call.at(1).toBool() ? QStringLiteral("!") : QString()) +
-                     QString::fromUtf8(call.at(0).toByteArray());
-    return texts;
-}
-
-QPushButton* button(QWidget* window, const char* name)
-{
-    return window->findChild<QPushButton*>(QLatin1String(name));
-}
-
 OrvinetDetect detectRecord(quint8 productId, quint8 lastMacByte)
 {
     OrvinetDetect record;

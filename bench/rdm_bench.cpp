@@ -125,7 +125,8 @@ int runQueuesOnly()
     const int ports = registry.portQueueCount();
     const int filed = registry.pendingRequestCount();
 
-    // Tick until empty, as the request-pool timer does (200 ms apart).
+    // Tick until empty, as the request-pool timer does (200 ms apart): each request taken gets its
+    // checksum and is marked as sent.
     int ticks = 0;
     int sent = 0;
     qint64 fullTickCpu = 0;
@@ -135,6 +136,7 @@ int runQueuesOnly()
         const QList<RdmRequest*> taken = registry.takeDueRequests();
         for (RdmRequest* request : taken) {
             RdmRequest::writeChecksum(request->packet());
+            registry.requestLeft(*request);
             delete request;
         }
         registry.pendingRequestCount();
@@ -156,6 +158,7 @@ int runQueuesOnly()
             registry.enqueueRequest(devices[size_t(q)], getRequest(0x0060), (tick + q) % 3 == 0, true);
         for (RdmRequest* request : registry.takeDueRequests()) {
             RdmRequest::writeChecksum(request->packet());
+            registry.requestLeft(*request);
             delete request;
         }
         now += 200;

@@ -21,6 +21,7 @@ class RdmControl;
 class RdmDevice;
 class RdmNodePortTable;
 class RdmRequest;
+class RdmRequestQueue;
 
 // Registry of the discovered RDM devices and their outgoing request queues.
 class RdmDeviceData : public QObject
@@ -101,6 +102,9 @@ public:
     // for callers that pass the time of their tick; the monotonic clock decides.
     QList<RdmRequest*> takeDueRequests();
     QList<RdmRequest*> takeDueRequests(const QDateTime& now);
+    // A request taken from a port queue has just been sent: a wait it imposes on its port (the
+    // hold after SUPPORTED_PARAMETERS) counts from now, however late in the tick it left.
+    void requestLeft(const RdmRequest& request);
     // Destroys every table with its queues and waiting requests.
     void clearRequestTables();
     // A request for the device still waits in its port queue.
@@ -110,7 +114,18 @@ private:
     // Destroys the waiting requests for a device (compared by address: it may be mid-destruction).
     void purgeRequests(const void* device);
 
+    static quint64 portQueueKey(quint32 ipv4Address, quint16 universe, quint8 port)
+    {
+        return quint64(ipv4Address) << 24 | quint64(universe) << 8 | port;
+    }
+    RdmRequestQueue* findPortQueue(quint32 ipv4Address, quint16 universe, quint8 port) const;
+
     QHash<quint32, RdmNodePortTable*> m_requestTables; // by IPv4 address
+    // Every port queue of the tables by node, universe and port, found in one look-up; the one
+    // filed into last is remembered, as requests come in runs for one device.
+    QHash<quint64, RdmRequestQueue*> m_portQueues;
+    quint64 m_lastPortQueueKey = 0;
+    RdmRequestQueue* m_lastPortQueue = nullptr;
     Clock m_clock = &ArtNetDeviceData::monotonicMs;
     // ---- end of request queues ----
 

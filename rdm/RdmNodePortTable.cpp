@@ -12,12 +12,13 @@ RdmNodePortTable::~RdmNodePortTable()
     qDeleteAll(m_universes);
 }
 
-void RdmNodePortTable::enqueue(quint16 universe, quint8 port, RdmRequest* request, bool front)
+RdmRequestQueue* RdmNodePortTable::enqueue(quint16 universe, quint8 port, const ArtRdm& packet,
+                                           RdmDevice* device, bool pidFilter, bool front)
 {
     RdmUniverseQueues*& queues = m_universes[universe];
     if (!queues)
         queues = new RdmUniverseQueues(universe, m_clock);
-    queues->enqueue(port, request, front);
+    return queues->enqueue(port, packet, device, pidFilter, m_nodeIpv4, front);
 }
 
 void RdmNodePortTable::broadcast(RdmRequest& request, bool front)

@@ -18,7 +18,10 @@ public:
     RdmNodePortTable& operator=(const RdmNodePortTable&) = delete;
 
     const QHostAddress& nodeAddress() const { return m_nodeAddress; }
-    void enqueue(quint16 universe, quint8 port, RdmRequest* request, bool front);
+    // Files a copy of the packet, addressed to this node, in the queue of that universe and port
+    // (created on first use); returns that queue.
+    RdmRequestQueue* enqueue(quint16 universe, quint8 port, const ArtRdm& packet, RdmDevice* device,
+                             bool pidFilter, bool front);
     // The template is addressed to this node and copied to every port queue of every universe.
     void broadcast(RdmRequest& request, bool front);
     int requestCount() const;

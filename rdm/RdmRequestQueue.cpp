@@ -4,6 +4,9 @@
 #include "RdmDevice.h"
 #include "RdmRequest.h"
 
+#include <cstddef>
+#include <cstring>
+
 namespace {
 const quint16 PidSupportedParameters = 0x0050;
 const quint16 PidStatusIdDescription = 0x0031;
@@ -11,24 +14,51 @@ const quint16 PidStatusIdDescription = 0x0031;
 // device are judged.
 const quint32 SupportedParametersHoldMs = 100;
 const quint32 SubDeviceEntry = 0x10000;
+const int Message = int(offsetof(ArtRdm, RdmPacket));
+// Storage a queue keeps once it is empty; what a burst needed beyond it is given back.
+const size_t KeptCapacity = 4096;
+
+// A big-endian 16-bit field of a packed packet; bytes beyond the packed ones are zero.
+quint16 fieldAt(const quint8* bytes, int size, int index)
+{
+    const quint8 high = index < size ? bytes[index] : 0;
+    const quint8 low = index + 1 < size ? bytes[index + 1] : 0;
+    return quint16(high << 8 | low);
+}
+
+void append(std::vector<quint8>& to, const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const quint8*>(data);
+    to.insert(to.end(), bytes, bytes + size);
+}
 } // namespace
 
-RdmRequestQueue::RdmRequestQueue(quint8 port, Clock clock)
-    : m_port(port), m_clock(std::move(clock)), m_nextSend(m_clock())
+RdmRequestQueue::RdmRequestQueue(quint16 universe, quint8 port, Clock clock)
+    : m_universe(universe), m_port(port), m_clock(std::move(clock)), m_nextSend(m_clock())
 {
 }
 
-RdmRequestQueue::~RdmRequestQueue()
+void RdmRequestQueue::enqueue(const ArtRdm& packet, RdmDevice* device, bool pidFilter, quint32 ipv4Address,
+                              bool front)
 {
-    qDeleteAll(m_requests);
+    Head head{};
+    head.device = device;
+    head.address = ipv4Address;
+    head.size = quint16(RdmRequest::packedSize(packet));
+    head.pidFilter = pidFilter;
+    if (front) {
+        append(m_front, &packet, head.size);
+        append(m_front, &head, sizeof head);
+    } else {
+        append(m_back, &head, sizeof head);
+        append(m_back, &packet, head.size);
+    }
+    ++m_count;
 }
 
-void RdmRequestQueue::enqueue(RdmRequest* request, bool front)
+void RdmRequestQueue::enqueue(const RdmRequest& request, bool front)
 {
-    if (front)
-        m_requests.prepend(request);
-    else
-        m_requests.append(request);
+    enqueue(request.packet(), request.device(), request.pidFilter(), request.ipv4Address(), front);
 }
 
 void RdmRequestQueue::holdOff(quint32 milliseconds)
@@ -36,20 +66,77 @@ void RdmRequestQueue::holdOff(quint32 milliseconds)
     m_nextSend = m_clock() + milliseconds;
 }
 
+RdmRequestQueue::Record RdmRequestQueue::frontRecordAt(size_t end) const
+{
+    Record record;
+    std::memcpy(&record.head, m_front.data() + end - sizeof(Head), sizeof(Head));
+    record.bytes = m_front.data() + end - sizeof(Head) - record.head.size;
+    return record;
+}
+
+RdmRequestQueue::Record RdmRequestQueue::backRecordAt(size_t start) const
+{
+    Record record;
+    std::memcpy(&record.head, m_back.data() + start, sizeof(Head));
+    record.bytes = m_back.data() + start + sizeof(Head);
+    return record;
+}
+
+RdmRequestQueue::Record RdmRequestQueue::headRecord() const
+{
+    return m_front.empty() ? backRecordAt(m_backRead) : frontRecordAt(m_front.size());
+}
+
+void RdmRequestQueue::dropHeadRecord()
+{
+    if (!m_front.empty()) {
+        m_front.resize(m_front.size() - sizeof(Head) - frontRecordAt(m_front.size()).head.size);
+    } else {
+        m_backRead += sizeof(Head) + backRecordAt(m_backRead).head.size;
+        if (m_backRead == m_back.size()) {
+            m_back.clear();
+            m_backRead = 0;
+        } else if (m_backRead >= KeptCapacity && 2 * m_backRead >= m_back.size()) {
+            // What has left goes once it is half the buffer: each byte moves at most once on average.
+            m_back.erase(m_back.begin(), m_back.begin() + std::ptrdiff_t(m_backRead));
+            m_backRead = 0;
+        }
+    }
+    if (--m_count == 0)
+        releaseStorage();
+}
+
+void RdmRequestQueue::releaseStorage()
+{
+    if (m_front.capacity() > KeptCapacity)
+        std::vector<quint8>().swap(m_front);
+    if (m_back.capacity() > KeptCapacity)
+        std::vector<quint8>().swap(m_back);
+    m_front.clear();
+    m_back.clear();
+    m_backRead = 0;
+}
+
 RdmRequest* RdmRequestQueue::takeNextDue(qint64 now)
 {
-    while (!m_requests.isEmpty() && now >= m_nextSend) {
-        RdmRequest* request = m_requests.takeFirst();
-        if (request->pid() == PidSupportedParameters)
+    while (m_count > 0 && now >= m_nextSend) {
+        const Record record = headRecord();
+        const quint16 pid = fieldAt(record.bytes, record.head.size, Message + 20);
+        const quint16 subDevice = fieldAt(record.bytes, record.head.size, Message + 17);
+        if (pid == PidSupportedParameters)
             holdOff(SupportedParametersHoldMs);
-        if (!passesFilter(*request)) {
-            delete request;
+        if (!passesFilter(record.head, pid, subDevice)) {
+            dropHeadRecord();
             continue;
         }
+        auto* request = new RdmRequest(record.bytes, record.head.size, record.head.device,
+                                       record.head.pidFilter, record.head.address);
+        dropHeadRecord();
+        request->setQueue(m_universe, m_port);
         request->setTransactionNumber(m_transactionCounter);
         if (RdmDevice* device = request->device()) {
             device->setExpectedTransactionNumber(m_transactionCounter);
-            if (request->pid() == PidStatusIdDescription && request->parameterDataLength() >= 2)
+            if (pid == PidStatusIdDescription && request->parameterDataLength() >= 2)
                 device->setStatusIdOfTransaction(
                     m_transactionCounter,
                     quint16(request->packet().RdmPacket[23] << 8 | request->packet().RdmPacket[24]));
@@ -60,13 +147,17 @@ RdmRequest* RdmRequestQueue::takeNextDue(qint64 now)
     return nullptr;
 }
 
-bool RdmRequestQueue::passesFilter(const RdmRequest& request)
+void RdmRequestQueue::requestLeft(const RdmRequest& request)
 {
-    if (!request.pidFilter())
+    if (request.pid() == PidSupportedParameters)
+        m_nextSend = qMax(m_nextSend, m_clock() + SupportedParametersHoldMs);
+}
+
+bool RdmRequestQueue::passesFilter(const Head& head, quint16 pid, quint16 subDevice)
+{
+    if (!head.pidFilter)
         return true;
-    const quint16 pid = request.pid();
-    const quint16 subDevice = request.subDevice();
-    const RdmDevice* device = request.device();
+    const RdmDevice* device = head.device;
     const RdmContainer* catalogue = device ? device->catalogue() : nullptr;
     if (subDevice == 0 && catalogue && catalogue->isMandatoryPid(pid))
         return true;
@@ -79,24 +170,58 @@ bool RdmRequestQueue::passesFilter(const RdmRequest& request)
 
 bool RdmRequestQueue::holds(const RdmDevice* device) const
 {
-    for (const RdmRequest* request : m_requests) {
-        if (request->device() == device)
+    for (size_t end = m_front.size(); end > 0;) {
+        const Record record = frontRecordAt(end);
+        if (record.head.device == device)
             return true;
+        end -= sizeof(Head) + record.head.size;
+    }
+    for (size_t start = m_backRead; start < m_back.size();) {
+        const Record record = backRecordAt(start);
+        if (record.head.device == device)
+            return true;
+        start += sizeof(Head) + record.head.size;
     }
     return false;
 }
 
 int RdmRequestQueue::purge(const void* device)
 {
+    const auto kept = [device](const Record& record) {
+        return static_cast<const void*>(record.head.device) != device;
+    };
     int removed = 0;
-    for (auto it = m_requests.begin(); it != m_requests.end();) {
-        if (static_cast<const void*>((*it)->device()) == device) {
-            delete *it;
-            it = m_requests.erase(it);
+    // The front stack is read from its top; the records that stay are laid out again bottom first.
+    std::vector<std::pair<size_t, size_t>> frontKept;
+    for (size_t end = m_front.size(); end > 0;) {
+        const Record record = frontRecordAt(end);
+        const size_t start = end - sizeof(Head) - record.head.size;
+        if (kept(record))
+            frontKept.emplace_back(start, end);
+        else
             ++removed;
-        } else {
-            ++it;
-        }
+        end = start;
     }
+    std::vector<quint8> back;
+    for (size_t start = m_backRead; start < m_back.size();) {
+        const Record record = backRecordAt(start);
+        const size_t end = start + sizeof(Head) + record.head.size;
+        if (kept(record))
+            append(back, m_back.data() + start, end - start);
+        else
+            ++removed;
+        start = end;
+    }
+    if (removed == 0)
+        return 0;
+    std::vector<quint8> front;
+    for (auto it = frontKept.rbegin(); it != frontKept.rend(); ++it)
+        append(front, m_front.data() + it->first, it->second - it->first);
+    m_front.swap(front);
+    m_back.swap(back);
+    m_backRead = 0;
+    m_count -= removed;
+    if (m_count == 0)
+        releaseStorage();
     return removed;
 }

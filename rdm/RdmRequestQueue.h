@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ArtNetDeviceData.h"
+#include "ArtRdm.h"
 
-#include <QList>
+#include <vector>
 
 class RdmDevice;
 class RdmRequest;
@@ -15,33 +16,65 @@ public:
     // Milliseconds on a monotonic clock: a wall clock set back never stalls a port.
     using Clock = ArtNetDeviceData::Clock;
 
-    RdmRequestQueue(quint8 port, Clock clock);
-    ~RdmRequestQueue();
+    RdmRequestQueue(quint16 universe, quint8 port, Clock clock);
     RdmRequestQueue(const RdmRequestQueue&) = delete;
     RdmRequestQueue& operator=(const RdmRequestQueue&) = delete;
 
+    quint16 universe() const { return m_universe; }
     quint8 port() const { return m_port; }
     quint8 transactionCounter() const { return m_transactionCounter; }
-    int count() const { return m_requests.size(); }
+    int count() const { return m_count; }
     qint64 nextSend() const { return m_nextSend; }
 
-    // Takes ownership; front puts the request ahead of every waiting one.
-    void enqueue(RdmRequest* request, bool front);
+    // Files a copy of the packet for the device (may be null), sent to that IPv4 address; front
+    // puts it ahead of every waiting request.
+    void enqueue(const ArtRdm& packet, RdmDevice* device, bool pidFilter, quint32 ipv4Address, bool front);
+    void enqueue(const RdmRequest& request, bool front);
     void holdOff(quint32 milliseconds);
     // The next request that may leave at now (the caller owns it), or null. Requests that the
-    // PID filter rejects on the way are destroyed.
+    // PID filter rejects on the way are dropped.
     RdmRequest* takeNextDue(qint64 now);
+    // The request this queue handed out has just been sent: a wait it imposes on the port counts
+    // from now rather than from when it was taken.
+    void requestLeft(const RdmRequest& request);
     // A request for the device waits here.
     bool holds(const RdmDevice* device) const;
-    // Destroys the waiting requests for the device at that address; returns how many.
+    // Drops the waiting requests for the device at that address; returns how many.
     int purge(const void* device);
 
 private:
-    static bool passesFilter(const RdmRequest& request);
+    // Requests wait packed, without a heap object each: a record is a Head followed by the
+    // packet's first Head::size bytes (the rest of the packet is zero). Front-filed requests
+    // are stacked in m_front with their Head after the bytes, the head of the line last; the
+    // others follow in m_back in filing order from m_backRead.
+    struct Head
+    {
+        RdmDevice* device;
+        quint32 address;
+        quint16 size;
+        bool pidFilter;
+    };
+    struct Record
+    {
+        Head head;
+        const quint8* bytes;
+    };
 
+    static bool passesFilter(const Head& head, quint16 pid, quint16 subDevice);
+    // The record that ends at that offset of m_front, or starts at that offset of m_back.
+    Record frontRecordAt(size_t end) const;
+    Record backRecordAt(size_t start) const;
+    Record headRecord() const;
+    void dropHeadRecord();
+    void releaseStorage();
+
+    quint16 m_universe;
     quint8 m_port;
     quint8 m_transactionCounter = 0;
-    QList<RdmRequest*> m_requests;
+    int m_count = 0;
+    std::vector<quint8> m_front;
+    std::vector<quint8> m_back;
+    size_t m_backRead = 0;
     Clock m_clock;
     qint64 m_nextSend;
 };

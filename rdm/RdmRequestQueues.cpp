@@ -30,11 +30,29 @@ bool RdmDeviceData::enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool
         broadcastRequest(request, front);
         return true;
     }
-    RdmNodePortTable*& table = m_requestTables[device->nodeAddress().toIPv4Address()];
-    if (!table)
-        table = new RdmNodePortTable(device->nodeAddress(), m_clock);
-    table->enqueue(device->universe(), device->portNo(), new RdmRequest(packet, device, pidFilter), front);
+    const quint32 node = device->nodeAddress().toIPv4Address();
+    const quint64 key = portQueueKey(node, device->universe(), device->portNo());
+    if (m_lastPortQueue && key == m_lastPortQueueKey) {
+        m_lastPortQueue->enqueue(packet, device, pidFilter, node, front);
+        return true;
+    }
+    RdmRequestQueue*& queue = m_portQueues[key];
+    if (queue) {
+        queue->enqueue(packet, device, pidFilter, node, front);
+    } else {
+        RdmNodePortTable*& table = m_requestTables[node];
+        if (!table)
+            table = new RdmNodePortTable(device->nodeAddress(), m_clock);
+        queue = table->enqueue(device->universe(), device->portNo(), packet, device, pidFilter, front);
+    }
+    m_lastPortQueueKey = key;
+    m_lastPortQueue = queue;
     return true;
+}
+
+RdmRequestQueue* RdmDeviceData::findPortQueue(quint32 ipv4Address, quint16 universe, quint8 port) const
+{
+    return m_portQueues.value(portQueueKey(ipv4Address, universe, port), nullptr);
 }
 
 bool RdmDeviceData::broadcastRequest(RdmRequest& request, bool front)
@@ -49,9 +67,7 @@ bool RdmDeviceData::broadcastRequest(RdmRequest& request, bool front)
 void RdmDeviceData::holdOffQueue(const QHostAddress& node, quint16 universe, quint8 port,
                                  quint32 milliseconds)
 {
-    const RdmNodePortTable* table = m_requestTables.value(node.toIPv4Address(), nullptr);
-    const RdmUniverseQueues* queues = table ? table->universeQueues(universe) : nullptr;
-    if (RdmRequestQueue* queue = queues ? queues->portQueue(port) : nullptr)
+    if (RdmRequestQueue* queue = findPortQueue(node.toIPv4Address(), universe, port))
         queue->holdOff(milliseconds);
 }
 
@@ -85,8 +101,20 @@ QList<RdmRequest*> RdmDeviceData::takeDueRequests(const QDateTime&)
     return takeDueRequests();
 }
 
+void RdmDeviceData::requestLeft(const RdmRequest& request)
+{
+    // Looked up again: a listener to the send may have cleared the tables in between.
+    if (!request.hasQueue())
+        return;
+    if (RdmRequestQueue* queue =
+            findPortQueue(request.ipv4Address(), request.queueUniverse(), request.queuePort()))
+        queue->requestLeft(request);
+}
+
 void RdmDeviceData::clearRequestTables()
 {
+    m_lastPortQueue = nullptr;
+    m_portQueues.clear();
     qDeleteAll(m_requestTables);
     m_requestTables.clear();
 }
@@ -95,9 +123,8 @@ bool RdmDeviceData::hasWaitingRequest(const RdmDevice* device) const
 {
     if (!device)
         return false;
-    const RdmNodePortTable* table = m_requestTables.value(device->nodeAddress().toIPv4Address(), nullptr);
-    const RdmUniverseQueues* queues = table ? table->universeQueues(device->universe()) : nullptr;
-    const RdmRequestQueue* queue = queues ? queues->portQueue(device->portNo()) : nullptr;
+    const RdmRequestQueue* queue =
+        findPortQueue(device->nodeAddress().toIPv4Address(), device->universe(), device->portNo());
     return queue && queue->holds(device);
 }
 

@@ -12,24 +12,24 @@ RdmUniverseQueues::~RdmUniverseQueues()
     qDeleteAll(m_ports);
 }
 
-void RdmUniverseQueues::enqueue(quint8 port, RdmRequest* request, bool front)
+RdmRequestQueue* RdmUniverseQueues::enqueue(quint8 port, const ArtRdm& packet, RdmDevice* device,
+                                            bool pidFilter, quint32 ipv4Address, bool front)
 {
     RdmRequestQueue*& queue = m_ports[port];
     if (!queue)
-        queue = new RdmRequestQueue(port, m_clock);
-    queue->enqueue(request, front);
+        queue = new RdmRequestQueue(m_universe, port, m_clock);
+    queue->enqueue(packet, device, pidFilter, ipv4Address, front);
+    return queue;
 }
 
 void RdmUniverseQueues::copyToEveryPort(const RdmRequest& request, bool front)
 {
+    ArtRdm packet = request.packet();
+    packet.Net = quint8((m_universe >> 8) & 0x7F);
+    packet.Address = quint8(m_universe & 0xFF);
     for (RdmRequestQueue* queue : qAsConst(m_ports)) {
-        auto* copy = new RdmRequest(request.packet(), request.device(), false);
-        copy->setAddress(request.ipv4Address());
-        ArtRdm& packet = copy->packet();
         packet.RdmPacket[15] = queue->port();
-        packet.Net = quint8((m_universe >> 8) & 0x7F);
-        packet.Address = quint8(m_universe & 0xFF);
-        queue->enqueue(copy, front);
+        queue->enqueue(packet, request.device(), false, request.ipv4Address(), front);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -274,6 +275,96 @@ private slots:
         const auto taken = take();
         QCOMPARE(taken.size(), 1);
         QCOMPARE(taken.first()->address(), QHostAddress("127.0.0.2"));
+    }
+
+    void packetsLeaveAsFiled_data()
+    {
+        QTest::addColumn<int>("pdl");
+        QTest::addColumn<bool>("front");
+        QTest::addColumn<int>("strayByte"); // a non-zero byte the builder left after the message, or -1
+        QTest::newRow("no data") << 0 << false << -1;
+        QTest::newRow("no data, front") << 0 << true << -1;
+        QTest::newRow("231 bytes") << 231 << false << -1;
+        QTest::newRow("231 bytes, front") << 231 << true << -1;
+        QTest::newRow("stray byte at the end") << 4 << false << int(sizeof(ArtRdm)) - 1;
+        QTest::newRow("stray byte after the checksum") << 4 << true << 24 + 24 + 1 + 3;
+    }
+
+    void packetsLeaveAsFiled()
+    {
+        QFETCH(int, pdl);
+        QFETCH(bool, front);
+        QFETCH(int, strayByte);
+        RdmDevice* dev = device(m_nodeA, 1, 0, 1);
+        ArtRdm packet = request(0x8000);
+        packet.RdmPacket[1] = quint8(24 + pdl);
+        packet.RdmPacket[22] = quint8(pdl);
+        for (int i = 0; i < pdl; ++i)
+            packet.RdmPacket[23 + i] = quint8(0xA0 + i);
+        packet.Spare[3] = 0x5A;
+        auto* bytes = reinterpret_cast<quint8*>(&packet);
+        if (strayByte >= 0)
+            bytes[strayByte] = 0x77;
+        QVERIFY(m_registry->enqueueRequest(dev, packet, front, false));
+        const auto taken = take();
+        QCOMPARE(taken.size(), 1);
+        packet.RdmPacket[14] = 0; // the transaction number it left with
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(&taken.first()->packet()), sizeof(ArtRdm)),
+                 QByteArray(reinterpret_cast<const char*>(&packet), sizeof(ArtRdm)));
+        QCOMPARE(taken.first()->address(), QHostAddress("127.0.0.2"));
+        QCOMPARE(taken.first()->device(), dev);
+    }
+
+    void mixedFilingKeepsTheOrder()
+    {
+        // Front and tail requests of varying length for two devices of one port, some of them
+        // taken on the way and one device removed midway, against a plain list.
+        RdmDevice* a = device(m_nodeA, 1, 0, 1);
+        RdmDevice* b = device(m_nodeA, 1, 0, 2);
+        m_registry->addDevice(b->uid(), b);
+        QList<QPair<RdmDevice*, quint8>> expected; // head first
+        auto file = [&](RdmDevice* dev, quint8 marker, bool front) {
+            ArtRdm packet = request(0x0060, 0, 0x20, marker);
+            const int pdl = 1 + marker % 40;
+            packet.RdmPacket[1] = quint8(24 + pdl);
+            packet.RdmPacket[22] = quint8(pdl);
+            if (pdl > 1)
+                packet.RdmPacket[23 + pdl - 1] = 0xEE;
+            QVERIFY(m_registry->enqueueRequest(dev, packet, front, false));
+            if (front)
+                expected.prepend({dev, marker});
+            else
+                expected.append({dev, marker});
+        };
+        auto takeOne = [&] {
+            const auto taken = take();
+            QCOMPARE(taken.size(), 1);
+            QCOMPARE(taken.first()->device(), expected.first().first);
+            QCOMPARE(markerOf(taken.first().get()), expected.first().second);
+            const int pdl = taken.first()->parameterDataLength();
+            QCOMPARE(pdl, 1 + expected.first().second % 40);
+            expected.removeFirst();
+        };
+        for (int i = 0; i < 200; ++i) {
+            file(i % 3 || i > 120 ? a : b, quint8(i), i % 5 == 1 || i % 7 == 0);
+            if (i % 4 == 3)
+                takeOne();
+            if (QTest::currentTestFailed())
+                return;
+            if (i == 120) {
+                delete b;
+                expected.erase(
+                    std::remove_if(expected.begin(), expected.end(),
+                                   [b](const QPair<RdmDevice*, quint8>& e) { return e.first == b; }),
+                    expected.end());
+                QCOMPARE(m_registry->pendingRequestCount(), expected.size());
+            }
+        }
+        QCOMPARE(m_registry->pendingRequestCount(), expected.size());
+        while (!expected.isEmpty() && !QTest::currentTestFailed())
+            takeOne();
+        QVERIFY(take().isEmpty());
+        QCOMPARE(m_registry->pendingRequestCount(), 0);
     }
 
     void oversizeMessagesAreRefused_data()

@@ -182,7 +182,11 @@ void RdmControl::handleRdmPoolTimeOut()
         ArtRdm& packet = request->packet();
         RdmRequest::writeChecksum(packet);
         RdmDevice* device = request->device();
-        emit sendArtRdm(packet, device ? device->nodeAddress() : request->address());
+        // To the node of the queue it waited in, though its device may have moved on since.
+        emit sendArtRdm(packet, request->address());
+        // A wait it imposes on its port counts from here, not from the start of the tick.
+        if (m_rdmDeviceData)
+            m_rdmDeviceData->requestLeft(*request);
         if (traced)
             emit sendRdmErrorMsg(tr("%1").arg(rdmLogText(packet.RdmPacket, device, timeText)), 0);
         delete request;

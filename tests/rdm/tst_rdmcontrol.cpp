@@ -345,6 +345,52 @@ private slots:
             qPrintable(traces.join('\n')));
     }
 
+    void holdCountsFromTheSend()
+    {
+        // A loaded tick: each send takes 10 ms of the queues' clock, so the second SUPPORTED_PARAMETERS
+        // leaves 10 ms after the tick took it. Later ticks are light.
+        ControlFixture c;
+        bool loaded = true;
+        QMap<int, QList<qint64>> sentAt; // by port
+        QMap<int, QList<quint16>> pids;
+        connect(&c.control, &RdmControl::sendArtRdm, this, [&](const ArtRdm& packet, const QHostAddress&) {
+            sentAt[packet.RdmPacket[15]] << c.f.now;
+            pids[packet.RdmPacket[15]] << pidOf(packet);
+            if (loaded)
+                c.f.now += 10;
+        });
+        for (RdmDevice* device : {c.f.dev, c.second}) {
+            c.control.rdmGetSupportedParameters(device);
+            c.control.rdmGetDeviceInfo(device);
+        }
+        invoke(c.control, "handleRdmPoolTimeOut");
+        QCOMPARE(sentAt.size(), 2);
+        loaded = false;
+        for (int tick = 0; tick < 300 && c.f.registry.pendingRequestCount() > 0; ++tick) {
+            c.f.now += 1;
+            invoke(c.control, "handleRdmPoolTimeOut");
+        }
+        QCOMPARE(c.f.registry.pendingRequestCount(), 0);
+        // The node sees at least 100 ms between SUPPORTED_PARAMETERS and the next request of its port.
+        for (auto it = sentAt.constBegin(); it != sentAt.constEnd(); ++it) {
+            QCOMPARE(pids.value(it.key()), (QList<quint16>{0x0050, 0x0060}));
+            const qint64 gap = it.value().at(1) - it.value().at(0);
+            QVERIFY2(gap >= 100, qPrintable(QStringLiteral("port %1: gap %2 ms").arg(it.key()).arg(gap)));
+        }
+    }
+
+    void requestLeavesForTheNodeOfItsQueue()
+    {
+        NetworkPeer otherNode(nullptr, QHostAddress("127.0.0.3"));
+        ControlFixture c;
+        QSignalSpy sent(&c.control, &RdmControl::sendArtRdm);
+        c.control.rdmGetDeviceInfo(c.second);
+        c.second->setNode(&otherNode, 3, 0x0045);
+        invoke(c.control, "handleRdmPoolTimeOut");
+        QCOMPARE(sent.count(), 1);
+        QCOMPARE(sent.at(0).at(1).value<QHostAddress>(), QHostAddress("127.0.0.2"));
+    }
+
     void logTextWithoutDevice()
     {
         RdmDeviceData registry;

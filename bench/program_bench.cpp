@@ -8,7 +8,7 @@
 // Art-Net port it measures the program's CPU time over I seconds of silence, then sends full
 // 530-byte ArtDmx datagrams for N universes at R datagrams per second to 127.0.0.1 for S seconds,
 // and reports the program's CPU time per datagram, the kernel's UDP receive-buffer drops and the
-// program's peak resident memory. CPU times come from /proc/PID/stat. Nothing leaves loopback.
+// program's peak resident memory. CPU times come from the scheduler's run time of each thread. Nothing leaves loopback.
 // The last line reads
 //
 //   idle_cpu_percent=… cpu_us_per_datagram=… kernel_drops=… peak_rss_kb=…
@@ -83,8 +83,26 @@ Options parseOptions(int argc, char** argv)
 }
 
 // User plus system CPU time of another process, in microseconds; -1 when it is gone.
+// /proc/PID/stat counts in clock ticks (10 ms), too coarse for an idle program that
+// uses a few tens of milliseconds in 20 s; the scheduler's per-thread run time
+// (/proc/PID/task/TID/schedstat, nanoseconds) is exact. Every thread of the program
+// lives as long as the program, so the sum over its threads is its CPU time.
 qint64 processCpuMicroseconds(qint64 pid)
 {
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    qint64 nanoseconds = 0;
+    bool any = false;
+    for (const QString& thread : threads) {
+        QFile schedstat(tasks.filePath(thread + QStringLiteral("/schedstat")));
+        if (!schedstat.open(QIODevice::ReadOnly))
+            continue;
+        nanoseconds += schedstat.readAll().split(' ').first().toLongLong();
+        any = true;
+    }
+    if (any)
+        return nanoseconds / 1000;
+
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
         return -1;

@@ -122,6 +122,12 @@ void RdmControl::applyTimerRule()
         m_snapshotTimer->stop();
 }
 
+void RdmControl::wakeRequestPool()
+{
+    if (m_enabled && !m_saving && !m_poolTimer->isActive())
+        m_poolTimer->start();
+}
+
 void RdmControl::stopTimers()
 {
     m_poolTimer->stop();
@@ -169,7 +175,8 @@ void RdmControl::handleRdmPoolTimeOut()
         m_rdmDeviceData ? m_rdmDeviceData->takeDueRequests() : QList<RdmRequest*>();
     emit rdmPoolCount(m_rdmDeviceData ? m_rdmDeviceData->portQueueCount() : 0);
     emit rdmMsgProcessCount(taken.size());
-    emit rdmMsgCount(m_rdmDeviceData ? m_rdmDeviceData->pendingRequestCount() : 0);
+    const int pending = m_rdmDeviceData ? m_rdmDeviceData->pendingRequestCount() : 0;
+    emit rdmMsgCount(pending);
 
     // The trace is built only for a listener (the RDM log dock may not exist), and its time
     // once per tick.
@@ -192,7 +199,9 @@ void RdmControl::handleRdmPoolTimeOut()
         delete request;
     }
     // The interval runs from the end of the drain; a listener may have switched traffic off.
-    if (m_enabled && !m_saving)
+    // With every queue empty the timer rests (an idle program wakes for nothing) until the
+    // next request is filed, which then waits one full interval, as it would have here.
+    if (m_enabled && !m_saving && pending > 0)
         m_poolTimer->start();
 }
 
@@ -343,7 +352,8 @@ void RdmControl::broadcastToAll(quint16 pid, const QByteArray& data)
     ArtRdm packet = buildRequest(nullptr, 0, Set, pid, data);
     std::memset(packet.RdmPacket + 2, 0xFF, 6);
     RdmRequest request(packet, nullptr, false);
-    m_rdmDeviceData->broadcastRequest(request, true);
+    if (m_rdmDeviceData->broadcastRequest(request, true))
+        wakeRequestPool();
 }
 
 void RdmControl::identifyAllOff()

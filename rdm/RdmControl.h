@@ -105,9 +105,12 @@ private slots:
 private:
     // Re-reads the three intervals (clamped) and applies the timer rule.
     void applyIntervals();
-    // Enabled and not saving: the pool runs, keep-alive and snapshot as their settings say.
+    // Enabled and not saving: the pool runs (until its queues are empty), keep-alive and
+    // snapshot as their settings say.
     void applyTimerRule();
     void stopTimers();
+    // A request was filed: the pool drain runs again if traffic may flow.
+    void wakeRequestPool();
     // Today is on or after the planned date and the time of day has passed.
     static bool dailyDue(const QDateTime& now, const QDate& planned, const QTime& at);
     QVariant rdmPref(const char* group, const char* key) const;

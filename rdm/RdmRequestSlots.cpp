@@ -128,8 +128,11 @@ bool RdmControl::fileRequest(RdmDevice* dev, ushort subDev, quint8 commandClass,
         return false;
     if (!m_rdmDeviceData)
         return false;
-    return m_rdmDeviceData->enqueueRequest(dev, buildRequest(dev, subDev, commandClass, pid, data), toFront,
-                                           pidFilter);
+    if (!m_rdmDeviceData->enqueueRequest(dev, buildRequest(dev, subDev, commandClass, pid, data), toFront,
+                                         pidFilter))
+        return false;
+    wakeRequestPool();
+    return true;
 }
 
 // ---- parameters without data ----
@@ -927,10 +930,12 @@ void RdmControl::buildTextCommandRequest(const QString& data, quint8 transaction
     ArtRdm packet = buildRequest(device, subDev, commandClass, pid, bytes);
     if (device) {
         device->setExpectedTransactionNumber(transactionNumber);
-        m_rdmDeviceData->enqueueRequest(device, packet, true, false);
+        if (m_rdmDeviceData->enqueueRequest(device, packet, true, false))
+            wakeRequestPool();
         return;
     }
     std::memcpy(packet.RdmPacket + 2, uid, 6);
     RdmRequest request(packet, nullptr, false);
-    m_rdmDeviceData->broadcastRequest(request, true);
+    if (m_rdmDeviceData->broadcastRequest(request, true))
+        wakeRequestPool();
 }

@@ -199,9 +199,10 @@ private slots:
         });
         QObject::connect(rig.control.get(), &RdmControl::rdmMsgCount, [&](int) { counters << "waiting"; });
 
-        // Ticks without any device still count.
+        // With nothing to send the pool rests: at most the first tick, which found nothing, counts.
         QTest::qWait(5 * pace);
-        QVERIFY(counters.size() >= 9);
+        QVERIFY2(counters.size() <= 3, qPrintable(counters.join(' ')));
+        QVERIFY(!rig.control->poolTimer()->isActive());
         QVERIFY(rig.registerDevices("127.0.0.2", 6));
         for (RdmDevice* device : rig.registry.deviceList()) {
             rig.control->rdmGetSupportedParameters(device);

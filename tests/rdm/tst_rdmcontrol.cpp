@@ -303,7 +303,34 @@ private slots:
                 [&](int n) { order << QStringLiteral("waiting %1").arg(n); });
         invoke(control, "handleRdmPoolTimeOut");
         QCOMPARE(order, QStringList({"pool 0", "taken 0", "waiting 0"}));
-        QVERIFY(control.poolTimer()->isActive());
+        // Nothing waits: the pool rests instead of waking an idle program.
+        QVERIFY(!control.poolTimer()->isActive());
+    }
+
+    void poolRestsWhileQueuesAreEmpty()
+    {
+        ControlFixture c;
+        QSignalSpy sent(&c.control, &RdmControl::sendArtRdm);
+        c.control.rdmGetDeviceInfo(c.f.dev);
+        c.control.rdmGetDevLabel(c.f.dev);
+        QVERIFY(c.control.poolTimer()->isActive());
+        invoke(c.control, "handleRdmPoolTimeOut");
+        QVERIFY(c.control.poolTimer()->isActive()); // one request still waits
+        invoke(c.control, "handleRdmPoolTimeOut");
+        QCOMPARE(sent.count(), 2);
+        QVERIFY(!c.control.poolTimer()->isActive());
+
+        // A new request wakes the pool; it leaves one interval later, as before.
+        c.control.rdmGetDeviceInfo(c.f.dev);
+        QVERIFY(c.control.poolTimer()->isActive());
+        QVERIFY(c.control.poolTimer()->remainingTime() > c.control.poolTimer()->interval() - 50);
+        QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 3, 2000);
+        QTRY_VERIFY(!c.control.poolTimer()->isActive());
+
+        // With traffic off, filing starts nothing.
+        c.control.enableRdmTraffic(false);
+        c.control.rdmGetDeviceInfo(c.f.dev);
+        QVERIFY(!c.control.poolTimer()->isActive());
     }
 
     void poolTickSendsOnePerPort()

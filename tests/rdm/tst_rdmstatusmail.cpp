@@ -254,7 +254,9 @@ private slots:
         QByteArray expected = f.registry.statusReportHtml().toUtf8();
         expected.replace("\n", "\r\n");
         QCOMPARE(payloadOf(server.mails().first()), expected);
-        QVERIFY(log.isEmpty());
+        // No failure was logged (a slow run may trace a request of the pool drain at level 0).
+        for (const QList<QVariant>& entry : log)
+            QVERIFY2(entry.at(1).toInt() == 0, qPrintable(entry.at(0).toString()));
     }
 
     // A failing daily mail is one level-2 entry of the RDM log; the date has moved on all the same.

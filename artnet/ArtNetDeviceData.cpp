@@ -17,7 +17,7 @@ qint64 ArtNetDeviceData::monotonicMs()
 ArtNetDeviceData::ArtNetDeviceData(const ArtPollReply& reply, Clock clock)
     : QObject(nullptr), m_clock(clock ? std::move(clock) : Clock(&ArtNetDeviceData::monotonicMs))
 {
-    m_lastSeen = QDateTime::currentDateTime();
+    m_lastSeen = QDateTime::currentDateTimeUtc();
     updatePacket(reply);
     m_changed = true;
     m_timeOut = 4;
@@ -33,7 +33,7 @@ bool ArtNetDeviceData::updatePacket(const ArtPollReply& reply)
     const quint8 bindIndex = reply.BindIndex;
     auto it = m_replies.find(bindIndex);
     if (it != m_replies.end() && std::memcmp(*it, &reply, sizeof(ArtPollReply)) == 0) {
-        m_lastSeen = QDateTime::currentDateTime();
+        m_lastSeen = QDateTime::currentDateTimeUtc();
         m_lastSeenMs = m_clock();
         m_seen = true;
         m_online = true;
@@ -45,7 +45,7 @@ bool ArtNetDeviceData::updatePacket(const ArtPollReply& reply)
     else
         m_replies.insert(bindIndex, new ArtPollReply(reply));
     lookupOemCode(getOem(), m_oemManufacturer, m_oemProduct);
-    m_lastSeen = QDateTime::currentDateTime();
+    m_lastSeen = QDateTime::currentDateTimeUtc();
     m_lastSeenMs = m_clock();
     m_seen = true;
     m_online = true;

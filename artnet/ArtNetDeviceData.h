@@ -35,7 +35,7 @@ public:
     bool isOnline() const { return m_online; }
     bool hasBeenSeen() const { return m_seen; }
     bool hasChanged() const { return m_changed; }
-    QDateTime lastSeen() const { return m_lastSeen; }
+    QDateTime lastSeen() const { return m_lastSeen.toLocalTime(); }
     uint timeOut() const { return m_timeOut; }
 
     // Readers of the first stored reply (the lowest bind index).
@@ -63,6 +63,7 @@ private:
     const ArtPollReply& firstReply() const { return *m_replies.first(); }
 
     QMap<quint8, ArtPollReply*> m_replies;
+    // Kept in UTC: the local time costs a look at the time zone on every reply.
     QDateTime m_lastSeen;
     bool m_changed = true;
     bool m_seen = false;

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 const QString timeFormat = QStringLiteral("dd/MM/yy - hh:mm:ss");
@@ -12,7 +13,11 @@ constexpr int trimChunk = ArtNetLogModel::MaxEntries / 100;
 } // namespace
 
 ArtNetLogModel::ArtNetLogModel(QObject* parent)
-    : QAbstractTableModel(parent), m_clock([] { return QDateTime::currentDateTime(); })
+    : QAbstractTableModel(parent), m_clock([] {
+          // UTC is told at once; the local time costs a look at the time zone, which the row pays
+          // only when it is shown.
+          return QDateTime::currentDateTimeUtc();
+      })
 {
     qRegisterMetaType<MessageType>("MessageType");
     m_headers << tr("Time") << tr("Message") << tr("Source") << tr("Kind");
@@ -23,7 +28,7 @@ ArtNetLogModel::~ArtNetLogModel() = default;
 
 int ArtNetLogModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_entries.size());
+    return parent.isValid() ? 0 : m_shownRows;
 }
 
 int ArtNetLogModel::columnCount(const QModelIndex& parent) const
@@ -49,7 +54,8 @@ QVariant ArtNetLogModel::data(const QModelIndex& index, int role) const
     case SortRole:
         switch (index.column()) {
         case 0:
-            return role == SortRole ? QVariant(entry.time) : QVariant(entry.time.toString(timeFormat));
+            return role == SortRole ? QVariant(entry.time)
+                                    : QVariant(entry.time.toLocalTime().toString(timeFormat));
         case 1:
             return entry.message;
         case 2:
@@ -79,6 +85,7 @@ void ArtNetLogModel::clear()
 {
     beginResetModel();
     m_entries.clear();
+    m_shownRows = 0;
     endResetModel();
 }
 
@@ -97,18 +104,41 @@ void ArtNetLogModel::processLogMessage(const QString& message, const QString& so
                                        const QString& kindText)
 {
     if (m_entries.size() >= size_t(MaxEntries)) {
+        showGatheredEntries();
         const int excess = int(m_entries.size()) - MaxEntries + trimChunk;
         beginRemoveRows(QModelIndex(), 0, excess - 1);
         m_entries.erase(m_entries.begin(), m_entries.begin() + excess);
+        m_shownRows -= excess;
         endRemoveRows();
     }
     const int row = int(m_entries.size());
-    beginInsertRows(QModelIndex(), row, row);
-    m_entries.push_back(ArtNetLogEntry{message, source, int(kind), m_clock(), kindText});
-    endInsertRows();
+    ArtNetLogEntry entry{message, source, int(kind), m_clock(), kindText};
+    if (m_gathering || row >= GatherFrom) {
+        m_entries.push_back(std::move(entry));
+        if (!m_gathering) {
+            m_gathering = true;
+            QTimer::singleShot(0, this, &ArtNetLogModel::showGatheredEntries);
+        }
+    } else {
+        beginInsertRows(QModelIndex(), row, row);
+        m_entries.push_back(std::move(entry));
+        m_shownRows = row + 1;
+        endInsertRows();
+    }
     // A kind outside 0..3 has no sound of its own.
     if (m_player && int(kind) >= 0 && int(kind) < MessageTypeCount)
         m_player->play(int(kind));
+}
+
+void ArtNetLogModel::showGatheredEntries()
+{
+    m_gathering = false;
+    const int count = int(m_entries.size());
+    if (count <= m_shownRows)
+        return;
+    beginInsertRows(QModelIndex(), m_shownRows, count - 1);
+    m_shownRows = count;
+    endInsertRows();
 }
 
 void ArtNetLogModel::configSounds()

@@ -25,6 +25,9 @@ public:
     };
     // The log never grows beyond this many entries; the oldest go first.
     static constexpr int MaxEntries = 100000;
+    // From this many rows on, entries that arrive within one event-loop turn are inserted together
+    // at its end: the sorted view pays for every insertion with the number of rows it shows.
+    static constexpr int GatherFrom = 1000;
 
     explicit ArtNetLogModel(QObject* parent = nullptr);
     ~ArtNetLogModel() override;
@@ -40,7 +43,7 @@ public:
     // Takes the player that voices the messages and gives it the configured sounds.
     void setSoundPlayer(std::unique_ptr<LogSoundPlayer> player);
     LogSoundPlayer* soundPlayer() const { return m_player.get(); }
-    // Where entries get their time from (the local wall clock unless a test pins it).
+    // Where entries get their time from (the wall clock unless a test pins it); shown in local time.
     void setClock(std::function<QDateTime()> clock);
 
 public slots:
@@ -49,7 +52,13 @@ public slots:
     void configSounds();
 
 private:
+    // Inserts the entries gathered since the last insertion.
+    void showGatheredEntries();
+
     std::deque<ArtNetLogEntry> m_entries;
+    // The rows the views were told of; later entries wait for the end of the turn.
+    int m_shownRows = 0;
+    bool m_gathering = false;
     QStringList m_headers;
     std::unique_ptr<LogSoundPlayer> m_player;
     std::function<QDateTime()> m_clock;

@@ -12,8 +12,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <algorithm>
-
 NetworkDevice::NetworkDevice(NetworkDeviceData* root, const QString& mac)
     : OrvinetDeviceTreeItem(root, root), m_root(root), m_mac(mac)
 {
@@ -69,13 +67,19 @@ void NetworkDevice::insertPeer(NetworkPeer* peer)
     peer->setRow(m_peers.size());
     m_peers.append(peer);
     m_peerIndex.insert(peer->address(), peer);
+    forgetDisplayName();
     if (m_root)
         m_root->registerPeer(peer);
 }
 
 void NetworkDevice::appendPeer(NetworkPeer* peer)
 {
+    const int row = m_peers.size();
+    if (m_root)
+        emit m_root->itemRowsAboutToBeInserted(this, row, row);
     insertPeer(peer);
+    if (m_root)
+        emit m_root->itemRowsInserted(this);
     emit orvinetItemAdded(peer);
 }
 
@@ -91,8 +95,11 @@ NetworkPeer* NetworkDevice::addPeer(const QHostAddress& address)
 
 ArtNetDeviceData* NetworkDevice::addReply(const QHostAddress& address, const ArtPollReply& reply)
 {
-    if (NetworkPeer* peer = peerAt(address))
+    if (NetworkPeer* peer = peerAt(address)) {
+        // A new OEM code adds its product to the name.
+        forgetDisplayName();
         return peer->addReply(reply);
+    }
     auto* peer = new NetworkPeer(this, address, reply);
     appendPeer(peer);
     return peer->artNetData(quint16((reply.OemHi << 8) | reply.Oem));
@@ -119,18 +126,33 @@ QVariant NetworkDevice::data(int column, int role) const
     return QVariant();
 }
 
-QString NetworkDevice::displayName() const
+const QString& NetworkDevice::displayName() const
 {
-    if (DeviceProductTable::find(m_productId))
-        return DeviceProductTable::name(m_productId);
+    if (m_displayNameKnown)
+        return m_displayName;
+    m_displayNameKnown = true;
+    if (DeviceProductTable::find(m_productId)) {
+        m_displayName = DeviceProductTable::name(m_productId);
+        return m_displayName;
+    }
     QStringList names;
     for (const NetworkPeer* peer : m_peers) {
         for (const ArtNetDeviceData* entry : peer->artNetEntries())
             names << entry->oemProduct();
     }
-    if (names.isEmpty())
-        return tr("Network device");
-    return names.join(QStringLiteral(" / "));
+    m_displayName = names.isEmpty() ? tr("Network device") : names.join(QStringLiteral(" / "));
+    return m_displayName;
+}
+
+bool NetworkDevice::takeRowChange()
+{
+    QString icon = statusIconName();
+    QString info = infoText();
+    const bool changed = m_nameChanged || icon != m_shownIcon || info != m_shownInfo;
+    m_nameChanged = false;
+    m_shownIcon = std::move(icon);
+    m_shownInfo = std::move(info);
+    return changed;
 }
 
 QString NetworkDevice::infoText() const
@@ -154,10 +176,7 @@ QString NetworkDevice::statusIconName() const
 {
     for (const NetworkPeer* peer : m_peers) {
         const ZarbNode* node = peer->node();
-        const QList<ArtNetDeviceData*> entries = peer->artNetEntries();
-        const bool online = std::any_of(entries.cbegin(), entries.cend(),
-                                        [](const ArtNetDeviceData* entry) { return entry->isOnline(); });
-        if (online)
+        if (peer->hasOnlineEntry())
             return node ? QStringLiteral(":/device_icon/node_blue")
                         : QStringLiteral(":/device_icon/node_green");
         if (!node)

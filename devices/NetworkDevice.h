@@ -49,7 +49,11 @@ public:
 
     // 0 until a node is made for one of the peers, then the product id of the last one made.
     quint16 productId() const { return m_productId; }
-    void setProductId(quint16 productId) { m_productId = productId; }
+    void setProductId(quint16 productId)
+    {
+        m_productId = productId;
+        forgetDisplayName();
+    }
     // Kept only for the project file.
     const QString& location() const { return m_location; }
     void setLocation(const QString& location) { m_location = location; }
@@ -57,8 +61,19 @@ public:
     void setGroup(const QString& group) { m_group = group; }
 
     // The product's name; for unknown products the OEM product names of every Art-Net entry,
-    // or "Network device" without entries.
-    QString displayName() const;
+    // or "Network device" without entries. Kept once made: a sorted view asks for it on every
+    // comparison.
+    const QString& displayName() const;
+    // Drops the kept name; called whenever what it is made from (product, peers, entries) changes.
+    void forgetDisplayName()
+    {
+        m_displayNameKnown = false;
+        m_nameChanged = true;
+    }
+    // Whether the row shows something else (status icon, name or info text) than when this was
+    // last asked: the registry's silence check refreshes only the rows that changed, so that its
+    // cost stays with what changed rather than with the size of the network.
+    bool takeRowChange();
     // The Art-Net short names of the maker's nodes, or the MAC text when there are none.
     QString infoText() const;
     // The resource path of the status icon: the first address that tells decides.
@@ -97,4 +112,10 @@ private:
     QString m_location;
     QString m_group;
     int m_row = -1;
+    mutable QString m_displayName;
+    mutable bool m_displayNameKnown = false;
+    // What the row showed when takeRowChange was last asked.
+    bool m_nameChanged = true;
+    QString m_shownIcon;
+    QString m_shownInfo;
 };

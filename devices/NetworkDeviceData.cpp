@@ -286,9 +286,14 @@ NetworkPeer* NetworkDeviceData::findPeer(const QHostAddress& address) const
 
 void NetworkDeviceData::appendDevice(NetworkDevice* device)
 {
-    device->setRow(m_devices.size());
+    const int row = m_devices.size();
+    emit itemRowsAboutToBeInserted(this, row, row);
+    device->setRow(row);
     m_devices.append(device);
     m_deviceIndex.insert(device->mac(), device);
+    // The insertion shows the row as it is now: the silence check refreshes it once it changes.
+    device->takeRowChange();
+    emit itemRowsInserted(this);
     emit orvinetItemAdded(device);
     connect(device, &NetworkDevice::orvinetItemAdded, this, &NetworkDeviceData::handleOrvinetItemAdded);
 }
@@ -587,7 +592,8 @@ void NetworkDeviceData::ArtNetTimerTimedOut()
         NetworkDevice* device = m_devices.at(i);
         for (NetworkPeer* peer : device->peers())
             peer->checkTimeOut();
-        emit dataChanged(device, i);
+        if (device->takeRowChange())
+            emit dataChanged(device, i);
     }
     updateConnectedCount();
 }

@@ -117,6 +117,13 @@ signals:
     void dataChanged(OrvinetDeviceTreeItem* item, int row);
     void orvinetDeviceAdded(int row);
     void orvinetItemAdded(OrvinetDeviceTreeItem* item);
+    // The shape of the tree, told before and after each change (rows are only ever appended
+    // below the registry and a device, and a node's row replaced below an address), so that a
+    // view learns exactly the rows that changed.
+    void itemRowsAboutToBeInserted(OrvinetDeviceTreeItem* parent, int first, int last);
+    void itemRowsInserted(OrvinetDeviceTreeItem* parent);
+    void itemRowsAboutToBeRemoved(OrvinetDeviceTreeItem* parent, int first, int last);
+    void itemRowsRemoved(OrvinetDeviceTreeItem* parent);
     void requestArtTod(QList<quint8> universes, uchar net, QHostAddress address);
     void sendUdpMessage(QByteArray message, QHostAddress address);
     void sendArtCommand(ArtCommand command, QHostAddress address);

@@ -46,9 +46,8 @@ NetworkPeer::~NetworkPeer()
 
 NetworkPeer::Clock NetworkPeer::clock() const
 {
-    if (m_device && m_device->root())
-        return m_device->root()->clock();
-    return Clock();
+    const NetworkDeviceData* root = this->root();
+    return root ? root->clock() : Clock();
 }
 
 ArtNetDeviceData* NetworkPeer::artNetData(quint16 oem) const
@@ -56,6 +55,15 @@ ArtNetDeviceData* NetworkPeer::artNetData(quint16 oem) const
     if (oem == 0)
         return m_artNetData.isEmpty() ? nullptr : m_artNetData.constBegin().value();
     return m_artNetData.value(oem, nullptr);
+}
+
+bool NetworkPeer::hasOnlineEntry() const
+{
+    for (const ArtNetDeviceData* entry : m_artNetData) {
+        if (entry->isOnline())
+            return true;
+    }
+    return false;
 }
 
 ArtNetDeviceData* NetworkPeer::addReply(const ArtPollReply& reply)
@@ -130,18 +138,42 @@ bool NetworkPeer::createNode(const OrvinetDetect& record)
     ZarbNode* node = NodeFactory::create(productId, OrvinetRecord::version(record), m_address, this);
     if (!node)
         return false;
-    delete m_node;
+    delete takeNode();
+    NetworkDeviceData* root = this->root();
+    const bool shown = root && hasNodeRow(node);
+    if (shown)
+        emit root->itemRowsAboutToBeInserted(this, 0, 0);
     m_node = node;
-    if (m_device && m_device->root())
-        m_device->root()->connectNode(node);
+    if (shown)
+        emit root->itemRowsInserted(this);
+    if (root)
+        root->connectNode(node);
     return true;
 }
 
 ZarbNode* NetworkPeer::takeNode()
 {
     ZarbNode* node = m_node;
+    NetworkDeviceData* root = this->root();
+    const bool shown = root && hasNodeRow(node);
+    if (shown)
+        emit root->itemRowsAboutToBeRemoved(this, 0, 0);
     m_node = nullptr;
+    if (shown)
+        emit root->itemRowsRemoved(this);
     return node;
+}
+
+NetworkDeviceData* NetworkPeer::root() const
+{
+    return m_device ? m_device->root() : nullptr;
+}
+
+bool NetworkPeer::hasNodeRow(const ZarbNode* node)
+{
+    // Another monitor has a TCP channel too but is no node to show; the row exists exactly
+    // when the node's DMX side does, so that the model never counts a row it cannot give.
+    return node && node->hasTcp() && node->productId() != 35 && node->treeItem();
 }
 
 void NetworkPeer::checkTimeOut()
@@ -204,9 +236,7 @@ void NetworkPeer::resetOrviNode()
 
 int NetworkPeer::childCount() const
 {
-    // Another monitor has a TCP channel too but is no node to show; the row exists exactly
-    // when the node's DMX side does, so that the model never counts a row it cannot give.
-    return m_node && m_node->hasTcp() && m_node->productId() != 35 && m_node->treeItem() ? 1 : 0;
+    return hasNodeRow(m_node) ? 1 : 0;
 }
 
 OrvinetDeviceTreeItem* NetworkPeer::child(int row) const

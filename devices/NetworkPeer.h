@@ -15,6 +15,7 @@
 #include <QString>
 
 class NetworkDevice;
+class NetworkDeviceData;
 class ZarbNode;
 
 // One IPv4 address of a device: the Art-Net data of every OEM code that answered from it, the
@@ -39,6 +40,8 @@ public:
     // The entry of an OEM code; for 0 the first entry; null when there is none.
     ArtNetDeviceData* artNetData(quint16 oem) const;
     QList<ArtNetDeviceData*> artNetEntries() const { return m_artNetData.values(); }
+    // Whether any Art-Net entry is online.
+    bool hasOnlineEntry() const;
     // Stores a reply under its OEM code (new entry, or refreshes the entry) and returns the entry.
     ArtNetDeviceData* addReply(const ArtPollReply& reply);
     // The Art-Net ShortName of every entry, joined with " / ".
@@ -99,6 +102,10 @@ signals:
 private:
     void openWindow(PeerWindowFactory::Kind kind);
     Clock clock() const;
+    // The registry the address belongs to, which tells the views of changed rows; may be null.
+    NetworkDeviceData* root() const;
+    // Whether a node shows a row (its DMX side) below the address.
+    static bool hasNodeRow(const ZarbNode* node);
 
     NetworkDevice* m_device;
     QHostAddress m_address;

@@ -2,7 +2,7 @@
 
 #include "NetworkDeviceData.h"
 
-#include <QVector>
+#include <QTimer>
 
 namespace {
 // Device, address and node: the deepest row whose index is ever asked for.
@@ -10,7 +10,7 @@ constexpr int MaxItemDepth = 3;
 } // namespace
 
 OrvinetDeviceModel::OrvinetDeviceModel(NetworkDeviceData* root, QObject* parent)
-    : QAbstractItemModel(parent), m_root(root)
+    : QAbstractItemModel(parent), m_root(root), m_shownDevices(root->childCount())
 {
     connect(root, &NetworkDeviceData::orvinetDataChanged, this,
             qOverload<>(&OrvinetDeviceModel::handleDataChanged));
@@ -18,6 +18,12 @@ OrvinetDeviceModel::OrvinetDeviceModel(NetworkDeviceData* root, QObject* parent)
     connect(root, &NetworkDeviceData::orvinetItemAdded, this, &OrvinetDeviceModel::handleItemAdded);
     connect(root, &NetworkDeviceData::dataChanged, this,
             qOverload<OrvinetDeviceTreeItem*, int>(&OrvinetDeviceModel::handleDataChanged));
+    connect(root, &NetworkDeviceData::itemRowsAboutToBeInserted, this,
+            &OrvinetDeviceModel::handleRowsAboutToBeInserted);
+    connect(root, &NetworkDeviceData::itemRowsInserted, this, &OrvinetDeviceModel::handleRowsInserted);
+    connect(root, &NetworkDeviceData::itemRowsAboutToBeRemoved, this,
+            &OrvinetDeviceModel::handleRowsAboutToBeRemoved);
+    connect(root, &NetworkDeviceData::itemRowsRemoved, this, &OrvinetDeviceModel::handleRowsRemoved);
 }
 
 OrvinetDeviceTreeItem* OrvinetDeviceModel::item(const QModelIndex& index) const
@@ -49,6 +55,8 @@ int OrvinetDeviceModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.column() > 0)
         return 0;
+    if (!parent.isValid())
+        return m_shownDevices;
     return item(parent)->childCount();
 }
 
@@ -109,6 +117,7 @@ void OrvinetDeviceModel::rightClicked(const QModelIndex& index)
 void OrvinetDeviceModel::handleDataChanged()
 {
     beginResetModel();
+    m_shownDevices = m_root->childCount();
     endResetModel();
 }
 
@@ -135,9 +144,90 @@ void OrvinetDeviceModel::handleDataAdded(int row)
     emit devCountChanged(m_root->childCount());
 }
 
-void OrvinetDeviceModel::handleItemAdded(OrvinetDeviceTreeItem*)
+void OrvinetDeviceModel::handleItemAdded(OrvinetDeviceTreeItem* added)
 {
-    beginResetModel();
-    endResetModel();
-    emit devCountChanged(m_root->childCount());
+    // The rows themselves were told as they came; what an announcement adds is that the item
+    // (a node replaced, a known row loaded again) and the row above it (whose name, info and
+    // icon come from the rows below) may show something new.
+    if (added && added != m_lastInserted)
+        rowChanged(added);
+    if (added && added->parentItem() != m_root)
+        rowChanged(added->parentItem());
+    m_lastInserted = nullptr;
+    // Devices that wait are counted when they are shown.
+    if (!m_gathering)
+        emit devCountChanged(m_root->childCount());
+}
+
+bool OrvinetDeviceModel::shownParent(OrvinetDeviceTreeItem* parentItem, QModelIndex* parentIndex) const
+{
+    if (parentItem == m_root) {
+        *parentIndex = QModelIndex();
+        return true;
+    }
+    *parentIndex = indexOf(parentItem);
+    return parentIndex->isValid();
+}
+
+void OrvinetDeviceModel::rowChanged(OrvinetDeviceTreeItem* changed)
+{
+    if (!changed || changed == m_root)
+        return;
+    const QModelIndex first = indexOf(changed);
+    if (first.isValid())
+        emit dataChanged(first, first.siblingAtColumn(columnCount(first.parent()) - 1));
+}
+
+void OrvinetDeviceModel::handleRowsAboutToBeInserted(OrvinetDeviceTreeItem* parentItem, int first, int last)
+{
+    if (parentItem == m_root && (m_gathering || m_shownDevices >= GatherFrom)) {
+        m_told.append(false);
+        if (!m_gathering) {
+            m_gathering = true;
+            QTimer::singleShot(0, this, &OrvinetDeviceModel::showGatheredDevices);
+        }
+        return;
+    }
+    QModelIndex parentIndex;
+    const bool told = shownParent(parentItem, &parentIndex);
+    m_told.append(told);
+    if (told)
+        beginInsertRows(parentIndex, first, last);
+}
+
+void OrvinetDeviceModel::handleRowsInserted(OrvinetDeviceTreeItem* parentItem)
+{
+    if (m_told.isEmpty() || !m_told.takeLast())
+        return;
+    if (parentItem == m_root)
+        m_shownDevices = m_root->childCount();
+    endInsertRows();
+    m_lastInserted = parentItem->child(parentItem->childCount() - 1);
+}
+
+void OrvinetDeviceModel::handleRowsAboutToBeRemoved(OrvinetDeviceTreeItem* parentItem, int first, int last)
+{
+    QModelIndex parentIndex;
+    const bool told = shownParent(parentItem, &parentIndex);
+    m_told.append(told);
+    if (told)
+        beginRemoveRows(parentIndex, first, last);
+}
+
+void OrvinetDeviceModel::handleRowsRemoved(OrvinetDeviceTreeItem*)
+{
+    if (!m_told.isEmpty() && m_told.takeLast())
+        endRemoveRows();
+}
+
+void OrvinetDeviceModel::showGatheredDevices()
+{
+    m_gathering = false;
+    const int count = m_root->childCount();
+    if (count <= m_shownDevices)
+        return;
+    beginInsertRows(QModelIndex(), m_shownDevices, count - 1);
+    m_shownDevices = count;
+    endInsertRows();
+    emit devCountChanged(count);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QVector>
 
 class NetworkDeviceData;
 class OrvinetDeviceTreeItem;
@@ -11,6 +12,11 @@ class OrvinetDeviceModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
+    // From this many device rows on, devices that arrive within one event-loop turn are inserted
+    // together at its end: a sorting proxy and a tree view pay for every insertion with the
+    // number of rows beside it, so one insertion per device would cost more as the network grows.
+    static constexpr int GatherFrom = 1000;
+
     OrvinetDeviceModel(NetworkDeviceData* root, QObject* parent = nullptr);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
@@ -38,7 +44,27 @@ private slots:
     void handleDataChanged(OrvinetDeviceTreeItem* item, int row);
     void handleDataAdded(int row);
     void handleItemAdded(OrvinetDeviceTreeItem* item);
+    void handleRowsAboutToBeInserted(OrvinetDeviceTreeItem* parent, int first, int last);
+    void handleRowsInserted(OrvinetDeviceTreeItem* parent);
+    void handleRowsAboutToBeRemoved(OrvinetDeviceTreeItem* parent, int first, int last);
+    void handleRowsRemoved(OrvinetDeviceTreeItem* parent);
 
 private:
+    // The index a change below the item is told under; false for an item that is no row of the
+    // tree (yet), whose changes nobody sees.
+    bool shownParent(OrvinetDeviceTreeItem* item, QModelIndex* index) const;
+    // Both columns of the item's row changed.
+    void rowChanged(OrvinetDeviceTreeItem* item);
+    // Inserts the device rows gathered since the last insertion.
+    void showGatheredDevices();
+
     NetworkDeviceData* m_root;
+    // The device rows the views were told of; the registry's later devices wait for the end of
+    // the turn (showGatheredDevices is due then).
+    int m_shownDevices = 0;
+    bool m_gathering = false;
+    // Whether each change begun is being told (changes do not nest, but a slot may start one).
+    QVector<bool> m_told;
+    // The row whose insertion was told last: its announcement needs no refresh of its own.
+    OrvinetDeviceTreeItem* m_lastInserted = nullptr;
 };

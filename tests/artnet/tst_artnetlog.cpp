@@ -3,6 +3,7 @@
 #include "LogSoundPlayer.h"
 #include "QSoundLogPlayer.h"
 
+#include <QAbstractItemModelTester>
 #include <QAudioDeviceInfo>
 #include <QMenu>
 #include <QSettings>
@@ -55,6 +56,7 @@ private slots:
     void configuredSoundsReachThePlayer();
     void clearStartsAgainAtRowZero();
     void keepsTheNewestEntriesOnly();
+    void entriesOfOneTurnAreInsertedTogetherInALongLog();
     void viewSortsByTimeNotText();
     void contextMenuClears();
     void missingAudioOutputIsReportedOnce();
@@ -183,12 +185,42 @@ void TestArtNetLog::keepsTheNewestEntriesOnly()
     const int total = ArtNetLogModel::MaxEntries + 5;
     for (int i = 0; i < total; ++i)
         model.processLogMessage(QString::number(i), "s", MessagePlain, "k");
+    // The entries of this turn are shown at its end.
+    QCoreApplication::processEvents();
     QVERIFY(model.rowCount() <= ArtNetLogModel::MaxEntries);
     QVERIFY(model.rowCount() > ArtNetLogModel::MaxEntries / 2);
     // Oldest first, newest last, nothing in between lost.
     const int last = model.rowCount() - 1;
     QCOMPARE(model.index(last, 1).data().toString(), QString::number(total - 1));
     QCOMPARE(model.index(0, 1).data().toString(), QString::number(total - model.rowCount()));
+}
+
+void TestArtNetLog::entriesOfOneTurnAreInsertedTogetherInALongLog()
+{
+    ArtNetLogModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < ArtNetLogModel::GatherFrom; ++i)
+        model.processLogMessage(QString::number(i), "s", MessagePlain, "k");
+    QCOMPARE(inserted.size(), ArtNetLogModel::GatherFrom); // a short log shows each at once
+
+    for (int i = 0; i < 3; ++i)
+        model.processLogMessage(QStringLiteral("late %1").arg(i), "s", MessagePlain, "k");
+    QCOMPARE(inserted.size(), ArtNetLogModel::GatherFrom);
+    QCOMPARE(model.rowCount(), ArtNetLogModel::GatherFrom);
+    QVERIFY(!model.index(ArtNetLogModel::GatherFrom, 1).data().isValid());
+    QCoreApplication::processEvents();
+    QCOMPARE(inserted.size(), ArtNetLogModel::GatherFrom + 1);
+    QCOMPARE(inserted.last().at(1).toInt(), ArtNetLogModel::GatherFrom);
+    QCOMPARE(inserted.last().at(2).toInt(), ArtNetLogModel::GatherFrom + 2);
+    QCOMPARE(model.rowCount(), ArtNetLogModel::GatherFrom + 3);
+    QCOMPARE(model.index(ArtNetLogModel::GatherFrom + 2, 1).data().toString(), QStringLiteral("late 2"));
+
+    // Clearing drops what waits as well.
+    model.processLogMessage("waiting", "s", MessagePlain, "k");
+    model.clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void TestArtNetLog::viewSortsByTimeNotText()

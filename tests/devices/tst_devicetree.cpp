@@ -37,6 +37,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 const QHostAddress node2("127.0.0.2");
@@ -190,6 +191,8 @@ private slots:
     void choosingTwiceRaisesTheSameWindow();
     void realMenuOpensTheWindow();
     void modelTesterStaysSilent();
+    void addingAnItemInsertsExactlyItsRow();
+    void devicesOfOneTurnAreInsertedTogetherInABigTree();
     void portRowsFollowNodeInformation();
     void cleanupTestCase();
     void dataChangedRefreshesTheDeviceRow();
@@ -577,6 +580,123 @@ void TestDeviceTree::modelTesterStaysSilent()
     QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Info"));
     QCOMPARE(model.headerData(1, Qt::Vertical), QVariant());
     QCOMPARE(model.headerData(2, Qt::Horizontal), QVariant());
+}
+
+// What a model tells its views, one line per signal: "reset", "insert <parent> <first>-<last>",
+// "remove …" and "changed <row>" for changed rows, parents named by their row path.
+class ModelLog : public QObject
+{
+public:
+    explicit ModelLog(QAbstractItemModel* model)
+    {
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { lines << QStringLiteral("reset"); });
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [this](const QModelIndex& parent, int first, int last) {
+                    lines << QStringLiteral("insert %1 %2-%3").arg(path(parent)).arg(first).arg(last);
+                });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this](const QModelIndex& parent, int first, int last) {
+                    lines << QStringLiteral("remove %1 %2-%3").arg(path(parent)).arg(first).arg(last);
+                });
+        connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& topLeft) {
+            lines << QStringLiteral("changed %1").arg(path(topLeft));
+        });
+    }
+    QStringList take() { return std::exchange(lines, QStringList()); }
+
+private:
+    static QString path(const QModelIndex& index)
+    {
+        QStringList rows;
+        for (QModelIndex level = index; level.isValid(); level = level.parent())
+            rows.prepend(QString::number(level.row()));
+        return QLatin1Char('/') + rows.join(QLatin1Char('/'));
+    }
+    QStringList lines;
+};
+
+void TestDeviceTree::addingAnItemInsertsExactlyItsRow()
+{
+    NetworkDeviceData registry;
+    OrvinetDeviceModel model(&registry);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(0);
+    QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy counts(&model, &OrvinetDeviceModel::devCountChanged);
+    ModelLog log(&model);
+
+    registry.processArtPollReply(reply(1), node2, 6454);
+    QCOMPARE(log.take(), QStringList{"insert / 0-0"});
+    registry.processArtPollReply(reply(2), node3, 6454);
+    QCOMPARE(log.take(), QStringList{"insert / 1-1"});
+    QCOMPARE(counts.size(), 2);
+    QCOMPARE(counts.last().first().toInt(), 2);
+    QCOMPARE(proxy.rowCount(), 2);
+
+    // A second address of a known device: its row below the device, and the device's own row,
+    // whose name comes from its addresses.
+    registry.processArtPollReply(reply(1, 0x0002), node3, 6454);
+    QCOMPARE(log.take(), (QStringList{"insert /0 1-1", "changed /0"}));
+    QCOMPARE(model.rowCount(model.index(0, 0)), 2);
+
+    // A node with a DMX side shows one row below its address; a node of another product
+    // replaces that row.
+    registry.processOrvinetDetect(detect(2, 8, node3), node3);
+    QCOMPARE(log.take(), (QStringList{"insert /1/0 0-0", "changed /1/0", "changed /1"}));
+    registry.processOrvinetDetect(detect(2, 14, node3), node3);
+    QCOMPARE(log.take(), (QStringList{"remove /1/0 0-0", "insert /1/0 0-0", "changed /1/0", "changed /1"}));
+    QCOMPARE(proxy.rowCount(proxy.index(0, 0, proxy.index(1, 0))), 1);
+
+    // The silence check refreshes the rows whose name changed since they were inserted, once;
+    // then a reply of a known entry and a check that finds nothing new tell nothing.
+    silenceTick(registry);
+    QCOMPARE(log.take(), (QStringList{"changed /0", "changed /1"}));
+    registry.processArtPollReply(reply(1), node2, 6454);
+    silenceTick(registry);
+    QCOMPARE(log.take(), QStringList());
+    QCOMPARE(model.rowCount(), 2);
+}
+
+void TestDeviceTree::devicesOfOneTurnAreInsertedTogetherInABigTree()
+{
+    FakeClock clock; // nobody falls silent however long the thousand take
+    NetworkDeviceData registry(nullptr, clock.clock());
+    OrvinetDeviceModel model(&registry);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    ArtPollReply many = reply(0);
+    const auto add = [&](int i) {
+        many.MAC[3] = quint8(i >> 16);
+        many.MAC[4] = quint8(i >> 8);
+        many.MAC[5] = quint8(i);
+        registry.processArtPollReply(many, QHostAddress(0x7f010000u + quint32(i)), 6454);
+    };
+    for (int i = 0; i < OrvinetDeviceModel::GatherFrom; ++i)
+        add(i);
+    QCOMPARE(model.rowCount(), OrvinetDeviceModel::GatherFrom); // a small tree shows each at once
+
+    ModelLog log(&model);
+    QSignalSpy counts(&model, &OrvinetDeviceModel::devCountChanged);
+    for (int i = 0; i < 3; ++i)
+        add(OrvinetDeviceModel::GatherFrom + i);
+    // A second address of a waiting device, and the silence check, wait with it.
+    registry.devices().last()->addPeer(QHostAddress("127.0.0.9"));
+    silenceTick(registry);
+    QCOMPARE(log.take(), QStringList());
+    QCOMPARE(model.rowCount(), OrvinetDeviceModel::GatherFrom);
+    QVERIFY(counts.isEmpty());
+
+    QCoreApplication::processEvents();
+    QCOMPARE(log.take(), QStringList{QStringLiteral("insert / %1-%2")
+                                         .arg(OrvinetDeviceModel::GatherFrom)
+                                         .arg(OrvinetDeviceModel::GatherFrom + 2)});
+    QCOMPARE(model.rowCount(), OrvinetDeviceModel::GatherFrom + 3);
+    QCOMPARE(counts.size(), 1);
+    QCOMPARE(counts.last().first().toInt(), OrvinetDeviceModel::GatherFrom + 3);
+    const QModelIndex last = model.index(OrvinetDeviceModel::GatherFrom + 2, 0);
+    QCOMPARE(model.item(last), registry.devices().last());
+    QCOMPARE(model.rowCount(last), 2);
 }
 
 void TestDeviceTree::portRowsFollowNodeInformation()

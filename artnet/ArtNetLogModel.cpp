@@ -117,7 +117,9 @@ void ArtNetLogModel::processLogMessage(const QString& message, const QString& so
         m_entries.push_back(std::move(entry));
         if (!m_gathering) {
             m_gathering = true;
-            QTimer::singleShot(0, this, &ArtNetLogModel::showGatheredEntries);
+            const qint64 since = m_lastGathered.isValid() ? m_lastGathered.elapsed() : qint64(GatherMs);
+            QTimer::singleShot(int(qMax<qint64>(0, GatherMs - since)), this,
+                               &ArtNetLogModel::showGatheredEntries);
         }
     } else {
         beginInsertRows(QModelIndex(), row, row);
@@ -133,6 +135,7 @@ void ArtNetLogModel::processLogMessage(const QString& message, const QString& so
 void ArtNetLogModel::showGatheredEntries()
 {
     m_gathering = false;
+    m_lastGathered.start();
     const int count = int(m_entries.size());
     if (count <= m_shownRows)
         return;

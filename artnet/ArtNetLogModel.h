@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -25,9 +26,11 @@ public:
     };
     // The log never grows beyond this many entries; the oldest go first.
     static constexpr int MaxEntries = 100000;
-    // From this many rows on, entries that arrive within one event-loop turn are inserted together
-    // at its end: the sorted view pays for every insertion with the number of rows it shows.
+    // From this many rows on, new entries are gathered and inserted together at the end of the
+    // event-loop turn, and no sooner than GatherMs after the last such insertion: the sorted view
+    // pays for every insertion and layout with the number of rows it shows.
     static constexpr int GatherFrom = 1000;
+    static constexpr int GatherMs = 100;
 
     explicit ArtNetLogModel(QObject* parent = nullptr);
     ~ArtNetLogModel() override;
@@ -59,6 +62,7 @@ private:
     // The rows the views were told of; later entries wait for the end of the turn.
     int m_shownRows = 0;
     bool m_gathering = false;
+    QElapsedTimer m_lastGathered;
     QStringList m_headers;
     std::unique_ptr<LogSoundPlayer> m_player;
     std::function<QDateTime()> m_clock;

@@ -10,7 +10,7 @@ constexpr double SineStep = 0.01227184630308513;
 } // namespace
 
 GeneratorControls::GeneratorControls(QObject* parent)
-    : QObject(parent), m_pattern(Slots, '\0'), m_frame(Slots, '\0'), m_panelLevels(Slots, '\0')
+    : QObject(parent), m_pattern(Slots, '\0')
 {
     buildPattern();
 }
@@ -156,7 +156,7 @@ QByteArray GeneratorControls::pattern() const
 QByteArray GeneratorControls::lastFrame() const
 {
     QMutexLocker locker(&m_lock);
-    return m_frame;
+    return m_frame.isNull() ? QByteArray(Slots, '\0') : m_frame;
 }
 
 quint16 GeneratorControls::phase() const
@@ -168,7 +168,7 @@ quint16 GeneratorControls::phase() const
 QByteArray GeneratorControls::panelLevels() const
 {
     QMutexLocker locker(&m_lock);
-    return m_panelLevels;
+    return m_panelLevels.isNull() ? QByteArray(Slots, '\0') : m_panelLevels;
 }
 
 void GeneratorControls::setPanelLevels(const QByteArray& levels)
@@ -248,6 +248,8 @@ void GeneratorControls::frameTimeOut()
             return;
         m_phase = (m_phase + 1) % Slots;
         const uchar* pattern = reinterpret_cast<const uchar*>(m_pattern.constData());
+        if (m_frame.isNull())
+            m_frame = QByteArray(Slots, '\0');
         uchar* out = reinterpret_cast<uchar*>(m_frame.data());
         const int phase = m_phase;
         switch (m_function) {

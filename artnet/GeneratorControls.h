@@ -115,12 +115,15 @@ private:
     qint32 m_fps = 1;
     QPointer<QTimer> m_timer;
     QByteArray m_pattern;
+    // Made with the first frame: a project of thousands of generators, most of them idle, keeps
+    // no frame for each.
     QByteArray m_frame;
     quint16 m_phase = 0;
     bool m_sync = false;
     bool m_stopped = false;
     std::atomic<bool> m_paced{false};
     std::atomic<bool> m_framePending{false};
+    // Null (all zero) until the control panel sets them.
     QByteArray m_panelLevels;
     QPointer<QObject> m_panelWindow;
 };

@@ -19,10 +19,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -205,7 +207,11 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
             if (i % 1000 == 999)
                 QCoreApplication::processEvents();
         }
-        QCoreApplication::processEvents();
+        // Big trees and logs show new rows at most ten times a second: the last ones, shown a
+        // little later, belong to the replies too.
+        QEventLoop settle;
+        QTimer::singleShot(250, &settle, &QEventLoop::quit);
+        settle.exec();
         const qint64 cpu = BenchSupport::cpuMicroseconds() - cpuBefore;
         std::printf("replies=%d poll_reply_cpu_us=%.2f peak_rss_kb=%ld\n", replyCount,
                     double(cpu) / replyCount, peakRssKb());

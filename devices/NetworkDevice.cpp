@@ -80,7 +80,14 @@ void NetworkDevice::appendPeer(NetworkPeer* peer)
     insertPeer(peer);
     if (m_root)
         emit m_root->itemRowsInserted(this);
+    announcePeer(peer);
+}
+
+void NetworkDevice::announcePeer(NetworkPeer* peer)
+{
     emit orvinetItemAdded(peer);
+    if (m_root && m_row >= 0)
+        emit m_root->orvinetItemAdded(peer);
 }
 
 NetworkPeer* NetworkDevice::addPeer(const QHostAddress& address)

@@ -46,6 +46,9 @@ public:
     ArtNetDeviceData* addReply(const QHostAddress& address, const ArtPollReply& reply);
     // Appends a peer made for this device and announces it.
     void appendPeer(NetworkPeer* peer);
+    // Announces a peer added (or loaded again): this device's signal, and the registry's once the
+    // device is one of its rows.
+    void announcePeer(NetworkPeer* peer);
 
     // 0 until a node is made for one of the peers, then the product id of the last one made.
     quint16 productId() const { return m_productId; }

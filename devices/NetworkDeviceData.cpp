@@ -167,7 +167,7 @@ XmlFiles::LoadResult NetworkDeviceData::loadNetworkDeviceData(const QString& dir
                     // Known items are announced again, so that every view of the tree learns
                     // what the project holds; new ones announce themselves when appended.
                     if (NetworkPeer* peer = device->peerAt(address))
-                        emit device->orvinetItemAdded(peer);
+                        device->announcePeer(peer);
                     else
                         device->addPeer(address);
                 }
@@ -295,7 +295,6 @@ void NetworkDeviceData::appendDevice(NetworkDevice* device)
     device->takeRowChange();
     emit itemRowsInserted(this);
     emit orvinetItemAdded(device);
-    connect(device, &NetworkDevice::orvinetItemAdded, this, &NetworkDeviceData::handleOrvinetItemAdded);
 }
 
 void NetworkDeviceData::registerPeer(NetworkPeer* peer)
@@ -305,8 +304,6 @@ void NetworkDeviceData::registerPeer(NetworkPeer* peer)
         slot.peer = peer;
     else if (slot.peer->device() != peer->device())
         slot.ambiguous = true;
-    // Every peer's "failed" reaches the log, however the peer was made.
-    connect(peer, &NetworkPeer::sendArtNetLogMessage, this, &NetworkDeviceData::handleSendArtNetLogMessage);
 }
 
 void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHostAddress& from, ushort)
@@ -543,11 +540,6 @@ void NetworkDeviceData::replyUdp(const QString& text, const QHostAddress& sender
     emit sendUdpMessage(text.toLatin1(), sender);
 }
 
-void NetworkDeviceData::handleOrvinetItemAdded(OrvinetDeviceTreeItem* item)
-{
-    emit orvinetItemAdded(item);
-}
-
 void NetworkDeviceData::handleSettingsChanged()
 {
     for (ArtNetUniverseList* list : qAsConst(m_lists))
@@ -632,8 +624,8 @@ void NetworkDeviceData::keepAlive()
     }
 }
 
-void NetworkDeviceData::handleSendArtNetLogMessage(QString text, QString source, MessageType type,
-                                                   quint8 style)
+void NetworkDeviceData::logPeerMessage(const QString& text, const QString& source, MessageType type,
+                                       quint8 style)
 {
     emit sendArtNetLogMessage(text, source, type, styleName(style));
 }

@@ -83,8 +83,11 @@ public:
 
     // Appends a device made for this registry and announces it (one place for every path).
     void appendDevice(NetworkDevice* device);
-    // Files a peer a device appended: indexes its address and relays its log messages.
+    // Files a peer a device appended: indexes its address.
     void registerPeer(NetworkPeer* peer);
+    // A peer's log message ("failed"), told with the style's name. Peers call it directly: a
+    // connection per peer cost time and memory for every address of a big network.
+    void logPeerMessage(const QString& text, const QString& source, MessageType type, quint8 style);
     // Wires a node the factory made: a DMX node with a connection reports its port changes to the
     // patch mapper and its row updates to the tree.
     void connectNode(ZarbNode* node);
@@ -105,7 +108,6 @@ public slots:
     void processOrvinetDetect(const OrvinetDetect& record, const QHostAddress& sender);
     void processArtDmx(const ArtDmx& dmx, const QHostAddress& sender, ushort port);
     void processUdpNodeMsg(const QStringList& fields, const QHostAddress& sender);
-    void handleOrvinetItemAdded(OrvinetDeviceTreeItem* item);
     void handleSettingsChanged();
     void processDrovixData(const QString& mac, const QHostAddress& sender, const QString& model);
     void highlightDevices(const QList<int>& devices);
@@ -132,7 +134,6 @@ signals:
 private slots:
     void ArtNetTimerTimedOut();
     void keepAlive();
-    void handleSendArtNetLogMessage(QString text, QString source, MessageType type, quint8 style);
 
 private:
     struct PeerSlot

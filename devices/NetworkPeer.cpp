@@ -181,7 +181,10 @@ void NetworkPeer::checkTimeOut()
     for (ArtNetDeviceData* entry : qAsConst(m_artNetData)) {
         if (!entry->isOnline() || entry->checkTimeOut())
             continue;
-        emit sendArtNetLogMessage(tr("failed"), m_address.toString(), MessageFailed, entry->getStyle());
+        const QString source = m_address.toString();
+        emit sendArtNetLogMessage(tr("failed"), source, MessageFailed, entry->getStyle());
+        if (NetworkDeviceData* root = this->root())
+            root->logPeerMessage(tr("failed"), source, MessageFailed, entry->getStyle());
         if (!m_node)
             continue;
         // A TCP node's flag follows its socket: the socket is told to go, the flag follows.

@@ -184,7 +184,9 @@ void OrvinetDeviceModel::handleRowsAboutToBeInserted(OrvinetDeviceTreeItem* pare
         m_told.append(false);
         if (!m_gathering) {
             m_gathering = true;
-            QTimer::singleShot(0, this, &OrvinetDeviceModel::showGatheredDevices);
+            const qint64 since = m_lastGathered.isValid() ? m_lastGathered.elapsed() : qint64(GatherMs);
+            QTimer::singleShot(int(qMax<qint64>(0, GatherMs - since)), this,
+                               &OrvinetDeviceModel::showGatheredDevices);
         }
         return;
     }
@@ -223,6 +225,7 @@ void OrvinetDeviceModel::handleRowsRemoved(OrvinetDeviceTreeItem*)
 void OrvinetDeviceModel::showGatheredDevices()
 {
     m_gathering = false;
+    m_lastGathered.start();
     const int count = m_root->childCount();
     if (count <= m_shownDevices)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QVector>
 
 class NetworkDeviceData;
@@ -12,10 +13,13 @@ class OrvinetDeviceModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    // From this many device rows on, devices that arrive within one event-loop turn are inserted
-    // together at its end: a sorting proxy and a tree view pay for every insertion with the
-    // number of rows beside it, so one insertion per device would cost more as the network grows.
+    // From this many device rows on, new devices are gathered and inserted together at the end of
+    // the event-loop turn, and no sooner than GatherMs after the last such insertion: a sorting
+    // proxy and a tree view pay for every insertion (the view for every layout) with the number
+    // of rows beside it, so inserting devices one by one, or turn by turn while they stream in,
+    // would cost more per device as the network grows. Below that each is inserted at once.
     static constexpr int GatherFrom = 1000;
+    static constexpr int GatherMs = 100;
 
     OrvinetDeviceModel(NetworkDeviceData* root, QObject* parent = nullptr);
 
@@ -63,6 +67,7 @@ private:
     // the turn (showGatheredDevices is due then).
     int m_shownDevices = 0;
     bool m_gathering = false;
+    QElapsedTimer m_lastGathered;
     // Whether each change begun is being told (changes do not nest, but a slot may start one).
     QVector<bool> m_told;
     // The row whose insertion was told last: its announcement needs no refresh of its own.

@@ -1,5 +1,6 @@
 #include "OrvinetDeviceWidget.h"
 
+#include "DeviceSortProxy.h"
 #include "DeviceTreeView.h"
 #include "OrvinetDeviceModel.h"
 #include "WrappedTextDelegate.h"
@@ -9,7 +10,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QShortcut>
-#include <QSortFilterProxyModel>
 
 OrvinetDeviceWidget::OrvinetDeviceWidget(NetworkDeviceData* root, QWidget* parent) : QWidget(parent)
 {
@@ -26,7 +26,7 @@ OrvinetDeviceWidget::OrvinetDeviceWidget(NetworkDeviceData* root, QWidget* paren
     m_ui.horizontalLayout->addWidget(m_ui.treeView);
 
     m_model = new OrvinetDeviceModel(root, nullptr);
-    m_proxy = new QSortFilterProxyModel(this);
+    m_proxy = new DeviceSortProxy(this);
     m_proxy->setSourceModel(m_model);
     m_ui.treeView->setModel(m_proxy);
 

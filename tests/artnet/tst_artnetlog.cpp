@@ -56,7 +56,7 @@ private slots:
     void configuredSoundsReachThePlayer();
     void clearStartsAgainAtRowZero();
     void keepsTheNewestEntriesOnly();
-    void entriesOfOneTurnAreInsertedTogetherInALongLog();
+    void entriesArrivingTogetherAreInsertedTogetherInALongLog();
     void viewSortsByTimeNotText();
     void contextMenuClears();
     void missingAudioOutputIsReportedOnce();
@@ -185,8 +185,8 @@ void TestArtNetLog::keepsTheNewestEntriesOnly()
     const int total = ArtNetLogModel::MaxEntries + 5;
     for (int i = 0; i < total; ++i)
         model.processLogMessage(QString::number(i), "s", MessagePlain, "k");
-    // The entries of this turn are shown at its end.
-    QCoreApplication::processEvents();
+    // The last entries are shown once their gathering time is over.
+    QTRY_COMPARE(model.index(model.rowCount() - 1, 1).data().toString(), QString::number(total - 1));
     QVERIFY(model.rowCount() <= ArtNetLogModel::MaxEntries);
     QVERIFY(model.rowCount() > ArtNetLogModel::MaxEntries / 2);
     // Oldest first, newest last, nothing in between lost.
@@ -195,7 +195,7 @@ void TestArtNetLog::keepsTheNewestEntriesOnly()
     QCOMPARE(model.index(0, 1).data().toString(), QString::number(total - model.rowCount()));
 }
 
-void TestArtNetLog::entriesOfOneTurnAreInsertedTogetherInALongLog()
+void TestArtNetLog::entriesArrivingTogetherAreInsertedTogetherInALongLog()
 {
     ArtNetLogModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
@@ -209,8 +209,7 @@ void TestArtNetLog::entriesOfOneTurnAreInsertedTogetherInALongLog()
     QCOMPARE(inserted.size(), ArtNetLogModel::GatherFrom);
     QCOMPARE(model.rowCount(), ArtNetLogModel::GatherFrom);
     QVERIFY(!model.index(ArtNetLogModel::GatherFrom, 1).data().isValid());
-    QCoreApplication::processEvents();
-    QCOMPARE(inserted.size(), ArtNetLogModel::GatherFrom + 1);
+    QTRY_COMPARE(inserted.size(), ArtNetLogModel::GatherFrom + 1);
     QCOMPARE(inserted.last().at(1).toInt(), ArtNetLogModel::GatherFrom);
     QCOMPARE(inserted.last().at(2).toInt(), ArtNetLogModel::GatherFrom + 2);
     QCOMPARE(model.rowCount(), ArtNetLogModel::GatherFrom + 3);
@@ -219,7 +218,7 @@ void TestArtNetLog::entriesOfOneTurnAreInsertedTogetherInALongLog()
     // Clearing drops what waits as well.
     model.processLogMessage("waiting", "s", MessagePlain, "k");
     model.clear();
-    QCoreApplication::processEvents();
+    QTest::qWait(2 * ArtNetLogModel::GatherMs);
     QCOMPARE(model.rowCount(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "DeviceMenuBox.h"
 #include "DeviceMenuPresenter.h"
 #include "DeviceProductTable.h"
+#include "DeviceSortProxy.h"
 #include "DeviceTreeView.h"
 #include "DisplayStyle.h"
 #include "DmxPort.h"
@@ -192,7 +193,8 @@ private slots:
     void realMenuOpensTheWindow();
     void modelTesterStaysSilent();
     void addingAnItemInsertsExactlyItsRow();
-    void devicesOfOneTurnAreInsertedTogetherInABigTree();
+    void devicesArrivingTogetherAreInsertedTogetherInABigTree();
+    void sortedViewTellsChildrenAsTheSourceDoes();
     void portRowsFollowNodeInformation();
     void cleanupTestCase();
     void dataChangedRefreshesTheDeviceRow();
@@ -659,7 +661,7 @@ void TestDeviceTree::addingAnItemInsertsExactlyItsRow()
     QCOMPARE(model.rowCount(), 2);
 }
 
-void TestDeviceTree::devicesOfOneTurnAreInsertedTogetherInABigTree()
+void TestDeviceTree::devicesArrivingTogetherAreInsertedTogetherInABigTree()
 {
     FakeClock clock; // nobody falls silent however long the thousand take
     NetworkDeviceData registry(nullptr, clock.clock());
@@ -687,7 +689,7 @@ void TestDeviceTree::devicesOfOneTurnAreInsertedTogetherInABigTree()
     QCOMPARE(model.rowCount(), OrvinetDeviceModel::GatherFrom);
     QVERIFY(counts.isEmpty());
 
-    QCoreApplication::processEvents();
+    QTRY_COMPARE(model.rowCount(), OrvinetDeviceModel::GatherFrom + 3);
     QCOMPARE(log.take(), QStringList{QStringLiteral("insert / %1-%2")
                                          .arg(OrvinetDeviceModel::GatherFrom)
                                          .arg(OrvinetDeviceModel::GatherFrom + 2)});
@@ -697,6 +699,35 @@ void TestDeviceTree::devicesOfOneTurnAreInsertedTogetherInABigTree()
     const QModelIndex last = model.index(OrvinetDeviceModel::GatherFrom + 2, 0);
     QCOMPARE(model.item(last), registry.devices().last());
     QCOMPARE(model.rowCount(last), 2);
+}
+
+void TestDeviceTree::sortedViewTellsChildrenAsTheSourceDoes()
+{
+    NetworkDeviceData registry;
+    OrvinetDeviceModel model(&registry);
+    DeviceSortProxy proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(0, Qt::DescendingOrder);
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    registry.appendDevice(new NetworkDevice(&registry, macText(9))); // no address yet
+    registry.processArtPollReply(reply(1), node2, 6454);             // an address without a node
+    registry.processOrvinetDetect(detect(3, 8, node3), node3);       // an address with its node's row
+
+    QStringList seen;
+    QList<QModelIndex> pending{QModelIndex()};
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeFirst();
+        for (int row = 0; row < proxy.rowCount(parent); ++row) {
+            const QModelIndex first = proxy.index(row, 0, parent);
+            QCOMPARE(proxy.hasChildren(first), model.hasChildren(proxy.mapToSource(first)));
+            QVERIFY(!proxy.hasChildren(proxy.index(row, 1, parent)));
+            seen << QStringLiteral("%1:%2").arg(first.data().toString()).arg(proxy.hasChildren(first));
+            pending << first;
+        }
+    }
+    // Descending by name; the node's address has its DMX side below it, which has its four ports.
+    QCOMPARE(seen, (QStringList{"Tavrel-DMX8:1", "Network device:0", "Netgate:1", "127.0.0.3:1",
+                                "127.0.0.2:0", "DMX port config:1", "0: :0", "0: :0", "0: :0", "0: :0"}));
 }
 
 void TestDeviceTree::portRowsFollowNodeInformation()

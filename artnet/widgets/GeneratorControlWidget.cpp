@@ -6,6 +6,7 @@
 #include "GeneratorSpinBoxDelegate.h"
 #include "GeneratorTableModel.h"
 #include "GlobalVar.h"
+#include "SizeCachingDelegate.h"
 
 #include <QHeaderView>
 #include <QIcon>
@@ -29,6 +30,9 @@ GeneratorControlWidget::GeneratorControlWidget(GeneratorData& data, QWidget* par
     m_proxy->setSourceModel(m_model);
     m_tableView->setModel(m_proxy);
 
+    // Rows are sized to their contents: with thousands of generators every cell is measured, and
+    // the measurements are kept.
+    m_tableView->setItemDelegate(new SizeCachingDelegate(this));
     auto* spinBoxDelegate = new GeneratorSpinBoxDelegate(this);
     m_tableView->setItemDelegateForColumn(GeneratorTableModel::PriorityColumn, spinBoxDelegate);
     m_tableView->setItemDelegateForColumn(GeneratorTableModel::StartColumn, spinBoxDelegate);

@@ -3,7 +3,7 @@
 #include <QComboBox>
 
 GeneratorFunctionDelegate::GeneratorFunctionDelegate(const QStringList& functionNames, QObject* parent)
-    : QStyledItemDelegate(parent), m_functionNames(functionNames)
+    : SizeCachingDelegate(parent), m_functionNames(functionNames)
 {
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "SizeCachingDelegate.h"
 #include <QStringList>
-#include <QStyledItemDelegate>
 
 // Combo-box editor of the generator table's Function column; an entry's
 // position is its function number.
-class GeneratorFunctionDelegate : public QStyledItemDelegate
+class GeneratorFunctionDelegate : public SizeCachingDelegate
 {
     Q_OBJECT
 public:

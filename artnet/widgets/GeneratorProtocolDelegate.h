@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "SizeCachingDelegate.h"
 
 // Combo-box editor of the generator table's Protocol column, one entry per
 // protocol of the application's protocol table.
-class GeneratorProtocolDelegate : public QStyledItemDelegate
+class GeneratorProtocolDelegate : public SizeCachingDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using SizeCachingDelegate::SizeCachingDelegate;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

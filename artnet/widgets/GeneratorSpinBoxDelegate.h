@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "SizeCachingDelegate.h"
 
 // Spin-box editor of the generator table's Priority, Start, Stop and FPS
 // columns, bounded by the row's protocol.
-class GeneratorSpinBoxDelegate : public QStyledItemDelegate
+class GeneratorSpinBoxDelegate : public SizeCachingDelegate
 {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using SizeCachingDelegate::SizeCachingDelegate;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

@@ -9,6 +9,7 @@
 #include "GeneratorSpinBoxDelegate.h"
 #include "GeneratorTableModel.h"
 #include "GlobalVar.h"
+#include "SizeCachingDelegate.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -20,6 +21,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
 
@@ -91,6 +93,8 @@ private slots:
     void controlPanelWindow();
     void panelGoesWithItsGenerator_data();
     void panelGoesWithItsGenerator();
+    void keptSizesAreTheStylesSizes_data();
+    void keptSizesAreTheStylesSizes();
 
 private:
     std::unique_ptr<GeneratorData> m_data;
@@ -656,6 +660,57 @@ void TestGeneratorTable::panelGoesWithItsGenerator()
     QCOMPARE(model.rowCount(), 0);
     // Let the worker release the generator; nothing may touch the panel afterwards.
     QTest::qWait(100);
+}
+
+void TestGeneratorTable::keptSizesAreTheStylesSizes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<QString>("changedText");
+    QTest::addColumn<int>("changedWidth");
+
+    QTest::newRow("short text") << "100" << 50 << false << "100" << 50;
+    QTest::newRow("same text, other width") << "Generator 12" << 200 << false << "Generator 12" << 30;
+    QTest::newRow("text that wraps, then longer")
+        << "Generator with a long name" << 40 << false << "Generator with a much longer name than that" << 40;
+    QTest::newRow("check box") << "" << 40 << true << "" << 40;
+    QTest::newRow("empty, then text") << "" << 60 << false << "Art-Net" << 60;
+}
+
+// A kept size is the one the style gives for that cell, also when the text or the width changes.
+void TestGeneratorTable::keptSizesAreTheStylesSizes()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(bool, checkable);
+    QFETCH(QString, changedText);
+    QFETCH(int, changedWidth);
+
+    QStandardItemModel model(1, 1);
+    auto* item = new QStandardItem(text);
+    item->setCheckable(checkable);
+    model.setItem(0, 0, item);
+    QTableView view;
+    view.setModel(&model);
+    SizeCachingDelegate kept;
+    QStyledItemDelegate plain;
+    const auto option = [&view](int cellWidth) {
+        QStyleOptionViewItem result;
+        result.initFrom(&view);
+        result.widget = &view;
+        result.font = view.font();
+        result.rect = QRect(0, 0, cellWidth, 20);
+        result.features |= QStyleOptionViewItem::WrapText;
+        return result;
+    };
+    const QModelIndex cell = model.index(0, 0);
+    QCOMPARE(kept.sizeHint(option(width), cell), plain.sizeHint(option(width), cell));
+    QCOMPARE(kept.sizeHint(option(width), cell), plain.sizeHint(option(width), cell)); // now kept
+    item->setText(changedText);
+    QCOMPARE(kept.sizeHint(option(changedWidth), cell), plain.sizeHint(option(changedWidth), cell));
+    item->setText(text);
+    QCOMPARE(kept.sizeHint(option(width), cell), plain.sizeHint(option(width), cell));
 }
 
 QTEST_MAIN(TestGeneratorTable)

@@ -168,6 +168,20 @@ QString iconOf(NetworkDeviceData& registry, int row = 0)
 {
     return qobject_cast<NetworkDevice*>(registry.child(row))->statusIconName();
 }
+// The device tree model over a registry, sorted by name as the dock shows it; Qt's model tester
+// checks both on every change.
+struct SortedTree
+{
+    explicit SortedTree(NetworkDeviceData* registry) : model(registry)
+    {
+        proxy.setSourceModel(&model);
+        proxy.sort(0);
+    }
+    OrvinetDeviceModel model;
+    QSortFilterProxyModel proxy;
+    QAbstractItemModelTester modelTester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester proxyTester{&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal};
+};
 } // namespace
 
 class TestDeviceTree : public QObject
@@ -545,12 +559,9 @@ void TestDeviceTree::modelTesterStaysSilent()
     }
     FakeClock clock;
     NetworkDeviceData registry(nullptr, clock.clock());
-    OrvinetDeviceModel model(&registry);
-    QSortFilterProxyModel proxy;
-    proxy.setSourceModel(&model);
-    proxy.sort(0);
-    QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    SortedTree tree(&registry);
+    OrvinetDeviceModel& model = tree.model;
+    QSortFilterProxyModel& proxy = tree.proxy;
     QSignalSpy counts(&model, &OrvinetDeviceModel::devCountChanged);
 
     registry.processArtPollReply(reply(1), node2, 6454);
@@ -620,12 +631,9 @@ private:
 void TestDeviceTree::addingAnItemInsertsExactlyItsRow()
 {
     NetworkDeviceData registry;
-    OrvinetDeviceModel model(&registry);
-    QSortFilterProxyModel proxy;
-    proxy.setSourceModel(&model);
-    proxy.sort(0);
-    QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    SortedTree tree(&registry);
+    OrvinetDeviceModel& model = tree.model;
+    QSortFilterProxyModel& proxy = tree.proxy;
     QSignalSpy counts(&model, &OrvinetDeviceModel::devCountChanged);
     ModelLog log(&model);
 
@@ -734,12 +742,8 @@ void TestDeviceTree::portRowsFollowNodeInformation()
 {
     UrlCatcher catcher;
     NetworkDeviceData registry;
-    OrvinetDeviceModel model(&registry);
-    QSortFilterProxyModel proxy;
-    proxy.setSourceModel(&model);
-    proxy.sort(0);
-    QAbstractItemModelTester modelTester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    SortedTree tree(&registry);
+    OrvinetDeviceModel& model = tree.model;
     registry.processOrvinetDetect(detect(3, 8, node3), node3);
     const QModelIndex address = model.index(0, 0, model.index(0, 0));
     QCOMPARE(model.rowCount(address), 1);

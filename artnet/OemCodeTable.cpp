@@ -1,6 +1,7 @@
 #include "OemCodeTable.h"
 
 #include <QHash>
+#include <QPair>
 
 std::optional<OemCodeNames> lookupOemCode(quint16 code)
 {
@@ -20,10 +21,20 @@ std::optional<OemCodeNames> lookupOemCode(quint16 code)
 
 bool lookupOemCode(quint16 code, QString& manufacturer, QString& product)
 {
-    const std::optional<OemCodeNames> names = lookupOemCode(code);
-    if (!names)
+    // The texts are decoded once, on first use: every new node of a big network asks, and a
+    // shared copy costs no allocation.
+    static const QHash<quint16, QPair<QString, QString>> texts = [] {
+        QHash<quint16, QPair<QString, QString>> hash;
+        hash.reserve(OemCodeTableSize);
+        for (int i = 0; i < OemCodeTableSize; ++i)
+            hash.insert(OemCodeTable[i].code, {QString::fromUtf8(OemCodeTable[i].manufacturer),
+                                               QString::fromUtf8(OemCodeTable[i].product)});
+        return hash;
+    }();
+    const auto it = texts.constFind(code);
+    if (it == texts.constEnd())
         return false;
-    manufacturer = QString::fromUtf8(names->manufacturer);
-    product = QString::fromUtf8(names->product);
+    manufacturer = it->first;
+    product = it->second;
     return true;
 }

@@ -42,7 +42,14 @@ NetworkDevice::~NetworkDevice()
 
 NetworkPeer* NetworkDevice::peerAt(const QHostAddress& address) const
 {
-    return m_peerIndex.value(plainAddress(address), nullptr);
+    const QHostAddress plain = plainAddress(address);
+    if (m_peers.size() > LinearPeerLookup)
+        return m_peerIndex.value(plain, nullptr);
+    for (NetworkPeer* peer : m_peers) {
+        if (peer->address() == plain)
+            return peer;
+    }
+    return nullptr;
 }
 
 ZarbNode* NetworkDevice::nodeAt(const QHostAddress& address) const
@@ -66,7 +73,14 @@ void NetworkDevice::insertPeer(NetworkPeer* peer)
 {
     peer->setRow(m_peers.size());
     m_peers.append(peer);
-    m_peerIndex.insert(peer->address(), peer);
+    if (m_peers.size() > LinearPeerLookup + 1) {
+        m_peerIndex.insert(peer->address(), peer);
+    } else if (m_peers.size() == LinearPeerLookup + 1) {
+        // The first address past the linear lookup's reach: every address goes into the hash.
+        m_peerIndex.reserve(m_peers.size() * 2);
+        for (NetworkPeer* each : qAsConst(m_peers))
+            m_peerIndex.insert(each->address(), each);
+    }
     forgetDisplayName();
     if (m_root)
         m_root->registerPeer(peer);
@@ -233,6 +247,26 @@ QString NetworkDevice::macText(const quint8* mac)
         text[i * 3 + 1] = QLatin1Char(digits[mac[i] & 0x0f]);
     }
     return text;
+}
+
+QString NetworkDevice::addressText(const QHostAddress& address)
+{
+    if (address.protocol() != QAbstractSocket::IPv4Protocol)
+        return address.toString();
+    const quint32 ip = address.toIPv4Address();
+    char text[16];
+    char* out = text;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        const unsigned byte = (ip >> shift) & 0xffu;
+        if (byte >= 100)
+            *out++ = char('0' + byte / 100);
+        if (byte >= 10)
+            *out++ = char('0' + byte / 10 % 10);
+        *out++ = char('0' + byte % 10);
+        if (shift > 0)
+            *out++ = '.';
+    }
+    return QString::fromLatin1(text, int(out - text));
 }
 
 QHostAddress NetworkDevice::plainAddress(const QHostAddress& address)

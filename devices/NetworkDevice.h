@@ -99,6 +99,9 @@ public:
     static QString macText(const quint8* mac);
     // The address as plain IPv4 when it is an IPv4-mapped IPv6 address; otherwise unchanged.
     static QHostAddress plainAddress(const QHostAddress& address);
+    // The address as QHostAddress::toString() writes it, without its general formatter for the
+    // dotted IPv4 text every poll reply of a big network is logged with.
+    static QString addressText(const QHostAddress& address);
 
 signals:
     // A peer was added.
@@ -110,6 +113,9 @@ private:
     NetworkDeviceData* m_root;
     QString m_mac;
     QList<NetworkPeer*> m_peers;
+    // Filled only once the device has more than LinearPeerLookup addresses: almost every device
+    // has one or two, which a look along the list finds sooner than a hash costs to build.
+    static constexpr int LinearPeerLookup = 8;
     QHash<QHostAddress, NetworkPeer*> m_peerIndex;
     quint16 m_productId = 0;
     QString m_location;

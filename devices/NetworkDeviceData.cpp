@@ -315,18 +315,20 @@ void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHo
     if (NetworkDevice* device = findDevice(mac)) {
         if (ArtNetDeviceData* entry = device->artNetData(sender, oem)) {
             if (!entry->isOnline() && entry->hasBeenSeen())
-                emit sendArtNetLogMessage(tr("recovered"), sender.toString(), MessageRecovered, style);
+                emit sendArtNetLogMessage(recoveredText(), NetworkDevice::addressText(sender),
+                                          MessageRecovered, style);
             if (entry->updatePacket(reply))
                 requestTod(reply, sender);
         } else {
             device->addReply(sender, reply);
             requestTod(reply, sender);
-            emit sendArtNetLogMessage(tr("discovered"), sender.toString(), MessagePlain, style);
+            emit sendArtNetLogMessage(discoveredText(), NetworkDevice::addressText(sender), MessagePlain,
+                                      style);
         }
     } else {
         appendDevice(new NetworkDevice(this, mac, sender, reply));
         requestTod(reply, sender);
-        emit sendArtNetLogMessage(tr("discovered"), sender.toString(), MessagePlain, style);
+        emit sendArtNetLogMessage(discoveredText(), NetworkDevice::addressText(sender), MessagePlain, style);
     }
 
     const quint16 productId = newerNodeProduct(oem);
@@ -335,6 +337,20 @@ void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHo
     // Kind and protocol stay zero: the detect handler does not read them.
     processOrvinetDetect(
         OrvinetRecord::make(0, 0, HighestVersion, productId, sender.toIPv4Address(), reply.MAC), sender);
+}
+
+const QString& NetworkDeviceData::discoveredText()
+{
+    if (m_discoveredText.isNull())
+        m_discoveredText = tr("discovered");
+    return m_discoveredText;
+}
+
+const QString& NetworkDeviceData::recoveredText()
+{
+    if (m_recoveredText.isNull())
+        m_recoveredText = tr("recovered");
+    return m_recoveredText;
 }
 
 void NetworkDeviceData::requestTod(const ArtPollReply& reply, const QHostAddress& sender)

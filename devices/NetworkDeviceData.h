@@ -144,6 +144,9 @@ private:
     };
 
     void requestTod(const ArtPollReply& reply, const QHostAddress& sender);
+    // The log texts of a reply, translated once on first use rather than for every reply.
+    const QString& discoveredText();
+    const QString& recoveredText();
     void readTodPreference();
     // Replaces or makes the node of the sender's peer of a known device from a record.
     void updatePeerNode(NetworkDevice* device, const QHostAddress& sender, const OrvinetDetect& record);
@@ -160,6 +163,8 @@ private:
     QTimer* m_silenceTimer;
     QTimer* m_keepAliveTimer;
     QStringList m_styleNames;
+    QString m_discoveredText;
+    QString m_recoveredText;
     bool m_todOnDiscovery = true;
     int m_connectedCount = 0;
 

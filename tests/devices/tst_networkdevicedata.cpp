@@ -81,6 +81,9 @@ private slots:
     void clearUniverses();
     void pollRepliesLandInThePeer();
     void findPeerRefusesAmbiguousAddresses();
+    void manyAddressesOfOneDevice();
+    void addressTextMatchesQt_data();
+    void addressTextMatchesQt();
     void projectLogSection();
     void networkDataFileRoundTrip();
     void loadingAnnouncesEveryDeviceAndPeerOncePerLoad();
@@ -187,6 +190,53 @@ void TestNetworkDeviceData::findPeerRefusesAmbiguousAddresses()
     registry.processArtPollReply(reply("Two", 0x02), QHostAddress("10.0.0.5"), 6454);
     QCOMPARE(registry.devices().size(), 2);
     QVERIFY(!registry.findPeer(QHostAddress("10.0.0.5")));
+}
+
+void TestNetworkDeviceData::manyAddressesOfOneDevice()
+{
+    // Past a few addresses a device finds its peers through a hash: every address, the early
+    // ones too, must still be found, also when asked in its IPv4-mapped IPv6 form.
+    NetworkDeviceData registry;
+    QSignalSpy log(&registry, &NetworkDeviceData::sendArtNetLogMessage);
+    constexpr int addresses = 20;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < addresses; ++i)
+            registry.processArtPollReply(reply("Node A", 0x55), QHostAddress(0x0a000001u + quint32(i)), 6454);
+    }
+    QCOMPARE(registry.devices().size(), 1);
+    NetworkDevice* device = registry.devices().first();
+    QCOMPARE(device->peers().size(), addresses);
+    QCOMPARE(log.count(), addresses); // the second round only refreshes
+    for (int i = 0; i < addresses; ++i) {
+        const quint32 ip = 0x0a000001u + quint32(i);
+        NetworkPeer* peer = device->peerAt(QHostAddress(ip));
+        QVERIFY(peer);
+        QCOMPARE(peer->row(), i);
+        QCOMPARE(device->peerAt(QHostAddress(QStringLiteral("::ffff:") + QHostAddress(ip).toString())), peer);
+        QCOMPARE(registry.findPeer(QHostAddress(ip)), peer);
+        QCOMPARE(log.at(i).at(1).toString(), QHostAddress(ip).toString());
+    }
+    QVERIFY(!device->peerAt(QHostAddress(0x0a000001u + quint32(addresses))));
+}
+
+void TestNetworkDeviceData::addressTextMatchesQt_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("zero") << "0.0.0.0";
+    QTest::newRow("private") << "10.0.0.5";
+    QTest::newRow("broadcast") << "127.255.255.255";
+    QTest::newRow("mixed widths") << "1.20.199.250";
+    QTest::newRow("tens") << "99.100.10.9";
+    QTest::newRow("ipv6") << "fe80::1";
+    QTest::newRow("ipv4-mapped") << "::ffff:10.0.0.1";
+}
+
+void TestNetworkDeviceData::addressTextMatchesQt()
+{
+    QFETCH(QString, address);
+    const QHostAddress host(address);
+    QVERIFY(!host.isNull());
+    QCOMPARE(NetworkDevice::addressText(host), host.toString());
 }
 
 void TestNetworkDeviceData::projectLogSection()

@@ -87,14 +87,17 @@ QModelIndex OrvinetDeviceModel::indexOf(OrvinetDeviceTreeItem* target) const
 {
     if (!target || target == m_root)
         return QModelIndex();
-    QVector<OrvinetDeviceTreeItem*> chain;
+    // The levels from the target up, on the stack: every new row of a big network asks.
+    OrvinetDeviceTreeItem* chain[MaxItemDepth];
+    int depth = 0;
     for (OrvinetDeviceTreeItem* level = target; level != m_root; level = level->parentItem()) {
-        if (!level || chain.size() == MaxItemDepth)
+        if (!level || depth == MaxItemDepth)
             return QModelIndex();
-        chain.prepend(level);
+        chain[depth++] = level;
     }
     QModelIndex result;
-    for (OrvinetDeviceTreeItem* level : qAsConst(chain)) {
+    while (depth > 0) {
+        OrvinetDeviceTreeItem* level = chain[--depth];
         result = index(level->row(), 0, result);
         if (!result.isValid() || result.internalPointer() != level)
             return QModelIndex();

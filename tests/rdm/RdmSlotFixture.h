@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ArtNetProtocol.h"
 #include "NetworkPeer.h"
 #include "RdmContainer.h"
 #include "RdmControl.h"
@@ -12,9 +13,24 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <cstring>
 
 #include <functional>
 #include <memory>
+
+// The poll reply of a node with one DMX output port, bind index 1, MAC 02:4b:56:00:00:10.
+inline ArtPollReply oneOutputPollReply()
+{
+    ArtPollReply reply;
+    std::memset(&reply, 0, sizeof reply);
+    ArtNet::initRecord(reply, ArtNet::OpPollReply);
+    reply.NumPortsLo = 1;
+    reply.PortTypes[0] = 0x80;
+    reply.BindIndex = 1;
+    const quint8 mac[6] = {0x02, 0x4B, 0x56, 0x00, 0x00, 0x10};
+    std::memcpy(reply.MAC, mac, 6);
+    return reply;
+}
 
 // A controller, a registry on a test clock and one device behind node 127.0.0.2, universe 0x0123,
 // port 2, with a dimmer record, one sensor, endpoint 1 and a known model; and the table of every

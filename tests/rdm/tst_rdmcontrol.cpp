@@ -202,15 +202,7 @@ private slots:
         NetworkDeviceData network;
         RdmControl control(&network, &f.registry);
         QVERIFY(control.isRdmTrafficEnabled());
-        ArtPollReply reply;
-        std::memset(&reply, 0, sizeof reply);
-        ArtNet::initRecord(reply, ArtNet::OpPollReply);
-        reply.NumPortsLo = 1;
-        reply.PortTypes[0] = 0x80;
-        reply.BindIndex = 1;
-        const quint8 mac[6] = {0x02, 0x4B, 0x56, 0x00, 0x00, 0x10};
-        std::memcpy(reply.MAC, mac, 6);
-        network.processArtPollReply(reply, QHostAddress("127.0.0.2"), 6454);
+        network.processArtPollReply(oneOutputPollReply(), QHostAddress("127.0.0.2"), 6454);
         QSignalSpy tod(&control, &RdmControl::requestArtTod);
         control.rdmGetDevLabel(f.dev);
 

@@ -14,6 +14,7 @@
 #include "RdmRequest.h"
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
+#include "RdmSlotFixture.h"
 
 #include <QDomDocument>
 #include <QProcess>
@@ -29,19 +30,6 @@ namespace {
 const QString nodeAddress = QStringLiteral("127.0.0.2");
 const quint8 firstUid[6] = {0x7F, 0xF7, 0x00, 0x00, 0x00, 0x01};
 const quint8 secondUid[6] = {0x12, 0x34, 0x00, 0x00, 0x00, 0x02};
-
-ArtPollReply pollReply()
-{
-    ArtPollReply reply;
-    std::memset(&reply, 0, sizeof reply);
-    ArtNet::initRecord(reply, ArtNet::OpPollReply);
-    reply.NumPortsLo = 1;
-    reply.PortTypes[0] = 0x80;
-    reply.BindIndex = 1;
-    const quint8 mac[6] = {0x02, 0x4B, 0x56, 0x00, 0x00, 0x10};
-    std::memcpy(reply.MAC, mac, 6);
-    return reply;
-}
 
 QByteArray readBytes(const QString& path)
 {
@@ -110,7 +98,7 @@ struct Fixture
 
     Fixture()
     {
-        network.processArtPollReply(pollReply(), QHostAddress(nodeAddress), 6454);
+        network.processArtPollReply(oneOutputPollReply(), QHostAddress(nodeAddress), 6454);
         prepare(registry);
     }
 

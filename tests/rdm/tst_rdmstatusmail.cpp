@@ -39,6 +39,15 @@ QString discovered(int count)
         .arg(count);
 }
 
+// The daily mail on at 08:00, keep-alive off: the keep-alive tick runs only the mail step.
+void enableDailyMailAtEight()
+{
+    QSettings store;
+    store.setValue(QStringLiteral("RdmLogPref/dailyOnlineEmail"), true);
+    store.setValue(QStringLiteral("RdmLogPref/dailyOnlineEmailHour"), 8);
+    store.setValue(QStringLiteral("RdmTimingPref/keepAlive"), false);
+}
+
 void setMailPref(const char* key, const QVariant& value)
 {
     QSettings().setValue(QStringLiteral("MailAccountPref/") + QLatin1String(key), value);
@@ -236,10 +245,7 @@ private slots:
         QVERIFY(server.start(SmtpTestServer::Plain));
         setMailPref("smtpServer", QStringLiteral("127.0.0.1"));
         setMailPref("smtpPort", server.port());
-        QSettings store;
-        store.setValue(QStringLiteral("RdmLogPref/dailyOnlineEmail"), true);
-        store.setValue(QStringLiteral("RdmLogPref/dailyOnlineEmailHour"), 8);
-        store.setValue(QStringLiteral("RdmTimingPref/keepAlive"), false);
+        enableDailyMailAtEight();
         RdmSlotFixture f;
         QDateTime now(QDate(2026, 12, 12), QTime(7, 59, 0));
         RdmControl control(nullptr, &f.registry, nullptr, [&now] { return now; });
@@ -268,10 +274,7 @@ private slots:
         server.stop();
         setMailPref("smtpServer", QStringLiteral("127.0.0.1"));
         setMailPref("smtpPort", port);
-        QSettings store;
-        store.setValue(QStringLiteral("RdmLogPref/dailyOnlineEmail"), true);
-        store.setValue(QStringLiteral("RdmLogPref/dailyOnlineEmailHour"), 8);
-        store.setValue(QStringLiteral("RdmTimingPref/keepAlive"), false);
+        enableDailyMailAtEight();
         RdmDeviceData registry;
         QDateTime now(QDate(2026, 12, 12), QTime(9, 0, 0));
         RdmControl control(nullptr, &registry, nullptr, [&now] { return now; });

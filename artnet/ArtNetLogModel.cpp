@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QSettings>
-#include <QTimer>
 
 namespace {
 const QString timeFormat = QStringLiteral("dd/MM/yy - hh:mm:ss");
@@ -17,7 +16,8 @@ ArtNetLogModel::ArtNetLogModel(QObject* parent)
           // UTC is told at once; the local time costs a look at the time zone, which the row pays
           // only when it is shown.
           return QDateTime::currentDateTimeUtc();
-      })
+      }),
+      m_batcher(this, [this] { showGatheredEntries(); })
 {
     qRegisterMetaType<MessageType>("MessageType");
     m_headers << tr("Time") << tr("Message") << tr("Source") << tr("Kind");
@@ -113,14 +113,8 @@ void ArtNetLogModel::processLogMessage(const QString& message, const QString& so
     }
     const int row = int(m_entries.size());
     ArtNetLogEntry entry{message, source, int(kind), m_clock(), kindText};
-    if (m_gathering || row >= GatherFrom) {
+    if (m_batcher.holdBack(row)) {
         m_entries.push_back(std::move(entry));
-        if (!m_gathering) {
-            m_gathering = true;
-            const qint64 since = m_lastGathered.isValid() ? m_lastGathered.elapsed() : qint64(GatherMs);
-            QTimer::singleShot(int(qMax<qint64>(0, GatherMs - since)), this,
-                               &ArtNetLogModel::showGatheredEntries);
-        }
     } else {
         beginInsertRows(QModelIndex(), row, row);
         m_entries.push_back(std::move(entry));
@@ -134,8 +128,7 @@ void ArtNetLogModel::processLogMessage(const QString& message, const QString& so
 
 void ArtNetLogModel::showGatheredEntries()
 {
-    m_gathering = false;
-    m_lastGathered.start();
+    m_batcher.shown();
     const int count = int(m_entries.size());
     if (count <= m_shownRows)
         return;

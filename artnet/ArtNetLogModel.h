@@ -1,11 +1,11 @@
 #pragma once
 
+#include "AppendedRowBatcher.h"
 #include "ArtNetLogEntry.h"
 #include "MessageType.h"
 
 #include <QAbstractTableModel>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QStringList>
 #include <deque>
 #include <functional>
@@ -26,11 +26,9 @@ public:
     };
     // The log never grows beyond this many entries; the oldest go first.
     static constexpr int MaxEntries = 100000;
-    // From this many rows on, new entries are gathered and inserted together at the end of the
-    // event-loop turn, and no sooner than GatherMs after the last such insertion: the sorted view
-    // pays for every insertion and layout with the number of rows it shows.
-    static constexpr int GatherFrom = 1000;
-    static constexpr int GatherMs = 100;
+    // From this many rows on, new entries wait and are inserted together (AppendedRowBatcher).
+    static constexpr int GatherFrom = AppendedRowBatcher::From;
+    static constexpr int GatherMs = AppendedRowBatcher::IntervalMs;
 
     explicit ArtNetLogModel(QObject* parent = nullptr);
     ~ArtNetLogModel() override;
@@ -61,9 +59,8 @@ private:
     std::deque<ArtNetLogEntry> m_entries;
     // The rows the views were told of; later entries wait for the end of the turn.
     int m_shownRows = 0;
-    bool m_gathering = false;
-    QElapsedTimer m_lastGathered;
     QStringList m_headers;
     std::unique_ptr<LogSoundPlayer> m_player;
     std::function<QDateTime()> m_clock;
+    AppendedRowBatcher m_batcher;
 };

@@ -2,15 +2,14 @@
 
 #include "NetworkDeviceData.h"
 
-#include <QTimer>
-
 namespace {
 // Device, address and node: the deepest row whose index is ever asked for.
 constexpr int MaxItemDepth = 3;
 } // namespace
 
 OrvinetDeviceModel::OrvinetDeviceModel(NetworkDeviceData* root, QObject* parent)
-    : QAbstractItemModel(parent), m_root(root), m_shownDevices(root->childCount())
+    : QAbstractItemModel(parent), m_root(root), m_shownDevices(root->childCount()),
+      m_batcher(this, [this] { showGatheredDevices(); })
 {
     connect(root, &NetworkDeviceData::orvinetDataChanged, this,
             qOverload<>(&OrvinetDeviceModel::handleDataChanged));
@@ -158,7 +157,7 @@ void OrvinetDeviceModel::handleItemAdded(OrvinetDeviceTreeItem* added)
         rowChanged(added->parentItem());
     m_lastInserted = nullptr;
     // Devices that wait are counted when they are shown.
-    if (!m_gathering)
+    if (!m_batcher.isGathering())
         emit devCountChanged(m_root->childCount());
 }
 
@@ -183,14 +182,8 @@ void OrvinetDeviceModel::rowChanged(OrvinetDeviceTreeItem* changed)
 
 void OrvinetDeviceModel::handleRowsAboutToBeInserted(OrvinetDeviceTreeItem* parentItem, int first, int last)
 {
-    if (parentItem == m_root && (m_gathering || m_shownDevices >= GatherFrom)) {
+    if (parentItem == m_root && m_batcher.holdBack(m_shownDevices)) {
         m_told.append(false);
-        if (!m_gathering) {
-            m_gathering = true;
-            const qint64 since = m_lastGathered.isValid() ? m_lastGathered.elapsed() : qint64(GatherMs);
-            QTimer::singleShot(int(qMax<qint64>(0, GatherMs - since)), this,
-                               &OrvinetDeviceModel::showGatheredDevices);
-        }
         return;
     }
     QModelIndex parentIndex;
@@ -227,8 +220,7 @@ void OrvinetDeviceModel::handleRowsRemoved(OrvinetDeviceTreeItem*)
 
 void OrvinetDeviceModel::showGatheredDevices()
 {
-    m_gathering = false;
-    m_lastGathered.start();
+    m_batcher.shown();
     const int count = m_root->childCount();
     if (count <= m_shownDevices)
         return;

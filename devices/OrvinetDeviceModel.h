@@ -1,7 +1,8 @@
 #pragma once
 
+#include "AppendedRowBatcher.h"
+
 #include <QAbstractItemModel>
-#include <QElapsedTimer>
 #include <QVector>
 
 class NetworkDeviceData;
@@ -13,13 +14,10 @@ class OrvinetDeviceModel : public QAbstractItemModel
 {
     Q_OBJECT
 public:
-    // From this many device rows on, new devices are gathered and inserted together at the end of
-    // the event-loop turn, and no sooner than GatherMs after the last such insertion: a sorting
-    // proxy and a tree view pay for every insertion (the view for every layout) with the number
-    // of rows beside it, so inserting devices one by one, or turn by turn while they stream in,
-    // would cost more per device as the network grows. Below that each is inserted at once.
-    static constexpr int GatherFrom = 1000;
-    static constexpr int GatherMs = 100;
+    // From this many device rows on, new devices wait and are inserted together
+    // (AppendedRowBatcher); below that each is inserted at once.
+    static constexpr int GatherFrom = AppendedRowBatcher::From;
+    static constexpr int GatherMs = AppendedRowBatcher::IntervalMs;
 
     OrvinetDeviceModel(NetworkDeviceData* root, QObject* parent = nullptr);
 
@@ -66,8 +64,7 @@ private:
     // The device rows the views were told of; the registry's later devices wait for the end of
     // the turn (showGatheredDevices is due then).
     int m_shownDevices = 0;
-    bool m_gathering = false;
-    QElapsedTimer m_lastGathered;
+    AppendedRowBatcher m_batcher;
     // Whether each change begun is being told (changes do not nest, but a slot may start one).
     QVector<bool> m_told;
     // The row whose insertion was told last: its announcement needs no refresh of its own.

@@ -209,6 +209,8 @@ private slots:
     void addingAnItemInsertsExactlyItsRow();
     void devicesArrivingTogetherAreInsertedTogetherInABigTree();
     void sortedViewTellsChildrenAsTheSourceDoes();
+    void deviceNamesSortAsTheBaseClassSorts_data();
+    void deviceNamesSortAsTheBaseClassSorts();
     void portRowsFollowNodeInformation();
     void cleanupTestCase();
     void dataChangedRefreshesTheDeviceRow();
@@ -736,6 +738,87 @@ void TestDeviceTree::sortedViewTellsChildrenAsTheSourceDoes()
     // Descending by name; the node's address has its DMX side below it, which has its four ports.
     QCOMPARE(seen, (QStringList{"Tavrel-DMX8:1", "Network device:0", "Netgate:1", "127.0.0.3:1",
                                 "127.0.0.2:0", "DMX port config:1", "0: :0", "0: :0", "0: :0", "0: :0"}));
+}
+
+void TestDeviceTree::deviceNamesSortAsTheBaseClassSorts_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("caseSensitivity");
+    QTest::addColumn<bool>("localeAware");
+    QTest::newRow("names, case-sensitive, ascending")
+        << 0 << int(Qt::AscendingOrder) << int(Qt::CaseSensitive) << false;
+    QTest::newRow("names, case-sensitive, descending")
+        << 0 << int(Qt::DescendingOrder) << int(Qt::CaseSensitive) << false;
+    QTest::newRow("names, case-insensitive")
+        << 0 << int(Qt::AscendingOrder) << int(Qt::CaseInsensitive) << false;
+    QTest::newRow("names, case-insensitive, descending")
+        << 0 << int(Qt::DescendingOrder) << int(Qt::CaseInsensitive) << false;
+    QTest::newRow("names, locale-aware, descending")
+        << 0 << int(Qt::DescendingOrder) << int(Qt::CaseSensitive) << true;
+    QTest::newRow("info texts") << 1 << int(Qt::AscendingOrder) << int(Qt::CaseSensitive) << false;
+}
+
+// The device rows' names are compared without the model's variants: the order must stay the one
+// Qt's own proxy gives, with equal names, names differing only in case or accents, addresses and
+// port rows below, and devices arriving after the sort.
+void TestDeviceTree::deviceNamesSortAsTheBaseClassSorts()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(int, caseSensitivity);
+    QFETCH(bool, localeAware);
+    NetworkDeviceData registry;
+    OrvinetDeviceModel model(&registry);
+    DeviceSortProxy proxy;
+    QSortFilterProxyModel reference;
+    for (QSortFilterProxyModel* sorted : {static_cast<QSortFilterProxyModel*>(&proxy), &reference}) {
+        sorted->setSourceModel(&model);
+        sorted->setSortCaseSensitivity(Qt::CaseSensitivity(caseSensitivity));
+        sorted->setSortLocaleAware(localeAware);
+        sorted->sort(column, Qt::SortOrder(order));
+    }
+    QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    // Names as unknown products show them: their entries' OEM product names.
+    const auto named = [&](quint8 last, const char* name, const QHostAddress& address = node2) {
+        registry.processArtPollReply(reply(last, 0x1234), address, 6454);
+        NetworkDevice* device = registry.findDevice(macText(last));
+        QVERIFY(device);
+        device->peerAt(address)->artNetData(0)->m_oemProduct = QString::fromUtf8(name);
+        device->forgetDisplayName();
+        emit registry.dataChanged(device, device->row()); // the views place the row anew
+    };
+    named(1, "beta");
+    named(2, "Beta");
+    named(3, "alpha");
+    named(4, "\xc3\xa9"
+             "clair");
+    named(5, "beta"); // equal names keep the base class's order of ties
+    registry.appendDevice(new NetworkDevice(&registry, macText(6))); // "Network device"
+    registry.processOrvinetDetect(detect(7, 8, node3), node3);       // a product with its DMX row
+    registry.processArtPollReply(reply(1, 0x0002), node3, 6454);     // a second address
+    named(8, "Alpha");
+    named(9, "zeta");
+    named(10, "eclair");
+
+    const auto rows = [](const QSortFilterProxyModel& sorted) {
+        QStringList seen;
+        QList<QModelIndex> pending{QModelIndex()};
+        while (!pending.isEmpty()) {
+            const QModelIndex parent = pending.takeFirst();
+            for (int row = 0; row < sorted.rowCount(parent); ++row) {
+                const QModelIndex first = sorted.index(row, 0, parent);
+                seen << QStringLiteral("%1/%2 %3")
+                            .arg(sorted.mapToSource(first).row())
+                            .arg(first.data().toString(), sorted.index(row, 1, parent).data().toString());
+                pending << first;
+            }
+        }
+        return seen;
+    };
+    QCOMPARE(proxy.rowCount(), 10);
+    QCOMPARE(rows(proxy), rows(reference));
 }
 
 void TestDeviceTree::portRowsFollowNodeInformation()

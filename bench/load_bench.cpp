@@ -6,6 +6,7 @@
 //   generators_open_ms=… generators_peak_rss_kb=… generators_unpacked_kb=… devices_open_ms=…
 //   devices_peak_rss_kb=… devices_unpacked_kb=… poll_reply_cpu_us=…
 
+#include "AppendedRowBatcher.h"
 #include "ArtPollReply.h"
 #include "BenchSupport.h"
 #include "GlobalVar.h"
@@ -207,10 +208,10 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
             if (i % 1000 == 999)
                 QCoreApplication::processEvents();
         }
-        // Big trees and logs show new rows at most ten times a second: the last ones, shown a
-        // little later, belong to the replies too.
+        // Big trees and logs show new rows together, the longer apart the longer they are: the
+        // last ones, shown a little later, belong to the replies too.
         QEventLoop settle;
-        QTimer::singleShot(250, &settle, &QEventLoop::quit);
+        QTimer::singleShot(AppendedRowBatcher::intervalMs(replyCount) + 150, &settle, &QEventLoop::quit);
         settle.exec();
         const qint64 cpu = BenchSupport::cpuMicroseconds() - cpuBefore;
         std::printf("replies=%d poll_reply_cpu_us=%.2f peak_rss_kb=%ld\n", replyCount,

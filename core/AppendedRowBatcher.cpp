@@ -14,8 +14,9 @@ bool AppendedRowBatcher::holdBack(int shownRows)
     if (shownRows < From)
         return false;
     m_gathering = true;
-    const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : qint64(IntervalMs);
-    QTimer::singleShot(int(qMax<qint64>(0, IntervalMs - since)), m_owner, [this] { m_show(); });
+    const qint64 interval = intervalMs(shownRows);
+    const qint64 since = m_lastShown.isValid() ? m_lastShown.elapsed() : interval;
+    QTimer::singleShot(int(qMax<qint64>(0, interval - since)), m_owner, [this] { m_show(); });
     return true;
 }
 

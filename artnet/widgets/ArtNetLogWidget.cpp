@@ -1,8 +1,8 @@
 #include "ArtNetLogWidget.h"
 
 #include "ArtNetLogModel.h"
+#include "ArtNetLogProxy.h"
 #include "QSoundLogPlayer.h"
-#include "RowStableSortProxy.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -16,9 +16,8 @@ ArtNetLogWidget::ArtNetLogWidget(QWidget* parent, Qt::WindowFlags flags) : QWidg
 
     m_model = new ArtNetLogModel(this);
     m_model->setSoundPlayer(std::make_unique<QSoundLogPlayer>());
-    m_proxy = new RowStableSortProxy(this);
+    m_proxy = new ArtNetLogProxy(this);
     m_proxy->setSourceModel(m_model);
-    m_proxy->setSortRole(ArtNetLogModel::SortRole);
     m_treeView->setModel(m_proxy);
 
     QHeaderView* header = m_treeView->header();

@@ -3,11 +3,11 @@
 #include <QWidget>
 
 class ArtNetLogModel;
+class ArtNetLogProxy;
 class QContextMenuEvent;
 class QHBoxLayout;
 class QMenu;
 class QTreeView;
-class RowStableSortProxy;
 
 // Content of the "ArtNet Log" dock: the log table, newest first, with "Clear" on its context menu.
 class ArtNetLogWidget : public QWidget
@@ -34,5 +34,5 @@ private:
     QHBoxLayout* m_hboxLayout = nullptr;
     QTreeView* m_treeView = nullptr;
     ArtNetLogModel* m_model = nullptr;
-    RowStableSortProxy* m_proxy = nullptr;
+    ArtNetLogProxy* m_proxy = nullptr;
 };

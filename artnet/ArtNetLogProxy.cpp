@@ -214,9 +214,11 @@ void ArtNetLogProxy::sourceRowsInserted(const QModelIndex& parent, int first, in
         const auto at = std::lower_bound(searchFrom, m_proxyToSource.end(), added[next], before);
         const int row = int(at - m_proxyToSource.begin());
         // Below the last shown row all the rest go; otherwise those that come before the row at.
-        size_t end = at == m_proxyToSource.end() ? added.size() : next + 1;
-        while (end < added.size() && before(added[end], *at))
-            ++end;
+        const auto runEnd = at == m_proxyToSource.end()
+                                ? added.end()
+                                : std::partition_point(added.begin() + long(next) + 1, added.end(),
+                                                       [&](int source) { return before(source, *at); });
+        const size_t end = size_t(runEnd - added.begin());
         const int length = int(end - next);
         beginInsertRows(QModelIndex(), row, row + length - 1);
         m_proxyToSource.insert(at, added.begin() + long(next), added.begin() + long(end));

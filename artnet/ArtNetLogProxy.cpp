@@ -45,6 +45,8 @@ void ArtNetLogProxy::setSourceModel(QAbstractItemModel* model)
     QAbstractProxyModel::setSourceModel(log);
     m_log = log;
     if (log) {
+        // The log appends, drops its oldest rows and is cleared; it never moves rows, changes its
+        // columns or its layout.
         m_connections = {
             connect(log, &QAbstractItemModel::rowsInserted, this, &ArtNetLogProxy::sourceRowsInserted),
             connect(log, &QAbstractItemModel::rowsAboutToBeRemoved, this,
@@ -273,10 +275,8 @@ void ArtNetLogProxy::sourceDataChanged(const QModelIndex& topLeft, const QModelI
 {
     if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid())
         return;
-    const bool keysChanged = sortsByColumn() && topLeft.column() <= m_sortColumn &&
-                             m_sortColumn <= bottomRight.column() &&
-                             (roles.isEmpty() || roles.contains(ArtNetLogModel::SortRole));
-    if (keysChanged) {
+    // The texts shown are the keys as well, so any change in the sort column may move rows.
+    if (sortsByColumn() && topLeft.column() <= m_sortColumn && m_sortColumn <= bottomRight.column()) {
         const auto before = [this](int left, int right) { return shownBefore(left, right); };
         if (!std::is_sorted(m_proxyToSource.begin(), m_proxyToSource.end(), before))
             reorderInLayoutChange();

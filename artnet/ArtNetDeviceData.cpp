@@ -4,6 +4,7 @@
 
 #include <QDomDocument>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -17,22 +18,20 @@ qint64 ArtNetDeviceData::monotonicMs()
 ArtNetDeviceData::ArtNetDeviceData(const ArtPollReply& reply, Clock clock)
     : QObject(nullptr), m_clock(clock ? std::move(clock) : Clock(&ArtNetDeviceData::monotonicMs))
 {
-    m_lastSeen = QDateTime::currentDateTimeUtc();
     updatePacket(reply);
     m_changed = true;
     m_timeOut = 4;
 }
 
-ArtNetDeviceData::~ArtNetDeviceData()
-{
-    qDeleteAll(m_replies);
-}
+ArtNetDeviceData::~ArtNetDeviceData() = default;
 
 bool ArtNetDeviceData::updatePacket(const ArtPollReply& reply)
 {
     const quint8 bindIndex = reply.BindIndex;
-    auto it = m_replies.find(bindIndex);
-    if (it != m_replies.end() && std::memcmp(*it, &reply, sizeof(ArtPollReply)) == 0) {
+    auto it = std::lower_bound(m_replies.begin(), m_replies.end(), bindIndex,
+                               [](const ArtPollReply& stored, quint8 index) { return stored.BindIndex < index; });
+    const bool known = it != m_replies.end() && it->BindIndex == bindIndex;
+    if (known && std::memcmp(it, &reply, sizeof(ArtPollReply)) == 0) {
         m_lastSeen = QDateTime::currentDateTimeUtc();
         m_lastSeenMs = m_clock();
         m_seen = true;
@@ -40,10 +39,10 @@ bool ArtNetDeviceData::updatePacket(const ArtPollReply& reply)
         return false;
     }
     m_changed = true;
-    if (it != m_replies.end())
-        std::memcpy(*it, &reply, sizeof(ArtPollReply));
+    if (known)
+        std::memcpy(it, &reply, sizeof(ArtPollReply));
     else
-        m_replies.insert(bindIndex, new ArtPollReply(reply));
+        m_replies.insert(it, reply);
     lookupOemCode(getOem(), m_oemManufacturer, m_oemProduct);
     m_lastSeen = QDateTime::currentDateTimeUtc();
     m_lastSeenMs = m_clock();
@@ -119,7 +118,7 @@ QList<ArtPollReply> ArtNetDeviceData::replies() const
 {
     QList<ArtPollReply> list;
     list.reserve(m_replies.size());
-    for (const ArtPollReply* reply : m_replies)
-        list.append(*reply);
+    for (const ArtPollReply& reply : m_replies)
+        list.append(reply);
     return list;
 }

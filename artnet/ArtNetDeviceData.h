@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QObject>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <functional>
 
@@ -60,9 +61,11 @@ public slots:
     void setTimeOut(uint seconds);
 
 private:
-    const ArtPollReply& firstReply() const { return *m_replies.first(); }
+    const ArtPollReply& firstReply() const { return m_replies.front(); }
 
-    QMap<quint8, ArtPollReply*> m_replies;
+    // By ascending bind index. Almost every node answers with one bind index: its reply lives
+    // inside the object, and only nodes of several bind indexes take memory of their own.
+    QVarLengthArray<ArtPollReply, 1> m_replies;
     // Kept in UTC: the local time costs a look at the time zone on every reply.
     QDateTime m_lastSeen;
     bool m_changed = true;

@@ -156,12 +156,20 @@ const QString& NetworkDevice::displayName() const
         m_displayName = DeviceProductTable::name(m_productId);
         return m_displayName;
     }
-    QStringList names;
+    // Joined along the way: a device almost always has one entry, whose name is shared as it is.
+    int count = 0;
+    QString names;
     for (const NetworkPeer* peer : m_peers) {
-        for (const ArtNetDeviceData* entry : peer->artNetEntries())
-            names << entry->oemProduct();
+        for (int i = 0; i < peer->artNetEntryCount(); ++i) {
+            if (count++ > 0)
+                names += QLatin1String(" / ");
+            names += peer->artNetEntryAt(i)->oemProduct();
+        }
     }
-    m_displayName = names.isEmpty() ? tr("Network device") : names.join(QStringLiteral(" / "));
+    if (count == 0)
+        m_displayName = tr("Network device");
+    else
+        m_displayName = names.isEmpty() ? QString() : names;
     return m_displayName;
 }
 

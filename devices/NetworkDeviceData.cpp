@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
+#include <QMetaMethod>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -82,6 +83,42 @@ quint16 switchProduct(const QString& model)
         {QStringLiteral("Quellon26i"), 52},
     };
     return products.value(model, 1);
+}
+
+quint64 macNumber(const quint8* mac)
+{
+    quint64 number = 0;
+    for (int i = 0; i < 6; ++i)
+        number = (number << 8) | mac[i];
+    return number;
+}
+
+// The number of a MAC text exactly as NetworkDevice::macText writes it (lower-case pairs joined
+// by ":"); false for any other text, which is then a key of its own.
+bool canonicalMacNumber(const QString& text, quint64* number)
+{
+    if (text.size() != 17)
+        return false;
+    quint64 value = 0;
+    const QChar* chars = text.constData();
+    for (int i = 0; i < 17; ++i) {
+        const ushort c = chars[i].unicode();
+        if (i % 3 == 2) {
+            if (c != ':')
+                return false;
+            continue;
+        }
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else
+            return false;
+        value = (value << 4) | quint64(digit);
+    }
+    *number = value;
+    return true;
 }
 
 // The six bytes of a MAC text "hh:hh:hh:hh:hh:hh"; false unless all six are whole.
@@ -253,7 +290,15 @@ void NetworkDeviceData::clearUniverses()
 
 NetworkDevice* NetworkDeviceData::findDevice(const QString& mac) const
 {
-    return m_deviceIndex.value(mac, nullptr);
+    quint64 number;
+    if (canonicalMacNumber(mac, &number))
+        return m_macIndex.value(number, nullptr);
+    return m_otherMacIndex.value(mac, nullptr);
+}
+
+NetworkDevice* NetworkDeviceData::findDevice(const quint8* mac) const
+{
+    return m_macIndex.value(macNumber(mac), nullptr);
 }
 
 QStringList NetworkDeviceData::deviceMacs() const
@@ -278,10 +323,25 @@ OrvinetDeviceTreeItem* NetworkDeviceData::child(int row) const
 
 NetworkPeer* NetworkDeviceData::findPeer(const QHostAddress& address) const
 {
-    const auto it = m_peerIndex.constFind(NetworkDevice::plainAddress(address));
-    if (it == m_peerIndex.constEnd() || it->ambiguous)
-        return nullptr;
-    return it->peer;
+    const QHostAddress plain = NetworkDevice::plainAddress(address);
+    const PeerSlot* slot = nullptr;
+    if (plain.protocol() == QAbstractSocket::IPv4Protocol) {
+        const auto it = m_ipv4PeerIndex.constFind(plain.toIPv4Address());
+        if (it != m_ipv4PeerIndex.constEnd())
+            slot = &*it;
+    } else {
+        const auto it = m_otherPeerIndex.constFind(plain);
+        if (it != m_otherPeerIndex.constEnd())
+            slot = &*it;
+    }
+    return slot && !slot->ambiguous ? slot->peer : nullptr;
+}
+
+NetworkDeviceData::PeerSlot& NetworkDeviceData::peerSlot(const QHostAddress& address)
+{
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        return m_ipv4PeerIndex[address.toIPv4Address()];
+    return m_otherPeerIndex[address];
 }
 
 void NetworkDeviceData::appendDevice(NetworkDevice* device)
@@ -290,7 +350,11 @@ void NetworkDeviceData::appendDevice(NetworkDevice* device)
     emit itemRowsAboutToBeInserted(this, row, row);
     device->setRow(row);
     m_devices.append(device);
-    m_deviceIndex.insert(device->mac(), device);
+    quint64 number;
+    if (canonicalMacNumber(device->mac(), &number))
+        m_macIndex.insert(number, device);
+    else
+        m_otherMacIndex.insert(device->mac(), device);
     // The insertion shows the row as it is now: the silence check refreshes it once it changes.
     device->takeRowChange();
     emit itemRowsInserted(this);
@@ -299,7 +363,7 @@ void NetworkDeviceData::appendDevice(NetworkDevice* device)
 
 void NetworkDeviceData::registerPeer(NetworkPeer* peer)
 {
-    PeerSlot& slot = m_peerIndex[peer->address()];
+    PeerSlot& slot = peerSlot(peer->address());
     if (!slot.peer)
         slot.peer = peer;
     else if (slot.peer->device() != peer->device())
@@ -309,26 +373,22 @@ void NetworkDeviceData::registerPeer(NetworkPeer* peer)
 void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHostAddress& from, ushort)
 {
     const QHostAddress sender = NetworkDevice::plainAddress(from);
-    const QString mac = NetworkDevice::macText(reply.MAC);
     const quint16 oem = quint16((reply.OemHi << 8) | reply.Oem);
-    const QString style = styleName(reply.Style);
-    if (NetworkDevice* device = findDevice(mac)) {
+    if (NetworkDevice* device = findDevice(reply.MAC)) {
         if (ArtNetDeviceData* entry = device->artNetData(sender, oem)) {
             if (!entry->isOnline() && entry->hasBeenSeen())
-                emit sendArtNetLogMessage(recoveredText(), NetworkDevice::addressText(sender),
-                                          MessageRecovered, style);
+                logReply(recoveredText(), sender, MessageRecovered, reply.Style);
             if (entry->updatePacket(reply))
                 requestTod(reply, sender);
         } else {
             device->addReply(sender, reply);
             requestTod(reply, sender);
-            emit sendArtNetLogMessage(discoveredText(), NetworkDevice::addressText(sender), MessagePlain,
-                                      style);
+            logReply(discoveredText(), sender, MessagePlain, reply.Style);
         }
     } else {
-        appendDevice(new NetworkDevice(this, mac, sender, reply));
+        appendDevice(new NetworkDevice(this, NetworkDevice::macText(reply.MAC), sender, reply));
         requestTod(reply, sender);
-        emit sendArtNetLogMessage(discoveredText(), NetworkDevice::addressText(sender), MessagePlain, style);
+        logReply(discoveredText(), sender, MessagePlain, reply.Style);
     }
 
     const quint16 productId = newerNodeProduct(oem);
@@ -337,6 +397,16 @@ void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHo
     // Kind and protocol stay zero: the detect handler does not read them.
     processOrvinetDetect(
         OrvinetRecord::make(0, 0, HighestVersion, productId, sender.toIPv4Address(), reply.MAC), sender);
+}
+
+void NetworkDeviceData::logReply(const QString& text, const QHostAddress& sender, MessageType type,
+                                 quint8 style)
+{
+    // The address text is made only for someone listening: a registry of its own (a test, a
+    // tool) files replies without a log.
+    static const QMetaMethod logSignal = QMetaMethod::fromSignal(&NetworkDeviceData::sendArtNetLogMessage);
+    if (isSignalConnected(logSignal))
+        emit sendArtNetLogMessage(text, NetworkDevice::addressText(sender), type, styleName(style));
 }
 
 const QString& NetworkDeviceData::discoveredText()
@@ -376,11 +446,10 @@ void NetworkDeviceData::processOrvinetDetect(const OrvinetDetect& record, const 
         return;
     }
     const QHostAddress sender = NetworkDevice::plainAddress(from);
-    const QString mac = NetworkDevice::macText(record.mac);
     const quint16 productId = OrvinetRecord::productId(record);
-    NetworkDevice* device = findDevice(mac);
+    NetworkDevice* device = findDevice(record.mac);
     if (!device) {
-        appendDevice(new NetworkDevice(this, mac, sender, record));
+        appendDevice(new NetworkDevice(this, NetworkDevice::macText(record.mac), sender, record));
         return;
     }
     ZarbNode* node = device->nodeAt(sender);

@@ -66,6 +66,8 @@ public:
     // The one peer (over all devices) at the address; null when none or when two devices match.
     NetworkPeer* findPeer(const QHostAddress& address) const;
     NetworkDevice* findDevice(const QString& mac) const;
+    // The device of six MAC bytes, found without making its text.
+    NetworkDevice* findDevice(const quint8* mac) const;
     // MAC texts of all devices in device order.
     QStringList deviceMacs() const;
     int indexOfDevice(const OrvinetDeviceTreeItem* item) const;
@@ -144,6 +146,8 @@ private:
     };
 
     void requestTod(const ArtPollReply& reply, const QHostAddress& sender);
+    // Tells the log of a reply from the sender, with the name of its style.
+    void logReply(const QString& text, const QHostAddress& sender, MessageType type, quint8 style);
     // The log texts of a reply, translated once on first use rather than for every reply.
     const QString& discoveredText();
     const QString& recoveredText();
@@ -155,11 +159,21 @@ private:
     void updateConnectedCount();
     void replyUdp(const QString& text, const QHostAddress& sender);
 
+    // The slot of a plain address, made when absent.
+    PeerSlot& peerSlot(const QHostAddress& address);
+
     Clock m_clock;
     NodePatchMapper* m_nodePatchMapper = nullptr;
     QList<NetworkDevice*> m_devices;
-    QHash<QString, NetworkDevice*> m_deviceIndex;
-    QHash<QHostAddress, PeerSlot> m_peerIndex;
+    // Devices by the 48-bit number of their MAC text when it is one macText makes (every device
+    // heard on the network), so that a reply finds its device without making a text; devices
+    // of any other text (a project file may hold one) by that text.
+    QHash<quint64, NetworkDevice*> m_macIndex;
+    QHash<QString, NetworkDevice*> m_otherMacIndex;
+    // Peers by IPv4 number, which hashes and compares far cheaper than an address object; other
+    // addresses (IPv6, or none) by address.
+    QHash<quint32, PeerSlot> m_ipv4PeerIndex;
+    QHash<QHostAddress, PeerSlot> m_otherPeerIndex;
     QTimer* m_silenceTimer;
     QTimer* m_keepAliveTimer;
     QStringList m_styleNames;

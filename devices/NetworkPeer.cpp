@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+
 NetworkPeer::NetworkPeer(NetworkDevice* device, const QHostAddress& address)
     : OrvinetDeviceTreeItem(device, device), m_device(device), m_address(NetworkDevice::plainAddress(address))
 {
@@ -40,7 +42,8 @@ NetworkPeer::~NetworkPeer()
             QMetaObject::invokeMethod(window, "close", Qt::DirectConnection);
         window->deleteLater();
     }
-    qDeleteAll(m_artNetData);
+    for (const ArtNetEntry& entry : qAsConst(m_artNetData))
+        delete entry.data;
     delete m_node;
 }
 
@@ -50,17 +53,31 @@ NetworkPeer::Clock NetworkPeer::clock() const
     return root ? root->clock() : Clock();
 }
 
+namespace {
+constexpr auto oemBelow = [](const auto& entry, quint16 oem) { return entry.oem < oem; };
+} // namespace
+
 ArtNetDeviceData* NetworkPeer::artNetData(quint16 oem) const
 {
     if (oem == 0)
-        return m_artNetData.isEmpty() ? nullptr : m_artNetData.constBegin().value();
-    return m_artNetData.value(oem, nullptr);
+        return m_artNetData.isEmpty() ? nullptr : m_artNetData.front().data;
+    const auto it = std::lower_bound(m_artNetData.cbegin(), m_artNetData.cend(), oem, oemBelow);
+    return it != m_artNetData.cend() && it->oem == oem ? it->data : nullptr;
+}
+
+QList<ArtNetDeviceData*> NetworkPeer::artNetEntries() const
+{
+    QList<ArtNetDeviceData*> entries;
+    entries.reserve(m_artNetData.size());
+    for (const ArtNetEntry& entry : m_artNetData)
+        entries.append(entry.data);
+    return entries;
 }
 
 bool NetworkPeer::hasOnlineEntry() const
 {
-    for (const ArtNetDeviceData* entry : m_artNetData) {
-        if (entry->isOnline())
+    for (const ArtNetEntry& entry : m_artNetData) {
+        if (entry.data->isOnline())
             return true;
     }
     return false;
@@ -69,19 +86,23 @@ bool NetworkPeer::hasOnlineEntry() const
 ArtNetDeviceData* NetworkPeer::addReply(const ArtPollReply& reply)
 {
     const quint16 oem = quint16((reply.OemHi << 8) | reply.Oem);
-    ArtNetDeviceData*& entry = m_artNetData[oem];
-    if (entry)
-        entry->updatePacket(reply);
-    else
-        entry = new ArtNetDeviceData(reply, clock());
+    auto* it = std::lower_bound(m_artNetData.begin(), m_artNetData.end(), oem, oemBelow);
+    if (it != m_artNetData.end() && it->oem == oem) {
+        it->data->updatePacket(reply);
+        return it->data;
+    }
+    auto* entry = new ArtNetDeviceData(reply, clock());
+    m_artNetData.insert(it, ArtNetEntry{oem, entry});
     return entry;
 }
 
 QString NetworkPeer::artNetShortNames() const
 {
+    if (m_artNetData.size() == 1)
+        return m_artNetData.front().data->getShortName();
     QStringList names;
-    for (const ArtNetDeviceData* data : m_artNetData)
-        names << data->getShortName();
+    for (const ArtNetEntry& entry : m_artNetData)
+        names << entry.data->getShortName();
     return names.join(QStringLiteral(" / "));
 }
 
@@ -178,7 +199,9 @@ bool NetworkPeer::hasNodeRow(const ZarbNode* node)
 
 void NetworkPeer::checkTimeOut()
 {
-    for (ArtNetDeviceData* entry : qAsConst(m_artNetData)) {
+    // By position: what a log listener does may file a reply here.
+    for (int i = 0; i < m_artNetData.size(); ++i) {
+        ArtNetDeviceData* entry = m_artNetData.at(i).data;
         if (!entry->isOnline() || entry->checkTimeOut())
             continue;
         const QString source = m_address.toString();

@@ -10,9 +10,9 @@
 
 #include <QHostAddress>
 #include <QList>
-#include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QVarLengthArray>
 
 class NetworkDevice;
 class NetworkDeviceData;
@@ -39,7 +39,11 @@ public:
 
     // The entry of an OEM code; for 0 the first entry; null when there is none.
     ArtNetDeviceData* artNetData(quint16 oem) const;
-    QList<ArtNetDeviceData*> artNetEntries() const { return m_artNetData.values(); }
+    // Every entry, by ascending OEM code.
+    QList<ArtNetDeviceData*> artNetEntries() const;
+    int artNetEntryCount() const { return m_artNetData.size(); }
+    // The entry at a position of artNetEntries(); the position must be below artNetEntryCount().
+    ArtNetDeviceData* artNetEntryAt(int index) const { return m_artNetData.at(index).data; }
     // Whether any Art-Net entry is online.
     bool hasOnlineEntry() const;
     // Stores a reply under its OEM code (new entry, or refreshes the entry) and returns the entry.
@@ -109,8 +113,14 @@ private:
 
     NetworkDevice* m_device;
     QHostAddress m_address;
+    struct ArtNetEntry
+    {
+        quint16 oem;
+        ArtNetDeviceData* data;
+    };
     // By ascending OEM code, so names, tooltips and the project log list the entries in one order.
-    QMap<quint16, ArtNetDeviceData*> m_artNetData;
+    // An address almost always answers with one OEM code: it is kept inside the peer.
+    QVarLengthArray<ArtNetEntry, 1> m_artNetData;
     ZarbNode* m_node = nullptr;
     static constexpr int WindowKinds = 5;
     QPointer<QObject> m_windows[WindowKinds];

@@ -28,8 +28,9 @@ ArtNetDeviceData::~ArtNetDeviceData() = default;
 bool ArtNetDeviceData::updatePacket(const ArtPollReply& reply)
 {
     const quint8 bindIndex = reply.BindIndex;
-    auto it = std::lower_bound(m_replies.begin(), m_replies.end(), bindIndex,
-                               [](const ArtPollReply& stored, quint8 index) { return stored.BindIndex < index; });
+    auto it =
+        std::lower_bound(m_replies.begin(), m_replies.end(), bindIndex,
+                         [](const ArtPollReply& stored, quint8 index) { return stored.BindIndex < index; });
     const bool known = it != m_replies.end() && it->BindIndex == bindIndex;
     if (known && std::memcmp(it, &reply, sizeof(ArtPollReply)) == 0) {
         m_lastSeen = QDateTime::currentDateTimeUtc();

@@ -78,7 +78,7 @@ void NetworkDevice::insertPeer(NetworkPeer* peer)
     } else if (m_peers.size() == LinearPeerLookup + 1) {
         // The first address past the linear lookup's reach: every address goes into the hash.
         m_peerIndex.reserve(m_peers.size() * 2);
-        for (NetworkPeer* each : qAsConst(m_peers))
+        for (NetworkPeer* each : m_peers)
             m_peerIndex.insert(each->address(), each);
     }
     forgetDisplayName();

@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QList>
 #include <QString>
+#include <QVarLengthArray>
 
 class ArtNetDeviceData;
 class NetworkDeviceData;
@@ -31,7 +32,10 @@ public:
 
     NetworkDeviceData* root() const { return m_root; }
     const QString& mac() const { return m_mac; }
-    const QList<NetworkPeer*>& peers() const { return m_peers; }
+    // A device almost always answers from one address: the list holds one peer without an
+    // allocation of its own.
+    using PeerList = QVarLengthArray<NetworkPeer*, 1>;
+    const PeerList& peers() const { return m_peers; }
     // The peer whose IPv4 address equals the address, or null.
     NetworkPeer* peerAt(const QHostAddress& address) const;
     // The node of the peer at the address, or null.
@@ -112,19 +116,20 @@ private:
 
     NetworkDeviceData* m_root;
     QString m_mac;
-    QList<NetworkPeer*> m_peers;
+    PeerList m_peers;
     // Filled only once the device has more than LinearPeerLookup addresses: almost every device
     // has one or two, which a look along the list finds sooner than a hash costs to build.
     static constexpr int LinearPeerLookup = 8;
     QHash<QHostAddress, NetworkPeer*> m_peerIndex;
-    quint16 m_productId = 0;
     QString m_location;
     QString m_group;
-    int m_row = -1;
     mutable QString m_displayName;
-    mutable bool m_displayNameKnown = false;
     // What the row showed when takeRowChange was last asked.
-    bool m_nameChanged = true;
     QString m_shownIcon;
     QString m_shownInfo;
+    // The small members together, so that a device of a big network takes no padding.
+    int m_row = -1;
+    quint16 m_productId = 0;
+    mutable bool m_displayNameKnown = false;
+    bool m_nameChanged = true;
 };

@@ -35,12 +35,14 @@ NetworkPeer::NetworkPeer(NetworkDevice* device, const QHostAddress& address, con
 NetworkPeer::~NetworkPeer()
 {
     // The windows are top-level widgets of their own: they go with the address.
-    for (QPointer<QObject>& window : m_windows) {
-        if (!window)
-            continue;
-        if (window->metaObject()->indexOfMethod("close()") >= 0)
-            QMetaObject::invokeMethod(window, "close", Qt::DirectConnection);
-        window->deleteLater();
+    if (m_windows) {
+        for (QPointer<QObject>& window : *m_windows) {
+            if (!window)
+                continue;
+            if (window->metaObject()->indexOfMethod("close()") >= 0)
+                QMetaObject::invokeMethod(window, "close", Qt::DirectConnection);
+            window->deleteLater();
+        }
     }
     for (const ArtNetEntry& entry : qAsConst(m_artNetData))
         delete entry.data;
@@ -220,17 +222,21 @@ void NetworkPeer::checkTimeOut()
 
 QObject* NetworkPeer::window(PeerWindowFactory::Kind kind) const
 {
-    return m_windows[int(kind)].data();
+    return m_windows ? (*m_windows)[int(kind)].data() : nullptr;
 }
 
 QObject* NetworkPeer::ensureWindow(PeerWindowFactory::Kind kind)
 {
-    QPointer<QObject>& slot = m_windows[int(kind)];
-    if (!slot) {
-        if (PeerWindowFactory* factory = PeerWindowFactory::installed())
-            slot = factory->createWindow(this, kind);
-    }
-    return slot.data();
+    if (QObject* window = this->window(kind))
+        return window;
+    PeerWindowFactory* factory = PeerWindowFactory::installed();
+    if (!factory)
+        return nullptr;
+    QObject* window = factory->createWindow(this, kind);
+    if (!m_windows)
+        m_windows = std::make_unique<Windows>();
+    (*m_windows)[int(kind)] = window;
+    return window;
 }
 
 void NetworkPeer::openWindow(PeerWindowFactory::Kind kind)

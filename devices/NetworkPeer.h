@@ -14,6 +14,9 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <array>
+#include <memory>
+
 class NetworkDevice;
 class NetworkDeviceData;
 class ZarbNode;
@@ -123,6 +126,8 @@ private:
     QVarLengthArray<ArtNetEntry, 1> m_artNetData;
     ZarbNode* m_node = nullptr;
     static constexpr int WindowKinds = 5;
-    QPointer<QObject> m_windows[WindowKinds];
+    using Windows = std::array<QPointer<QObject>, WindowKinds>;
+    // Made with the first window: almost no address of a big network ever opens one.
+    std::unique_ptr<Windows> m_windows;
     int m_row = -1;
 };

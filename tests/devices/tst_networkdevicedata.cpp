@@ -1,4 +1,5 @@
 #include "ArtNetDeviceData.h"
+#include "ArtNetMetaTypes.h"
 #include "ArtNetProtocol.h"
 #include "ArtNetUniverseItem.h"
 #include "NetworkDevice.h"
@@ -81,6 +82,11 @@ private slots:
     void clearUniverses();
     void pollRepliesLandInThePeer();
     void findPeerRefusesAmbiguousAddresses();
+    void oemEntriesInAscendingOrderRefreshedInPlace();
+    void peerFoundInEveryFormOfItsAddress_data();
+    void peerFoundInEveryFormOfItsAddress();
+    void projectMacTextMeetsHeardMac_data();
+    void projectMacTextMeetsHeardMac();
     void manyAddressesOfOneDevice();
     void addressTextMatchesQt_data();
     void addressTextMatchesQt();
@@ -190,6 +196,94 @@ void TestNetworkDeviceData::findPeerRefusesAmbiguousAddresses()
     registry.processArtPollReply(reply("Two", 0x02), QHostAddress("10.0.0.5"), 6454);
     QCOMPARE(registry.devices().size(), 2);
     QVERIFY(!registry.findPeer(QHostAddress("10.0.0.5")));
+}
+
+void TestNetworkDeviceData::oemEntriesInAscendingOrderRefreshedInPlace()
+{
+    NetworkDeviceData registry;
+    const QHostAddress address("10.0.0.5");
+    registry.processArtPollReply(reply("Three", 0x55, 0x0003), address, 6454);
+    registry.processArtPollReply(reply("One", 0x55, 0x0001), address, 6454);
+    registry.processArtPollReply(reply("Two", 0x55, 0x0002), address, 6454);
+    NetworkPeer* peer = registry.findPeer(address);
+    QVERIFY(peer);
+    ArtNetDeviceData* two = peer->artNetData(0x0002);
+    QVERIFY(two);
+    registry.processArtPollReply(reply("Two again", 0x55, 0x0002), address, 6454);
+
+    QCOMPARE(peer->artNetData(0x0002), two);
+    QCOMPARE(peer->artNetShortNames(), QStringLiteral("One / Two again / Three"));
+    QCOMPARE(peer->artNetData(0), peer->artNetData(0x0001));
+    QCOMPARE(peer->artNetData(0x0001)->getShortName(), QStringLiteral("One"));
+    QCOMPARE(peer->artNetData(0x0003)->getShortName(), QStringLiteral("Three"));
+    QVERIFY(!peer->artNetData(0x0004));
+    const QList<ArtNetDeviceData*> entries = peer->artNetEntries();
+    QCOMPARE(entries.size(), 3);
+    for (int i = 0; i < entries.size(); ++i)
+        QCOMPARE(entries.at(i)->getOem(), quint16(i + 1));
+}
+
+void TestNetworkDeviceData::peerFoundInEveryFormOfItsAddress_data()
+{
+    QTest::addColumn<QHostAddress>("heard");
+    QTest::addColumn<QHostAddress>("asked");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("ipv4") << QHostAddress("10.0.0.5") << QHostAddress("10.0.0.5") << true;
+    QTest::newRow("ipv4 asked mapped") << QHostAddress("10.0.0.5") << QHostAddress("::ffff:10.0.0.5") << true;
+    QTest::newRow("mapped asked ipv4") << QHostAddress("::ffff:10.0.0.5") << QHostAddress("10.0.0.5") << true;
+    QTest::newRow("other ipv4") << QHostAddress("10.0.0.5") << QHostAddress("10.0.0.6") << false;
+    QTest::newRow("ipv4 asked as unmapped ipv6")
+        << QHostAddress("10.0.0.5") << QHostAddress("::a00:5") << false;
+    QTest::newRow("ipv6") << QHostAddress("fe80::1") << QHostAddress("fe80::1") << true;
+    QTest::newRow("other ipv6") << QHostAddress("fe80::1") << QHostAddress("fe80::2") << false;
+    QTest::newRow("unmapped ipv6 asked as ipv4")
+        << QHostAddress("::a00:5") << QHostAddress("10.0.0.5") << false;
+}
+
+void TestNetworkDeviceData::peerFoundInEveryFormOfItsAddress()
+{
+    QFETCH(QHostAddress, heard);
+    QFETCH(QHostAddress, asked);
+    QFETCH(bool, found);
+    NetworkDeviceData registry;
+    registry.processArtPollReply(reply("Node A", 0x55), heard, 6454);
+    NetworkPeer* peer = registry.devices().first()->peers().first();
+    QCOMPARE(registry.findPeer(asked), found ? peer : nullptr);
+    QCOMPARE(registry.devices().first()->peerAt(asked), found ? peer : nullptr);
+}
+
+void TestNetworkDeviceData::projectMacTextMeetsHeardMac_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("devices");
+    // Only the text a heard MAC is written as names the same device; any other text stays a
+    // device of its own, as the project file had it.
+    QTest::newRow("as written") << "00:11:22:33:44:aa" << 1;
+    QTest::newRow("upper case") << "00:11:22:33:44:AA" << 2;
+    QTest::newRow("dashes") << "00-11-22-33-44-aa" << 2;
+    QTest::newRow("one digit short") << "00:11:22:33:44:a" << 2;
+    QTest::newRow("other mac") << "00:11:22:33:44:ab" << 2;
+}
+
+void TestNetworkDeviceData::projectMacTextMeetsHeardMac()
+{
+    QFETCH(QString, text);
+    QFETCH(int, devices);
+    QTemporaryDir directory;
+    writeNetworkData(directory.path(), "<NetworkData><NetworkDeviceList><NetworkDevice mac=\"" +
+                                           text.toLatin1() + "\"/></NetworkDeviceList></NetworkData>");
+    NetworkDeviceData registry;
+    registry.loadNetworkDeviceData(directory.path());
+    NetworkDevice* loaded = registry.findDevice(text);
+    QVERIFY(loaded);
+    registry.processArtPollReply(reply("Node A", 0xaa), QHostAddress("10.0.0.5"), 6454);
+
+    QCOMPARE(registry.devices().size(), devices);
+    QCOMPARE(registry.findDevice(text), loaded);
+    NetworkDevice* heard = registry.findDevice(QStringLiteral("00:11:22:33:44:aa"));
+    QVERIFY(heard);
+    QCOMPARE(heard == loaded, devices == 1);
+    QCOMPARE(heard->peers().size(), 1);
 }
 
 void TestNetworkDeviceData::manyAddressesOfOneDevice()

@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QDomElement>
 #include <QList>
-#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QVarLengthArray>

@@ -13,8 +13,14 @@
 #include <QStringList>
 
 NetworkDevice::NetworkDevice(NetworkDeviceData* root, const QString& mac)
-    : OrvinetDeviceTreeItem(root, root), m_root(root), m_mac(mac)
+    : OrvinetDeviceTreeItem(root, root), m_mac(mac), m_displayNameKnown(false), m_nameChanged(true)
 {
+}
+
+NetworkDeviceData* NetworkDevice::root() const
+{
+    // The parent row is the registry the device was made for, and never changes.
+    return static_cast<NetworkDeviceData*>(parentItem());
 }
 
 NetworkDevice::NetworkDevice(NetworkDeviceData* root, const QString& mac, const QHostAddress& address,
@@ -82,26 +88,28 @@ void NetworkDevice::insertPeer(NetworkPeer* peer)
             m_peerIndex.insert(each->address(), each);
     }
     forgetDisplayName();
-    if (m_root)
-        m_root->registerPeer(peer);
+    if (NetworkDeviceData* root = this->root())
+        root->registerPeer(peer);
 }
 
 void NetworkDevice::appendPeer(NetworkPeer* peer)
 {
     const int row = m_peers.size();
-    if (m_root)
-        emit m_root->itemRowsAboutToBeInserted(this, row, row);
+    NetworkDeviceData* root = this->root();
+    if (root)
+        emit root->itemRowsAboutToBeInserted(this, row, row);
     insertPeer(peer);
-    if (m_root)
-        emit m_root->itemRowsInserted(this);
+    if (root)
+        emit root->itemRowsInserted(this);
     announcePeer(peer);
 }
 
 void NetworkDevice::announcePeer(NetworkPeer* peer)
 {
     emit orvinetItemAdded(peer);
-    if (m_root && m_row >= 0)
-        emit m_root->orvinetItemAdded(peer);
+    NetworkDeviceData* root = this->root();
+    if (root && m_row >= 0)
+        emit root->orvinetItemAdded(peer);
 }
 
 NetworkPeer* NetworkDevice::addPeer(const QHostAddress& address)
@@ -175,11 +183,11 @@ const QString& NetworkDevice::displayName() const
 
 bool NetworkDevice::takeRowChange()
 {
-    QString icon = statusIconName();
+    const StatusIcon icon = statusIcon();
     QString info = infoText();
     const bool changed = m_nameChanged || icon != m_shownIcon || info != m_shownInfo;
     m_nameChanged = false;
-    m_shownIcon = std::move(icon);
+    m_shownIcon = icon;
     m_shownInfo = std::move(info);
     return changed;
 }
@@ -201,23 +209,36 @@ QString NetworkDevice::infoText() const
     return text;
 }
 
-QString NetworkDevice::statusIconName() const
+NetworkDevice::StatusIcon NetworkDevice::statusIcon() const
 {
     for (const NetworkPeer* peer : m_peers) {
         const ZarbNode* node = peer->node();
         if (peer->hasOnlineEntry())
-            return node ? QStringLiteral(":/device_icon/node_blue")
-                        : QStringLiteral(":/device_icon/node_green");
+            return node ? StatusIcon::Blue : StatusIcon::Green;
         if (!node)
             continue;
         if (node->hasTcp()) {
             if (node->isConnectPending() || node->isConnected())
-                return QStringLiteral(":/device_icon/node_orange");
+                return StatusIcon::Orange;
         } else if (node->isConnected()) {
             // A generic switch without a configuration channel is seen through its link reports.
-            return node->productId() <= 1 ? QStringLiteral(":/device_icon/node_orange")
-                                          : QStringLiteral(":/device_icon/node_blue");
+            return node->productId() <= 1 ? StatusIcon::Orange : StatusIcon::Blue;
         }
+    }
+    return StatusIcon::Red;
+}
+
+QString NetworkDevice::statusIconName() const
+{
+    switch (statusIcon()) {
+    case StatusIcon::Green:
+        return QStringLiteral(":/device_icon/node_green");
+    case StatusIcon::Blue:
+        return QStringLiteral(":/device_icon/node_blue");
+    case StatusIcon::Orange:
+        return QStringLiteral(":/device_icon/node_orange");
+    case StatusIcon::Red:
+        break;
     }
     return QStringLiteral(":/device_icon/node_red");
 }

@@ -30,7 +30,8 @@ public:
                   const ArtPollReply& reply);
     ~NetworkDevice() override;
 
-    NetworkDeviceData* root() const { return m_root; }
+    // The registry the device was made for (the parent row), or null for a device of none.
+    NetworkDeviceData* root() const;
     const QString& mac() const { return m_mac; }
     // A device almost always answers from one address: the list holds one peer without an
     // allocation of its own.
@@ -112,9 +113,18 @@ signals:
     void orvinetItemAdded(OrvinetDeviceTreeItem* item);
 
 private:
-    void insertPeer(NetworkPeer* peer);
+    enum class StatusIcon : quint8
+    {
+        Red,
+        Green,
+        Blue,
+        Orange
+    };
 
-    NetworkDeviceData* m_root;
+    void insertPeer(NetworkPeer* peer);
+    // The status icon: the first address that tells decides.
+    StatusIcon statusIcon() const;
+
     QString m_mac;
     PeerList m_peers;
     // Filled only once the device has more than LinearPeerLookup addresses: almost every device
@@ -125,11 +135,11 @@ private:
     QString m_group;
     mutable QString m_displayName;
     // What the row showed when takeRowChange was last asked.
-    QString m_shownIcon;
     QString m_shownInfo;
-    // The small members together, so that a device of a big network takes no padding.
+    // The small members together in one word, so that a device of a big network takes no padding.
     int m_row = -1;
     quint16 m_productId = 0;
-    mutable bool m_displayNameKnown = false;
-    bool m_nameChanged = true;
+    StatusIcon m_shownIcon = StatusIcon::Red;
+    mutable bool m_displayNameKnown : 1;
+    bool m_nameChanged : 1;
 };

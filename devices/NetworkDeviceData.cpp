@@ -334,7 +334,7 @@ NetworkPeer* NetworkDeviceData::findPeer(const QHostAddress& address) const
         if (it != m_otherPeerIndex.constEnd())
             slot = &*it;
     }
-    return slot && !slot->ambiguous ? slot->peer : nullptr;
+    return slot && !slot->isAmbiguous() ? slot->peer() : nullptr;
 }
 
 NetworkDeviceData::PeerSlot& NetworkDeviceData::peerSlot(const QHostAddress& address)
@@ -364,10 +364,10 @@ void NetworkDeviceData::appendDevice(NetworkDevice* device)
 void NetworkDeviceData::registerPeer(NetworkPeer* peer)
 {
     PeerSlot& slot = peerSlot(peer->address());
-    if (!slot.peer)
-        slot.peer = peer;
-    else if (slot.peer->device() != peer->device())
-        slot.ambiguous = true;
+    if (!slot.peer())
+        slot.setPeer(peer);
+    else if (slot.peer()->device() != peer->device())
+        slot.setAmbiguous();
 }
 
 void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHostAddress& from, ushort)

@@ -138,11 +138,24 @@ private slots:
     void keepAlive();
 
 private:
-    struct PeerSlot
+    // The first peer filed at an address, and whether peers of two devices share the address
+    // (then there is no telling which one is meant), in one word: a hash node of a big network's
+    // every address is a third smaller than with a flag of its own.
+    class PeerSlot
     {
-        NetworkPeer* peer = nullptr;
-        // Peers of two devices share the address: there is no telling which one is meant.
-        bool ambiguous = false;
+    public:
+        NetworkPeer* peer() const { return reinterpret_cast<NetworkPeer*>(m_bits & ~AmbiguousBit); }
+        bool isAmbiguous() const { return (m_bits & AmbiguousBit) != 0; }
+        void setPeer(NetworkPeer* peer)
+        {
+            m_bits = reinterpret_cast<quintptr>(peer) | (m_bits & AmbiguousBit);
+        }
+        void setAmbiguous() { m_bits |= AmbiguousBit; }
+
+    private:
+        // Objects are aligned to at least two bytes: the lowest bit of their address is free.
+        static constexpr quintptr AmbiguousBit = 1;
+        quintptr m_bits = 0;
     };
 
     void requestTod(const ArtPollReply& reply, const QHostAddress& sender);

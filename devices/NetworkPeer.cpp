@@ -15,7 +15,7 @@
 #include <algorithm>
 
 NetworkPeer::NetworkPeer(NetworkDevice* device, const QHostAddress& address)
-    : OrvinetDeviceTreeItem(device, device), m_device(device), m_address(NetworkDevice::plainAddress(address))
+    : OrvinetDeviceTreeItem(device, device), m_address(NetworkDevice::plainAddress(address))
 {
     setObjectName(QStringLiteral("NetworkPeer"));
 }
@@ -189,7 +189,14 @@ ZarbNode* NetworkPeer::takeNode()
 
 NetworkDeviceData* NetworkPeer::root() const
 {
-    return m_device ? m_device->root() : nullptr;
+    const NetworkDevice* device = this->device();
+    return device ? device->root() : nullptr;
+}
+
+NetworkDevice* NetworkPeer::device() const
+{
+    // The parent row is the device the address was made for, and never changes.
+    return static_cast<NetworkDevice*>(parentItem());
 }
 
 bool NetworkPeer::hasNodeRow(const ZarbNode* node)

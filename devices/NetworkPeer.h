@@ -37,7 +37,8 @@ public:
     ~NetworkPeer() override;
 
     const QHostAddress& address() const { return m_address; }
-    NetworkDevice* device() const { return m_device; }
+    // The device above the address (the parent row), or null for an address of no device.
+    NetworkDevice* device() const;
     ZarbNode* node() const { return m_node; }
 
     // The entry of an OEM code; for 0 the first entry; null when there is none.
@@ -114,7 +115,6 @@ private:
     // Whether a node shows a row (its DMX side) below the address.
     static bool hasNodeRow(const ZarbNode* node);
 
-    NetworkDevice* m_device;
     QHostAddress m_address;
     struct ArtNetEntry
     {

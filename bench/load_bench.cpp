@@ -10,6 +10,7 @@
 #include "ArtPollReply.h"
 #include "BenchSupport.h"
 #include "GlobalVar.h"
+#include "HugePageHeap.h"
 #include "MainWindowImpl.h"
 #include "OperatorWarning.h"
 #include "PreferenceDialog.h"
@@ -259,6 +260,8 @@ QByteArray figure(const QByteArray& line, const QByteArray& name)
 
 int main(int argc, char** argv)
 {
+    // The heap the program itself has (every measurement runs in a process of its own).
+    HugePageHeap::adopt(argv);
     QString scenario;
     QString project;
     for (int i = 1; i < argc; ++i) {

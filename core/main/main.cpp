@@ -1,6 +1,7 @@
 #include "BuildInfo.h"
 #include "DeviceMenuBox.h"
 #include "GlobalVar.h"
+#include "HugePageHeap.h"
 #include "MainWindowImpl.h"
 #include "PeerWindows.h"
 #include "PreferenceDialog.h"
@@ -54,6 +55,9 @@ int main(int argc, char* argv[])
             return 0;
         }
     }
+
+    // Before anything is allocated that the new start would only throw away.
+    HugePageHeap::adopt(argv);
 
     // The program asks Qt for no network configurations; without this Qt's bearer thread would
     // poll every interface every ten seconds for as long as the program runs. The longest timer

@@ -26,6 +26,19 @@ void pinClock(ArtNetLogModel& model)
     model.setClock([] { return pinnedTime; });
 }
 
+// A log with a pinned clock, sorted through the proxy under test.
+struct SortedLog
+{
+    SortedLog(int column, Qt::SortOrder order)
+    {
+        pinClock(model);
+        proxy.setSourceModel(&model);
+        proxy.sort(column, order);
+    }
+    ArtNetLogModel model;
+    ArtNetLogProxy proxy;
+};
+
 // Entry i of a log full of equal keys: three entries share each second, every seventh steps back a
 // minute, and the texts repeat (upper and lower case, empty) so that every column has ties.
 void addEntries(ArtNetLogModel& model, int from, int count)
@@ -117,11 +130,9 @@ void TestArtNetLogProxy::orderIsTheStableSortProxyOrder()
 {
     QFETCH(int, column);
     QFETCH(Qt::SortOrder, order);
-    ArtNetLogModel model;
-    pinClock(model);
-    ArtNetLogProxy proxy;
-    proxy.setSourceModel(&model);
-    proxy.sort(column, order);
+    SortedLog log(column, order);
+    ArtNetLogModel& model = log.model;
+    ArtNetLogProxy& proxy = log.proxy;
     Reference reference(&model, column, order);
 
     // A short log shows entries one at a time, a long one in batches.
@@ -161,11 +172,9 @@ void TestArtNetLogProxy::orderIsTheStableSortProxyOrder()
 
 void TestArtNetLogProxy::showsWhatTheStableSortProxyShows()
 {
-    ArtNetLogModel model;
-    pinClock(model);
-    ArtNetLogProxy proxy;
-    proxy.setSourceModel(&model);
-    proxy.sort(0, Qt::DescendingOrder);
+    SortedLog log(0, Qt::DescendingOrder);
+    ArtNetLogModel& model = log.model;
+    ArtNetLogProxy& proxy = log.proxy;
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     Reference reference(&model, 0, Qt::DescendingOrder);
     const auto compareHeaders = [&] {
@@ -207,11 +216,9 @@ void TestArtNetLogProxy::newBatchIsOneRangeInsertion()
 {
     QFETCH(Qt::SortOrder, order);
     QFETCH(int, firstRow);
-    ArtNetLogModel model;
-    pinClock(model);
-    ArtNetLogProxy proxy;
-    proxy.setSourceModel(&model);
-    proxy.sort(0, order);
+    SortedLog log(0, order);
+    ArtNetLogModel& model = log.model;
+    ArtNetLogProxy& proxy = log.proxy;
     addNumberedEntries(model, 0, ArtNetLogModel::GatherFrom);
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QPersistentModelIndex oldest = proxy.mapFromSource(model.index(0, 1));
@@ -245,11 +252,9 @@ void TestArtNetLogProxy::trimmingAndClearingKeepTheOrder()
 {
     QFETCH(int, column);
     QFETCH(Qt::SortOrder, order);
-    ArtNetLogModel model;
-    pinClock(model);
-    ArtNetLogProxy proxy;
-    proxy.setSourceModel(&model);
-    proxy.sort(column, order);
+    SortedLog log(column, order);
+    ArtNetLogModel& model = log.model;
+    ArtNetLogProxy& proxy = log.proxy;
     addNumberedEntries(model, 0, ArtNetLogModel::MaxEntries);
     QTRY_COMPARE(proxy.rowCount(), ArtNetLogModel::MaxEntries);
     QAbstractItemModelTester tester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);

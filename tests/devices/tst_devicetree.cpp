@@ -168,6 +168,20 @@ QString iconOf(NetworkDeviceData& registry, int row = 0)
 {
     return qobject_cast<NetworkDevice*>(registry.child(row))->statusIconName();
 }
+// Visits every row of a tree, level by level, with its column-0 index.
+template <typename Visit> void walkRows(const QAbstractItemModel& model, Visit visit)
+{
+    QList<QModelIndex> pending{QModelIndex()};
+    while (!pending.isEmpty()) {
+        const QModelIndex parent = pending.takeFirst();
+        for (int row = 0; row < model.rowCount(parent); ++row) {
+            const QModelIndex first = model.index(row, 0, parent);
+            visit(first);
+            pending << first;
+        }
+    }
+}
+
 // The device tree model over a registry, sorted by name as the dock shows it; Qt's model tester
 // checks both on every change.
 struct SortedTree
@@ -724,17 +738,11 @@ void TestDeviceTree::sortedViewTellsChildrenAsTheSourceDoes()
     registry.processOrvinetDetect(detect(3, 8, node3), node3);       // an address with its node's row
 
     QStringList seen;
-    QList<QModelIndex> pending{QModelIndex()};
-    while (!pending.isEmpty()) {
-        const QModelIndex parent = pending.takeFirst();
-        for (int row = 0; row < proxy.rowCount(parent); ++row) {
-            const QModelIndex first = proxy.index(row, 0, parent);
-            QCOMPARE(proxy.hasChildren(first), model.hasChildren(proxy.mapToSource(first)));
-            QVERIFY(!proxy.hasChildren(proxy.index(row, 1, parent)));
-            seen << QStringLiteral("%1:%2").arg(first.data().toString()).arg(proxy.hasChildren(first));
-            pending << first;
-        }
-    }
+    walkRows(proxy, [&](const QModelIndex& first) {
+        QCOMPARE(proxy.hasChildren(first), model.hasChildren(proxy.mapToSource(first)));
+        QVERIFY(!proxy.hasChildren(first.siblingAtColumn(1)));
+        seen << QStringLiteral("%1:%2").arg(first.data().toString()).arg(proxy.hasChildren(first));
+    });
     // Descending by name; the node's address has its DMX side below it, which has its four ports.
     QCOMPARE(seen, (QStringList{"Tavrel-DMX8:1", "Network device:0", "Netgate:1", "127.0.0.3:1",
                                 "127.0.0.2:0", "DMX port config:1", "0: :0", "0: :0", "0: :0", "0: :0"}));
@@ -804,17 +812,11 @@ void TestDeviceTree::deviceNamesSortAsTheBaseClassSorts()
 
     const auto rows = [](const QSortFilterProxyModel& sorted) {
         QStringList seen;
-        QList<QModelIndex> pending{QModelIndex()};
-        while (!pending.isEmpty()) {
-            const QModelIndex parent = pending.takeFirst();
-            for (int row = 0; row < sorted.rowCount(parent); ++row) {
-                const QModelIndex first = sorted.index(row, 0, parent);
-                seen << QStringLiteral("%1/%2 %3")
-                            .arg(sorted.mapToSource(first).row())
-                            .arg(first.data().toString(), sorted.index(row, 1, parent).data().toString());
-                pending << first;
-            }
-        }
+        walkRows(sorted, [&](const QModelIndex& first) {
+            seen << QStringLiteral("%1/%2 %3")
+                        .arg(sorted.mapToSource(first).row())
+                        .arg(first.data().toString(), first.siblingAtColumn(1).data().toString());
+        });
         return seen;
     };
     QCOMPARE(proxy.rowCount(), 10);

@@ -174,10 +174,7 @@ const QString& NetworkDevice::displayName() const
             names += peer->artNetEntryAt(i)->oemProduct();
         }
     }
-    if (count == 0)
-        m_displayName = tr("Network device");
-    else
-        m_displayName = names.isEmpty() ? QString() : names;
+    m_displayName = count == 0 ? tr("Network device") : std::move(names);
     return m_displayName;
 }
 

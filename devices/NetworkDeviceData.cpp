@@ -93,13 +93,12 @@ quint64 macNumber(const quint8* mac)
     return number;
 }
 
-// The number of a MAC text exactly as NetworkDevice::macText writes it (lower-case pairs joined
-// by ":"); false for any other text, which is then a key of its own.
-bool canonicalMacNumber(const QString& text, quint64* number)
+// The six bytes of a MAC text "hh:hh:hh:hh:hh:hh"; false unless all six are whole. With
+// lowerCaseOnly only the text exactly as NetworkDevice::macText writes it is taken.
+bool parseMacText(const QString& text, quint8* mac, bool lowerCaseOnly = false)
 {
     if (text.size() != 17)
         return false;
-    quint64 value = 0;
     const QChar* chars = text.constData();
     for (int i = 0; i < 17; ++i) {
         const ushort c = chars[i].unicode();
@@ -113,22 +112,24 @@ bool canonicalMacNumber(const QString& text, quint64* number)
             digit = c - '0';
         else if (c >= 'a' && c <= 'f')
             digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F' && !lowerCaseOnly)
+            digit = c - 'A' + 10;
         else
             return false;
-        value = (value << 4) | quint64(digit);
+        quint8& byte = mac[i / 3];
+        byte = quint8(i % 3 == 0 ? digit << 4 : byte | digit);
     }
-    *number = value;
     return true;
 }
 
-// The six bytes of a MAC text "hh:hh:hh:hh:hh:hh"; false unless all six are whole.
-bool parseMacText(const QString& text, quint8* mac)
+// The number of a MAC text exactly as NetworkDevice::macText writes it (lower-case pairs joined
+// by ":"); false for any other text, which is then a key of its own.
+bool canonicalMacNumber(const QString& text, quint64* number)
 {
-    static const QRegularExpression complete(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
-    if (!complete.match(text).hasMatch())
+    quint8 mac[6];
+    if (!parseMacText(text, mac, true))
         return false;
-    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
-    std::memcpy(mac, bytes.constData(), 6);
+    *number = macNumber(mac);
     return true;
 }
 } // namespace
@@ -641,7 +642,7 @@ void NetworkDeviceData::processDrovixData(const QString& mac, const QHostAddress
         return;
     }
     quint16 productId = switchProduct(model);
-    if (const NetworkDevice* device = findDevice(mac)) {
+    if (const NetworkDevice* device = findDevice(macBytes)) {
         if (device->nodeAt(sender)) {
             // A generic report never downgrades a switch whose model is known.
             quint16 highest = 0;
@@ -655,7 +656,7 @@ void NetworkDeviceData::processDrovixData(const QString& mac, const QHostAddress
     processOrvinetDetect(
         OrvinetRecord::make(0, 0, HighestVersion, productId, sender.toIPv4Address(), macBytes), sender);
     // Every report keeps the switch connected for a while, also a node just made or replaced.
-    if (const NetworkDevice* device = findDevice(mac)) {
+    if (const NetworkDevice* device = findDevice(macBytes)) {
         if (ZarbNode* node = device->nodeAt(sender)) {
             node->setConnected(true);
             node->startConnectTimer(SwitchReportAliveMs);

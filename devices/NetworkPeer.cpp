@@ -213,10 +213,11 @@ void NetworkPeer::checkTimeOut()
         ArtNetDeviceData* entry = m_artNetData.at(i).data;
         if (!entry->isOnline() || entry->checkTimeOut())
             continue;
+        const QString text = tr("failed");
         const QString source = m_address.toString();
-        emit sendArtNetLogMessage(tr("failed"), source, MessageFailed, entry->getStyle());
+        emit sendArtNetLogMessage(text, source, MessageFailed, entry->getStyle());
         if (NetworkDeviceData* root = this->root())
-            root->logPeerMessage(tr("failed"), source, MessageFailed, entry->getStyle());
+            root->logPeerMessage(text, source, MessageFailed, entry->getStyle());
         if (!m_node)
             continue;
         // A TCP node's flag follows its socket: the socket is told to go, the flag follows.

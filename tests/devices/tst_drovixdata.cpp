@@ -32,6 +32,7 @@ private slots:
     void connectedWhileReportsCome();
     void otherMacsStayApart();
     void invalidMacIsIgnored();
+    void upperCaseMacIsTaken();
 };
 
 void TestDrovixData::initTestCase()
@@ -151,6 +152,17 @@ void TestDrovixData::invalidMacIsIgnored()
          {"", "02:4b:56:a1:b2", "02:4b:56:a1:b2:c", "02:4b:56:a1:b2:zz", "02:4b:56:a1:b2:c3:d4"})
         registry.processDrovixData(QString::fromLatin1(mac), First, QStringLiteral("Quellon"));
     QVERIFY(registry.devices().isEmpty());
+}
+
+void TestDrovixData::upperCaseMacIsTaken()
+{
+    // A MAC in upper case names the same switch: the report makes it and keeps it connected.
+    NetworkDeviceData registry;
+    registry.processDrovixData(SwitchMac.toUpper(), First, QStringLiteral("Quellon"));
+    QCOMPARE(registry.devices().size(), 1);
+    QCOMPARE(registry.devices().first()->mac(), SwitchMac);
+    QVERIFY(nodeAt(registry, First));
+    QVERIFY(nodeAt(registry, First)->isConnected());
 }
 
 QTEST_MAIN(TestDrovixData)

@@ -1,10 +1,8 @@
 #include "ArtNetUniverseItem.h"
 
 #include "ArtNetProtocol.h"
+#include "DmxSlotLabels.h"
 #include "DmxViewPreferences.h"
-#include "GlobalVar.h"
-#include "LampPatchUniverse.h"
-#include "LampType.h"
 
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -223,18 +221,18 @@ void ArtNetUniverseItem::readPatchLabels()
 {
     // The show keeps its patch per universe key; Art-Net is protocol 0, so the key is the
     // port-address itself.
-    const LampPatchUniverse* patch = GlobalVar::instance().showData().patchUniverse(universe());
-    if (!patch)
+    const DmxSlotLabels* labels = DmxSlotLabels::installed();
+    if (!labels || !labels->hasPatch(universe()))
         return;
     m_deviceIds.fill(0, Channels);
     m_functionTexts = QVector<QString>(Channels);
     for (int slot = 0; slot < Channels; ++slot) {
-        const LampPatchChannel* channel = patch->channelAt(quint16(slot));
-        if (!channel)
+        const std::optional<DmxSlotLabels::Label> label = labels->label(universe(), slot);
+        if (!label)
             continue;
-        m_deviceIds[slot] = channel->lampDeviceId;
-        if (channel->lampType)
-            m_functionTexts[slot] = channel->lampType->channelName(channel->channelNo);
+        m_deviceIds[slot] = label->deviceId;
+        if (label->function)
+            m_functionTexts[slot] = *label->function;
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UniverseProtocols.h"
 #include "XmlFiles.h"
 
 #include <QHash>
@@ -40,6 +41,9 @@ public:
     int count() const { return m_generators.size(); }
     GeneratorControls* generatorAt(int index) const;
     const QStringList& functionNames() const { return m_functionNames; }
+    // The protocols a generator can send, with the universe range of each.
+    UniverseProtocols& protocols() { return m_protocols; }
+    const UniverseProtocols& protocols() const { return m_protocols; }
     // The rate timer of a rate, or null; the timers live on the worker thread.
     QTimer* rateTimer(int rate) const { return m_rateTimers.value(rate); }
     QThread* workerThread() { return &m_workerThread; }
@@ -65,6 +69,7 @@ signals:
     void generatorAdded(int index);
 
 private:
+    UniverseProtocols m_protocols;
     // Appends a generator following the timer of rate (none outside 1..40),
     // set up by setup before it is announced.
     GeneratorControls* appendGenerator(const std::function<void(GeneratorControls*)>& setup,

@@ -1,6 +1,5 @@
 #include "DmxPort.h"
 
-#include "GlobalVar.h"
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
@@ -107,6 +106,24 @@ QString DmxPort::protocolName(int protocol)
     }
 }
 
+namespace {
+bool& dayStyleFlag()
+{
+    static bool day = true;
+    return day;
+}
+} // namespace
+
+void DmxPort::setDayStyle(bool day)
+{
+    dayStyleFlag() = day;
+}
+
+bool DmxPort::isDayStyle()
+{
+    return dayStyleFlag();
+}
+
 QString DmxPort::iconName(bool dayStyle) const
 {
     const bool enabled = flags & Enabled;
@@ -203,7 +220,7 @@ QVariant DmxPort::data(int column, int role) const
         static QHash<QString, QIcon> icons;
         if (icons.isEmpty())
             registerPortIcons();
-        const QString file = iconName(GlobalVar::instance().isDayStyle());
+        const QString file = iconName(isDayStyle());
         auto found = icons.find(file);
         if (found == icons.end())
             found = icons.insert(file, QIcon(QStringLiteral(":/device_icon/") + file));

@@ -65,6 +65,9 @@ public:
     static QString protocolName(int protocol);
     // The file name of the decoration icon for the day or night style.
     QString iconName(bool dayStyle) const;
+    // The style the decoration icons are drawn for; the main window sets it with its own.
+    static void setDayStyle(bool day);
+    static bool isDayStyle();
 
     quint32 flags = 0;
     qint32 destinationUniverse = 0;

@@ -7,7 +7,6 @@
 #include "ArtNetUniverseList.h"
 #include "NetworkDevice.h"
 #include "NetworkPeer.h"
-#include "NodePatchMapper.h"
 #include "Preferences.h"
 #include "XmlFiles.h"
 #include "ZarbDmxNode.h"
@@ -498,9 +497,7 @@ void NetworkDeviceData::connectNode(ZarbNode* node)
     ZarbDmxNode* dmx = node->dmxNode();
     if (!dmx || !node->hasTcp())
         return;
-    if (m_nodePatchMapper)
-        connect(dmx, &ZarbDmxNode::nodeOutputPortDataChanged, m_nodePatchMapper,
-                &NodePatchMapper::nodeChanged);
+    connect(dmx, &ZarbDmxNode::nodeOutputPortDataChanged, this, &NetworkDeviceData::dmxNodePortsChanged);
     connect(dmx, &ZarbDmxNode::dataChanged, this, &NetworkDeviceData::dataChanged);
 }
 
@@ -519,8 +516,8 @@ void NetworkDeviceData::shutdown()
 
 void NetworkDeviceData::retireNode(ZarbNode* node)
 {
-    if (m_nodePatchMapper && node->dmxNode())
-        m_nodePatchMapper->removeNode(node->dmxNode());
+    if (ZarbDmxNode* dmx = node->dmxNode())
+        emit dmxNodeRetired(dmx);
     node->deleteLater();
 }
 

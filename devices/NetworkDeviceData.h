@@ -9,6 +9,7 @@
 #include "OrvinetDetect.h"
 #include "OrvinetDeviceTreeItem.h"
 #include "XmlFiles.h"
+#include "ZarbDmxNode.h"
 
 #include <QByteArray>
 #include <QDomElement>
@@ -23,7 +24,6 @@ class ArtNetUniverseItem;
 class ArtNetUniverseList;
 class NetworkDevice;
 class NetworkPeer;
-class NodePatchMapper;
 class QDomDocument;
 class QTimer;
 class ZarbNode;
@@ -48,8 +48,6 @@ public:
 
     const Clock& clock() const { return m_clock; }
     // Where DMX nodes report their port configuration; may stay null (tests).
-    void setNodePatchMapper(NodePatchMapper* mapper) { m_nodePatchMapper = mapper; }
-    NodePatchMapper* nodePatchMapper() const { return m_nodePatchMapper; }
 
     XmlFiles::LoadResult loadNetworkDeviceData(const QString& directory);
     bool saveNetworkDeviceData(const QString& directory);
@@ -132,6 +130,10 @@ signals:
     void sendUdpMessage(QByteArray message, QHostAddress address);
     void sendArtCommand(ArtCommand command, QHostAddress address);
     void connectedOrviNetDmxCount(int count);
+    // A DMX node with a connection read or changed its output ports (the fixture patch follows
+    // them), and a node that is about to be deleted: nothing may keep pointing at its ports.
+    void dmxNodePortsChanged(ZarbDmxNode* node);
+    void dmxNodeRetired(ZarbDmxNode* node);
 
 private slots:
     void ArtNetTimerTimedOut();
@@ -176,7 +178,6 @@ private:
     PeerSlot& peerSlot(const QHostAddress& address);
 
     Clock m_clock;
-    NodePatchMapper* m_nodePatchMapper = nullptr;
     QList<NetworkDevice*> m_devices;
     // Devices by the 48-bit number of their MAC text when it is one macText makes (every device
     // heard on the network), so that a reply finds its device without making a text; devices

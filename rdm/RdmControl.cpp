@@ -3,7 +3,6 @@
 // endpoint models and the text of the RDM log.
 #include "RdmControl.h"
 
-#include "GlobalVar.h"
 #include "MailInProgress.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
@@ -11,9 +10,9 @@
 #include "RdmContainer.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
-#include "RdmEndpointTreeModel.h"
 #include "RdmRequest.h"
 
+#include <QAbstractItemModel>
 #include <QDebug>
 #include <QMetaMethod>
 #include <QScopedValueRollback>
@@ -39,8 +38,11 @@ RdmControl::RdmControl(NetworkDeviceData* networkDeviceData, RdmDeviceData* rdmD
     : QObject(parent), m_networkDeviceData(networkDeviceData), m_rdmDeviceData(rdmDeviceData),
       m_clock(clock ? std::move(clock) : WallClock(&QDateTime::currentDateTime))
 {
-    GlobalVar& global = GlobalVar::instance();
-    m_catalogue = &global.rdmContainer();
+    m_catalogue = m_rdmDeviceData ? m_rdmDeviceData->catalogue() : nullptr;
+    if (!m_catalogue) {
+        m_ownCatalogue = std::make_unique<RdmContainer>();
+        m_catalogue = m_ownCatalogue.get();
+    }
 
     m_poolTimer = new QTimer(this);
     // Each port waits at least the interval between two requests: a coarse timer may fire early.
@@ -59,7 +61,6 @@ RdmControl::RdmControl(NetworkDeviceData* networkDeviceData, RdmDeviceData* rdmD
     connect(m_poolTimer, &QTimer::timeout, this, &RdmControl::handleRdmPoolTimeOut);
     connect(m_keepAliveTimer, &QTimer::timeout, this, &RdmControl::handleRdmKeepAliveTimeOut);
     connect(m_snapshotTimer, &QTimer::timeout, this, &RdmControl::handleRdmSnapShotTimeOut);
-    connect(&global, &GlobalVar::savingData, this, &RdmControl::savingData);
     if (m_rdmDeviceData)
         connect(m_rdmDeviceData, &RdmDeviceData::rdmDeviceDataCleared, this,
                 &RdmControl::clearEndpointModels);
@@ -294,7 +295,8 @@ void RdmControl::handleRdmSnapShotTimeOut()
     }
 
     if (rdmPref("RdmLogPref", "snapshotLogProj").toBool())
-        GlobalVar::instance().saveProjectLog();
+        if (m_projectLogWriter)
+            m_projectLogWriter();
 
     broadcastToAll(PidClearStatusId, {});
 
@@ -409,16 +411,16 @@ void RdmControl::processArtTodData(const ArtTodData& packet, const QHostAddress&
 
 // ---- endpoint models ----
 
-RdmEndpointTreeModel* RdmControl::getRdmEndpointTreeModel(RdmDevice* device, RdmSubDevice* subDevice)
+QAbstractItemModel* RdmControl::getRdmEndpointTreeModel(RdmDevice* device, RdmSubDevice* subDevice)
 {
     if (!device || !subDevice)
         return nullptr;
     const QPair<RdmDevice*, RdmSubDevice*> key(device, subDevice);
-    RdmEndpointTreeModel*& model = m_endpointModels[key];
+    if (!m_endpointModelFactory)
+        return nullptr;
+    QAbstractItemModel*& model = m_endpointModels[key];
     if (!model) {
-        model = new RdmEndpointTreeModel(device, subDevice, this);
-        connect(subDevice, &RdmSubDevice::rdmUpdateEndDevices, model,
-                &RdmEndpointTreeModel::refreshAllEndpoints);
+        model = m_endpointModelFactory(device, subDevice, this);
         // A model must not outlive what it shows, nor be handed out for a new object at the
         // same address.
         connect(device, &QObject::destroyed, this, &RdmControl::forgetEndpointModels, Qt::UniqueConnection);
@@ -429,7 +431,7 @@ RdmEndpointTreeModel* RdmControl::getRdmEndpointTreeModel(RdmDevice* device, Rdm
     return model;
 }
 
-RdmEndpointTreeModel* RdmControl::getRdmEndpointTreeModel(RdmDevice* device, ushort subDevice)
+QAbstractItemModel* RdmControl::getRdmEndpointTreeModel(RdmDevice* device, ushort subDevice)
 {
     return device ? getRdmEndpointTreeModel(device, device->subDevice(subDevice)) : nullptr;
 }
@@ -450,7 +452,7 @@ void RdmControl::forgetEndpointModels(QObject* deviceOrSubDevice)
 
 void RdmControl::clearEndpointModels()
 {
-    const QList<RdmEndpointTreeModel*> models = m_endpointModels.values();
+    const QList<QAbstractItemModel*> models = m_endpointModels.values();
     m_endpointModels.clear();
     qDeleteAll(models);
 }

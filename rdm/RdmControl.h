@@ -20,13 +20,14 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class NetworkDeviceData;
 class QTimer;
 class RdmContainer;
 class RdmDevice;
 class RdmDeviceData;
-class RdmEndpointTreeModel;
+class QAbstractItemModel;
 class RdmResponse;
 class RdmSubDevice;
 
@@ -39,7 +40,15 @@ public:
     // The wall clock of the daily mail and the timed double clear; tests inject their own.
     using WallClock = std::function<QDateTime()>;
 
-    // Reads the RDM settings, follows the project's saves and starts the timers by the timer rule.
+    // Makes the endpoint table of one sub-device, parented to the controller. The user interface
+    // installs the one the program shows; without one no table is made.
+    using EndpointModelFactory = std::function<QAbstractItemModel*(RdmDevice*, RdmSubDevice*, QObject*)>;
+    // Appends the RDM devices and the device network to the project log; true when written.
+    using ProjectLogWriter = std::function<bool()>;
+
+    // Reads the RDM settings and starts the timers by the timer rule. The catalogue of model
+    // texts is the registry's; without one the controller keeps one of its own. The owner of
+    // the project connects its saves to savingData().
     RdmControl(NetworkDeviceData* networkDeviceData, RdmDeviceData* rdmDeviceData, QObject* parent = nullptr,
                WallClock clock = WallClock());
     ~RdmControl() override;
@@ -47,6 +56,13 @@ public:
     void setControllerUid(const uchar* uid);
     const uchar* controllerUid() const { return m_controllerUid; }
     RdmDeviceData* getRdmDeviceData() const { return m_rdmDeviceData; }
+    RdmContainer* catalogue() const { return m_catalogue; }
+    void setEndpointModelFactory(EndpointModelFactory factory)
+    {
+        m_endpointModelFactory = std::move(factory);
+    }
+    // Called by a snapshot whose "snapshotLogProj" setting is on.
+    void setProjectLogWriter(ProjectLogWriter writer) { m_projectLogWriter = std::move(writer); }
 
     // ---- Controller: settings, timers, traffic, snapshot, keep-alive ----
     bool isRdmTrafficEnabled() const { return m_enabled; }
@@ -67,8 +83,8 @@ public:
 
     // The endpoint table of one sub-device, made on first use; dropped when the device or the
     // sub-device goes and when the registry is cleared.
-    RdmEndpointTreeModel* getRdmEndpointTreeModel(RdmDevice* device, RdmSubDevice* subDevice);
-    RdmEndpointTreeModel* getRdmEndpointTreeModel(RdmDevice* device, ushort subDevice);
+    QAbstractItemModel* getRdmEndpointTreeModel(RdmDevice* device, RdmSubDevice* subDevice);
+    QAbstractItemModel* getRdmEndpointTreeModel(RdmDevice* device, ushort subDevice);
     int endpointModelCount() const { return m_endpointModels.size(); }
 
     // The HTML text of one RDM message (the ArtRdm record from byte 24 on) for the RDM log:
@@ -84,6 +100,11 @@ public slots:
     void processArtTodData(const ArtTodData& packet, const QHostAddress& sender, ushort senderPort);
     void processUdpRdmMsg(const QStringList& fields, const QHostAddress& sender);
 
+public slots:
+    // A project save starts (true) or ends (false): traffic pauses for its length and what was
+    // queued waits.
+    void savingData(bool saving);
+
 signals:
     void sendArtRdm(ArtRdm packet, QHostAddress address);
     void sendRdmErrorMsg(QString message, uchar level);
@@ -98,7 +119,6 @@ private slots:
     void handleRdmPoolTimeOut();
     void handleRdmKeepAliveTimeOut();
     void handleRdmSnapShotTimeOut();
-    void savingData(bool saving);
     void forgetEndpointModels(QObject* deviceOrSubDevice);
     void clearEndpointModels();
 
@@ -138,7 +158,10 @@ private:
     bool m_ignoreDuid = false;
     bool m_inKeepAlive = false;
     bool m_inSnapshot = false;
-    QHash<QPair<RdmDevice*, RdmSubDevice*>, RdmEndpointTreeModel*> m_endpointModels;
+    QHash<QPair<RdmDevice*, RdmSubDevice*>, QAbstractItemModel*> m_endpointModels;
+    EndpointModelFactory m_endpointModelFactory;
+    ProjectLogWriter m_projectLogWriter;
+    std::unique_ptr<RdmContainer> m_ownCatalogue;
     // ---- end of controller ----
 
     // ---- Request slots: build one RDM request each and file it in the request queues ----

@@ -2,7 +2,6 @@
 
 #include "ArtNetDeviceData.h"
 #include "ArtNetProtocol.h"
-#include "GlobalVar.h"
 #include "NetworkPeer.h"
 #include "RdmContainer.h"
 #include "RdmStatusMessage.h"
@@ -20,9 +19,7 @@ quint64 manufacturerKey(const quint8* uidBytes)
 
 RdmDevice::RdmDevice(NetworkPeer* node, quint8 port, quint16 universe, const QString& uidText,
                      const quint8* uidBytes, QObject* parent, RdmContainer* catalogue)
-    : RdmSubDevice(manufacturerKey(uidBytes), parent,
-                   catalogue ? catalogue : &GlobalVar::instance().rdmContainer()),
-      m_uid(uidText), m_location(tr("Undefined"))
+    : RdmSubDevice(manufacturerKey(uidBytes), parent, catalogue), m_uid(uidText), m_location(tr("Undefined"))
 {
     static const bool registered = (qRegisterMetaType<RdmStatusMessage*>(), true);
     Q_UNUSED(registered)

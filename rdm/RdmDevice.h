@@ -27,7 +27,7 @@ public:
         Offline = 3
     };
 
-    // Without a catalogue the application's one is used.
+    // Without a catalogue the device keeps no model texts.
     RdmDevice(NetworkPeer* node, quint8 port, quint16 universe, const QString& uidText,
               const quint8* uidBytes, QObject* parent = nullptr, RdmContainer* catalogue = nullptr);
     ~RdmDevice() override;

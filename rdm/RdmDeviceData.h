@@ -42,6 +42,7 @@ public:
     void setNetworkDeviceData(NetworkDeviceData* networkDeviceData);
     void setRdmControl(RdmControl* control);
     void setCatalogue(RdmContainer* catalogue);
+    RdmContainer* catalogue() const { return m_catalogue; }
 
 signals:
     void rdmDeviceDataCleared();

@@ -21,6 +21,15 @@ RdmEndpointTreeModel::RdmEndpointTreeModel(RdmDevice* device, RdmSubDevice* subD
         m_ids = m_subDevice->endpoints().keys();
 }
 
+QAbstractItemModel* RdmEndpointTreeModel::create(RdmDevice* device, RdmSubDevice* subDevice, QObject* parent)
+{
+    auto* model = new RdmEndpointTreeModel(device, subDevice, parent);
+    if (subDevice)
+        connect(subDevice, &RdmSubDevice::rdmUpdateEndDevices, model,
+                &RdmEndpointTreeModel::refreshAllEndpoints);
+    return model;
+}
+
 RdmDevice* RdmEndpointTreeModel::device() const
 {
     return m_device;

@@ -13,6 +13,9 @@ class RdmEndpointTreeModel : public QAbstractItemModel
     Q_OBJECT
 public:
     RdmEndpointTreeModel(RdmDevice* device, RdmSubDevice* subDevice, QObject* parent = nullptr);
+    // The controller's endpoint-table factory: a model that follows the sub-device's endpoint
+    // updates.
+    static QAbstractItemModel* create(RdmDevice* device, RdmSubDevice* subDevice, QObject* parent);
 
     RdmDevice* device() const;
     RdmSubDevice* subDevice() const;

@@ -1,11 +1,9 @@
 #include "GeneratorControlPanel.h"
 
-#include "LampPatchUniverse.h"
-#include "LampType.h"
+#include "DmxSlotLabels.h"
 
 #include "GeneratorControlFader.h"
 #include "GeneratorControls.h"
-#include "GlobalVar.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -116,8 +114,9 @@ void GeneratorControlPanel::pageChanged(int page)
     const quint32 first = m_generator->firstUniverse();
     const bool singleUniverse = first == m_generator->lastUniverse();
     const quint64 key = (quint64(quint32(m_generator->protocol())) << 32) | first;
-    const LampPatchUniverse* patch =
-        singleUniverse ? GlobalVar::instance().showData().patchUniverse(key) : nullptr;
+    const DmxSlotLabels* installed = DmxSlotLabels::installed();
+    const DmxSlotLabels* labels =
+        singleUniverse && installed && installed->hasPatch(key) ? installed : nullptr;
 
     for (int k = 0; k < FaderCount; ++k) {
         GeneratorControlFader* fader = m_faders.at(k);
@@ -129,17 +128,18 @@ void GeneratorControlPanel::pageChanged(int page)
             fader->setEnabled(true);
             fader->setValue(quint8(m_buffer.at(slot)));
         }
-        fader->setTitle(faderTitle(slot, patch));
+        fader->setTitle(faderTitle(slot, labels, key));
     }
 }
 
-QString GeneratorControlPanel::faderTitle(int slot, const LampPatchUniverse* patch)
+QString GeneratorControlPanel::faderTitle(int slot, const DmxSlotLabels* labels, quint64 universeKey)
 {
     const QString number = QString::number(slot + 1);
-    const LampPatchChannel* channel = patch ? patch->channelAt(quint16(slot)) : nullptr;
-    if (!channel || !channel->lampType)
+    const std::optional<DmxSlotLabels::Label> label =
+        labels ? labels->label(universeKey, slot) : std::optional<DmxSlotLabels::Label>();
+    if (!label || !label->function)
         return number;
-    return QStringLiteral("%1 %2").arg(number, channel->lampType->channelName(channel->channelNo));
+    return QStringLiteral("%1 %2").arg(number, *label->function);
 }
 
 void GeneratorControlPanel::valueSet(int value)

@@ -6,7 +6,7 @@
 
 class GeneratorControls;
 class GeneratorControlFader;
-class LampPatchUniverse;
+class DmxSlotLabels;
 class QComboBox;
 class QPushButton;
 
@@ -29,7 +29,7 @@ public:
 
     // Title of the fader on a slot (0-based): the DMX channel number, followed
     // by the fixture channel's name when the slot is patched in the universe.
-    static QString faderTitle(int slot, const LampPatchUniverse* patch);
+    static QString faderTitle(int slot, const DmxSlotLabels* labels, quint64 universeKey);
 
 public slots:
     void pageChanged(int page);

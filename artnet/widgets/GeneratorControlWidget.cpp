@@ -5,7 +5,6 @@
 #include "GeneratorProtocolDelegate.h"
 #include "GeneratorSpinBoxDelegate.h"
 #include "GeneratorTableModel.h"
-#include "GlobalVar.h"
 #include "SizeCachingDelegate.h"
 
 #include <QHeaderView>
@@ -16,11 +15,6 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
-
-GeneratorControlWidget::GeneratorControlWidget(QWidget* parent)
-    : GeneratorControlWidget(GlobalVar::instance().generatorData(), parent)
-{
-}
 
 GeneratorControlWidget::GeneratorControlWidget(GeneratorData& data, QWidget* parent) : QWidget(parent)
 {
@@ -33,13 +27,13 @@ GeneratorControlWidget::GeneratorControlWidget(GeneratorData& data, QWidget* par
     // Rows are sized to their contents: with thousands of generators every cell is measured, and
     // the measurements are kept.
     m_tableView->setItemDelegate(new SizeCachingDelegate(this));
-    auto* spinBoxDelegate = new GeneratorSpinBoxDelegate(this);
+    auto* spinBoxDelegate = new GeneratorSpinBoxDelegate(data.protocols().ranges(), this);
     m_tableView->setItemDelegateForColumn(GeneratorTableModel::PriorityColumn, spinBoxDelegate);
     m_tableView->setItemDelegateForColumn(GeneratorTableModel::StartColumn, spinBoxDelegate);
     m_tableView->setItemDelegateForColumn(GeneratorTableModel::StopColumn, spinBoxDelegate);
     m_tableView->setItemDelegateForColumn(GeneratorTableModel::FpsColumn, spinBoxDelegate);
     m_tableView->setItemDelegateForColumn(GeneratorTableModel::ProtocolColumn,
-                                          new GeneratorProtocolDelegate(this));
+                                          new GeneratorProtocolDelegate(data.protocols().names(), this));
     m_tableView->setItemDelegateForColumn(GeneratorTableModel::FunctionColumn,
                                           new GeneratorFunctionDelegate(data.functionNames(), this));
 

@@ -17,8 +17,6 @@ class GeneratorControlWidget : public QWidget
 {
     Q_OBJECT
 public:
-    // Works on the application's generators.
-    explicit GeneratorControlWidget(QWidget* parent = nullptr);
     GeneratorControlWidget(GeneratorData& data, QWidget* parent);
 
     GeneratorTableModel* model() const { return m_model; }

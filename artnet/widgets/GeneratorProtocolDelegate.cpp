@@ -1,16 +1,19 @@
 #include "GeneratorProtocolDelegate.h"
 
-#include "GlobalVar.h"
-
 #include <QComboBox>
 
 #include <algorithm>
+
+GeneratorProtocolDelegate::GeneratorProtocolDelegate(const QHash<int, QString>& names, QObject* parent)
+    : SizeCachingDelegate(parent), m_names(names)
+{
+}
 
 QWidget* GeneratorProtocolDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                                  const QModelIndex&) const
 {
     auto* editor = new QComboBox(parent);
-    const QHash<int, QString>& names = GlobalVar::instance().protocolNames();
+    const QHash<int, QString>& names = m_names;
     QList<int> protocols = names.keys();
     std::sort(protocols.begin(), protocols.end());
     for (int protocol : qAsConst(protocols))

@@ -3,13 +3,17 @@
 #include "GeneratorControls.h"
 #include "GeneratorData.h"
 #include "GeneratorTableModel.h"
-#include "GlobalVar.h"
 
 #include <QSpinBox>
 
 namespace {
 constexpr int MaxPriority = 200;
 } // namespace
+
+GeneratorSpinBoxDelegate::GeneratorSpinBoxDelegate(const QHash<int, QPair<int, int>>& ranges, QObject* parent)
+    : SizeCachingDelegate(parent), m_ranges(ranges)
+{
+}
 
 QWidget* GeneratorSpinBoxDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
                                                 const QModelIndex&) const
@@ -31,8 +35,7 @@ void GeneratorSpinBoxDelegate::setEditorData(QWidget* editor, const QModelIndex&
     case GeneratorTableModel::StartColumn:
     case GeneratorTableModel::StopColumn:
         if (protocol == GeneratorControls::ArtNet || protocol == GeneratorControls::SAcn) {
-            const QPair<int, int> range =
-                GlobalVar::instance().protocolRanges().value(protocol, qMakePair(0, 0));
+            const QPair<int, int> range = m_ranges.value(protocol, qMakePair(0, 0));
             minimum = range.first;
             maximum = range.second;
         } else {

@@ -3,7 +3,6 @@
 #include "GeneratorControlPanel.h"
 #include "GeneratorControls.h"
 #include "GeneratorData.h"
-#include "GlobalVar.h"
 
 #include <QDebug>
 #include <QDialog>
@@ -81,7 +80,7 @@ QVariant GeneratorTableModel::data(const QModelIndex& index, int role) const
         return generator->name();
     case ProtocolColumn:
         if (display)
-            return GlobalVar::instance().protocolNames().value(generator->protocol());
+            return m_data.protocols().names().value(generator->protocol());
         return generator->protocol();
     case PriorityColumn:
         return uint(generator->priority());

@@ -1,11 +1,12 @@
 #include "PipvelDeviceSchedule.h"
 
-#include "GlobalVar.h"
+#include "ShowData.h"
 
 #include <QHBoxLayout>
 #include <QTreeWidget>
 
-PipvelDeviceSchedule::PipvelDeviceSchedule(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+PipvelDeviceSchedule::PipvelDeviceSchedule(ShowData& showData, QWidget* parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags)
 {
     setObjectName(QStringLiteral("PipvelDeviceScheduleClass"));
     auto* layout = new QHBoxLayout(this);
@@ -15,5 +16,5 @@ PipvelDeviceSchedule::PipvelDeviceSchedule(QWidget* parent, Qt::WindowFlags flag
     m_tree->setHeaderLabels({tr("Fixture"), tr("Type"), tr("Universe"), tr("Address")});
     m_tree->setRootIsDecorated(false);
     layout->addWidget(m_tree);
-    connect(&GlobalVar::instance().showData(), &ShowData::lampDeviceDataCleared, m_tree, &QTreeWidget::clear);
+    connect(&showData, &ShowData::lampDeviceDataCleared, m_tree, &QTreeWidget::clear);
 }

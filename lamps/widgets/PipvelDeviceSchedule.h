@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class ShowData;
+
 class QTreeWidget;
 
 // The show's patched fixtures, content of the "Patch" dock.
@@ -9,7 +11,8 @@ class PipvelDeviceSchedule : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PipvelDeviceSchedule(QWidget* parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    explicit PipvelDeviceSchedule(ShowData& showData, QWidget* parent = nullptr,
+                                  Qt::WindowFlags flags = Qt::WindowFlags());
 
     QTreeWidget* tree() const { return m_tree; }
 

@@ -1,6 +1,7 @@
 #include "RdmDeviceTreeWidget.h"
 
-#include "GlobalVar.h"
+#include "RdmControl.h"
+#include "RdmDeviceData.h"
 
 #include <QHBoxLayout>
 #include <QTreeWidget>
@@ -16,6 +17,6 @@ RdmDeviceTreeWidget::RdmDeviceTreeWidget(RdmControl* control, QWidget* parent)
     m_tree->setHeaderLabels({tr("Device"), tr("UID"), tr("Universe"), tr("Address"), tr("Status")});
     m_tree->setRootIsDecorated(true);
     layout->addWidget(m_tree);
-    connect(&GlobalVar::instance().rdmDeviceData(), &RdmDeviceData::rdmDeviceDataCleared, m_tree,
-            &QTreeWidget::clear);
+    if (RdmDeviceData* registry = control ? control->getRdmDeviceData() : nullptr)
+        connect(registry, &RdmDeviceData::rdmDeviceDataCleared, m_tree, &QTreeWidget::clear);
 }

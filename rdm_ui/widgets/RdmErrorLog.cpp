@@ -1,7 +1,5 @@
 #include "RdmErrorLog.h"
 
-#include "GlobalVar.h"
-
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -9,8 +7,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-RdmErrorLog::RdmErrorLog(QWidget* parent)
-    : QWidget(parent), m_minimumLevel(GlobalVar::instance().rdmErrorValue())
+RdmErrorLog::RdmErrorLog(int minimumLevel, QWidget* parent) : QWidget(parent), m_minimumLevel(minimumLevel)
 {
     setObjectName(QStringLiteral("RdmErrorLogClass"));
     auto* layout = new QHBoxLayout(this);

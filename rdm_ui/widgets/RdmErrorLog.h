@@ -10,7 +10,8 @@ class RdmErrorLog : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RdmErrorLog(QWidget* parent = nullptr);
+    // Shows the messages of the minimum level ("-rdmerror") and above.
+    explicit RdmErrorLog(int minimumLevel, QWidget* parent = nullptr);
 
     QTreeWidget* view() const { return m_view; }
 

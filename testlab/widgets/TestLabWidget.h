@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class ArtNetEngine;
+class CommandLineSwitches;
 class QFormLayout;
 
 // The production test bench shown in test mode: the device under test and the
@@ -15,6 +16,8 @@ public:
                            Qt::WindowFlags flags = Qt::WindowFlags());
 
     ArtNetEngine* artNetEngine() const { return m_engine; }
+    // Shows the device under test and the test settings of the command line.
+    void showSettings(const CommandLineSwitches& switches, const QString& interfaceAddress);
 
 private:
     ArtNetEngine* m_engine;

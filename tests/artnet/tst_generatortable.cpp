@@ -8,7 +8,6 @@
 #include "GeneratorProtocolDelegate.h"
 #include "GeneratorSpinBoxDelegate.h"
 #include "GeneratorTableModel.h"
-#include "GlobalVar.h"
 #include "SizeCachingDelegate.h"
 
 #include <QComboBox>
@@ -105,7 +104,6 @@ void TestGeneratorTable::initTestCase()
     Q_INIT_RESOURCE(resources);
     QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
     QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor"));
-    GlobalVar::instance();
 }
 
 void TestGeneratorTable::init()
@@ -420,7 +418,7 @@ void TestGeneratorTable::spinBoxEditor()
     generator->setUniverseRange(7, 9);
     generator->setPriority(150);
     generator->setProtocol(protocol);
-    GeneratorSpinBoxDelegate delegate;
+    GeneratorSpinBoxDelegate delegate(m_data->protocols().ranges());
     QWidget parent;
     const QModelIndex index = model.index(0, column);
     std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, QStyleOptionViewItem(), index));
@@ -444,7 +442,7 @@ void TestGeneratorTable::protocolEditorOffersOnlyArtNet()
 {
     GeneratorTableModel model(*m_data);
     m_data->createGenerator();
-    GeneratorProtocolDelegate delegate;
+    GeneratorProtocolDelegate delegate(m_data->protocols().names());
     QWidget parent;
     const QModelIndex index = model.index(0, GeneratorTableModel::ProtocolColumn);
     std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, QStyleOptionViewItem(), index));

@@ -9,7 +9,6 @@
 #include "DisplayStyle.h"
 #include "DmxPort.h"
 #include "DockWindow.h"
-#include "GlobalVar.h"
 #include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
@@ -855,8 +854,7 @@ void TestDeviceTree::portRowsFollowNodeInformation()
 
 void TestDeviceTree::cleanupTestCase()
 {
-    // Port rows read the day style from the application state.
-    GlobalVar::tearDown();
+    DmxPort::setDayStyle(true);
 }
 
 void TestDeviceTree::dataChangedRefreshesTheDeviceRow()
@@ -966,7 +964,7 @@ void TestDeviceTree::screenshots()
 {
     const QPalette dayPalette = QApplication::palette();
     for (const bool day : {true, false}) {
-        GlobalVar::instance().setDayStyle(day);
+        DmxPort::setDayStyle(day);
         qApp->setPalette(day ? dayPalette : DisplayStyle::nightPalette());
         qApp->setStyleSheet(day ? QString() : DisplayStyle::nightStyleSheet());
         NetworkDeviceData registry;
@@ -991,7 +989,7 @@ void TestDeviceTree::screenshots()
         saveScreenshot(&dock,
                        day ? QStringLiteral("device_tree_day.png") : QStringLiteral("device_tree_night.png"));
     }
-    GlobalVar::instance().setDayStyle(true);
+    DmxPort::setDayStyle(true);
     qApp->setPalette(dayPalette);
     qApp->setStyleSheet(QString());
 }

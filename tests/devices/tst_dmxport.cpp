@@ -1,5 +1,4 @@
 #include "DmxPort.h"
-#include "GlobalVar.h"
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
@@ -200,11 +199,11 @@ void TestDmxPort::decorationFollowsTheStyle()
     Node node(2);
     DmxPort* port = node.dmx.port(0);
     port->flags = En;
-    GlobalVar::instance().setDayStyle(true);
+    DmxPort::setDayStyle(true);
     const QIcon day = port->data(0, Qt::DecorationRole).value<QIcon>();
-    GlobalVar::instance().setDayStyle(false);
+    DmxPort::setDayStyle(false);
     const QIcon night = port->data(0, Qt::DecorationRole).value<QIcon>();
-    GlobalVar::instance().setDayStyle(true);
+    DmxPort::setDayStyle(true);
     QVERIFY(!day.pixmap(16).isNull());
     QVERIFY(!night.pixmap(16).isNull());
     QVERIFY(day.cacheKey() != night.cacheKey());

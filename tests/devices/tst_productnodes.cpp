@@ -3,7 +3,6 @@
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "NodeFactory.h"
-#include "NodePatchMapper.h"
 #include "OrvinetDetect.h"
 #include "ZarbDevNode.h"
 #include "ZarbDmxNode.h"
@@ -110,9 +109,8 @@ void TestProductNodes::factory()
 
 void TestProductNodes::factoryWiresDmxNodes()
 {
-    NodePatchMapper mapper;
     NetworkDeviceData registry;
-    registry.setNodePatchMapper(&mapper);
+    QSignalSpy portsChanged(&registry, &NetworkDeviceData::dmxNodePortsChanged);
     registry.processOrvinetDetect(detect(1, 8), node2);
     NetworkPeer* peer = registry.findPeer(node2);
     QVERIFY(peer && peer->node());
@@ -120,11 +118,10 @@ void TestProductNodes::factoryWiresDmxNodes()
     QVERIFY(dmx);
     QCOMPARE(peer->child(0), dmx);
     QCOMPARE(dmx->row(), 0);
-    // Connected exactly once to the patch mapper.
-    QVERIFY(QObject::disconnect(dmx, &ZarbDmxNode::nodeOutputPortDataChanged, &mapper,
-                                &NodePatchMapper::nodeChanged));
-    QVERIFY(!QObject::disconnect(dmx, &ZarbDmxNode::nodeOutputPortDataChanged, &mapper,
-                                 &NodePatchMapper::nodeChanged));
+    // Its port changes reach the patch mapper's side exactly once.
+    emit dmx->nodeOutputPortDataChanged(dmx);
+    QCOMPARE(portsChanged.size(), 1);
+    QCOMPARE(portsChanged.at(0).at(0).value<ZarbDmxNode*>(), dmx);
     QSignalSpy rows(&registry, &NetworkDeviceData::dataChanged);
     emit dmx->dataChanged(dmx, 2);
     QCOMPARE(rows.size(), 1);

@@ -30,7 +30,7 @@ public:
         file.write(QJsonDocument(config).toJson());
         file.close();
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(python(), {QStringLiteral(ORVINET_TEST_DIR "/fake_artnet_node.py"),
+        m_process.start(python(), {QStringLiteral(ORVINET_SOURCE_DIR "/tests/rdm/fake_artnet_node.py"),
                                    QStringLiteral("--config"), file.fileName(), QStringLiteral("--log"),
                                    logPath(), QStringLiteral("--seconds"), QString::number(seconds)});
         if (!m_process.waitForStarted(10000))

@@ -5,7 +5,6 @@
 #include "ArtNetMetaTypes.h"
 #include "ArtNetProtocol.h"
 #include "FakeNodeProcess.h"
-#include "GlobalVar.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "RdmContainer.h"
@@ -277,11 +276,11 @@ private slots:
         // A save pauses the traffic too, and keeps what was queued.
         rig.control->enableRdmTraffic(true);
         QTRY_COMPARE(fake.entries("rdm").size(), 2);
-        emit GlobalVar::instance().savingData(true);
+        rig.control->savingData(true);
         rig.control->rdmGetDeviceInfo(device);
         QTest::qWait(300);
         QCOMPARE(fake.entries("rdm").size(), 2);
-        emit GlobalVar::instance().savingData(false);
+        rig.control->savingData(false);
         QTRY_COMPARE(fake.entries("rdm").size(), 3);
         QVERIFY(fake.stop());
     }
@@ -371,7 +370,7 @@ private slots:
         QVERIFY(rig.start());
         QVERIFY(rig.registerDevices("127.0.0.2", 3));
         QTRY_COMPARE(fake.entries("rdm").size(), 3);
-        RdmContainer& catalogue = GlobalVar::instance().rdmContainer();
+        RdmContainer& catalogue = *rig.control->catalogue();
         for (RdmDevice* device : rig.registry.deviceList())
             catalogue.addSupportedParam(device->modelKey(), 0x0032);
         setPref("RdmLogPref", "logSequenceNo", 7);

@@ -2,7 +2,6 @@
 // engine, the replies on port 51001, and what the scripted fake node receives.
 #include "ArtNetMetaTypes.h"
 #include "FakeNodeProcess.h"
-#include "GlobalVar.h"
 #include "RdmContainer.h"
 #include "RdmDevice.h"
 #include "RdmNetRig.h"
@@ -210,7 +209,7 @@ private slots:
     // A list of two UIDs gets no reply; the next snapshot clears the registered one directly.
     void doubleClearForAList()
     {
-        RdmContainer& catalogue = GlobalVar::instance().rdmContainer();
+        RdmContainer& catalogue = *m_rig->control->catalogue();
         for (RdmDevice* device : m_rig->registry.deviceList())
             catalogue.addSupportedParam(device->modelKey(), 0x0032);
         QCOMPARE(m_rig->ask("RDM|SNAPSHOT|DOUBLECLEAR|7F:F7:00:00:00:03,01:02:03:04:05:06"),

@@ -3,10 +3,8 @@
 // clock and the endpoint models.
 #include "ArtNetMetaTypes.h"
 #include "ArtNetProtocol.h"
-#include "GlobalVar.h"
 #include "MailInProgress.h"
 #include "NetworkDeviceData.h"
-#include "RdmEndpointTreeModel.h"
 #include "RdmSensor.h"
 #include "RdmSlotFixture.h"
 #include "RdmStatusMessage.h"
@@ -17,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -242,9 +241,8 @@ private slots:
         RdmControl control(nullptr, &f.registry);
         f.registry.setClock({});
         QSignalSpy sent(&control, &RdmControl::sendArtRdm);
-        GlobalVar& global = GlobalVar::instance();
 
-        emit global.savingData(true);
+        control.savingData(true);
         QVERIFY(!control.isRdmTrafficEnabled());
         QVERIFY(!control.poolTimer()->isActive());
         QVERIFY(!control.keepAliveTimer()->isActive());
@@ -252,8 +250,8 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(sent.count(), 0);
         // A second start of a save changes nothing.
-        emit global.savingData(true);
-        emit global.savingData(false);
+        control.savingData(true);
+        control.savingData(false);
         QVERIFY(control.isRdmTrafficEnabled());
         QVERIFY(control.poolTimer()->isActive());
         QVERIFY(control.keepAliveTimer()->isActive());
@@ -261,23 +259,23 @@ private slots:
         QTRY_COMPARE(sent.count(), 1);
 
         // Switched off during a save: off after it.
-        emit global.savingData(true);
+        control.savingData(true);
         control.enableRdmTraffic(false);
-        emit global.savingData(false);
+        control.savingData(false);
         QVERIFY(!control.isRdmTrafficEnabled());
         QVERIFY(!control.poolTimer()->isActive());
 
         // Off before a save: still off after it.
-        emit global.savingData(true);
-        emit global.savingData(false);
+        control.savingData(true);
+        control.savingData(false);
         QVERIFY(!control.isRdmTrafficEnabled());
         QVERIFY(!control.poolTimer()->isActive());
 
         // Switched on during a save: the timers wait for its end.
-        emit global.savingData(true);
+        control.savingData(true);
         control.enableRdmTraffic(true);
         QVERIFY(!control.poolTimer()->isActive());
-        emit global.savingData(false);
+        control.savingData(false);
         QVERIFY(control.isRdmTrafficEnabled());
         QVERIFY(control.poolTimer()->isActive());
     }
@@ -704,28 +702,31 @@ private slots:
         QCOMPARE(c.control.nextMailDate(), QDate(2026, 12, 13));
     }
 
+    // The controller keeps one endpoint model per device and sub-device, made by the factory
+    // the user interface installs, and drops it with what it shows.
     void endpointModels()
     {
         RdmSlotFixture f;
         f.dev->createSubDevice(1);
         RdmSubDevice* sub = f.dev->subDevice(1);
-        RdmEndpointTreeModel* root = f.control.getRdmEndpointTreeModel(f.dev, quint16(0));
+        QVERIFY(!f.control.getRdmEndpointTreeModel(f.dev, quint16(0)));
+
+        QList<QPair<RdmDevice*, RdmSubDevice*>> made;
+        f.control.setEndpointModelFactory(
+            [&made](RdmDevice* device, RdmSubDevice* subDevice, QObject* parent) {
+                made.append({device, subDevice});
+                return static_cast<QAbstractItemModel*>(new QStandardItemModel(parent));
+            });
+        QAbstractItemModel* root = f.control.getRdmEndpointTreeModel(f.dev, quint16(0));
         QVERIFY(root);
         QCOMPARE(f.control.getRdmEndpointTreeModel(f.dev, static_cast<RdmSubDevice*>(f.dev)), root);
-        QCOMPARE(static_cast<QObject*>(root)->parent(), static_cast<QObject*>(&f.control));
-        QCOMPARE(root->rowCount(), 1);
-        QCOMPARE(root->data(root->index(0, 0)).toInt(), 1);
-        QPointer<RdmEndpointTreeModel> ofSub = f.control.getRdmEndpointTreeModel(f.dev, sub);
+        QCOMPARE(root->parent(), static_cast<QObject*>(&f.control));
+        QPointer<QAbstractItemModel> ofSub = f.control.getRdmEndpointTreeModel(f.dev, sub);
         QVERIFY(ofSub && ofSub != root);
+        QCOMPARE(made, (QList<QPair<RdmDevice*, RdmSubDevice*>>{{f.dev, f.dev}, {f.dev, sub}}));
         QCOMPARE(f.control.endpointModelCount(), 2);
         QVERIFY(!f.control.getRdmEndpointTreeModel(f.dev, quint16(7)));
-
-        // The sub-device asks for its endpoints to be read again.
-        QSignalSpy reset(root, &QAbstractItemModel::modelReset);
-        f.dev->addEndpoint(2, new RdmEndpointInfo(2, f.dev, f.dev));
-        emit f.dev->rdmUpdateEndDevices(f.dev);
-        QCOMPARE(reset.count(), 1);
-        QCOMPARE(root->rowCount(), 2);
+        QVERIFY(!f.control.getRdmEndpointTreeModel(nullptr, quint16(0)));
 
         // A sub-device that goes takes its model along.
         f.dev->setSubDeviceCount(5);
@@ -733,7 +734,7 @@ private slots:
         QCOMPARE(f.control.endpointModelCount(), 1);
 
         // So does a cleared registry.
-        QPointer<RdmEndpointTreeModel> kept = root;
+        QPointer<QAbstractItemModel> kept = root;
         f.registry.clear();
         QVERIFY(!kept);
         QCOMPARE(f.control.endpointModelCount(), 0);

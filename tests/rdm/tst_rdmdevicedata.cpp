@@ -1,5 +1,4 @@
 #include "ArtNetProtocol.h"
-#include "GlobalVar.h"
 #include "NetworkPeer.h"
 #include "RdmContainer.h"
 #include "RdmDevice.h"
@@ -51,7 +50,6 @@ private slots:
     void removeDeviceDropsItsPollEntriesAndDeletesLater();
     void clearReleasesEverything();
     void deviceDeletedElsewhereLeavesTheRegistry();
-    void applicationObjectOwnsDevicesToTheEnd();
 
 private:
     DeviceFactory m_factory;
@@ -246,34 +244,6 @@ void TestRdmDeviceData::deviceDeletedElsewhereLeavesTheRegistry()
     QCOMPARE(registry.device(uidText(1)), nullptr);
     QVERIFY(registry.polledSensors().isEmpty());
     QCOMPARE(registry.countDevicesInState(false), 0);
-}
-
-void TestRdmDeviceData::applicationObjectOwnsDevicesToTheEnd()
-{
-    // Devices take the application's catalogue; the application object
-    // destroys the device network and the catalogue before the registry, so
-    // the device below outlives its node and its sensor definitions at exit.
-    GlobalVar& application = GlobalVar::instance();
-    ArtPollReply reply;
-    ArtNet::initRecord(reply, ArtNet::OpPollReply);
-    const quint8 mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x66};
-    std::memcpy(reply.MAC, mac, 6);
-    reply.Oem = 0x01;
-    reply.BindIndex = 1;
-    const QHostAddress address(QStringLiteral("127.0.0.7"));
-    application.networkDeviceData().processArtPollReply(reply, address, ArtNet::Port);
-    NetworkPeer* node = application.networkDeviceData().findPeer(address);
-    QVERIFY(node);
-
-    const quint8 uid[6] = {0x7F, 0xF7, 0, 0, 1, 0};
-    auto* device = new RdmDevice(node, 1, 0, QStringLiteral("7f:f7:00:00:01:00"), uid);
-    device->setManufacturer("Korvale");
-    QCOMPARE(application.rdmContainer().manufacturerName(device->modelKey()), QStringLiteral("Korvale"));
-    QVERIFY(application.rdmDeviceData().addDevice(device->uid(), device));
-    device->setSensorCount(2);
-    application.rdmContainer().setSensorCount(device->modelKey(), 0, 2);
-    device->rebindSensorDefinitions(0);
-    QVERIFY(device->sensor(1)->definition());
 }
 
 QTEST_GUILESS_MAIN(TestRdmDeviceData)

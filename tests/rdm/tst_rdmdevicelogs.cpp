@@ -1,4 +1,3 @@
-#include "GlobalVar.h"
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
 #include "RdmSlotFixture.h"
@@ -433,29 +432,6 @@ private slots:
         RdmDeviceData empty;
         QDomDocument second;
         QVERIFY(!empty.writeRdmData(second).hasChildNodes());
-    }
-
-    void projectLogHoldsOneEntryPerDevice()
-    {
-        RdmDeviceData& registry = GlobalVar::instance().rdmDeviceData();
-        RdmContainer catalogue;
-        for (quint8 n = 1; n <= 3; ++n) {
-            const quint8 uid[6] = {0x7F, 0xF7, 0, 0, 0, n};
-            auto* device = new RdmDevice(nullptr, 1, 0, QStringLiteral("7f:f7:00:00:00:0%1").arg(n), uid,
-                                         nullptr, &catalogue);
-            registry.addDevice(device->uid(), device);
-        }
-        QVERIFY(GlobalVar::instance().saveProjectLog());
-        registry.clear();
-        const QStringList logs =
-            QDir(m_dir.path()).entryList({QStringLiteral("*_projectlog.xml")}, QDir::Files);
-        QCOMPARE(logs.size(), 1);
-        QDomDocument document;
-        QVERIFY(document.setContent(contents(m_dir.filePath(logs.first()))));
-        const QDomElement data = document.documentElement().firstChildElement(QStringLiteral("RdmData"));
-        QCOMPARE(data.elementsByTagName(QStringLiteral("LogDev")).count(), 3);
-        QCOMPARE(data.firstChildElement(QStringLiteral("LogDev")).attribute(QStringLiteral("uid")),
-                 QStringLiteral("7f:f7:00:00:00:01"));
     }
 };
 

@@ -1,10 +1,13 @@
 #include "GlobalVar.h"
 
+#include "DmxPort.h"
+
 #include "LampXmlReader.h"
 #include "OperatorWarning.h"
 #include "Preferences.h"
 #include "ProjectDialogs.h"
 #include "RdmControl.h"
+#include "RdmEndpointTreeModel.h"
 #include "ZipArchive.h"
 
 #include <QCoreApplication>
@@ -42,12 +45,15 @@ void GlobalVar::tearDown()
 GlobalVar::GlobalVar()
 {
     m_switches = CommandLineSwitches::parse(QCoreApplication::arguments());
-    m_protocolNames.insert(0, QStringLiteral("ArtNet"));
-    m_protocolRanges.insert(0, qMakePair(0, 0x7FFF));
     m_rdmControl = nullptr;
-    m_networkDeviceData.setNodePatchMapper(&m_nodePatchMapper);
+    connect(&m_networkDeviceData, &NetworkDeviceData::dmxNodePortsChanged, &m_nodePatchMapper,
+            &NodePatchMapper::nodeChanged);
+    connect(&m_networkDeviceData, &NetworkDeviceData::dmxNodeRetired, &m_nodePatchMapper,
+            &NodePatchMapper::removeNode);
     m_rdmDeviceData.setNetworkDeviceData(&m_networkDeviceData);
     m_rdmDeviceData.setCatalogue(&m_rdmContainer);
+    // The universe views and the generator faders label patched slots from the show.
+    DmxSlotLabels::install(&m_slotLabels);
     readLampSchema();
     m_dayStyle = true;
     createDataDirectory();
@@ -55,8 +61,29 @@ GlobalVar::GlobalVar()
     qAddPostRoutine([] { GlobalVar::tearDown(); });
 }
 
+void GlobalVar::setRdmControl(RdmControl* control)
+{
+    if (m_rdmControl)
+        disconnect(this, &GlobalVar::savingData, m_rdmControl, &RdmControl::savingData);
+    m_rdmControl = control;
+    m_rdmDeviceData.setRdmControl(control);
+    if (!control)
+        return;
+    connect(this, &GlobalVar::savingData, control, &RdmControl::savingData);
+    control->setProjectLogWriter([this] { return saveProjectLog(); });
+    control->setEndpointModelFactory(&RdmEndpointTreeModel::create);
+}
+
+void GlobalVar::setDayStyle(bool day)
+{
+    m_dayStyle = day;
+    DmxPort::setDayStyle(day);
+}
+
 GlobalVar::~GlobalVar()
 {
+    if (DmxSlotLabels::installed() == &m_slotLabels)
+        DmxSlotLabels::install(nullptr);
     m_lampCategories.clear();
     m_lampChannelNames.clear();
     m_generatorData.shutdown();

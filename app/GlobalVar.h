@@ -8,6 +8,7 @@
 #include "RdmContainer.h"
 #include "RdmDeviceData.h"
 #include "ShowData.h"
+#include "ShowSlotLabels.h"
 #include "XmlFiles.h"
 
 #include <QHash>
@@ -44,20 +45,18 @@ public:
     ProfileMapData& profileMapData() { return m_profileMapData; }
     QHash<QString, int>& lampCategories() { return m_lampCategories; }
     QHash<QString, int>& lampChannelNames() { return m_lampChannelNames; }
-    QHash<int, QString>& protocolNames() { return m_protocolNames; }
-    QHash<int, QPair<int, int>>& protocolRanges() { return m_protocolRanges; }
+    QHash<int, QString>& protocolNames() { return m_generatorData.protocols().names(); }
+    QHash<int, QPair<int, int>>& protocolRanges() { return m_generatorData.protocols().ranges(); }
 
     RdmControl* rdmControl() const { return m_rdmControl; }
-    void setRdmControl(RdmControl* control)
-    {
-        m_rdmControl = control;
-        m_rdmDeviceData.setRdmControl(control);
-    }
+    // The controller of the RDM devices: it follows the project's saves, writes the project
+    // log of its snapshots and makes the endpoint tables the RDM windows show.
+    void setRdmControl(RdmControl* control);
     QString interfaceAddress() const { return m_interfaceAddress; }
     void setInterfaceAddress(const QString& address) { m_interfaceAddress = address; }
     quint32 interfaceIpv4() const;
     bool isDayStyle() const { return m_dayStyle; }
-    void setDayStyle(bool day) { m_dayStyle = day; }
+    void setDayStyle(bool day);
 
     // The working directory of the open project: "OrviNetData" inside a
     // private directory of this process. Opening a project replaces it.
@@ -157,13 +156,12 @@ private:
     NetworkDeviceData m_networkDeviceData;
     CommandLineSwitches m_switches;
     RdmControl* m_rdmControl = nullptr;
-    QHash<int, QString> m_protocolNames;
-    QHash<int, QPair<int, int>> m_protocolRanges;
     NodePatchMapper m_nodePatchMapper;
     GeneratorData m_generatorData;
     QString m_interfaceAddress;
     bool m_dayStyle = true;
     ProfileMapData m_profileMapData;
+    ShowSlotLabels m_slotLabels{m_showData};
 
     std::unique_ptr<QTemporaryDir> m_stagingDirectory; // holds the project data directory
     ProjectDialogs* m_projectDialogs = nullptr;

@@ -34,7 +34,8 @@ void TestGlobalVar::initTestCase()
     QCoreApplication::setOrganizationName("Korvale");
     QCoreApplication::setApplicationName("OrviNet Monitor");
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    QVERIFY(QFile::copy(ORVINET_TEST_DIR "/data/declarations.xsd", m_library.filePath("declarations.xsd")));
+    QVERIFY(QFile::copy(ORVINET_SOURCE_DIR "/tests/core/data/declarations.xsd",
+                        m_library.filePath("declarations.xsd")));
     Preferences::instance()->setLampLibraryPath(m_library.path());
 }
 

@@ -1,3 +1,4 @@
+#include "../artnet/UniverseTestPackets.h"
 #include "../core/ScreenshotSupport.h"
 #include "ArtNetUniverseItem.h"
 #include "ArtNetUniverseModel.h"
@@ -6,7 +7,6 @@
 #include "DockWindow.h"
 #include "NetworkDeviceData.h"
 #include "UniverseDmxView.h"
-#include "UniverseTestPackets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
+#include "../core/ZipTestArchives.h"
 #include "GlobalVar.h"
 #include "Preferences.h"
 #include "ProjectDialogBoxes.h"
 #include "ProjectDialogs.h"
 #include "ZipArchive.h"
-#include "ZipTestArchives.h"
 
 #include <QApplication>
 #include <QColor>

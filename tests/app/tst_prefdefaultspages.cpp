@@ -1,4 +1,4 @@
-#include "MainWindowTestSupport.h"
+#include "../core/MainWindowTestSupport.h"
 #include "PrefTestSupport.h"
 #include "PreferenceDefaults.h"
 #include "PreferenceDialog.h"

@@ -1,16 +1,14 @@
+#include "../artnet/UniverseTestPackets.h"
 #include "ArtNetUniverseItem.h"
 #include "ArtNetUniverseList.h"
 #include "ArtNetUniverseModel.h"
 #include "DmxValueTexts.h"
 #include "DmxViewPreferences.h"
-#include "GlobalVar.h"
 #include "NetworkDeviceData.h"
 #include "Preferences.h"
 #include "RowStableSortProxy.h"
-#include "UniverseTestPackets.h"
 
-#include "LampPatchUniverse.h"
-#include "LampType.h"
+#include "DmxSlotLabels.h"
 #include <QDomDocument>
 #include <QSettings>
 
@@ -34,6 +32,24 @@ qint64 fakeClock()
 
 std::atomic<int> allocations{0};
 std::atomic<bool> countAllocations{false};
+
+// Labels of universe 0x0042 only: slot 10 is channel "Pan" of fixture 7, slot 11 belongs to
+// fixture 8 of an unknown type.
+class FixedSlotLabels : public DmxSlotLabels
+{
+public:
+    bool hasPatch(quint64 key) const override { return key == 0x0042; }
+    std::optional<Label> label(quint64 key, int slot) const override
+    {
+        if (key != 0x0042)
+            return std::nullopt;
+        if (slot == 10)
+            return Label{7, QStringLiteral("Pan")};
+        if (slot == 11)
+            return Label{8, std::nullopt};
+        return std::nullopt;
+    }
+};
 
 struct LogLine
 {
@@ -375,17 +391,12 @@ void TestUniverseItem::packetPathAllocatesNothing()
 
 void TestUniverseItem::patchLabelsFromTheShow()
 {
-    LampType type;
-    type.setChannelName(2, "Pan");
-    LampPatchUniverse& patch = GlobalVar::instance().showData().patchUniverseFor(0x0042);
-    LampPatchChannel pan;
-    pan.lampDeviceId = 7;
-    pan.channelNo = 2;
-    pan.lampType = &type;
-    patch.setChannel(10, pan);
-    LampPatchChannel bare;
-    bare.lampDeviceId = 8;
-    patch.setChannel(11, bare);
+    FixedSlotLabels labels;
+    DmxSlotLabels::install(&labels);
+    struct Uninstall
+    {
+        ~Uninstall() { DmxSlotLabels::install(nullptr); }
+    } uninstall;
 
     DmxValueTexts texts;
     ArtNetUniverseItem patched(&texts, dmx(0x0042, 512), QHostAddress("10.0.0.5"));
@@ -397,7 +408,6 @@ void TestUniverseItem::patchLabelsFromTheShow()
     // Another universe has no patch table: nothing is labelled.
     ArtNetUniverseItem other(&texts, dmx(0x0043, 512), QHostAddress("10.0.0.5"));
     QCOMPARE(other.deviceId(10), 0);
-    GlobalVar::instance().showData().clear();
 }
 
 void TestUniverseItem::listXml()

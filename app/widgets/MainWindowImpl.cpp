@@ -188,6 +188,7 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
 
     if (global.isTestMode()) {
         m_testLab = new TestLabWidget(m_artNetEngine, nullptr);
+        m_testLab->showSettings(global.switches(), global.interfaceAddress());
         m_centralTabWidget->tabWidget()->addTab(m_testLab, tr("TestLab"));
     }
 
@@ -491,11 +492,11 @@ QWidget* MainWindowImpl::createDockContent(ManagedDock which)
     case LogDock:
         return new ArtNetLogWidget(nullptr);
     case GeneratorDock:
-        return new GeneratorControlWidget(nullptr);
+        return new GeneratorControlWidget(GlobalVar::instance().generatorData(), nullptr);
     case RdmDeviceDock:
         return new RdmDeviceTreeWidget(m_rdmControl, nullptr);
     case PatchDock:
-        return new PipvelDeviceSchedule(nullptr);
+        return new PipvelDeviceSchedule(GlobalVar::instance().showData(), nullptr);
     case LampLibraryDock:
         return new PipvelPatchWidget(nullptr);
     case NetworkDeviceDock:
@@ -506,7 +507,7 @@ QWidget* MainWindowImpl::createDockContent(ManagedDock which)
         return statistics;
     }
     case RdmErrorLogDock: {
-        auto* log = new RdmErrorLog(nullptr);
+        auto* log = new RdmErrorLog(GlobalVar::instance().rdmErrorValue(), nullptr);
         connect(m_rdmControl, &RdmControl::sendRdmErrorMsg, log, &RdmErrorLog::processLogMessage);
         return log;
     }

@@ -1,3 +1,4 @@
+#include "../core/ZipTestArchives.h"
 #include "ArtNetProtocol.h"
 #include "GlobalVar.h"
 #include "NetworkDevice.h"
@@ -9,7 +10,6 @@
 #include "ProfileMapData.h"
 #include "ProfileMapItem.h"
 #include "ProjectDialogs.h"
-#include "ZipTestArchives.h"
 
 #include <QJsonObject>
 #include <QSettings>

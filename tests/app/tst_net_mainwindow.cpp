@@ -1,3 +1,4 @@
+#include "../core/MainWindowTestSupport.h"
 #include "ArtNetEngine.h"
 #include "ArtNetLogModel.h"
 #include "ArtNetLogWidget.h"
@@ -9,7 +10,6 @@
 #include "GeneratorControlWidget.h"
 #include "GlobalVar.h"
 #include "MainWindowImpl.h"
-#include "MainWindowTestSupport.h"
 #include "NetworkStatWidget.h"
 #include "OperatorWarning.h"
 #include "OrviNodeReset.h"

@@ -6,7 +6,6 @@
 #include "ArtNetUniverseItem.h"
 #include "GeneratorControls.h"
 #include "GeneratorData.h"
-#include "GlobalVar.h"
 #include "NetworkDeviceData.h"
 
 #include <QElapsedTimer>
@@ -44,7 +43,6 @@ void TestNetGeneratorOutput::initTestCase()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
     QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor"));
-    GlobalVar::instance();
 }
 
 void TestNetGeneratorOutput::framesOnLoopback()
@@ -71,8 +69,8 @@ void TestNetGeneratorOutput::framesOnLoopback()
         }
     });
 
-    // The program's own universe monitor listens to the engine.
-    NetworkDeviceData& monitor = GlobalVar::instance().networkDeviceData();
+    // The program's universe monitor listens to the engine.
+    NetworkDeviceData monitor;
     connect(&engine, &ArtNetEngine::receivedArtDmx, &monitor, &NetworkDeviceData::processArtDmx);
 
     GeneratorData generators;

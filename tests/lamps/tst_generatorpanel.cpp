@@ -3,10 +3,11 @@
 #include "GeneratorControlFader.h"
 #include "GeneratorControlPanel.h"
 #include "GeneratorControls.h"
-#include "GlobalVar.h"
 
 #include "LampPatchUniverse.h"
 #include "LampType.h"
+#include "ShowData.h"
+#include "ShowSlotLabels.h"
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
@@ -70,7 +71,6 @@ void TestGeneratorPanel::initTestCase()
     Q_INIT_RESOURCE(resources);
     QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
     QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor"));
-    GlobalVar::instance();
 }
 
 void TestGeneratorPanel::init()
@@ -277,16 +277,18 @@ void TestGeneratorPanel::fadersGoingDownWriteNothing()
 
 void TestGeneratorPanel::titlesWithoutPatch()
 {
-    QCOMPARE(GeneratorControlPanel::faderTitle(0, nullptr), QStringLiteral("1"));
-    QCOMPARE(GeneratorControlPanel::faderTitle(511, nullptr), QStringLiteral("512"));
-    QCOMPARE(GeneratorControlPanel::faderTitle(515, nullptr), QStringLiteral("516"));
+    QCOMPARE(GeneratorControlPanel::faderTitle(0, nullptr, 0), QStringLiteral("1"));
+    QCOMPARE(GeneratorControlPanel::faderTitle(511, nullptr, 0), QStringLiteral("512"));
+    QCOMPARE(GeneratorControlPanel::faderTitle(515, nullptr, 0), QStringLiteral("516"));
 }
 
 void TestGeneratorPanel::titlesWithPatch()
 {
     LampType type;
     type.setChannelName(1, "Dimmer");
-    LampPatchUniverse patch;
+    ShowData show;
+    const quint64 key = 0x0007;
+    LampPatchUniverse& patch = show.patchUniverseFor(key);
     LampPatchChannel dimmer;
     dimmer.channelNo = 1;
     dimmer.lampType = &type;
@@ -296,10 +298,13 @@ void TestGeneratorPanel::titlesWithPatch()
     patch.setChannel(3, unknown);
     LampPatchChannel untyped;
     patch.setChannel(4, untyped);
-    QCOMPARE(GeneratorControlPanel::faderTitle(2, &patch), QStringLiteral("3 Dimmer"));
-    QCOMPARE(GeneratorControlPanel::faderTitle(3, &patch), QStringLiteral("4 Invalid chnl"));
-    QCOMPARE(GeneratorControlPanel::faderTitle(4, &patch), QStringLiteral("5"));
-    QCOMPARE(GeneratorControlPanel::faderTitle(5, &patch), QStringLiteral("6"));
+    const ShowSlotLabels labels(show);
+    QCOMPARE(GeneratorControlPanel::faderTitle(2, &labels, key), QStringLiteral("3 Dimmer"));
+    QCOMPARE(GeneratorControlPanel::faderTitle(3, &labels, key), QStringLiteral("4 Invalid chnl"));
+    QCOMPARE(GeneratorControlPanel::faderTitle(4, &labels, key), QStringLiteral("5"));
+    QCOMPARE(GeneratorControlPanel::faderTitle(5, &labels, key), QStringLiteral("6"));
+    // Another universe has no patch: plain numbers.
+    QCOMPARE(GeneratorControlPanel::faderTitle(2, &labels, key + 1), QStringLiteral("3"));
 }
 
 // The panel in its window as the generator table makes it: Enter in a fader's

@@ -1,0 +1,25 @@
+#include "ShowSlotLabels.h"
+
+#include "LampPatchUniverse.h"
+#include "LampType.h"
+#include "ShowData.h"
+
+bool ShowSlotLabels::hasPatch(quint64 universeKey) const
+{
+    return m_show.patchUniverse(universeKey) != nullptr;
+}
+
+std::optional<DmxSlotLabels::Label> ShowSlotLabels::label(quint64 universeKey, int slot) const
+{
+    const LampPatchUniverse* patch = m_show.patchUniverse(universeKey);
+    if (!patch || slot < 0 || slot > 0xFFFF)
+        return std::nullopt;
+    const LampPatchChannel* channel = patch->channelAt(quint16(slot));
+    if (!channel)
+        return std::nullopt;
+    Label label;
+    label.deviceId = channel->lampDeviceId;
+    if (channel->lampType)
+        label.function = channel->lampType->channelName(channel->channelNo);
+    return label;
+}

@@ -1,8 +1,7 @@
 #include "Preferences.h"
 
 #include "PreferenceDefaults.h"
-
-#include "PreferenceDefaults.h"
+#include "ProjectSettingKeys.h"
 #include "ProjectSettingsFile.h"
 
 #include <QCoreApplication>
@@ -168,6 +167,9 @@ int expectedType(const QString& key, const QSettings& application)
         if (row->key == name)
             return row->type();
     }
+    const int toolType = ProjectSettingKeys::typeOf(group, name);
+    if (toolType != QMetaType::UnknownType)
+        return toolType;
     if (!application.contains(key))
         return QMetaType::UnknownType;
     return application.value(key).userType() == QMetaType::QColor ? int(QMetaType::QColor)

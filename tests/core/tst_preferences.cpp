@@ -1,4 +1,5 @@
 #include "Preferences.h"
+#include "ProjectSettingKeys.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@ private slots:
     void copySettingsSkipsMachineAndSecretKeys();
     void copySettingsNeverLowersLogSequence_data();
     void copySettingsNeverLowersLogSequence();
+    void importKeepsToolWindowKeys_data();
+    void importKeepsToolWindowKeys();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -133,6 +136,58 @@ void TestPreferences::copySettingsNeverLowersLogSequence()
         target.setValue("RdmLogPref/logSequenceNo", stored);
     Preferences::instance()->copySettings(target, source);
     QCOMPARE(target.value("RdmLogPref/logSequenceNo").toULongLong(), expected);
+}
+
+// Keys of tool windows and production tests that no page owns still come in with a project on a
+// machine that never stored them, when their value has the key's type.
+void TestPreferences::importKeepsToolWindowKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("patch window level") << "RdmPatchWidget/OverRuleLevel"
+                                        << "40" << true;
+    QTest::newRow("patch window flag") << "RdmPatchWidget/OverRule"
+                                       << "true" << true;
+    QTest::newRow("flag of another type") << "RdmPatchWidget/OverRule"
+                                          << "maybe" << false;
+    QTest::newRow("level of another type") << "RdmPatchWidget/OverRuleLevel"
+                                           << "x" << false;
+    QTest::newRow("upgrade reset") << "RdmRideRoror/ResetAfterUpgrade"
+                                   << "true" << true;
+    QTest::newRow("numbered group and key") << "Test-Quellon 12/ip3"
+                                            << "127.0.0.5" << true;
+    QTest::newRow("group without its number") << "Test-Quellon /ip3"
+                                              << "127.0.0.5" << false;
+    QTest::newRow("group with a word for its number") << "Test-Quellon x/ip3"
+                                                      << "127.0.0.5" << false;
+    QTest::newRow("key with a word for its number") << "Test-Quellon 12/ipx"
+                                                    << "127.0.0.5" << false;
+    QTest::newRow("unknown key of a known group") << "RdmPatchWidget/other"
+                                                  << "1" << false;
+    QTest::newRow("hub test") << "Test-Hub210/testip4"
+                              << "127.0.0.9" << true;
+    QTest::newRow("splitter test") << "RideRoror210/quick"
+                                   << "false" << true;
+}
+
+void TestPreferences::importKeepsToolWindowKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, imported);
+    QSettings().remove(key);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    {
+        QSettings project(path, QSettings::IniFormat);
+        project.setValue(key, value);
+    }
+    QVERIFY(Preferences::instance()->importProjectSettings(path));
+    QCOMPARE(QSettings().contains(key), imported);
+    if (imported)
+        QCOMPARE(QSettings().value(key).toString(), value);
+    QSettings().remove(key);
 }
 
 QTEST_MAIN(TestPreferences)

@@ -8,6 +8,7 @@
 
 #include <QEvent>
 #include <QFileDialog>
+#include <QScrollBar>
 
 namespace {
 const QString settingsGroup = QStringLiteral("RdmRideRoror");
@@ -59,6 +60,8 @@ RideRororUpgradeWidget::RideRororUpgradeWidget(QList<RdmDevice*>* devices, RdmCo
     connect(ui->allCheckBox, &QCheckBox::clicked, this, &RideRororUpgradeWidget::allCheckBoxClicked);
     connect(ui->resetCheckBox, &QCheckBox::clicked, this, &RideRororUpgradeWidget::resetCheckBoxClicked);
     connect(this, &RideRororUpgradeWidget::sendMessage, this, &RideRororUpgradeWidget::showMessage);
+    connect(ui->logEdit->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &RideRororUpgradeWidget::followLog);
     connect(&m_upgradeTimer, &QTimer::timeout, this, &RideRororUpgradeWidget::upgradeTimeOut);
     connect(&m_ackTimer, &QTimer::timeout, this, &RideRororUpgradeWidget::ackTimeOut);
     connect(&m_dataTimer, &QTimer::timeout, this, &RideRororUpgradeWidget::dataTimeOut);
@@ -67,6 +70,7 @@ RideRororUpgradeWidget::RideRororUpgradeWidget(QList<RdmDevice*>* devices, RdmCo
 
     if (!firmwareFile.isEmpty()) {
         m_automatic = true;
+        m_automaticFile = firmwareFile;
         ui->fileEdit->setText(firmwareFile);
         // Loaded once the event loop runs: the caller connects its log to sendMessage after
         // construction, and a failure closes the host, which must be open by then.
@@ -152,6 +156,13 @@ void RideRororUpgradeWidget::showMessage(QString message)
     ui->logEdit->append(message);
 }
 
+void RideRororUpgradeWidget::followLog(int minimum, int maximum)
+{
+    Q_UNUSED(minimum)
+    // The newest line stays in view while a run goes on (the range grows once a line is laid out).
+    ui->logEdit->verticalScrollBar()->setValue(maximum);
+}
+
 // ---- the firmware file ----
 
 void RideRororUpgradeWidget::fileSelectClicked()
@@ -163,7 +174,6 @@ void RideRororUpgradeWidget::fileSelectClicked()
     m_imageCrc = 0;
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Select firmware image"), QString(),
                                                           tr("Firmware Files (*.bin)"));
-    ui->fileEdit->setText(fileName);
     loadFile(fileName);
 }
 
@@ -193,6 +203,7 @@ void RideRororUpgradeWidget::loadFailed(const QString& message)
 
 bool RideRororUpgradeWidget::loadFile(const QString& fileName)
 {
+    ui->fileEdit->setText(fileName);
     // No stale image: whatever was loaded before is gone, and only a good file enables Upgrade.
     clearImage();
     if (!m_selectedDevice) {
@@ -231,7 +242,7 @@ bool RideRororUpgradeWidget::loadFile(const QString& fileName)
 
 void RideRororUpgradeWidget::startAutomatic()
 {
-    if (loadFile(ui->fileEdit->text()))
+    if (loadFile(m_automaticFile))
         startUpgrade();
     else
         closeHost();

@@ -82,6 +82,7 @@ private slots:
     void finishedTimeOut();
     void rebootTimeOut();
     void startAutomatic();
+    void followLog(int minimum, int maximum);
 
 private:
     void reset();
@@ -126,6 +127,7 @@ private:
     quint16 m_imageCrc = 0;
     QByteArray m_image;
     bool m_automatic = false;
+    QString m_automaticFile;
     bool m_closeWhenShown = false;
     QList<RdmDevice*> m_noDevices;
     // The devices that take part in the run, each with whether it has acknowledged the current

@@ -77,6 +77,7 @@ private slots:
         QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
         QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor tst_net_rideroror_upgrade"));
         registerArtNetMetaTypes();
+        Q_INIT_RESOURCE(resources); // the night style's check box pictures
         if (FakeNodeProcess::python().isEmpty())
             QSKIP("python3 is not installed");
         QVERIFY(m_dir.isValid());

@@ -3,6 +3,7 @@
 // its requests taken from the registry's queues.
 #include "../rdm/RdmSlotFixture.h"
 #include "Preferences.h"
+#include "RideRororFirmwareFile.h"
 #include "RideRororUpgradeSupport.h"
 #include "RideRororUpgradeWidget.h"
 
@@ -10,6 +11,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
@@ -244,6 +246,34 @@ private slots:
             QCOMPARE(part<QProgressBar>(widget, "progressBar")->maximum(), 10);
         }
         QCOMPARE(rig.registry.pendingRequestCount(), 0);
+    }
+
+    // Malformed files of every size up to a few blocks: each is refused or read within its bounds.
+    void malformedFiles()
+    {
+        QRandomGenerator random(41);
+        for (int round = 0; round < 300; ++round) {
+            const int size = int(random.bounded(400));
+            QByteArray bytes(size, '\0');
+            for (char& byte : bytes)
+                byte = char(random.bounded(256));
+            if (size >= 43 && random.bounded(2) == 0) {
+                // A good label and, often, a length that nearly matches.
+                bytes.replace(0, 8, QByteArray("korvale", 8));
+                if (random.bounded(2) == 0)
+                    qToBigEndian(quint32(qMax(0, size - 45 + int(random.bounded(3)) - 1)), bytes.data() + 39);
+            }
+            const QString path = writeFile(m_dir, QStringLiteral("fuzz.bin"), bytes);
+            RideRororFirmwareFile file;
+            if (file.readHeader(path) && file.readImage()) {
+                QCOMPARE(qint64(file.image().size()) + 45, qint64(size));
+                QVERIFY(file.image().size() > 0);
+                QCOMPARE(file.label(), QStringLiteral("korvale"));
+            } else {
+                QVERIFY(!file.error().isEmpty());
+                QVERIFY(file.image().isEmpty());
+            }
+        }
     }
 
     void oversizedFileIsNotRead()

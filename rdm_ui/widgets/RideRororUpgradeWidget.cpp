@@ -322,7 +322,7 @@ void RideRororUpgradeWidget::setControlsLocked(bool locked)
 
 void RideRororUpgradeWidget::startUpgrade()
 {
-    if (m_running || m_image.isEmpty())
+    if (m_running || m_image.isEmpty() || !m_rdmControl)
         return;
     m_phase = StartProcedure;
     m_blockCounter = 0;

@@ -187,6 +187,19 @@ private slots:
         QCOMPARE(parse(frames.at(1)).channels, QList<quint16>{12});
     }
 
+    // A device without a DMX start address holds no channel.
+    void noAddressHoldsNothing()
+    {
+        QSettings().setValue(QStringLiteral("RdmPatchWidget/OverRule"), true);
+        QList<RdmDevice*> devices{device(1, 0xFFFF, 8)};
+        {
+            RdmPatchWidget widget(devices, &m_rig->control);
+            QVERIFY(widget.overruleChannels(peer()->node()->dmxNode(), 1).isEmpty());
+        }
+        QTest::qWait(500);
+        QCOMPARE(ofTypes(m_sim->frames()).size(), 0);
+    }
+
     // An outlet the node does not have takes no part.
     void outletOutsideTheNode()
     {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QWaitCondition>
 
 class ArtNetEngine;
 class GeneratorControls;
@@ -34,19 +35,26 @@ public:
 private:
     struct Job
     {
-        GeneratorControls* generator;
-        quint32 next;
-        quint32 last;
+        GeneratorControls* generator = nullptr;
+        quint32 next = 0;
+        quint32 last = 0;
         QByteArray levels;
-        bool sync;
+        bool sync = false;
     };
 
     void turn();
     void postTurn();
+    // Waits, with m_lock held, until no slice is going out.
+    void waitForSlice();
 
-    // Held while a slice goes out, so that forget() and setEngine() wait for it.
+    // Guards the fields below; not held while a slice goes out, so that the GUI thread never
+    // queues behind the worker thread for more than that one slice.
     mutable QMutex m_lock;
+    QWaitCondition m_sliceDone;
     QList<Job> m_jobs;
     ArtNetEngine* m_engine = nullptr;
     bool m_turnPosted = false;
+    // The generator whose slice is going out, and whether it was forgotten meanwhile.
+    GeneratorControls* m_sending = nullptr;
+    bool m_sendingForgotten = false;
 };

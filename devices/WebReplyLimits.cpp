@@ -29,6 +29,11 @@ WebReplyLimits::WebReplyLimits(QNetworkReply* reply, qint64 cap, int timeoutMs)
     m_timer.setInterval(timeoutMs);
     connect(&m_timer, &QTimer::timeout, this, &WebReplyLimits::timedOut);
     connect(reply, &QNetworkReply::downloadProgress, this, &WebReplyLimits::checkSize);
+    // Progress signals come at most every so often; every arrival is checked here, so that a
+    // reply that fills Qt's buffer between two of them is still stopped at once. Nobody reads a
+    // reply before it has finished, so what waits unread is what came.
+    connect(reply, &QNetworkReply::readyRead, this, [this] { checkSize(m_reply->bytesAvailable(), 0); });
+    connect(reply, &QNetworkReply::readyRead, this, &WebReplyLimits::progressed);
     connect(reply, &QNetworkReply::downloadProgress, this, &WebReplyLimits::progressed);
     connect(reply, &QNetworkReply::uploadProgress, this, &WebReplyLimits::progressed);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {

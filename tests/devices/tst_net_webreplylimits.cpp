@@ -80,6 +80,8 @@ private slots:
     void modelQueryReadsABoundedHead_data();
     void modelQueryReadsABoundedHead();
     void modelQueryTimesOut();
+    void realmOfChallenge_data();
+    void realmOfChallenge();
     void pendingModelQueriesAreBounded();
     void genericSwitchIsAskedAgainOncePerPeriod();
     void repliesAreCapped_data();
@@ -159,6 +161,28 @@ void TestNetWebReplyLimits::modelQueryTimesOut()
     QCOMPARE(finished.first().at(1).toString(), QStringLiteral("no answer head within 0.3 s"));
     QTRY_COMPARE(server.closed, 1);
     QCOMPARE(int(HttpChallengeProbe::TimeoutMs), 10000);
+}
+
+void TestNetWebReplyLimits::realmOfChallenge_data()
+{
+    QTest::addColumn<QByteArray>("challenge");
+    QTest::addColumn<QString>("realm");
+    QTest::newRow("basic") << QByteArray("Basic realm=\"Quellon12\"") << "Quellon12";
+    QTest::newRow("digest, escaped quote")
+        << QByteArray("Digest realm=\"a\\\"b\", nonce=\"1\", qop=\"auth\"") << "a\"b";
+    QTest::newRow("token") << QByteArray("Basic realm=Quellon26i, charset=UTF-8") << "Quellon26i";
+    QTest::newRow("upper case name") << QByteArray("Basic REALM=\"Quellon10\"") << "Quellon10";
+    QTest::newRow("no realm") << QByteArray("Basic charset=\"UTF-8\"") << QString();
+    QTest::newRow("realm inside another name") << QByteArray("Basic myrealm=\"x\"") << QString();
+    QTest::newRow("unterminated") << QByteArray("Basic realm=\"Quell") << "Quell";
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void TestNetWebReplyLimits::realmOfChallenge()
+{
+    QFETCH(QByteArray, challenge);
+    QFETCH(QString, realm);
+    QCOMPARE(HttpChallengeProbe::realmOf(challenge), realm);
 }
 
 // 100 reports of 100 switches to a server that never answers: 16 queries at once, one debug line.

@@ -150,6 +150,7 @@ void ArtNetEngine::setSubnetMask(const QString& mask)
 
 void ArtNetEngine::setBroadcastAddress(const QString& address)
 {
+    QMutexLocker lock(&m_broadcastLock);
     if (address.isEmpty())
         m_broadcastAddress = QHostAddress(QHostAddress::Broadcast);
     else
@@ -265,6 +266,47 @@ void ArtNetEngine::sendArtDmxPackets(uint first, uint last, const QByteArray& da
 void ArtNetEngine::sendArtSync()
 {
     sendBytes(&m_artSync, sizeof(m_artSync), m_broadcastAddress);
+}
+
+bool ArtNetEngine::sendsFromAnyThread() const
+{
+    return m_transport->sendsFromAnyThread();
+}
+
+void ArtNetEngine::sendArtDmxPacketsFromAnyThread(uint first, uint last, const QByteArray& data)
+{
+    constexpr uint MaxPortAddress = 0x7fff;
+    if (first > last || first > MaxPortAddress)
+        return;
+    last = std::min(last, MaxPortAddress);
+    QHostAddress broadcast;
+    {
+        QMutexLocker lock(&m_broadcastLock);
+        broadcast = m_broadcastAddress;
+    }
+    ArtDmx dmx;
+    ArtNet::initRecord(dmx, ArtNet::OpDmx);
+    const int size = std::min(data.size(), ArtNet::DmxSlots);
+    std::memset(dmx.Data, 0, sizeof(dmx.Data));
+    dmx.LengthHi = quint8(size >> 8);
+    dmx.Length = quint8(size & 0xff);
+    std::memcpy(dmx.Data, data.constData(), size_t(size));
+    for (uint u = first; u <= last; ++u) {
+        ArtNet::setPortAddress(dmx, quint16(u));
+        m_transport->send(&dmx, sizeof(dmx), broadcast, m_port);
+    }
+}
+
+void ArtNetEngine::sendArtSyncFromAnyThread()
+{
+    QHostAddress broadcast;
+    {
+        QMutexLocker lock(&m_broadcastLock);
+        broadcast = m_broadcastAddress;
+    }
+    ArtSync sync;
+    ArtNet::initRecord(sync, ArtNet::OpSync);
+    m_transport->send(&sync, sizeof(sync), broadcast, m_port);
 }
 
 void ArtNetEngine::sendArtPollReply(const ArtPollReply& reply, const QHostAddress& address)

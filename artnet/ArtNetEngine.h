@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -71,6 +72,12 @@ public slots:
     void sendArtDmx(const ArtDmx& dmx, const QHostAddress& address);
     void sendArtDmxPackets(uint first, uint last, const QByteArray& data);
     void sendArtSync();
+    // Whether the two calls below may come from another thread (the transport allows it).
+    bool sendsFromAnyThread() const;
+    // As sendArtDmxPackets and sendArtSync, but with records of their own, so that a worker
+    // thread (the generators') can send while this engine works on its own thread.
+    void sendArtDmxPacketsFromAnyThread(uint first, uint last, const QByteArray& data);
+    void sendArtSyncFromAnyThread();
     void sendArtPollReply(const ArtPollReply& reply, const QHostAddress& address);
     void sendArtRdm(const ArtRdm& rdm, const QHostAddress& address);
     void sendArtTodControl(const ArtTodControl& control, const QHostAddress& address);
@@ -103,6 +110,8 @@ private:
     QHostAddress m_bindAddress;
     QHostAddress m_subnetMask;
     QHostAddress m_broadcastAddress;
+    // Guards the broadcast address against a change while another thread reads it.
+    mutable QMutex m_broadcastLock;
     quint16 m_port;
     quint8 m_rdmUid[6] = {};
     ArtNetTransport* m_transport;

@@ -32,6 +32,8 @@ public:
     virtual void close() = 0;
     // Sends one datagram; a failed send is not reported.
     virtual void send(const void* data, int size, const QHostAddress& address, quint16 port) = 0;
+    // Whether send() may be called from other threads than the transport's own.
+    virtual bool sendsFromAnyThread() const { return false; }
     // Reads up to max pending datagrams into out and returns how many were read (0: none pending).
     virtual int readDatagrams(ArtNetDatagram* out, int max) = 0;
 

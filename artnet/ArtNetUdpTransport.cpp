@@ -81,7 +81,10 @@ bool ArtNetUdpTransport::bind(quint16 port)
         ::close(fd);
         return false;
     }
-    m_fd = fd;
+    {
+        QMutexLocker lock(&m_fdLock);
+        m_fd = fd;
+    }
     // Datagrams the buffer holds; the kernel charges about 2.3 KB for a full ArtDmx on loopback.
     m_bufferCapacity = quint64(std::max(receiveBufferSize() / 2304, 16));
     m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
@@ -94,6 +97,7 @@ void ArtNetUdpTransport::close()
     m_readTimer->stop();
     delete m_notifier;
     m_notifier = nullptr;
+    QMutexLocker lock(&m_fdLock);
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -111,7 +115,10 @@ int ArtNetUdpTransport::receiveBufferSize() const
 
 void ArtNetUdpTransport::send(const void* data, int size, const QHostAddress& address, quint16 port)
 {
-    if (m_fd < 0 || address.protocol() != QAbstractSocket::IPv4Protocol)
+    if (address.protocol() != QAbstractSocket::IPv4Protocol)
+        return;
+    QMutexLocker lock(&m_fdLock);
+    if (m_fd < 0)
         return;
     sockaddr_in to;
     std::memset(&to, 0, sizeof(to));

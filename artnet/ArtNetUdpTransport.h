@@ -2,6 +2,7 @@
 
 #include "ArtNetTransport.h"
 
+#include <QMutex>
 #include <QVector>
 
 class QSocketNotifier;
@@ -28,6 +29,7 @@ public:
     bool isBound() const override { return m_fd >= 0; }
     void close() override;
     void send(const void* data, int size, const QHostAddress& address, quint16 port) override;
+    bool sendsFromAnyThread() const override { return true; }
     int readDatagrams(ArtNetDatagram* out, int max) override;
 
     // The socket's receive buffer size in bytes as the kernel reports it (0 when unbound).
@@ -38,6 +40,8 @@ private:
     void readTimerFired();
 
     int m_fd = -1;
+    // Guards the descriptor against a close or rebind while another thread sends on it.
+    QMutex m_fdLock;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_readTimer;
     // Datagrams read since the read timer was last started.

@@ -2,6 +2,7 @@
 
 #include "ArtNetEngine.h"
 #include "GeneratorControls.h"
+#include "GeneratorOutput.h"
 #include "XmlFiles.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ qint32 readInt(const QDomElement& element, const QString& name)
 }
 } // namespace
 
-GeneratorData::GeneratorData(QObject* parent) : QObject(parent)
+GeneratorData::GeneratorData(QObject* parent) : QObject(parent), m_output(new GeneratorOutput)
 {
     // A name's position is its GeneratorControls::Function number.
     m_functionNames =
@@ -47,12 +48,14 @@ GeneratorData::GeneratorData(QObject* parent) : QObject(parent)
         timer->moveToThread(&m_workerThread);
         connect(&m_workerThread, &QThread::finished, timer, &QObject::deleteLater);
     }
+    m_output->moveToThread(&m_workerThread);
     m_workerThread.start();
 }
 
 GeneratorData::~GeneratorData()
 {
     shutdown();
+    delete m_output;
 }
 
 void GeneratorData::shutdown()
@@ -130,7 +133,10 @@ void GeneratorData::setArtNetEngine(ArtNetEngine* engine)
         for (GeneratorControls* generator : qAsConst(m_generators))
             disconnect(generator, nullptr, m_engine, nullptr);
     }
+    for (GeneratorControls* generator : qAsConst(m_generators))
+        disconnect(generator, nullptr, m_output, nullptr);
     m_engine = engine;
+    m_output->setEngine(engine && engine->sendsFromAnyThread() ? engine : nullptr);
     for (GeneratorControls* generator : qAsConst(m_generators))
         connectToEngine(generator);
 }
@@ -144,11 +150,24 @@ void GeneratorData::connectToEngine(GeneratorControls* generator)
 {
     if (!m_engine || !generator)
         return;
-    // The generator runs on the worker thread, so these calls are queued to
-    // the engine's thread. The generator builds its next frame only once the
-    // engine sent this one: a busy GUI thread never collects more than one
-    // frame per generator, whatever the rate and range.
     ArtNetEngine* engine = m_engine;
+    if (engine->sendsFromAnyThread()) {
+        // The frames go out on the generators' own thread, a bounded slice per turn: a hundred
+        // generators over the whole universe range leave the GUI thread free. The generator builds
+        // its next frame only once this one has gone out.
+        GeneratorOutput* output = m_output;
+        connect(
+            generator, &GeneratorControls::sendArtDmxPackets, output,
+            [output, generator](quint32 first, quint32 last, const QByteArray& levels) {
+                output->enqueue(generator, first, last, levels, generator->isSync());
+            },
+            Qt::DirectConnection);
+        generator->setPacedOutput(true);
+        return;
+    }
+    // A transport bound to the engine's thread: the calls are queued to it. The generator builds
+    // its next frame only once the engine sent this one: a busy GUI thread never collects more
+    // than one frame per generator, whatever the rate and range.
     connect(generator, &GeneratorControls::sendArtDmxPackets, engine,
             [engine, generator](quint32 first, quint32 last, const QByteArray& levels) {
                 engine->sendArtDmxPackets(first, last, levels);
@@ -169,6 +188,7 @@ void GeneratorData::releaseGenerator(GeneratorControls* generator)
     generator->stop();
     useRateTimer(m_generatorRates.take(generator), -1);
     disconnect(generator, nullptr, nullptr, nullptr);
+    m_output->forget(generator);
     // Frames queued to the engine before the stop go out now, so none of this
     // generator's packets follows its removal.
     if (m_engine && m_engine->thread() == QThread::currentThread())

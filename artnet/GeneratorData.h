@@ -15,6 +15,7 @@
 
 class ArtNetEngine;
 class GeneratorControls;
+class GeneratorOutput;
 class QTimer;
 
 // Owner of the project's DMX test-pattern generators, the worker thread they
@@ -47,6 +48,8 @@ public:
     // The rate timer of a rate, or null; the timers live on the worker thread.
     QTimer* rateTimer(int rate) const { return m_rateTimers.value(rate); }
     QThread* workerThread() { return &m_workerThread; }
+    // Sends the frames on the worker thread when the engine's transport allows it.
+    GeneratorOutput* output() const { return m_output; }
 
     // Hands the generators' output to the engine: every generator, also those
     // made before, is connected to it.
@@ -86,5 +89,6 @@ private:
     QHash<int, int> m_rateTimerUsers;
     QHash<GeneratorControls*, int> m_generatorRates;
     QThread m_workerThread;
+    GeneratorOutput* m_output;
     QPointer<ArtNetEngine> m_engine;
 };

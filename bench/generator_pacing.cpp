@@ -4,7 +4,8 @@
 // with generators on their worker thread, captures every ArtDmx datagram on a
 // separate thread with its arrival time, and reports per-universe frame rates
 // against 1000 / floor(1000 / rate), the inter-frame intervals and how late the
-// GUI thread's event loop ran meanwhile.
+// GUI thread's event loop ran meanwhile, also under a hundred generators over
+// the whole universe range.
 //
 // Run it only inside a private network namespace, where loopback is the only
 // interface:
@@ -174,6 +175,10 @@ public:
         m_timer.start();
     }
     void stop() { m_timer.stop(); }
+    double worst() const
+    {
+        return m_delays.empty() ? 0 : *std::max_element(m_delays.begin(), m_delays.end());
+    }
     void report() const
     {
         std::vector<double> sorted = m_delays;
@@ -349,8 +354,38 @@ int main(int argc, char** argv)
     std::printf("  datagrams not 530 bytes with Length 512: %ld\n", capture.badSize());
     probe.report();
 
+    // 3. A hundred generators over the whole universe range at 40 fps: far more than the wire
+    // takes, so frames are skipped; the GUI thread must keep answering.
+    for (int i = 0; i < 100; ++i) {
+        GeneratorControls* generator = generators.createGenerator();
+        generator->setUniverseRange(0, GeneratorControls::MaxUniverse);
+        generators.setGeneratorRate(i, 40);
+        generator->setEnabled(true);
+    }
+    runFor(1);
+    const Clock::time_point floodStart = Clock::now();
+    capture.startWindow(floodStart);
+    probe.start();
+    runFor(seconds);
+    probe.stop();
+    capture.stopWindow();
+    const double floodSpan = msSince(floodStart, Clock::now());
+    generators.clear();
+    long floodDatagrams = 0;
+    for (int universe = 0; universe < Universes; ++universe)
+        floodDatagrams += long(capture.arrivals(universe).size());
+    std::printf("A hundred generators over universes 0 to 32767 at 40 fps for %d s:\n", seconds);
+    std::printf("  datagrams received %ld (%.0f per second)\n", floodDatagrams,
+                double(floodDatagrams) * 1000.0 / floodSpan);
+    probe.report();
+    const double floodWorst = probe.worst();
+    withinTolerance = withinTolerance && floodWorst < 100.0;
+
     capture.close();
     generators.shutdown();
-    std::printf("%s\n", withinTolerance ? "PASS: every rate within 2 %" : "OUTSIDE 2 %");
+    std::printf("%s\n", withinTolerance ? "PASS: every rate within 2 %, GUI under 100 ms"
+                                        : "OUTSIDE 2 % or GUI late");
+    std::printf("hundred_generators_gui_worst_ms=%.2f hundred_generators_datagrams_per_s=%.0f\n", floodWorst,
+                double(floodDatagrams) * 1000.0 / floodSpan);
     return withinTolerance ? 0 : 2;
 }

@@ -1,15 +1,12 @@
 #include "DrovixEngine.h"
 
+#include "HttpChallengeProbe.h"
 #include "OperatorWarning.h"
 #include "UdpMessageSocket.h"
 
-#include <QAuthenticator>
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSettings>
 #include <QStringList>
-#include <QUrl>
 #include <QtEndian>
 
 const char* const DrovixEngine::MulticastGroup = "239.192.243.243";
@@ -21,8 +18,6 @@ constexpr quint32 MiddleType = 1;
 constexpr quint32 MacType = 0;
 constexpr qint64 RecordHeader = 8;
 constexpr qint64 MacBytes = 6;
-// Each reply carries the MAC it asks about, so an answer is always filed under its own switch.
-const char* const MacProperty = "drovixMac";
 
 // One type-length-value record at the start of `size` bytes. Its length is checked in 64 bits
 // against what is left, so no length (up to 0xFFFFFFFF) can lead past the bytes that hold it.
@@ -88,8 +83,9 @@ DrovixEngine::DrovixEngine(const QHostAddress& bindAddress, QWidget* warningPare
 
 DrovixEngine::DrovixEngine(const QHostAddress& bindAddress, UdpMessageTransport* transport,
                            QWidget* warningParent, QObject* parent)
-    : QObject(parent), m_socket(transport), m_http(new QNetworkAccessManager(this))
+    : QObject(parent), m_socket(transport)
 {
+    m_clock.start();
     m_socket->setParent(nullptr);
     m_bound =
         m_socket->bind(bindAddress, Port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
@@ -126,13 +122,12 @@ DrovixEngine::DrovixEngine(const QHostAddress& bindAddress, UdpMessageTransport*
     qDebug().noquote() << "joined multicast group " + QLatin1String(MulticastGroup);
 
     connect(m_socket, &UdpMessageTransport::readyRead, this, &DrovixEngine::readPendingDatagrams);
-    connect(m_http, &QNetworkAccessManager::authenticationRequired, this,
-            &DrovixEngine::handleAuthenticationRequired);
-    connect(m_http, &QNetworkAccessManager::finished, this, &DrovixEngine::httpFinished);
 }
 
 DrovixEngine::~DrovixEngine()
 {
+    for (HttpChallengeProbe* probe : qAsConst(m_pending))
+        probe->disconnect(this);
     if (m_joined && m_bound)
         m_socket->leaveMulticastGroup(QHostAddress(QString::fromLatin1(MulticastGroup)), m_interface);
     delete m_socket;
@@ -161,34 +156,60 @@ void DrovixEngine::processReport(const QByteArray& datagram, const QHostAddress&
         return;
     }
     emit receivedDrovixData(mac, sender, QString::fromLatin1(GenericModel));
-    if (!m_queried.contains(mac))
+    if (shouldQuery(mac))
         queryModel(mac, sender);
+}
+
+bool DrovixEngine::shouldQuery(const QString& mac)
+{
+    if (m_pending.contains(mac))
+        return false;
+    const bool generic = m_isGeneric ? m_isGeneric(mac) : !m_named.contains(mac);
+    if (!generic)
+        return false;
+    const auto last = m_lastQuery.constFind(mac);
+    if (last != m_lastQuery.constEnd() && m_clock.elapsed() - *last < ReaskIntervalMs)
+        return false;
+    if (m_pending.size() >= MaxPendingQueries) {
+        // One line per time the cap is reached, not one per report.
+        if (!m_capLogged)
+            qDebug().noquote() << QStringLiteral(
+                                      "model query for %1 deferred: %2 queries under way (the cap)")
+                                      .arg(mac)
+                                      .arg(MaxPendingQueries);
+        m_capLogged = true;
+        return false;
+    }
+    return true;
 }
 
 void DrovixEngine::queryModel(const QString& mac, const QHostAddress& sender)
 {
     m_queried.insert(mac);
-    QUrl url;
-    url.setScheme(QStringLiteral("http"));
-    url.setHost(sender.toString());
-    QNetworkReply* reply = m_http->get(QNetworkRequest(url));
-    reply->setProperty(MacProperty, mac);
+    m_lastQuery.insert(mac, m_clock.elapsed());
+    auto* probe = new HttpChallengeProbe(sender, this);
+    m_pending.insert(mac, probe);
+    // Each probe carries the MAC it asks about, so an answer is always filed under its own switch.
+    connect(probe, &HttpChallengeProbe::finished, this,
+            [this, probe, mac](const QString& realm, const QString& error) {
+                queryFinished(probe, mac, realm, error);
+            });
+    probe->start();
 }
 
-void DrovixEngine::handleAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
+void DrovixEngine::queryFinished(HttpChallengeProbe* probe, const QString& mac, const QString& realm,
+                                 const QString& error)
 {
+    m_pending.remove(mac);
+    if (m_pending.size() < MaxPendingQueries)
+        m_capLogged = false;
+    probe->deleteLater();
+    if (!error.isEmpty())
+        qDebug().noquote() << "an error occurred: " + error + " (" + probe->host().toString() + ")";
     // The switch's web server names its model as the realm of its challenge. No credentials are
     // given, so the query ends there.
-    const QString mac = reply->property(MacProperty).toString();
-    const QString realm = authenticator->realm();
-    if (mac.isEmpty() || realm.isEmpty() || !m_queried.contains(mac))
+    if (realm.isEmpty())
         return;
-    emit receivedDrovixData(mac, QHostAddress(reply->url().host()), realm);
-}
-
-void DrovixEngine::httpFinished(QNetworkReply* reply)
-{
-    if (reply->error() != QNetworkReply::NoError)
-        qDebug().noquote() << "an error occurred: " + reply->errorString();
-    reply->deleteLater();
+    m_named.insert(mac);
+    emit receivedDrovixData(mac, probe->host(), realm);
 }

@@ -1,7 +1,10 @@
 #include "NodeFactory.h"
+#include "NodeConnectionThread.h"
 
 #include "OrvinetDeviceTreeItem.h"
 #include "ZarbProductNodes.h"
+
+#include <QDebug>
 
 namespace {
 enum class NodeKind
@@ -68,6 +71,19 @@ bool NodeFactory::usesTcp(quint16 productId)
 ZarbNode* NodeFactory::create(quint16 productId, quint16 version, const QHostAddress& address,
                               OrvinetDeviceTreeItem* parentItem)
 {
+    // Discovery records cost nothing to send: unsolicited ones may not make nodes without bound.
+    static bool limitLogged = false;
+    if (usesTcp(productId) && ZarbNode::tcpNodeCount() >= NodeConnectionThread::MaxTcpNodes) {
+        if (!limitLogged)
+            qDebug().noquote() << QStringLiteral("no node for product %1 at %2: %3 nodes with a TCP channel "
+                                                 "exist (the cap)")
+                                      .arg(productId)
+                                      .arg(address.toString())
+                                      .arg(NodeConnectionThread::MaxTcpNodes);
+        limitLogged = true;
+        return nullptr;
+    }
+    limitLogged = false;
     OrvinetDeviceTreeItem* p = parentItem;
     const QHostAddress& a = address;
     switch (productId) {

@@ -1,6 +1,7 @@
 #include "QuellonLoadPoller.h"
 
 #include "WebInterfaceSignIn.h"
+#include "WebReplyLimits.h"
 
 #include <QAuthenticator>
 #include <QDebug>
@@ -45,10 +46,12 @@ void QuellonLoadPoller::refreshStats()
 void QuellonLoadPoller::request(RequestKind kind, const QString& path)
 {
     m_kind = kind;
+    m_lastFailure.clear();
     QNetworkRequest request(m_signIn->url(path));
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
     m_pending = m_manager->get(request);
+    WebReplyLimits::guard(m_pending);
 }
 
 void QuellonLoadPoller::requestConfigPorts()
@@ -91,6 +94,7 @@ void QuellonLoadPoller::managerFinished(QNetworkReply* reply)
     if (reply->error() != QNetworkReply::NoError) {
         m_restartPending = false;
         qDebug() << "managerFinished:: Error reply";
+        m_lastFailure = WebReplyLimits::abortCause(reply);
         emit failed();
         return;
     }

@@ -40,6 +40,8 @@ public:
     int portCount() const { return m_portCount; }
     int statPollCount() const { return m_statPollCount; }
     RequestKind pendingRequest() const { return m_kind; }
+    // Why the last failed request was stopped by its size or time limit; empty for other failures.
+    const QString& lastFailure() const { return m_lastFailure; }
 
     // Whether the window is shown; polls stop while it is not.
     void setShownCheck(std::function<bool()> shown) { m_shown = std::move(shown); }
@@ -87,4 +89,5 @@ private:
     int m_statPollCount = 0;
     QTimer m_pollTimer;
     std::function<bool()> m_shown;
+    QString m_lastFailure;
 };

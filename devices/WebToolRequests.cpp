@@ -2,6 +2,7 @@
 
 #include "WebFormParts.h"
 #include "WebInterfaceSignIn.h"
+#include "WebReplyLimits.h"
 
 #include <QAuthenticator>
 #include <QDebug>
@@ -14,9 +15,12 @@ namespace {
 const char* const kindProperty = "webToolRequestKind";
 const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
 
+// Every request is bounded in size and time: a device answering without end must not take the
+// program's memory, nor one that never answers keep the window waiting.
 QNetworkReply* tagged(QNetworkReply* reply, int kind)
 {
     reply->setProperty(kindProperty, kind);
+    WebReplyLimits::guard(reply);
     return reply;
 }
 } // namespace
@@ -33,7 +37,15 @@ WebToolRequests::WebToolRequests(const QString& host, const QString& group, QObj
 void WebToolRequests::managerFinished(QNetworkReply* reply)
 {
     reply->deleteLater();
+    const QString cause = WebReplyLimits::abortCause(reply);
+    if (!cause.isEmpty())
+        emit updateLog(stoppedText(reply, cause), true);
     handleReply(reply);
+}
+
+QByteArray WebToolRequests::stoppedText(const QNetworkReply* reply, const QString& cause)
+{
+    return QStringLiteral("The answer of %1 was stopped: %2.").arg(reply->url().host(), cause).toUtf8();
 }
 
 int WebToolRequests::kindOf(const QNetworkReply* reply)

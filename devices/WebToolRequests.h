@@ -21,6 +21,8 @@ class WebToolRequests : public QObject
 public:
     WebInterfaceSignIn* signIn() const { return m_signIn; }
     QNetworkAccessManager* manager() const { return m_manager; }
+    // What the operator is told when a reply was stopped by its size or time limit.
+    static QByteArray stoppedText(const QNetworkReply* reply, const QString& cause);
 
 signals:
     void updateLog(const QByteArray& text, bool show = true);

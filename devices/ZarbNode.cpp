@@ -1,11 +1,14 @@
 #include "ZarbNode.h"
 
+#include "NodeConnectionThread.h"
 #include "ZarbSocketThread.h"
 
 #include <QDebug>
 #include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
+
+std::atomic<int> ZarbNode::s_tcpNodes{0};
 
 ZarbNode::ZarbNode(const QHostAddress& address, quint16 productId, quint16 version, bool hasTcp,
                    QObject* parent)
@@ -20,32 +23,40 @@ ZarbNode::ZarbNode(const QHostAddress& address, quint16 productId, quint16 versi
 
 ZarbNode::~ZarbNode()
 {
-    // The socket and its timer are closed in their own thread as it finishes; the socket object is
-    // deleted once, here, after the thread has been joined.
-    if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
+    if (!m_socketThread)
+        return;
+    --s_tcpNodes;
+    // The connection is closed and deleted in the worker thread, and this waits for it: once this
+    // returns no slot of it runs, so it never reaches this node again.
+    ZarbSocketThread* connection = m_socketThread;
+    m_socketThread = nullptr;
+    QThread* worker = connection->thread();
+    if (worker != QThread::currentThread() && worker && worker->isRunning()) {
+        QMetaObject::invokeMethod(
+            connection,
+            [connection] {
+                connection->stop();
+                delete connection;
+            },
+            Qt::BlockingQueuedConnection);
+    } else {
+        connection->stop();
+        delete connection;
     }
-    delete m_socketThread;
 }
 
 void ZarbNode::setUpSocketThread()
 {
+    ++s_tcpNodes;
     m_socketThread = new ZarbSocketThread(this);
-    m_thread = new QThread(this);
-    m_socketThread->moveToThread(m_thread);
-    // The socket is made in the worker thread before its event loop runs, so that a request queued
-    // before the thread came up finds it.
-    connect(m_thread, &QThread::started, m_socketThread, &ZarbSocketThread::start, Qt::DirectConnection);
-    connect(m_thread, &QThread::finished, m_socketThread, &ZarbSocketThread::stop, Qt::DirectConnection);
+    // Its socket is made when the node is first connected to (ZarbSocketThread::handleConnect).
+    m_socketThread->moveToThread(NodeConnectionThread::instance());
     connect(this, &ZarbNode::sendData, m_socketThread, &ZarbSocketThread::handleSendData,
             Qt::QueuedConnection);
     connect(this, &ZarbNode::connectSocket, m_socketThread, &ZarbSocketThread::handleConnect,
             Qt::QueuedConnection);
     connect(this, &ZarbNode::disConnectSocket, m_socketThread, &ZarbSocketThread::handleDisConnect,
             Qt::QueuedConnection);
-    m_thread->start(QThread::InheritPriority);
 }
 
 bool ZarbNode::isConnected() const

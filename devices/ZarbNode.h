@@ -5,8 +5,9 @@
 #include <QMutex>
 #include <QObject>
 
+#include <atomic>
+
 class OrvinetDeviceTreeItem;
-class QThread;
 class QTimer;
 class ZarbDmxNode;
 class ZarbSocketThread;
@@ -14,7 +15,7 @@ class ZarbSocketThread;
 // The maker's node behind one address, as its discovery record announced it: whether it is
 // connected (over its TCP configuration channel, or for products without one, seen alive), a
 // pending connection request with its time-out, and the keep-alive frame. A node with a TCP
-// channel owns the socket thread of that connection and the worker thread it lives in.
+// channel owns the object of that connection, which lives in the worker thread all nodes share.
 class ZarbNode : public QObject
 {
     Q_OBJECT
@@ -46,8 +47,10 @@ public:
     quint16 version() const { return m_version; }
     quint16 productId() const { return m_productId; }
 
-    // The connection of a node with a TCP channel (living in the node's worker thread), else null.
+    // The connection of a node with a TCP channel (living in the shared worker thread), else null.
     ZarbSocketThread* socketThread() const { return m_socketThread; }
+    // Nodes with a TCP channel that exist now.
+    static int tcpNodeCount() { return s_tcpNodes.load(); }
 
     // The DMX side of a DMX node (a row of the device tree), or null for other products.
     virtual ZarbDmxNode* dmxNode() const { return nullptr; }
@@ -82,6 +85,6 @@ private:
     quint16 m_version;
     quint16 m_productId;
     ZarbSocketThread* m_socketThread = nullptr;
-    QThread* m_thread = nullptr;
     mutable QMutex m_mutex;
+    static std::atomic<int> s_tcpNodes;
 };

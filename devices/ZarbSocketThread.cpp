@@ -74,6 +74,8 @@ void ZarbSocketThread::stop()
 
 void ZarbSocketThread::handleConnect()
 {
+    // The socket is made at the first connection request, not for every node heard of.
+    start();
     if (!m_socket)
         return;
     const QAbstractSocket::SocketState state = m_socket->state();

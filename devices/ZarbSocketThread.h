@@ -12,7 +12,8 @@ class NodeByteStream;
 class QTimer;
 class ZarbNode;
 
-// The TCP connection of one node, living in the node's worker thread: connects on request, writes
+// The TCP connection of one node, living in the worker thread all nodes share: makes its socket
+// and connects on request, writes
 // request frames while connected, cuts the received bytes into reply frames and emits one signal per
 // reply type. A connection silent for 11 seconds is closed.
 class ZarbSocketThread : public QObject

@@ -163,6 +163,10 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
 
     connect(&global, &GlobalVar::projectFileNameChanged, this, &MainWindowImpl::projectFileNameChanged);
 
+    // The engines are wired before anything below runs an event loop (the start-up dialogs): what
+    // they hear meanwhile, such as a switch's model answer, reaches the device tree.
+    NetworkAttachment::wireEngines(this, engines, m_networkDeviceData, m_rdmControl);
+
     createActions();
 
     Preferences* preferences = Preferences::instance();
@@ -194,8 +198,6 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     }
 
     restoreWindowState();
-
-    NetworkAttachment::wireEngines(this, engines, m_networkDeviceData, m_rdmControl);
 
     if (envFlag(envAutoGroup, QStringLiteral("autoLoadProject")))
         global.openLastProject();

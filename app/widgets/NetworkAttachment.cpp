@@ -5,6 +5,7 @@
 #include "BuildInfo.h"
 #include "DrovixEngine.h"
 #include "GlobalVar.h"
+#include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "OperatorWarning.h"
 #include "OrvinetDetect.h"
@@ -159,6 +160,17 @@ NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const 
     link(9, artNet, SIGNAL(receivedArtDmx(ArtDmx, QHostAddress, ushort)), networkDeviceData,
          SLOT(processArtDmx(ArtDmx, QHostAddress, ushort)));
 
+    // Connected before any warning box below runs an event loop, so no model answer is lost.
+    link(15, engines.drovix, SIGNAL(receivedDrovixData(QString, QHostAddress, QString)), networkDeviceData,
+         SLOT(processDrovixData(QString, QHostAddress, QString)));
+    if (engines.drovix && networkDeviceData) {
+        // A switch is asked for its model again while the tree still shows it as the generic one.
+        engines.drovix->setGenericCheck([networkDeviceData](const QString& mac) {
+            const NetworkDevice* device = networkDeviceData->findDevice(mac);
+            return !device || device->productId() <= 1;
+        });
+    }
+
     if (artNet) {
         wiring.artNetBound = artNet->bindSockets();
         if (!wiring.artNetBound)
@@ -190,8 +202,6 @@ NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const 
             bindFailed(tr("UDPMsgEngine protocol"), QStringLiteral("UDPMsgEngine"), TextCommandPort);
     }
 
-    link(15, engines.drovix, SIGNAL(receivedDrovixData(QString, QHostAddress, QString)), networkDeviceData,
-         SLOT(processDrovixData(QString, QHostAddress, QString)));
     return wiring;
 }
 

@@ -1,0 +1,295 @@
+#include "DrovixEngine.h"
+#include "HostileHttpServer.h"
+#include "HttpChallengeProbe.h"
+#include "HttpRealmServer.h"
+#include "LinkReports.h"
+#include "NodeProfileRequests.h"
+#include "OperatorWarning.h"
+#include "QuellonLoadPoller.h"
+#include "UdpMessageFakeTransport.h"
+#include "WebReplyLimits.h"
+
+#include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace LinkReports;
+
+namespace {
+QStringList& debugLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtDebugMsg)
+        debugLines() << text;
+}
+
+int linesWith(const QString& text)
+{
+    int count = 0;
+    for (const QString& line : debugLines())
+        count += line.contains(text) ? 1 : 0;
+    return count;
+}
+
+// The longest time the test's (GUI) thread went without running its event loop, sampled by a
+// 10 ms timer while it lives.
+class Heartbeat
+{
+public:
+    Heartbeat()
+    {
+        m_clock.start();
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_worst = qMax(m_worst, m_clock.restart()); });
+        m_timer.start();
+    }
+    qint64 worstMs() const { return qMax(m_worst, m_clock.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_worst = 0;
+};
+
+QByteArray reportFor(int n)
+{
+    QByteArray mac = QByteArray::fromHex("024b56000000");
+    mac[4] = char(n >> 8);
+    mac[5] = char(n & 0xff);
+    return report(macRecord(1, mac));
+}
+} // namespace
+
+// Hostile web interfaces: an endless body, an endless header block, a huge length and a server
+// that never answers, against the switch model query and the web tools' requests.
+class TestNetWebReplyLimits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void modelQueryReadsABoundedHead_data();
+    void modelQueryReadsABoundedHead();
+    void modelQueryTimesOut();
+    void realmOfChallenge_data();
+    void realmOfChallenge();
+    void pendingModelQueriesAreBounded();
+    void genericSwitchIsAskedAgainOncePerPeriod();
+    void repliesAreCapped_data();
+    void repliesAreCapped();
+    void toolWindowIsTold();
+    void loadMonitorFailsWithTheCause();
+
+private:
+    QtMessageHandler m_previousHandler = nullptr;
+};
+
+void TestNetWebReplyLimits::initTestCase()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
+    QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor tst_net_webreplylimits"));
+    QSettings().setValue(QStringLiteral("Network/interface"), QStringLiteral("lo"));
+    OperatorWarning::setHandler(
+        [](QWidget*, const QString& title, const QString& text) { QFAIL(qPrintable(title + ": " + text)); });
+}
+
+void TestNetWebReplyLimits::init()
+{
+    debugLines().clear();
+    m_previousHandler = qInstallMessageHandler(collect);
+}
+
+void TestNetWebReplyLimits::cleanup()
+{
+    qInstallMessageHandler(m_previousHandler);
+}
+
+void TestNetWebReplyLimits::modelQueryReadsABoundedHead_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("debugLine");
+    QTest::newRow("header flood") << int(HostileHttpServer::HeaderFlood) << QString()
+                                  << "answer head of more than 64 header lines";
+    // The realm is in the head: the endless body behind it is never read.
+    QTest::newRow("endless body") << int(HostileHttpServer::EndlessBody) << "Quellon12" << QString();
+}
+
+void TestNetWebReplyLimits::modelQueryReadsABoundedHead()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, model);
+    QFETCH(QString, debugLine);
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.5")), HostileHttpServer::Mode(mode),
+                             "Quellon12");
+    QVERIFY(server.isListening());
+    auto* transport = new UdpMessageFakeTransport;
+    DrovixEngine engine(QHostAddress(QHostAddress::AnyIPv4), transport, nullptr);
+    QSignalSpy received(&engine, &DrovixEngine::receivedDrovixData);
+    Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    transport->deliver(report(), QHostAddress(QStringLiteral("127.0.0.5")));
+    QTRY_COMPARE(engine.pendingQueries(), 0);
+    QTRY_COMPARE(server.closed, 1);
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(heartbeat.worstMs() < 100, qPrintable(QString::number(heartbeat.worstMs())));
+    QCOMPARE(received.last().at(2).toString(), model.isEmpty() ? QStringLiteral("Quellon") : model);
+    QCOMPARE(received.count(), model.isEmpty() ? 1 : 2);
+    if (!debugLine.isEmpty())
+        QCOMPARE(linesWith(debugLine), 1);
+}
+
+void TestNetWebReplyLimits::modelQueryTimesOut()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.6")), HostileHttpServer::Silent);
+    HttpChallengeProbe probe(QHostAddress(QStringLiteral("127.0.0.6")), nullptr, 80, 300);
+    QSignalSpy finished(&probe, &HttpChallengeProbe::finished);
+    probe.start();
+    QVERIFY(finished.wait(2000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().at(0).toString(), QString());
+    QCOMPARE(finished.first().at(1).toString(), QStringLiteral("no answer head within 0.3 s"));
+    QTRY_COMPARE(server.closed, 1);
+    QCOMPARE(int(HttpChallengeProbe::TimeoutMs), 10000);
+}
+
+void TestNetWebReplyLimits::realmOfChallenge_data()
+{
+    QTest::addColumn<QByteArray>("challenge");
+    QTest::addColumn<QString>("realm");
+    QTest::newRow("basic") << QByteArray("Basic realm=\"Quellon12\"") << "Quellon12";
+    QTest::newRow("digest, escaped quote")
+        << QByteArray("Digest realm=\"a\\\"b\", nonce=\"1\", qop=\"auth\"") << "a\"b";
+    QTest::newRow("token") << QByteArray("Basic realm=Quellon26i, charset=UTF-8") << "Quellon26i";
+    QTest::newRow("upper case name") << QByteArray("Basic REALM=\"Quellon10\"") << "Quellon10";
+    QTest::newRow("no realm") << QByteArray("Basic charset=\"UTF-8\"") << QString();
+    QTest::newRow("realm inside another name") << QByteArray("Basic myrealm=\"x\"") << QString();
+    QTest::newRow("unterminated") << QByteArray("Basic realm=\"Quell") << "Quell";
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void TestNetWebReplyLimits::realmOfChallenge()
+{
+    QFETCH(QByteArray, challenge);
+    QFETCH(QString, realm);
+    QCOMPARE(HttpChallengeProbe::realmOf(challenge), realm);
+}
+
+// 100 reports of 100 switches to a server that never answers: 16 queries at once, one debug line.
+void TestNetWebReplyLimits::pendingModelQueriesAreBounded()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.7")), HostileHttpServer::Silent);
+    auto* transport = new UdpMessageFakeTransport;
+    DrovixEngine engine(QHostAddress(QHostAddress::AnyIPv4), transport, nullptr);
+    QSignalSpy received(&engine, &DrovixEngine::receivedDrovixData);
+    for (int n = 0; n < 100; ++n)
+        transport->deliver(reportFor(n), QHostAddress(QStringLiteral("127.0.0.7")));
+    // Again for the first switch: still one query for its MAC.
+    transport->deliver(reportFor(0), QHostAddress(QStringLiteral("127.0.0.7")));
+    QCOMPARE(received.count(), 101);
+    QCOMPARE(engine.pendingQueries(), DrovixEngine::MaxPendingQueries);
+    QCOMPARE(engine.queriedMacs().size(), DrovixEngine::MaxPendingQueries);
+    QTRY_COMPARE(server.connections, DrovixEngine::MaxPendingQueries);
+    QTest::qWait(200);
+    QCOMPARE(server.connections, DrovixEngine::MaxPendingQueries);
+    QCOMPARE(linesWith("queries under way (the cap)"), 1);
+    QVERIFY(linesWith("deferred: 16 queries under way"));
+}
+
+// The first query finds no server; a report soon after asks nothing, one a period later asks
+// again and names the switch.
+void TestNetWebReplyLimits::genericSwitchIsAskedAgainOncePerPeriod()
+{
+    const QHostAddress address(QStringLiteral("127.0.0.8"));
+    auto* transport = new UdpMessageFakeTransport;
+    DrovixEngine engine(QHostAddress(QHostAddress::AnyIPv4), transport, nullptr);
+    QSignalSpy received(&engine, &DrovixEngine::receivedDrovixData);
+    transport->deliver(report(), address);
+    QTRY_COMPARE(engine.pendingQueries(), 0);
+    HttpRealmServer server(address, QStringLiteral("Quellon12"));
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < 5; ++i) {
+        transport->deliver(report(), address);
+        QTest::qWait(100);
+    }
+    QCOMPARE(server.requests, 0);
+    QTest::qWait(DrovixEngine::ReaskIntervalMs - int(clock.elapsed()) + 100);
+    transport->deliver(report(), address);
+    QTRY_COMPARE(received.last().at(2).toString(), QStringLiteral("Quellon12"));
+    QCOMPARE(server.requests, 1);
+    // Named: no further query, however many reports follow.
+    QTest::qWait(DrovixEngine::ReaskIntervalMs + 100);
+    transport->deliver(report(), address);
+    QTest::qWait(200);
+    QCOMPARE(server.requests, 1);
+}
+
+void TestNetWebReplyLimits::repliesAreCapped_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("endless body") << int(HostileHttpServer::EndlessBody) << 10000
+                                  << "reply larger than 1048576 bytes";
+    QTest::newRow("huge length") << int(HostileHttpServer::HugeLength) << 10000
+                                 << "reply larger than 1048576 bytes";
+    QTest::newRow("silent") << int(HostileHttpServer::Silent) << 300 << "no transfer for 0.3 s";
+}
+
+void TestNetWebReplyLimits::repliesAreCapped()
+{
+    QFETCH(int, mode);
+    QFETCH(int, timeoutMs);
+    QFETCH(QString, cause);
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.9")), HostileHttpServer::Mode(mode));
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.9/"))));
+    WebReplyLimits::guard(reply, WebReplyLimits::PageCap, timeoutMs);
+    QSignalSpy finished(reply, &QNetworkReply::finished);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+    QCOMPARE(WebReplyLimits::abortCause(reply), cause);
+    QVERIFY(reply->bytesAvailable() <= 2 * WebReplyLimits::PageCap);
+    QCOMPARE(linesWith("Web request to http://127.0.0.9/ aborted: " + cause), 1);
+    delete reply;
+    QTRY_COMPARE(server.closed, 1);
+}
+
+// A profile list answered without end: the window's log names the cap, then the usual error.
+void TestNetWebReplyLimits::toolWindowIsTold()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.10")), HostileHttpServer::EndlessBody);
+    NodeProfileRequests requests(QStringLiteral("127.0.0.10"));
+    QSignalSpy log(&requests, &WebToolRequests::updateLog);
+    requests.loadProfileList();
+    QTRY_VERIFY(log.count() >= 1);
+    QCOMPARE(log.first().at(0).toByteArray(),
+             QByteArray("The answer of 127.0.0.10 was stopped: reply larger than 1048576 bytes."));
+    QCOMPARE(log.first().at(1).toBool(), true);
+    QTRY_COMPARE(server.closed, 1);
+}
+
+void TestNetWebReplyLimits::loadMonitorFailsWithTheCause()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.11")), HostileHttpServer::EndlessBody);
+    QuellonLoadPoller poller(QStringLiteral("127.0.0.11"), 38);
+    QSignalSpy failed(&poller, &QuellonLoadPoller::failed);
+    poller.start();
+    QVERIFY(failed.wait(5000));
+    QCOMPARE(poller.lastFailure(), QStringLiteral("reply larger than 1048576 bytes"));
+    QCOMPARE(poller.pendingRequest(), QuellonLoadPoller::None);
+}
+
+QTEST_MAIN(TestNetWebReplyLimits)
+#include "tst_net_webreplylimits.moc"

@@ -54,7 +54,10 @@ GlobalVar::GlobalVar()
     m_rdmDeviceData.setCatalogue(&m_rdmContainer);
     // The universe views and the generator faders label patched slots from the show.
     DmxSlotLabels::install(&m_slotLabels);
-    readLampSchema();
+    loadLampEnumerations();
+    // A library chosen or installed after the start works at once.
+    connect(Preferences::instance(), &Preferences::lampLibraryPathChanged, this,
+            &GlobalVar::loadLampEnumerations);
     m_dayStyle = true;
     createDataDirectory();
     // The generator thread must be joined while the application object exists.
@@ -90,8 +93,11 @@ GlobalVar::~GlobalVar()
     m_networkDeviceData.shutdown();
 }
 
-void GlobalVar::readLampSchema()
+void GlobalVar::loadLampEnumerations()
 {
+    // Types already read keep the positions they were checked against.
+    if (!m_lampCategories.isEmpty() && !m_lampChannelNames.isEmpty())
+        return;
     LampXmlReader reader;
     if (const auto path = Preferences::instance()->getLampLibraryPath(QStringLiteral("declarations.xsd"))) {
         reader.load(*path);
@@ -102,8 +108,10 @@ void GlobalVar::readLampSchema()
                 nullptr, tr("Lamp library"),
                 tr("The fixture library file %1 was not read: %2").arg(*path, result.cause));
     }
-    reader.readEnumeration(QStringLiteral("Category"), &m_lampCategories);
-    reader.readEnumeration(QStringLiteral("ChanNameType"), &m_lampChannelNames);
+    if (m_lampCategories.isEmpty())
+        reader.readEnumeration(QStringLiteral("Category"), &m_lampCategories);
+    if (m_lampChannelNames.isEmpty())
+        reader.readEnumeration(QStringLiteral("ChanNameType"), &m_lampChannelNames);
 }
 
 quint32 GlobalVar::interfaceIpv4() const

@@ -30,10 +30,10 @@ LampPatchUniverse* ShowData::patchUniverse(quint64 key) const
     return it == m_patch.constEnd() ? nullptr : it.value().get();
 }
 
-LampPatchUniverse& ShowData::patchUniverseFor(quint64 key)
+LampPatchUniverse* ShowData::createPatchUniverse(quint64 key)
 {
     auto& slot = m_patch[key];
     if (!slot)
         slot = std::make_shared<LampPatchUniverse>();
-    return *slot;
+    return slot.get();
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
+
 // The show's fixtures, fixture types and the DMX patch per universe.
 class ShowData : public QObject
 {
@@ -21,7 +23,7 @@ public:
     // The patch table of a universe key, or null when nothing is patched there.
     LampPatchUniverse* patchUniverse(quint64 key) const;
     // The patch table of a universe key, created when missing.
-    LampPatchUniverse& patchUniverseFor(quint64 key);
+    LampPatchUniverse* createPatchUniverse(quint64 key);
 
 signals:
     void lampDeviceAdded(int id);

@@ -38,6 +38,8 @@ void GlobalVar::tearDown()
     if (globalTornDown)
         return;
     globalTornDown = true;
+    // No fixture may outlive the patch mapper or the nodes its channels are linked to.
+    instance().m_showData.clear();
     instance().m_generatorData.shutdown();
     instance().m_networkDeviceData.shutdown();
 }
@@ -50,6 +52,9 @@ GlobalVar::GlobalVar()
             &NodePatchMapper::nodeChanged);
     connect(&m_networkDeviceData, &NetworkDeviceData::dmxNodeRetired, &m_nodePatchMapper,
             &NodePatchMapper::removeNode);
+    m_showData.setLampEnumerations(&m_lampCategories, &m_lampChannelNames);
+    m_showData.setProtocolNames(&protocolNames());
+    m_showData.setNodePatchMapper(&m_nodePatchMapper);
     m_rdmDeviceData.setNetworkDeviceData(&m_networkDeviceData);
     m_rdmDeviceData.setCatalogue(&m_rdmContainer);
     // The universe views and the generator faders label patched slots from the show.
@@ -87,6 +92,7 @@ GlobalVar::~GlobalVar()
 {
     if (DmxSlotLabels::installed() == &m_slotLabels)
         DmxSlotLabels::install(nullptr);
+    m_showData.clear();
     m_lampCategories.clear();
     m_lampChannelNames.clear();
     m_generatorData.shutdown();

@@ -159,6 +159,8 @@ private:
     NetworkDeviceData m_networkDeviceData;
     CommandLineSwitches m_switches;
     RdmControl* m_rdmControl = nullptr;
+    // Destroyed before the show (members go in reverse order); tearDown() and the destructor
+    // clear the show first, so no patch channel outlives it.
     NodePatchMapper m_nodePatchMapper;
     GeneratorData m_generatorData;
     QString m_interfaceAddress;

@@ -1,5 +1,10 @@
 #include "ChannelItem.h"
 
+#include "LampDevice.h"
+#include "LampPatchChannel.h"
+#include "LampPatchUniverse.h"
+#include "ShowData.h"
+
 #include <QDebug>
 
 ChannelItem::ChannelItem(const Enumeration& categories, const Enumeration& channelNames)
@@ -50,4 +55,33 @@ void ChannelItem::setDefaultByte(quint32 value, quint32 byteIndex)
 void ChannelItem::setHighlightByte(quint32 value, quint32 byteIndex)
 {
     setByte(m_highlightValue, value, byteIndex);
+}
+
+int ChannelItem::patchDevice(LampDevice& device, const PatchPosition& position, bool checkOnly) const
+{
+    ShowData* show = device.show();
+    if (!show)
+        return 0;
+    LampPatchUniverse* universe = show->createPatchUniverse(position.universeKey);
+    device.preparePatchChannels();
+    int result = 0;
+    for (const auto& entry : m_dmxChannels) {
+        const DmxChannel& channel = *entry.second;
+        const quint16 address = quint16(position.address + channel.channelNo - 1);
+        const quint16 slot = quint16(address - 1);
+        if (slot >= LampPatchUniverse::slotCount)
+            continue;
+        if (universe->channelAt(slot)) {
+            --result;
+            continue;
+        }
+        if (checkOnly)
+            continue;
+        auto patchChannel =
+            std::make_unique<LampPatchChannel>(position.universeKey, address, channel.byteIndex, this);
+        patchChannel->setRootDeviceId(quint32(device.rootId()));
+        universe->setChannelAt(slot, patchChannel.get());
+        device.addPatchChannel(this, std::move(patchChannel));
+    }
+    return result;
 }

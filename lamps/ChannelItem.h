@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DmxChannel.h"
+#include "PatchPosition.h"
 
 #include <QHash>
 #include <QString>
@@ -9,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+
+class LampDevice;
 
 // One logical channel of a fixture part (a dimmer, a 16-bit pan): its name and category from the
 // library's enumerations, its default and highlight levels, and the one to three DMX channels
@@ -29,6 +32,11 @@ public:
     const std::map<quint32, std::unique_ptr<DmxChannel>>& dmxChannels() const { return m_dmxChannels; }
     // The label of the DMX channel with that byte index, or "Invalid chnl".
     QString channelName(quint32 byteIndex) const;
+
+    // Places the item's DMX channels at the position into the show's patch table of its universe
+    // (made when missing, also when only checking). Returns 0, or minus the number of taken slots
+    // met; free slots are patched even then. Addresses past 512 are neither counted nor patched.
+    int patchDevice(LampDevice& device, const PatchPosition& position, bool checkOnly) const;
 
     // Byte k of a level word holds the level for byte index k.
     void setDefaultByte(quint32 value, quint32 byteIndex);

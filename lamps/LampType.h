@@ -36,12 +36,20 @@ public:
     // description gives none.
     int alignment() const { return m_alignment; }
     void setAlignment(int alignment) { m_alignment = alignment; }
+    // The fixture file the type was read from, and the directory its folder is named relative
+    // to in a project file (the fixture library or the project).
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString& path) { m_filePath = path; }
+    QString base() const { return m_base; }
+    void setBase(const QString& base) { m_base = base; }
     // The highest channel number of the part: its real width.
     int highestChannelNo() const;
 
 private:
     const Enumeration& m_categories;
     const Enumeration& m_channelNames;
+    QString m_filePath;
+    QString m_base;
     QString m_manufacturer;
     QString m_name;
     int m_nextItemNumber = 0;

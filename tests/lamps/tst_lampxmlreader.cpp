@@ -488,10 +488,10 @@ void TestLampXmlReader::recordEdgeCases()
     QCOMPARE(other, type.channelItem(1));
     QVERIFY(!type.channelItem(2));
 
-    auto top = std::make_unique<LampDevice>(&type, nullptr, false);
+    auto top = std::make_unique<LampDevice>(nullptr, &type, nullptr, false);
     top->setId(42);
-    LampDevice* part = top->addSubDevice(1, std::make_unique<LampDevice>(&type, top.get(), true));
-    LampDevice* subPart = part->addSubDevice(1, std::make_unique<LampDevice>(&type, part, false));
+    LampDevice* part = top->addSubDevice(1, std::make_unique<LampDevice>(nullptr, &type, top.get(), true));
+    LampDevice* subPart = part->addSubDevice(1, std::make_unique<LampDevice>(nullptr, &type, part, false));
     QCOMPARE(subPart->rootId(), 42);
     QCOMPARE(part->rootId(), 42);
     QCOMPARE(top->rootId(), 42);

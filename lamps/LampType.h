@@ -3,6 +3,7 @@
 #include "ChannelItem.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <map>
@@ -42,12 +43,29 @@ public:
     void setFilePath(const QString& path) { m_filePath = path; }
     QString base() const { return m_base; }
     void setBase(const QString& base) { m_base = base; }
+    // A type read from a "main.xml": its parts, each a device description in the type's folder,
+    // in "SubDevice" order, with whether the part takes its own start address. Kept so that
+    // adding a fixture does not read its files again.
+    struct Part
+    {
+        QString xmlFile;
+        bool startsGroup = false;
+    };
+    bool isMainDevice() const { return m_isMainDevice; }
+    const QList<Part>& parts() const { return m_parts; }
+    void setParts(const QList<Part>& parts)
+    {
+        m_isMainDevice = true;
+        m_parts = parts;
+    }
     // The highest channel number of the part: its real width.
     int highestChannelNo() const;
 
 private:
     const Enumeration& m_categories;
     const Enumeration& m_channelNames;
+    bool m_isMainDevice = false;
+    QList<Part> m_parts;
     QString m_filePath;
     QString m_base;
     QString m_manufacturer;

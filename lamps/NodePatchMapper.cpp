@@ -16,7 +16,7 @@ bool NodePatchMapper::isActiveOutput(quint32 flags)
 void NodePatchMapper::link(const NodePort& port, LampPatchChannel* channel)
 {
     ++m_portLinks[port][channel];
-    ++m_channelLinks[channel][port];
+    m_channelLinks[channel].append(port);
     ++m_linkCount;
 }
 
@@ -33,14 +33,12 @@ void NodePatchMapper::addLampPatchChannel(LampPatchChannel* channel)
 {
     m_channels.insert(channel);
     for (const NodePort& nodePort : qAsConst(m_nodePorts)) {
-        const QList<DmxPort*> ports = nodePort.node->ports();
-        if (nodePort.port >= ports.size())
-            continue;
-        const DmxPort* port = ports.at(nodePort.port);
+        // A recorded index beyond the node's current port list matches nothing.
+        const DmxPort* port = nodePort.node->port(nodePort.port);
         if (port && port->sourceUniverse(1) == channel->universeKey())
             link(nodePort, channel);
     }
-    qDebug() << "NodePatchMapper::addLampPatchChannel mapped size: " << m_linkCount;
+    qDebug("NodePatchMapper::addLampPatchChannel mapped size: %d", m_linkCount);
 }
 
 void NodePatchMapper::removeLampPatchChannel(LampPatchChannel* channel)
@@ -49,16 +47,15 @@ void NodePatchMapper::removeLampPatchChannel(LampPatchChannel* channel)
     m_channels.remove(channel);
     const auto links = m_channelLinks.find(channel);
     if (links != m_channelLinks.end()) {
-        for (auto it = links->constBegin(); it != links->constEnd(); ++it) {
-            const auto portLinks = m_portLinks.find(it.key());
-            if (portLinks == m_portLinks.end())
-                continue;
-            portLinks->remove(channel);
-            m_linkCount -= it.value();
+        for (const NodePort& port : qAsConst(*links)) {
+            const auto portLinks = m_portLinks.find(port);
+            if (portLinks != m_portLinks.end())
+                portLinks->remove(channel);
         }
+        m_linkCount -= links->size();
         m_channelLinks.erase(links);
     }
-    qDebug() << "NodePatchMapper::removeLampPatchChannel mapped size: " << m_linkCount;
+    qDebug("NodePatchMapper::removeLampPatchChannel mapped size: %d", m_linkCount);
 }
 
 void NodePatchMapper::addNode(ZarbDmxNode* node)
@@ -97,7 +94,7 @@ void NodePatchMapper::removeNode(ZarbDmxNode* node)
                 const auto channelLinks = m_channelLinks.find(it.key());
                 if (channelLinks == m_channelLinks.end())
                     continue;
-                channelLinks->remove(nodePort);
+                channelLinks->removeAll(nodePort);
                 if (channelLinks->isEmpty())
                     m_channelLinks.erase(channelLinks);
             }
@@ -130,8 +127,8 @@ QSet<NodePort> NodePatchMapper::nodePorts(const LampPatchChannel* channel) const
     const auto links = m_channelLinks.constFind(const_cast<LampPatchChannel*>(channel));
     if (links == m_channelLinks.constEnd())
         return ports;
-    for (auto it = links->constBegin(); it != links->constEnd(); ++it)
-        ports.insert(it.key());
+    for (const NodePort& port : *links)
+        ports.insert(port);
     return ports;
 }
 
@@ -141,9 +138,7 @@ QMultiHash<NodePort, LampPatchChannel*> NodePatchMapper::nodePortMap(LampPatchCh
     const auto links = m_channelLinks.constFind(channel);
     if (links == m_channelLinks.constEnd())
         return map;
-    for (auto it = links->constBegin(); it != links->constEnd(); ++it) {
-        for (int i = 0; i < it.value(); ++i)
-            map.insert(it.key(), channel);
-    }
+    for (const NodePort& port : *links)
+        map.insert(port, channel);
     return map;
 }

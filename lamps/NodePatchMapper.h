@@ -6,6 +6,7 @@
 #include <QMultiHash>
 #include <QObject>
 #include <QSet>
+#include <QVector>
 
 class LampPatchChannel;
 class ZarbDmxNode;
@@ -54,7 +55,8 @@ private:
     QSet<NodePort> m_nodePorts;
     // The links both ways, with their counts, so that a removal touches only its own links.
     QHash<NodePort, QHash<LampPatchChannel*, int>> m_portLinks;
-    QHash<LampPatchChannel*, QHash<NodePort, int>> m_channelLinks;
+    QHash<LampPatchChannel*, QVector<NodePort>> m_channelLinks; // a port once per link
+
     int m_linkCount = 0;
     // Nodes whose destruction is watched, by their QObject address.
     QHash<QObject*, ZarbDmxNode*> m_watched;

@@ -98,6 +98,7 @@ LampType* ShowData::insertLampType(const QString& manufacturer, const QString& p
 
     LampXmlReader reader;
     const LampXmlKind kind = reader.load(path);
+    QList<LampType::Part> parts;
     if (kind == LampXmlKind::MainDevice) {
         const QString folder = QFileInfo(path).absolutePath();
         while (reader.nextSubDevice() != -1) {
@@ -109,6 +110,7 @@ LampType* ShowData::insertLampType(const QString& manufacturer, const QString& p
             }
             if (!insertLampType(manufacturer, partPath(path, xmlFile), base))
                 return nullptr;
+            parts << LampType::Part{xmlFile, reader.subDeviceStartsGroup()};
         }
     }
     auto type = std::make_unique<LampType>(*m_categories, *m_channelNames);
@@ -116,8 +118,10 @@ LampType* ShowData::insertLampType(const QString& manufacturer, const QString& p
         qDebug().noquote() << "Unable to parse lamp type: " + path;
         return nullptr;
     }
-    if (kind == LampXmlKind::MainDevice)
+    if (kind == LampXmlKind::MainDevice) {
         type->setManufacturer(manufacturer);
+        type->setParts(parts);
+    }
     type->setFilePath(path);
     if (!base.isEmpty()) {
         type->setBase(QDir::cleanPath(base));
@@ -137,16 +141,14 @@ int ShowData::addLampDevice(const QString& path, int id, LampDevice* parent, boo
             << QStringLiteral("Lamp device ID %1 is in use or invalid: %2 not added").arg(id).arg(path);
         return 0;
     }
-    LampXmlReader reader;
-    const LampXmlKind kind = reader.load(path);
-    if (kind != LampXmlKind::MainDevice && kind != LampXmlKind::DeviceDescription) {
+    // The type was read by insertLampType: its kind and parts come from there, the files are
+    // not read again.
+    LampType* type = lampType(path);
+    if (!type) {
         qDebug().noquote() << "Invalid file: " + path;
         return 0;
     }
-    LampType* type = lampType(path);
-    if (!type)
-        return 0;
-    if (kind == LampXmlKind::DeviceDescription) {
+    if (!type->isMainDevice()) {
         auto device = std::make_unique<LampDevice>(this, type, parent, patchFlag);
         if (parent) {
             parent->addSubDevice(id, std::move(device));
@@ -158,15 +160,9 @@ int ShowData::addLampDevice(const QString& path, int id, LampDevice* parent, boo
     }
 
     auto device = std::make_unique<LampDevice>(this, type, parent, false);
-    const QString folder = QFileInfo(path).absolutePath();
     int number = 1;
-    while (reader.nextSubDevice() != -1) {
-        const QString xmlFile = reader.subDeviceXmlFile();
-        if (!isInsidePath(folder, xmlFile)) {
-            qDebug().noquote() << QStringLiteral("Refused part file %1 of %2").arg(xmlFile, path);
-            return 0;
-        }
-        if (addLampDevice(partPath(path, xmlFile), number, device.get(), reader.subDeviceStartsGroup()) == 0)
+    for (const LampType::Part& part : type->parts()) {
+        if (addLampDevice(partPath(path, part.xmlFile), number, device.get(), part.startsGroup) == 0)
             return 0;
         ++number;
     }

@@ -38,6 +38,8 @@ void GlobalVar::tearDown()
     if (globalTornDown)
         return;
     globalTornDown = true;
+    // No fixture may outlive the patch mapper or the nodes its channels are linked to.
+    instance().m_showData.clear();
     instance().m_generatorData.shutdown();
     instance().m_networkDeviceData.shutdown();
 }
@@ -50,11 +52,17 @@ GlobalVar::GlobalVar()
             &NodePatchMapper::nodeChanged);
     connect(&m_networkDeviceData, &NetworkDeviceData::dmxNodeRetired, &m_nodePatchMapper,
             &NodePatchMapper::removeNode);
+    m_showData.setLampEnumerations(&m_lampCategories, &m_lampChannelNames);
+    m_showData.setProtocolNames(&protocolNames());
+    m_showData.setNodePatchMapper(&m_nodePatchMapper);
     m_rdmDeviceData.setNetworkDeviceData(&m_networkDeviceData);
     m_rdmDeviceData.setCatalogue(&m_rdmContainer);
     // The universe views and the generator faders label patched slots from the show.
     DmxSlotLabels::install(&m_slotLabels);
-    readLampSchema();
+    loadLampEnumerations();
+    // A library chosen or installed after the start works at once.
+    connect(Preferences::instance(), &Preferences::lampLibraryPathChanged, this,
+            &GlobalVar::loadLampEnumerations);
     m_dayStyle = true;
     createDataDirectory();
     // The generator thread must be joined while the application object exists.
@@ -84,14 +92,18 @@ GlobalVar::~GlobalVar()
 {
     if (DmxSlotLabels::installed() == &m_slotLabels)
         DmxSlotLabels::install(nullptr);
+    m_showData.clear();
     m_lampCategories.clear();
     m_lampChannelNames.clear();
     m_generatorData.shutdown();
     m_networkDeviceData.shutdown();
 }
 
-void GlobalVar::readLampSchema()
+void GlobalVar::loadLampEnumerations()
 {
+    // Types already read keep the positions they were checked against.
+    if (!m_lampCategories.isEmpty() && !m_lampChannelNames.isEmpty())
+        return;
     LampXmlReader reader;
     if (const auto path = Preferences::instance()->getLampLibraryPath(QStringLiteral("declarations.xsd"))) {
         reader.load(*path);
@@ -102,8 +114,10 @@ void GlobalVar::readLampSchema()
                 nullptr, tr("Lamp library"),
                 tr("The fixture library file %1 was not read: %2").arg(*path, result.cause));
     }
-    reader.readEnumeration(QStringLiteral("Category"), &m_lampCategories);
-    reader.readEnumeration(QStringLiteral("ChanNameType"), &m_lampChannelNames);
+    if (m_lampCategories.isEmpty())
+        reader.readEnumeration(QStringLiteral("Category"), &m_lampCategories);
+    if (m_lampChannelNames.isEmpty())
+        reader.readEnumeration(QStringLiteral("ChanNameType"), &m_lampChannelNames);
 }
 
 quint32 GlobalVar::interfaceIpv4() const

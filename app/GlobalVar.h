@@ -45,6 +45,10 @@ public:
     ProfileMapData& profileMapData() { return m_profileMapData; }
     QHash<QString, int>& lampCategories() { return m_lampCategories; }
     QHash<QString, int>& lampChannelNames() { return m_lampChannelNames; }
+    // Fills each empty enumeration table from the fixture library's schema; a filled table
+    // never changes. Runs at construction, when the library path changes and after a library
+    // install. A schema that is present but not read is named to the operator.
+    void loadLampEnumerations();
     QHash<int, QString>& protocolNames() { return m_generatorData.protocols().names(); }
     QHash<int, QPair<int, int>>& protocolRanges() { return m_generatorData.protocols().ranges(); }
 
@@ -131,7 +135,6 @@ private:
     GlobalVar();
     ~GlobalVar() override;
 
-    void readLampSchema();
     void clearProject();
     bool loadProject(const QString& fileName);
     static XmlFiles::LoadResult firstRefusedXmlFile(const QString& directory);
@@ -156,6 +159,8 @@ private:
     NetworkDeviceData m_networkDeviceData;
     CommandLineSwitches m_switches;
     RdmControl* m_rdmControl = nullptr;
+    // Destroyed before the show (members go in reverse order); tearDown() and the destructor
+    // clear the show first, so no patch channel outlives it.
     NodePatchMapper m_nodePatchMapper;
     GeneratorData m_generatorData;
     QString m_interfaceAddress;

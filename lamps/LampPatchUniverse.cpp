@@ -1,18 +1,23 @@
 #include "LampPatchUniverse.h"
 
-const LampPatchChannel* LampPatchUniverse::channelAt(quint16 slot) const
+#include "LampPatchChannel.h"
+
+LampPatchChannel* LampPatchUniverse::channelAt(quint16 slot) const
 {
-    return slot < m_slots.size() ? m_slots[slot].get() : nullptr;
+    return slot < slotCount ? m_slots[slot] : nullptr;
 }
 
-void LampPatchUniverse::setChannel(quint16 slot, const LampPatchChannel& channel)
+int LampPatchUniverse::setChannelAt(quint16 slot, LampPatchChannel* channel)
 {
-    if (slot < m_slots.size())
-        m_slots[slot] = std::make_unique<LampPatchChannel>(channel);
+    if (slot >= slotCount)
+        return slotCount;
+    m_slots[slot] = channel;
+    if (channel)
+        channel->setSlot(this, slot);
+    return slot;
 }
 
-void LampPatchUniverse::clearChannel(quint16 slot)
+void LampPatchUniverse::clear()
 {
-    if (slot < m_slots.size())
-        m_slots[slot].reset();
+    m_slots.fill(nullptr);
 }

@@ -1,20 +1,26 @@
 #pragma once
 
-#include "LampPatchChannel.h"
-
 #include <QtGlobal>
-#include <array>
-#include <memory>
 
-// The 512-slot patch table of one universe.
+#include <array>
+
+class LampPatchChannel;
+
+// The 512-slot patch table of one universe key: slot s holds the patch channel of DMX address
+// s + 1. The channels belong to their fixtures.
 class LampPatchUniverse
 {
 public:
-    // The channel patched at slot 0..511, or null when free or out of range.
-    const LampPatchChannel* channelAt(quint16 slot) const;
-    void setChannel(quint16 slot, const LampPatchChannel& channel);
-    void clearChannel(quint16 slot);
+    static constexpr int slotCount = 512;
+
+    // The channel at slot 0..511, or null when free or out of range.
+    LampPatchChannel* channelAt(quint16 slot) const;
+    // Stores the channel (null frees the slot) and tells it its slot; returns the slot, or 512
+    // for a slot at 512 and beyond, which is refused.
+    int setChannelAt(quint16 slot, LampPatchChannel* channel);
+    // Frees all slots.
+    void clear();
 
 private:
-    std::array<std::unique_ptr<LampPatchChannel>, 512> m_slots;
+    std::array<LampPatchChannel*, slotCount> m_slots{};
 };

@@ -1,7 +1,44 @@
 #include "LampType.h"
 
-QString LampType::channelName(unsigned channel) const
+#include <QDebug>
+
+LampType::LampType(const Enumeration& categories, const Enumeration& channelNames)
+    : m_categories(categories), m_channelNames(channelNames)
 {
-    const auto it = m_channelNames.constFind(channel);
-    return it == m_channelNames.constEnd() ? QStringLiteral("Invalid chnl") : it.value();
+}
+
+ChannelItem* LampType::addChannel(int master, int channelNo, quint32 byteIndex, const QString& semantic)
+{
+    for (const auto& entry : m_channelItems) {
+        ChannelItem* item = entry.second.get();
+        if (item->masterChannel() != qint16(master))
+            continue;
+        if (!item->addDmxChannel(channelNo, byteIndex, semantic)) {
+            qDebug() << "Unable to add dmx channel to existing channelItem";
+            return nullptr;
+        }
+        return item;
+    }
+    auto item = std::make_unique<ChannelItem>(m_categories, m_channelNames);
+    item->addDmxChannel(channelNo, byteIndex, semantic);
+    item->setMasterChannel(qint16(master));
+    ChannelItem* added = item.get();
+    m_channelItems.emplace(m_nextItemNumber++, std::move(item));
+    return added;
+}
+
+ChannelItem* LampType::channelItem(int number) const
+{
+    const auto it = m_channelItems.find(number);
+    return it == m_channelItems.end() ? nullptr : it->second.get();
+}
+
+int LampType::highestChannelNo() const
+{
+    int highest = 0;
+    for (const auto& item : m_channelItems) {
+        for (const auto& channel : item.second->dmxChannels())
+            highest = qMax(highest, channel.second->channelNo);
+    }
+    return highest;
 }

@@ -1,18 +1,76 @@
 #pragma once
 
+#include "ChannelItem.h"
+
 #include <QHash>
+#include <QList>
 #include <QString>
 
-// One fixture type of the show: its name and the names of its channels.
+#include <map>
+#include <memory>
+
+// One fixture type or fixture part as read from the library: its maker, name, alignment and
+// logical channels by item number.
 class LampType
 {
 public:
-    LampType() = default;
+    using Enumeration = ChannelItem::Enumeration;
 
-    void setChannelName(unsigned channel, const QString& name) { m_channelNames.insert(channel, name); }
-    // The name of the type's channel with that number, or "Invalid chnl".
-    QString channelName(unsigned channel) const;
+    LampType(const Enumeration& categories, const Enumeration& channelNames);
+    LampType(const LampType&) = delete;
+    LampType& operator=(const LampType&) = delete;
+
+    // Adds a DMX channel to the item headed by master (a new item when there is none); none when
+    // that item already has the byte index.
+    ChannelItem* addChannel(int master, int channelNo, quint32 byteIndex, const QString& semantic);
+    ChannelItem* channelItem(int number) const;
+    // The items by item number, 0, 1, 2 … in the order they were made.
+    const std::map<int, std::unique_ptr<ChannelItem>>& channelItems() const { return m_channelItems; }
+
+    const Enumeration& categories() const { return m_categories; }
+    const Enumeration& channelNames() const { return m_channelNames; }
+    QString manufacturer() const { return m_manufacturer; }
+    void setManufacturer(const QString& manufacturer) { m_manufacturer = manufacturer; }
+    QString name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
+    // The DMX addresses by which a running patch position advances after this part; -1 when the
+    // description gives none.
+    int alignment() const { return m_alignment; }
+    void setAlignment(int alignment) { m_alignment = alignment; }
+    // The fixture file the type was read from, and the directory its folder is named relative
+    // to in a project file (the fixture library or the project).
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString& path) { m_filePath = path; }
+    QString base() const { return m_base; }
+    void setBase(const QString& base) { m_base = base; }
+    // A type read from a "main.xml": its parts, each a device description in the type's folder,
+    // in "SubDevice" order, with whether the part takes its own start address. Kept so that
+    // adding a fixture does not read its files again.
+    struct Part
+    {
+        QString xmlFile;
+        bool startsGroup = false;
+    };
+    bool isMainDevice() const { return m_isMainDevice; }
+    const QList<Part>& parts() const { return m_parts; }
+    void setParts(const QList<Part>& parts)
+    {
+        m_isMainDevice = true;
+        m_parts = parts;
+    }
+    // The highest channel number of the part: its real width.
+    int highestChannelNo() const;
 
 private:
-    QHash<unsigned, QString> m_channelNames;
+    const Enumeration& m_categories;
+    const Enumeration& m_channelNames;
+    bool m_isMainDevice = false;
+    QList<Part> m_parts;
+    QString m_filePath;
+    QString m_base;
+    QString m_manufacturer;
+    QString m_name;
+    int m_nextItemNumber = 0;
+    int m_alignment = 0;
+    std::map<int, std::unique_ptr<ChannelItem>> m_channelItems;
 };

@@ -1,39 +1,417 @@
 #include "ShowData.h"
 
-#include "XmlFiles.h"
+#include "LampDevice.h"
+#include "LampPatchChannel.h"
+#include "LampType.h"
+#include "LampTypeParser.h"
+#include "LampXmlReader.h"
+#include "NodePatchMapper.h"
+#include "Preferences.h"
 
-ShowData::ShowData(QObject* parent) : QObject(parent) {}
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+const QString scheduleFile = QStringLiteral("/lampschedule.xml");
+
+const QHash<QString, int>& noEnumeration()
+{
+    static const QHash<QString, int> empty;
+    return empty;
+}
+
+const QHash<int, QString>& defaultProtocolNames()
+{
+    static const QHash<int, QString> names{{0, QStringLiteral("ArtNet")}};
+    return names;
+}
+
+// The folder of a fixture file: the path with every "main.xml" removed.
+QString partPath(const QString& mainPath, const QString& xmlFile)
+{
+    return QString(mainPath).remove(QStringLiteral("main.xml")) + xmlFile;
+}
+} // namespace
+
+ShowData::ShowData(QObject* parent)
+    : QObject(parent), m_categories(&noEnumeration()), m_channelNames(&noEnumeration()),
+      m_protocolNames(&defaultProtocolNames())
+{
+}
+
+ShowData::~ShowData()
+{
+    // Devices release their slots into the tables and tell the mapper: they go first.
+    std::map<int, std::unique_ptr<LampDevice>> devices;
+    devices.swap(m_devices);
+    m_order.clear();
+    devices.clear();
+    m_types.clear();
+    m_patch.clear();
+}
+
+void ShowData::setLampEnumerations(const Enumeration* categories, const Enumeration* channelNames)
+{
+    m_categories = categories ? categories : &noEnumeration();
+    m_channelNames = channelNames ? channelNames : &noEnumeration();
+}
+
+void ShowData::setProtocolNames(const QHash<int, QString>* names)
+{
+    m_protocolNames = names ? names : &defaultProtocolNames();
+}
+
+void ShowData::setNodePatchMapper(NodePatchMapper* mapper)
+{
+    m_mapper = mapper;
+}
+
+NodePatchMapper* ShowData::nodePatchMapper() const
+{
+    return m_mapper.data();
+}
+
+bool ShowData::isInsidePath(const QString& base, const QString& path)
+{
+    static const QRegularExpression driveLetter(QStringLiteral("^[A-Za-z]:"));
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\')) ||
+        driveLetter.match(path).hasMatch())
+        return false;
+    const QStringList names = path.split(QLatin1Char('/'));
+    for (const QString& name : names) {
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            return false;
+    }
+    const QString cleanBase = QDir::cleanPath(base);
+    return QDir::cleanPath(cleanBase + QLatin1Char('/') + path).startsWith(cleanBase + QLatin1Char('/'));
+}
+
+LampType* ShowData::insertLampType(const QString& manufacturer, const QString& path, const QString& base)
+{
+    const auto known = m_types.find(path);
+    if (known != m_types.end())
+        return known->second.get();
+
+    LampXmlReader reader;
+    const LampXmlKind kind = reader.load(path);
+    QList<LampType::Part> parts;
+    if (kind == LampXmlKind::MainDevice) {
+        const QString folder = QFileInfo(path).absolutePath();
+        while (reader.nextSubDevice() != -1) {
+            const QString xmlFile = reader.subDeviceXmlFile();
+            // A part's file must lie inside the type's folder.
+            if (!isInsidePath(folder, xmlFile)) {
+                qDebug().noquote() << QStringLiteral("Refused part file %1 of %2").arg(xmlFile, path);
+                return nullptr;
+            }
+            if (!insertLampType(manufacturer, partPath(path, xmlFile), base))
+                return nullptr;
+            parts << LampType::Part{xmlFile, reader.subDeviceStartsGroup()};
+        }
+    }
+    auto type = std::make_unique<LampType>(*m_categories, *m_channelNames);
+    if (parseLampType(*type, reader)) {
+        qDebug().noquote() << "Unable to parse lamp type: " + path;
+        return nullptr;
+    }
+    if (kind == LampXmlKind::MainDevice) {
+        type->setManufacturer(manufacturer);
+        type->setParts(parts);
+    }
+    type->setFilePath(path);
+    if (!base.isEmpty()) {
+        type->setBase(QDir::cleanPath(base));
+    } else if (const auto library = Preferences::instance()->getLampLibraryPath()) {
+        type->setBase(QDir::cleanPath(*library));
+    }
+    LampType* inserted = type.get();
+    m_types.emplace(path, std::move(type));
+    qDebug().noquote() << "Lamp type inserted: " + path;
+    return inserted;
+}
+
+int ShowData::addLampDevice(const QString& path, int id, LampDevice* parent, bool patchFlag)
+{
+    if (!parent && (id == 0 || m_devices.count(id))) {
+        qDebug().noquote()
+            << QStringLiteral("Lamp device ID %1 is in use or invalid: %2 not added").arg(id).arg(path);
+        return 0;
+    }
+    // The type was read by insertLampType: its kind and parts come from there, the files are
+    // not read again.
+    LampType* type = lampType(path);
+    if (!type) {
+        qDebug().noquote() << "Invalid file: " + path;
+        return 0;
+    }
+    if (!type->isMainDevice()) {
+        auto device = std::make_unique<LampDevice>(this, type, parent, patchFlag);
+        if (parent) {
+            parent->addSubDevice(id, std::move(device));
+        } else {
+            device->setId(id);
+            m_devices[id] = std::move(device);
+        }
+        return id;
+    }
+
+    auto device = std::make_unique<LampDevice>(this, type, parent, false);
+    int number = 1;
+    for (const LampType::Part& part : type->parts()) {
+        if (addLampDevice(partPath(path, part.xmlFile), number, device.get(), part.startsGroup) == 0)
+            return 0;
+        ++number;
+    }
+    if (parent) {
+        parent->addSubDevice(id, std::move(device));
+        return id;
+    }
+    device->setId(id);
+    m_devices[id] = std::move(device);
+    m_order.append(id);
+    emit lampDeviceAdded(m_order.size() - 1);
+    return id;
+}
+
+int ShowData::patchLampDevice(LampDevice* device, QList<PatchPosition>& starts, PatchPosition& position,
+                              bool checkOnly)
+{
+    if (!device)
+        return -1;
+    const int result = device->patch(starts, position, checkOnly);
+    emit lampDeviceChanged(lampDeviceRow(device));
+    return result;
+}
+
+std::unique_ptr<LampDevice> ShowData::takeLampDevice(int id, const LampDevice* device)
+{
+    auto it = m_devices.find(id);
+    if (it == m_devices.end() || (device && it->second.get() != device))
+        return nullptr;
+    std::unique_ptr<LampDevice> taken = std::move(it->second);
+    m_devices.erase(it);
+    return taken;
+}
+
+void ShowData::destroyLampDevice(std::unique_ptr<LampDevice> device)
+{
+    if (!device)
+        return;
+    device->unpatch();
+    device.reset();
+}
+
+void ShowData::removeLampDevice(int row, LampDevice* device)
+{
+    const int id = device ? lampDeviceId(device) : lampDeviceIdAt(row);
+    std::unique_ptr<LampDevice> taken = takeLampDevice(id, device);
+    if (!taken)
+        return;
+    if (row >= 0 && row < m_order.size() && m_order.at(row) == id)
+        m_order.removeAt(row);
+    else
+        m_order.removeOne(id);
+    destroyLampDevice(std::move(taken));
+}
+
+void ShowData::removeLampDevice(LampDevice* device)
+{
+    removeLampDevice(lampDeviceRow(device), device);
+}
 
 void ShowData::clear()
 {
-    m_patch.clear();
+    emit lampDeviceDataAboutToBeCleared();
+    std::map<int, std::unique_ptr<LampDevice>> devices;
+    devices.swap(m_devices);
+    m_order.clear();
+    for (auto& entry : devices)
+        destroyLampDevice(std::move(entry.second));
     emit lampDeviceDataCleared();
+}
+
+LampDevice* ShowData::lampDevice(int id) const
+{
+    const auto it = m_devices.find(id);
+    return it == m_devices.end() ? nullptr : it->second.get();
+}
+
+int ShowData::lampDeviceId(const LampDevice* device) const
+{
+    if (!device)
+        return 0;
+    const auto it = m_devices.find(device->id());
+    if (it != m_devices.end() && it->second.get() == device)
+        return it->first;
+    return 0;
+}
+
+int ShowData::lampDeviceRow(const LampDevice* device) const
+{
+    const int id = lampDeviceId(device);
+    return id == 0 ? -1 : m_order.indexOf(id);
+}
+
+int ShowData::lampDeviceIdAt(int row) const
+{
+    return row >= 0 && row < m_order.size() ? m_order.at(row) : 0;
+}
+
+LampType* ShowData::lampType(const QString& path) const
+{
+    const auto it = m_types.find(path);
+    return it == m_types.end() ? nullptr : it->second.get();
+}
+
+LampPatchUniverse* ShowData::patchUniverse(quint64 key) const
+{
+    const auto it = m_patch.find(key);
+    return it == m_patch.end() ? nullptr : it->second.get();
+}
+
+LampPatchUniverse* ShowData::createPatchUniverse(quint64 key)
+{
+    std::unique_ptr<LampPatchUniverse>& table = m_patch[key];
+    if (!table)
+        table = std::make_unique<LampPatchUniverse>();
+    return table.get();
 }
 
 XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 {
     QDomDocument document;
-    return XmlFiles::load(directory + QStringLiteral("/lampschedule.xml"), QStringLiteral("LampScheduleData"),
-                          "LoadLampScheduleData", document);
+    const XmlFiles::LoadResult result = XmlFiles::load(
+        directory + scheduleFile, QStringLiteral("LampSchedule"), "LoadLampScheduleData", document);
+    if (!result)
+        return result;
+    const QDomElement root = document.documentElement();
+    for (QDomElement entry = root.firstChildElement(QStringLiteral("LampId")); !entry.isNull();
+         entry = entry.nextSiblingElement(QStringLiteral("LampId"))) {
+        const QString typeFolder = entry.attribute(QStringLiteral("type"));
+        const QString manufacturer = entry.attribute(QStringLiteral("manufacturer"));
+        const QString legend = entry.attribute(QStringLiteral("legend"));
+        bool isNumber = false;
+        const uint id = entry.attribute(QStringLiteral("id")).toUInt(&isNumber, 10);
+        if (!isNumber || id == 0 || id > uint(std::numeric_limits<int>::max()) || typeFolder.isEmpty())
+            continue;
+        // A project file never reaches outside the project.
+        if (!isInsidePath(directory, typeFolder)) {
+            qDebug().noquote()
+                << QStringLiteral("LoadLampScheduleData: type %1 of id %2 skipped: not inside the project")
+                       .arg(typeFolder)
+                       .arg(id);
+            continue;
+        }
+        if (m_devices.count(int(id))) {
+            qDebug().noquote() << QStringLiteral("LoadLampScheduleData: repeated id %1 skipped").arg(id);
+            continue;
+        }
+        const QString path = directory + QLatin1Char('/') + typeFolder + QStringLiteral("/main.xml");
+        if (!insertLampType(manufacturer, path, directory))
+            continue;
+        if (addLampDevice(path, int(id), nullptr, false) == 0)
+            continue;
+        LampDevice* device = lampDevice(int(id));
+        device->setLegend(legend);
+        QList<PatchPosition> starts;
+        for (QDomElement info = entry.firstChildElement(QStringLiteral("PatchInfo")); !info.isNull();
+             info = info.nextSiblingElement(QStringLiteral("PatchInfo"))) {
+            const quint64 protocol =
+                quint64(quint32(m_protocolNames->key(info.attribute(QStringLiteral("protocol")), 0)));
+            const quint32 universe = info.attribute(QStringLiteral("universe")).toUInt(nullptr, 10);
+            const quint16 address = info.attribute(QStringLiteral("channel")).toUShort(nullptr, 10);
+            starts << PatchPosition{(protocol << 32) | universe, address};
+        }
+        if (starts.isEmpty())
+            continue;
+        PatchPosition position = starts.first();
+        device->patch(starts, position, false);
+        emit lampDeviceChanged(lampDeviceRow(device));
+    }
+    return result;
 }
 
 bool ShowData::SaveLampScheduleData(const QString& directory)
 {
-    QDomDocument document;
-    XmlFiles::createRoot(document, QStringLiteral("LampScheduleData"));
-    return XmlFiles::save(directory + QStringLiteral("/lampschedule.xml"), document);
+    QDomDocument document(QStringLiteral("LampScheduleData"));
+    QDomElement root = XmlFiles::createRoot(document, QStringLiteral("LampSchedule"), false);
+    bool complete = true;
+    for (const int id : qAsConst(m_order)) {
+        const LampDevice* device = lampDevice(id);
+        const LampType* type = device ? device->type() : nullptr;
+        if (!type)
+            continue;
+        const QString folder = QString(type->filePath()).remove(QStringLiteral("/main.xml"));
+        const QString base = type->base();
+        if (base.isEmpty() || !folder.startsWith(base + QLatin1Char('/'))) {
+            qWarning().noquote() << QStringLiteral(
+                                        "SaveLampScheduleData: the type %1 lies outside its base %2")
+                                        .arg(folder, base);
+            complete = false;
+            continue;
+        }
+        const QString typeFolder = folder.mid(base.size() + 1);
+        const QString target = QDir::cleanPath(directory + QLatin1Char('/') + typeFolder);
+        if (!QFileInfo::exists(target)) {
+            if (!QDir().mkpath(target) || !copyDirectory(folder, target)) {
+                qWarning().noquote() << QStringLiteral(
+                                            "SaveLampScheduleData: the type folder %1 can't be copied to %2")
+                                            .arg(folder, target);
+                complete = false;
+            }
+        } else if (!QFileInfo(target).isDir()) {
+            qWarning().noquote() << QStringLiteral("SaveLampScheduleData: %1 is not a folder").arg(target);
+            complete = false;
+        }
+        QDomElement entry = document.createElement(QStringLiteral("LampId"));
+        entry.setAttribute(QStringLiteral("id"), QString::number(uint(id)));
+        entry.setAttribute(QStringLiteral("manufacturer"), type->manufacturer());
+        entry.setAttribute(QStringLiteral("type"), typeFolder);
+        entry.setAttribute(QStringLiteral("legend"), device->legend());
+        const QList<PatchPosition> starts = device->patchStarts();
+        for (const PatchPosition& start : starts) {
+            QDomElement info = document.createElement(QStringLiteral("PatchInfo"));
+            info.setAttribute(QStringLiteral("protocol"),
+                              m_protocolNames->value(int(start.universeKey >> 32)));
+            info.setAttribute(QStringLiteral("universe"), QString::number(quint32(start.universeKey)));
+            info.setAttribute(QStringLiteral("channel"), QString::number(start.address));
+            entry.appendChild(info);
+        }
+        root.appendChild(entry);
+    }
+    const bool written = XmlFiles::save(QDir::cleanPath(directory + scheduleFile), document);
+    return written && complete;
 }
 
-LampPatchUniverse* ShowData::patchUniverse(quint64 key) const
+bool ShowData::copyDirectory(const QString& source, const QString& target)
 {
-    const auto it = m_patch.constFind(key);
-    return it == m_patch.constEnd() ? nullptr : it.value().get();
-}
-
-LampPatchUniverse& ShowData::patchUniverseFor(quint64 key)
-{
-    auto& slot = m_patch[key];
-    if (!slot)
-        slot = std::make_shared<LampPatchUniverse>();
-    return *slot;
+    const QFileInfo sourceInfo(source);
+    if (!sourceInfo.exists())
+        return true;
+    if (sourceInfo.isSymLink() || !sourceInfo.isDir())
+        return false;
+    if (!QFileInfo(target).isDir() && !QDir().mkdir(target))
+        return false;
+    bool complete = true;
+    const QFileInfoList entries = QDir(source).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString to = target + QLatin1Char('/') + entry.fileName();
+        // Links are left behind: they could point anywhere.
+        if (entry.isSymLink()) {
+            qDebug().noquote() << QStringLiteral("copyDirectory: link %1 not copied").arg(entry.filePath());
+            continue;
+        }
+        if (entry.isDir()) {
+            complete = copyDirectory(entry.filePath(), to) && complete;
+        } else if (entry.isFile()) {
+            if (!QFileInfo::exists(to) && !QFile::copy(entry.filePath(), to))
+                complete = false;
+        }
+    }
+    return complete;
 }

@@ -1,33 +1,102 @@
 #pragma once
 
 #include "LampPatchUniverse.h"
+#include "PatchPosition.h"
 #include "XmlFiles.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 
-// The show's fixtures, fixture types and the DMX patch per universe.
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+class LampDevice;
+class LampType;
+class NodePatchMapper;
+
+// The show: the fixture types read from the library or the project, the fixtures by ID with
+// the order of the schedule, and one 512-slot patch table per universe key. It adds, patches
+// and removes fixtures and reads and writes the project's "lampschedule.xml", copying the
+// library folders of the types in use into the project.
 class ShowData : public QObject
 {
     Q_OBJECT
 public:
-    explicit ShowData(QObject* parent = nullptr);
+    using Enumeration = QHash<QString, int>;
 
+    explicit ShowData(QObject* parent = nullptr);
+    ~ShowData() override;
+
+    // The library's enumeration tables that new types are checked against; empty until set.
+    void setLampEnumerations(const Enumeration* categories, const Enumeration* channelNames);
+    // The protocol names written to and read from "lampschedule.xml"; 0 is "ArtNet" until set.
+    void setProtocolNames(const QHash<int, QString>* names);
+    // The mapper told of every patch channel that comes and goes; none until set.
+    void setNodePatchMapper(NodePatchMapper* mapper);
+    NodePatchMapper* nodePatchMapper() const;
+    // The type of a fixture file ("main.xml" or a device description), read when new. base is
+    // the directory the type's folder is named relative to in "lampschedule.xml": the project
+    // data directory for a type read from the project, else the fixture library.
+    LampType* insertLampType(const QString& manufacturer, const QString& path,
+                             const QString& base = QString());
+    // Adds a fixture (no parent) or a part of one; returns the ID, or 0 when the file or its
+    // type can't be used or a fixture already has the ID.
+    int addLampDevice(const QString& path, int id, LampDevice* parent, bool patchFlag);
+    // LampDevice::patch, then lampDeviceChanged.
+    int patchLampDevice(LampDevice* device, QList<PatchPosition>& starts, PatchPosition& position,
+                        bool checkOnly);
+    // Unpatches and deletes the fixture at the row (or the given one); no signal.
+    void removeLampDevice(int row, LampDevice* device);
+    void removeLampDevice(LampDevice* device);
     void clear();
-    XmlFiles::LoadResult LoadLampScheduleData(const QString& directory);
-    bool SaveLampScheduleData(const QString& directory);
+
+    LampDevice* lampDevice(int id) const;
+    int lampDeviceId(const LampDevice* device) const;
+    int lampDeviceRow(const LampDevice* device) const;
+    int lampDeviceIdAt(int row) const;
+    QList<int> lampDeviceIds() const { return m_order; }
+    LampType* lampType(const QString& path) const;
+
     // The patch table of a universe key, or null when nothing is patched there.
     LampPatchUniverse* patchUniverse(quint64 key) const;
-    // The patch table of a universe key, created when missing.
-    LampPatchUniverse& patchUniverseFor(quint64 key);
+    // The patch table of a universe key, created with all slots free when missing.
+    LampPatchUniverse* createPatchUniverse(quint64 key);
+
+    // Reads "lampschedule.xml" of the project data directory: a missing file loads nothing, a
+    // present one that can't be read is named by the result.
+    XmlFiles::LoadResult LoadLampScheduleData(const QString& directory);
+    // Writes "lampschedule.xml" and copies the folders of the types in use into the directory;
+    // false when anything of it could not be written.
+    bool SaveLampScheduleData(const QString& directory);
+
+    // Copies regular files and folders of source into target (made when missing), keeping files
+    // already there and following no symbolic link; false when something could not be copied.
+    static bool copyDirectory(const QString& source, const QString& target);
+    // Whether path is a plain relative path ("a/b", no "..", ".", empty name, "\" or drive
+    // letter) that stays inside base once joined to it.
+    static bool isInsidePath(const QString& base, const QString& path);
 
 signals:
-    void lampDeviceAdded(int id);
-    void lampDeviceChanged(int id);
+    void lampDeviceAdded(int row);
+    void lampDeviceChanged(int row);
+    void lampDeviceDataAboutToBeCleared();
     void lampDeviceDataCleared();
 
 private:
-    QHash<quint64, std::shared_ptr<LampPatchUniverse>> m_patch;
+    std::unique_ptr<LampDevice> takeLampDevice(int id, const LampDevice* device);
+    void destroyLampDevice(std::unique_ptr<LampDevice> device);
+
+    std::unordered_map<quint64, std::unique_ptr<LampPatchUniverse>> m_patch;
+    std::map<QString, std::unique_ptr<LampType>> m_types;
+    std::map<int, std::unique_ptr<LampDevice>> m_devices;
+    QList<int> m_order;
+    const Enumeration* m_categories;
+    const Enumeration* m_channelNames;
+    const QHash<int, QString>* m_protocolNames;
+    QPointer<NodePatchMapper> m_mapper;
 };

@@ -1,7 +1,8 @@
 #include "ShowSlotLabels.h"
 
+#include "ChannelItem.h"
+#include "LampPatchChannel.h"
 #include "LampPatchUniverse.h"
-#include "LampType.h"
 #include "ShowData.h"
 
 bool ShowSlotLabels::hasPatch(quint64 universeKey) const
@@ -18,8 +19,8 @@ std::optional<DmxSlotLabels::Label> ShowSlotLabels::label(quint64 universeKey, i
     if (!channel)
         return std::nullopt;
     Label label;
-    label.deviceId = channel->lampDeviceId;
-    if (channel->lampType)
-        label.function = channel->lampType->channelName(channel->channelNo);
+    label.deviceId = int(channel->rootDeviceId());
+    if (const ChannelItem* item = channel->channelItem())
+        label.function = item->channelName(channel->byteIndex());
     return label;
 }

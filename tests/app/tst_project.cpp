@@ -1,4 +1,5 @@
 #include "../core/ZipTestArchives.h"
+#include "../lamps/TestLampLibrary.h"
 #include "GlobalVar.h"
 #include "Preferences.h"
 #include "ProjectDialogBoxes.h"
@@ -698,6 +699,8 @@ void TestProject::failedSaveKeepsOldArchive_data()
                                          << "";
     QTest::newRow("owner file past the file size limit") << "owner file size limit"
                                                          << "generators.xml (File too large)";
+    QTest::newRow("fixture type folder not copied") << "type folder"
+                                                    << "lampschedule.xml";
 }
 
 void TestProject::failedSaveKeepsOldArchive()
@@ -741,6 +744,20 @@ void TestProject::failedSaveKeepsOldArchive()
         saved = global().saveDataAs(target);
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved_limit), 0);
         global().generatorData().clear();
+    } else if (how == "type folder") {
+        // A fixture whose type folder can't be made in the project: a file stands in its way.
+        QTemporaryDir library;
+        QVERIFY(TestLampLibrary::write(library.path()));
+        Preferences::instance()->setLampLibraryPath(library.path());
+        const QString main = TestLampLibrary::moverMain(library.path());
+        QVERIFY(global().showData().insertLampType("Acme", main));
+        QCOMPARE(global().showData().addLampDevice(main, 1, nullptr, false), 1);
+        const QString blocker = global().projectDataDirectory() + "/device_library";
+        QDir(blocker).removeRecursively();
+        writeFile(blocker, "in the way");
+        saved = global().saveDataAs(target);
+        QFile::remove(blocker);
+        global().showData().clear();
     } else {
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
         saved = global().saveDataAs(target);
@@ -1071,7 +1088,7 @@ void TestProject::hostileXmlStopsTheOpen_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("cause");
     const QList<QPair<const char*, const char*>> owners{
-        {"generators.xml", "Generators"},     {"lampschedule.xml", "LampScheduleData"},
+        {"generators.xml", "Generators"},     {"lampschedule.xml", "LampSchedule"},
         {"networkdata.xml", "NetworkData"},   {"rdmschedule.xml", "RdmSchedule"},
         {"rdmcontainer.xml", "RdmContainer"}, {"profilemap.xml", "ProfileMaps"}};
     for (const auto& owner : owners)
@@ -1138,6 +1155,11 @@ void TestProject::unloadedFilesAreNamedAfterTheOpen_data()
     QTest::newRow("binary") << "generators.xml" << QByteArray("\x00\xff\x10", 3)
                             << "generators.xml: it is not";
     QTest::newRow("missing") << "rdmcontainer.xml" << QByteArray() << "";
+    QTest::newRow("fixture schedule of another root")
+        << "lampschedule.xml" << QByteArray("<LampScheduleData/>")
+        << "lampschedule.xml: its root element is \"LampScheduleData\", not \"LampSchedule\"";
+    QTest::newRow("fixture schedule truncated") << "lampschedule.xml" << QByteArray("<LampSchedule><LampId")
+                                                << "lampschedule.xml: it is not well-formed XML";
 }
 
 void TestProject::unloadedFilesAreNamedAfterTheOpen()
@@ -1155,6 +1177,8 @@ void TestProject::unloadedFilesAreNamedAfterTheOpen()
 
     if (file == "profilemap.xml")
         QTest::ignoreMessage(QtWarningMsg, "loadProfileMapData: invalid root element: NetworkData");
+    if (bytes.startsWith("<LampScheduleData"))
+        QTest::ignoreMessage(QtWarningMsg, "LoadLampScheduleData: invalid root element: LampScheduleData");
     QVERIFY(global().openDataFile(damaged));
     QCOMPARE(global().projectFileName(), damaged);
     QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), damaged);

@@ -11,8 +11,8 @@
 //   kind0500  a copy of every reply framed as a request goes before it
 //   silent    requests are recorded but not answered
 //   detect    discovery datagrams are sent (on by default)
-// and actions: close (closes the connection), send <hex> (raw bytes to the program),
-// lockowner <port> <channel> <ipv4> (another controller holds that channel's lock).
+// and actions: close (closes the connection), send <hex> (raw bytes to the program), lockowner
+// <port> <channel> <ipv4> (another controller holds that channel; 0.0.0.0 frees it).
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

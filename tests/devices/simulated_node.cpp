@@ -209,7 +209,7 @@ private:
         reply(0x0202, setLocksAnswer(0, port, channels, words));
     }
 
-    // A lock held by another controller, as if its own set-locks request had taken it.
+    // Another controller holds a channel (DMX address 1 to 512) of a port; 0.0.0.0 frees it.
     void setLockOwner(int port, int channel, const QHostAddress& owner)
     {
         if (port >= 0 && port < m_ports.size() && channel >= 1 && channel <= 512)

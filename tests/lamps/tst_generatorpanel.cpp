@@ -4,8 +4,9 @@
 #include "GeneratorControlPanel.h"
 #include "GeneratorControls.h"
 
+#include "ChannelItem.h"
+#include "LampPatchChannel.h"
 #include "LampPatchUniverse.h"
-#include "LampType.h"
 #include "ShowData.h"
 #include "ShowSlotLabels.h"
 #include <QComboBox>
@@ -284,20 +285,20 @@ void TestGeneratorPanel::titlesWithoutPatch()
 
 void TestGeneratorPanel::titlesWithPatch()
 {
-    LampType type;
-    type.setChannelName(1, "Dimmer");
+    const QHash<QString, int> noEnumeration;
+    ChannelItem item(noEnumeration, noEnumeration);
+    item.addDmxChannel(1, 2, QStringLiteral("Dimmer"));
     ShowData show;
     const quint64 key = 0x0007;
-    LampPatchUniverse& patch = show.patchUniverseFor(key);
-    LampPatchChannel dimmer;
-    dimmer.channelNo = 1;
-    dimmer.lampType = &type;
-    patch.setChannel(2, dimmer);
-    LampPatchChannel unknown = dimmer;
-    unknown.channelNo = 9;
-    patch.setChannel(3, unknown);
-    LampPatchChannel untyped;
-    patch.setChannel(4, untyped);
+    LampPatchUniverse* patch = show.createPatchUniverse(key);
+    LampPatchChannel dimmer(key, 3, 2, &item);
+    dimmer.setRootDeviceId(5);
+    patch->setChannelAt(2, &dimmer);
+    // A byte index the item lacks.
+    LampPatchChannel unknown(key, 4, 1, &item);
+    patch->setChannelAt(3, &unknown);
+    LampPatchChannel untyped(key, 5, 2, nullptr);
+    patch->setChannelAt(4, &untyped);
     const ShowSlotLabels labels(show);
     QCOMPARE(GeneratorControlPanel::faderTitle(2, &labels, key), QStringLiteral("3 Dimmer"));
     QCOMPARE(GeneratorControlPanel::faderTitle(3, &labels, key), QStringLiteral("4 Invalid chnl"));

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "PatchPosition.h"
+
+#include <QList>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ChannelItem;
+class LampPatchChannel;
+class LampType;
+class ShowData;
+
+// One fixture of the show, or one part of a fixture: its type, its sub-devices by number (from
+// 1), its legend and the DMX slots it occupies. Patching places its DMX channels into the show's
+// patch tables and hands each new slot to the node patch mapper; releasing takes them out again.
+class LampDevice
+{
+public:
+    using PatchChannels = std::map<const ChannelItem*, std::vector<std::unique_ptr<LampPatchChannel>>>;
+
+    // show gives the patch tables and the mapper; it may be null for a device that is never
+    // patched.
+    LampDevice(ShowData* show, LampType* type, LampDevice* parent, bool patchFlag);
+    ~LampDevice();
+    LampDevice(const LampDevice&) = delete;
+    LampDevice& operator=(const LampDevice&) = delete;
+
+    ShowData* show() const { return m_show; }
+    // The ID of the schedule; set for top-level devices only.
+    int id() const { return m_id; }
+    void setId(int id) { m_id = id; }
+    LampType* type() const { return m_type; }
+    // A flagged part takes its own start address.
+    bool patchFlag() const { return m_patchFlag; }
+    LampDevice* parent() const { return m_parent; }
+    QString legend() const { return m_legend; }
+    void setLegend(const QString& legend) { m_legend = legend; }
+
+    // Stores the sub-device under its number, replacing one already there.
+    LampDevice* addSubDevice(int number, std::unique_ptr<LampDevice> device);
+    const std::map<int, std::unique_ptr<LampDevice>>& subDevices() const { return m_subDevices; }
+    // The ID of the top-level device this one belongs to.
+    int rootId() const;
+
+    // Patches the device and its sub-devices: each flagged part takes the next entry of starts,
+    // an unflagged one follows on from position. Returns 0 or minus the number of taken slots met;
+    // -1 when starts has fewer entries than flagged parts (nothing is patched then). position
+    // comes back advanced past the device.
+    int patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly);
+    // The number of flagged parts, this device included.
+    int patchPartCount() const;
+    // The lowest patched address of each flagged part that holds slots, depth first.
+    QList<PatchPosition> patchStarts() const;
+    // The patched slot with the lowest DMX address; a default position without any.
+    PatchPosition lowestPatchPosition() const;
+    // Files a new patch channel under its item and hands it to the node patch mapper.
+    LampPatchChannel* addPatchChannel(const ChannelItem* item, std::unique_ptr<LampPatchChannel> channel);
+    // Releases every patch channel of the device and its sub-devices.
+    void unpatch();
+
+    // The DMX slots the device occupies, per channel item; none before the first patch attempt.
+    const std::optional<PatchChannels>& patchChannels() const { return m_patchChannels; }
+    // Gives the device its (empty) patch-channel table when it has none.
+    void preparePatchChannels();
+
+private:
+    void releasePatchChannels();
+
+    ShowData* m_show;
+    int m_id = 0;
+    LampType* m_type;
+    std::optional<PatchChannels> m_patchChannels;
+    bool m_patchFlag;
+    LampDevice* m_parent;
+    std::map<int, std::unique_ptr<LampDevice>> m_subDevices;
+    QString m_legend;
+};

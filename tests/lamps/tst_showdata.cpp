@@ -1,0 +1,397 @@
+// The show and its project file "lampschedule.xml": adding, removing and clearing fixtures, the
+// round trip through a project with the type folders copied in, hostile paths, and the patch
+// labels the DMX views read.
+#include "ArtNetUniverseItem.h"
+#include "DmxValueTexts.h"
+#include "GeneratorControlPanel.h"
+#include "LampDevice.h"
+#include "LampPatchChannel.h"
+#include "LampType.h"
+#include "Preferences.h"
+#include "ShowData.h"
+#include "ShowSlotLabels.h"
+
+#include "../artnet/UniverseTestPackets.h"
+#include "DebugLog.h"
+#include "TestLampLibrary.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below a folder, relative to it.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+} // namespace
+
+class TestShowData : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void addRemoveAndLookUps();
+    void clearEmitsAroundTheRemoval();
+    void roundTripThroughAProject();
+    void libraryPathChangedBeforeTheSave();
+    void loaderSkipsBadEntries();
+    void hostilePathsStayInsideTheProject_data();
+    void hostilePathsStayInsideTheProject();
+    void copyFollowsNoLink();
+    void failedTypeFolderFailsTheSave();
+    void wrongRootIsNamed_data();
+    void wrongRootIsNamed();
+    void universeHeardAfterThePatchShowsLabels();
+
+private:
+    void useLibrary(ShowData& show);
+    LampDevice* addMover(ShowData& show, int id, quint64 key, quint16 address);
+
+    QTemporaryDir m_settings;
+    std::unique_ptr<QTemporaryDir> m_library;
+    std::unique_ptr<QTemporaryDir> m_work;
+};
+
+void TestShowData::initTestCase()
+{
+    QCoreApplication::setOrganizationName("Korvale");
+    QCoreApplication::setApplicationName("OrviNet Monitor tst_showdata");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+}
+
+void TestShowData::init()
+{
+    m_library = std::make_unique<QTemporaryDir>();
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(TestLampLibrary::write(m_library->path()));
+    Preferences::instance()->setLampLibraryPath(m_library->path());
+}
+
+void TestShowData::useLibrary(ShowData& show)
+{
+    show.setLampEnumerations(&TestLampLibrary::expectedCategories(),
+                             &TestLampLibrary::expectedChannelNames());
+}
+
+LampDevice* TestShowData::addMover(ShowData& show, int id, quint64 key, quint16 address)
+{
+    const QString main = TestLampLibrary::moverMain(m_library->path());
+    if (!show.insertLampType("Acme", main) || show.addLampDevice(main, id, nullptr, false) != id)
+        return nullptr;
+    LampDevice* device = show.lampDevice(id);
+    QList<PatchPosition> starts{{key, address}};
+    PatchPosition running = starts.first();
+    if (show.patchLampDevice(device, starts, running, false) != 0)
+        return nullptr;
+    return device;
+}
+
+void TestShowData::addRemoveAndLookUps()
+{
+    ShowData show;
+    useLibrary(show);
+    const QString main = TestLampLibrary::moverMain(m_library->path());
+    QVERIFY(show.insertLampType("Acme", main));
+    QCOMPARE(show.insertLampType("Other", main), show.lampType(main));
+    QCOMPARE(show.lampType(main)->manufacturer(), QString("Acme"));
+    QCOMPARE(show.lampType(main)->name(), QString("Mover"));
+    QSignalSpy added(&show, &ShowData::lampDeviceAdded);
+    QCOMPARE(show.addLampDevice(main, 5, nullptr, false), 5);
+    QCOMPARE(show.addLampDevice(main, 9, nullptr, false), 9);
+    // An ID in use is refused.
+    QCOMPARE(show.addLampDevice(main, 5, nullptr, false), 0);
+    QCOMPARE(show.addLampDevice(main, 0, nullptr, false), 0);
+    // A file without a type read first, or of another kind.
+    QCOMPARE(show.addLampDevice(TestLampLibrary::barMain(m_library->path()), 11, nullptr, false), 0);
+    QCOMPARE(show.addLampDevice(m_library->filePath("device_library/list.xml"), 12, nullptr, false), 0);
+    QCOMPARE(added.count(), 2);
+    QCOMPARE(added.at(1).at(0).toInt(), 1);
+    QCOMPARE(show.lampDeviceIds(), QList<int>({5, 9}));
+    QCOMPARE(show.lampDeviceIdAt(-1), 0);
+    QCOMPARE(show.lampDeviceIdAt(2), 0);
+    QCOMPARE(show.lampDeviceIdAt(1), 9);
+    LampDevice* nine = show.lampDevice(9);
+    QCOMPARE(show.lampDeviceRow(nine), 1);
+    QCOMPARE(show.lampDeviceId(nine), 9);
+    QCOMPARE(nine->subDevices().size(), size_t(1));
+    QVERIFY(nine->subDevices().at(1)->patchFlag());
+    QCOMPARE(nine->subDevices().at(1)->rootId(), 9);
+
+    QSignalSpy changed(&show, &ShowData::lampDeviceChanged);
+    show.removeLampDevice(0, nullptr);
+    QCOMPARE(show.lampDeviceIds(), QList<int>({9}));
+    QCOMPARE(show.lampDeviceRow(nine), 0);
+    show.removeLampDevice(nine);
+    QVERIFY(show.lampDeviceIds().isEmpty());
+    QCOMPARE(changed.count(), 0);
+}
+
+void TestShowData::clearEmitsAroundTheRemoval()
+{
+    ShowData show;
+    useLibrary(show);
+    QStringList events;
+    connect(&show, &ShowData::lampDeviceDataAboutToBeCleared, this,
+            [&] { events << QStringLiteral("about:%1").arg(show.lampDeviceIds().size()); });
+    connect(&show, &ShowData::lampDeviceDataCleared, this,
+            [&] { events << QStringLiteral("cleared:%1").arg(show.lampDeviceIds().size()); });
+    show.clear();
+    QCOMPARE(events, QStringList({"about:0", "cleared:0"}));
+    QVERIFY(addMover(show, 1, 0, 1));
+    QVERIFY(addMover(show, 2, 0, 20));
+    events.clear();
+    show.clear();
+    QCOMPARE(events, QStringList({"about:2", "cleared:0"}));
+    QVERIFY(!show.patchUniverse(0)->channelAt(0));
+    // The same IDs may be added again.
+    QVERIFY(addMover(show, 1, 0, 1));
+}
+
+void TestShowData::roundTripThroughAProject()
+{
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(project));
+    {
+        ShowData show;
+        useLibrary(show);
+        LampDevice* mover = addMover(show, 3, 7, 10);
+        QVERIFY(mover);
+        mover->setLegend("Stage left");
+        QVERIFY(show.SaveLampScheduleData(project));
+    }
+    const QByteArray saved = readAll(project + "/lampschedule.xml");
+    QVERIFY2(saved.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n"
+                              "<LampSchedule>"),
+             saved.constData());
+    QVERIFY(saved.contains("type=\"device_library/acme/mover\""));
+    QVERIFY(saved.contains("legend=\"Stage left\""));
+    QVERIFY(saved.contains("<PatchInfo"));
+    QCOMPARE(filesBelow(project),
+             QStringList({"device_library/acme/mover/main.xml", "device_library/acme/mover/mover.xml",
+                          "device_library/acme/mover/thumb.png", "lampschedule.xml"}));
+    // Another parser reads it.
+    QProcess python;
+    python.start("python3", {"-c",
+                             "import sys, xml.dom.minidom as m; d = m.parse(sys.argv[1]); "
+                             "print(d.doctype.name, d.documentElement.tagName, "
+                             "d.getElementsByTagName('PatchInfo')[0].getAttribute('universe'))",
+                             project + "/lampschedule.xml"});
+    if (python.waitForFinished(20000) && python.exitStatus() == QProcess::NormalExit) {
+        QCOMPARE(python.exitCode(), 0);
+        QCOMPARE(python.readAllStandardOutput().trimmed(), QByteArray("LampScheduleData LampSchedule 7"));
+    } else {
+        qWarning("python3 not found: the file was not checked by another parser");
+    }
+
+    // Reopened from the project alone: the library is gone.
+    m_library.reset();
+    QFile::remove(project + "/device_library/acme/mover/thumb.png");
+    ShowData reopened;
+    useLibrary(reopened);
+    QSignalSpy changed(&reopened, &ShowData::lampDeviceChanged);
+    QVERIFY(reopened.LoadLampScheduleData(project));
+    QCOMPARE(reopened.lampDeviceIds(), QList<int>({3}));
+    QCOMPARE(changed.count(), 1);
+    LampDevice* mover = reopened.lampDevice(3);
+    QCOMPARE(mover->legend(), QString("Stage left"));
+    QCOMPARE(mover->patchStarts().size(), 1);
+    QCOMPARE(mover->patchStarts().first(), (PatchPosition{7, 10}));
+    QCOMPARE(reopened.patchUniverse(7)->channelAt(9)->rootDeviceId(), 3u);
+    QVERIFY(reopened.SaveLampScheduleData(project));
+    QCOMPARE(readAll(project + "/lampschedule.xml"), saved);
+    // Nothing was copied again.
+    QVERIFY(!QFile::exists(project + "/device_library/acme/mover/thumb.png"));
+}
+
+void TestShowData::libraryPathChangedBeforeTheSave()
+{
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(project));
+    ShowData show;
+    useLibrary(show);
+    QVERIFY(addMover(show, 1, 0, 1));
+    QTemporaryDir other;
+    Preferences::instance()->setLampLibraryPath(other.path());
+    QVERIFY(show.SaveLampScheduleData(project));
+    QVERIFY(readAll(project + "/lampschedule.xml").contains("type=\"device_library/acme/mover\""));
+    QVERIFY(QFile::exists(project + "/device_library/acme/mover/mover.xml"));
+}
+
+void TestShowData::loaderSkipsBadEntries()
+{
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(project));
+    QVERIFY(ShowData::copyDirectory(m_library->filePath("device_library"), project + "/device_library"));
+    QVERIFY(TestLampLibrary::writeFile(
+        project + "/lampschedule.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
+        " <LampId id=\"0\" type=\"device_library/acme/mover\"/>\n"
+        " <LampId id=\"4\"/>\n"
+        " <LampId id=\"x\" type=\"device_library/acme/mover\"/>\n"
+        " <LampId id=\"5\" type=\"device_library/acme/mover\" legend=\"first\">\n"
+        "  <PatchInfo protocol=\"Smoke\" universe=\"2\" channel=\"30\"/>\n"
+        " </LampId>\n"
+        " <LampId id=\"5\" type=\"device_library/brightline/tribar\" legend=\"repeated\"/>\n"
+        " <LampId id=\"6\" type=\"device_library/brightline/tribar\"/>\n"
+        " <LampId id=\"7\" type=\"device_library/none\"/>\n"
+        "</LampSchedule>\n"));
+    ShowData show;
+    useLibrary(show);
+    QSignalSpy changed(&show, &ShowData::lampDeviceChanged);
+    DebugLog log;
+    QVERIFY(show.LoadLampScheduleData(project));
+    QCOMPARE(show.lampDeviceIds(), QList<int>({5, 6}));
+    QCOMPARE(show.lampDevice(5)->legend(), QString("first"));
+    // An unknown protocol reads as Art-Net.
+    QCOMPARE(show.lampDevice(5)->patchStarts(), QList<PatchPosition>({{2, 30}}));
+    // Only the patched one is announced.
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 0);
+    QVERIFY(log.contains("repeated id 5"));
+}
+
+void TestShowData::hostilePathsStayInsideTheProject_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("xmlFile"); // of the project's own type folder "device_library/m/t"
+    QTest::newRow("..") << "../outside" << QString();
+    QTest::newRow("absolute") << "ABS" << QString();
+    QTest::newRow("backslash") << "device_library\\acme\\mover" << QString();
+    QTest::newRow("drive letter") << "C:x" << QString();
+    QTest::newRow("climbing") << "device_library/../../outside" << QString();
+    QTest::newRow("dot") << "device_library/./acme/mover" << QString();
+    QTest::newRow("empty name") << "device_library//acme/mover" << QString();
+    QTest::newRow("XmlFile outside") << "device_library/m/t"
+                                     << "../../../../outside/part.xml";
+}
+
+void TestShowData::hostilePathsStayInsideTheProject()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, xmlFile);
+
+    // Next to the project a complete type that must never be read.
+    const QString outside = m_work->filePath("outside");
+    QVERIFY(ShowData::copyDirectory(m_library->filePath("device_library/acme/mover"), outside));
+    QVERIFY(
+        QFile::copy(m_library->filePath("device_library/brightline/tribar/left.xml"), outside + "/part.xml"));
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(project));
+    if (type == "ABS")
+        type = outside;
+    if (!xmlFile.isEmpty()) {
+        QVERIFY(TestLampLibrary::writeFile(project + "/" + type + "/main.xml",
+                                           "<MainDevice Name=\"T\"><SubDevice Name=\"P\" XmlFile=\"" +
+                                               xmlFile.toUtf8() + "\" Patch=\"1\"/></MainDevice>"));
+    }
+    QVERIFY(TestLampLibrary::writeFile(project + "/lampschedule.xml",
+                                       "<!DOCTYPE LampScheduleData>\n<LampSchedule><LampId id=\"1\" type=\"" +
+                                           type.toHtmlEscaped().toUtf8() +
+                                           "\" manufacturer=\"M\"/></LampSchedule>"));
+    const QStringList before = filesBelow(m_work->path());
+    ShowData show;
+    useLibrary(show);
+    QVERIFY(show.LoadLampScheduleData(project));
+    QVERIFY(show.lampDeviceIds().isEmpty());
+    QVERIFY(show.SaveLampScheduleData(project));
+    QCOMPARE(filesBelow(m_work->path()), before);
+}
+
+void TestShowData::copyFollowsNoLink()
+{
+    const QString source = m_work->filePath("source");
+    QVERIFY(TestLampLibrary::writeFile(source + "/a.txt", "a"));
+    QVERIFY(TestLampLibrary::writeFile(source + "/sub/b.txt", "b"));
+    QVERIFY(TestLampLibrary::writeFile(m_work->filePath("secret/key.txt"), "secret"));
+    QVERIFY(QFile::link(m_work->filePath("secret"), source + "/linked"));
+    QVERIFY(QFile::link(m_work->filePath("secret/key.txt"), source + "/key.txt"));
+    QVERIFY(TestLampLibrary::writeFile(m_work->filePath("target/a.txt"), "kept"));
+    QVERIFY(ShowData::copyDirectory(source, m_work->filePath("target")));
+    QCOMPARE(filesBelow(m_work->filePath("target")), QStringList({"a.txt", "sub/b.txt"}));
+    QCOMPARE(readAll(m_work->filePath("target/a.txt")), QByteArray("kept"));
+    // A missing source copies nothing and is no failure.
+    QVERIFY(ShowData::copyDirectory(m_work->filePath("none"), m_work->filePath("target2")));
+    QVERIFY(!QFile::exists(m_work->filePath("target2")));
+}
+
+void TestShowData::failedTypeFolderFailsTheSave()
+{
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(TestLampLibrary::writeFile(project + "/device_library", "a file where the folder goes"));
+    ShowData show;
+    useLibrary(show);
+    QVERIFY(addMover(show, 1, 0, 1));
+    QVERIFY(!show.SaveLampScheduleData(project));
+}
+
+void TestShowData::wrongRootIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("reportable");
+    QTest::newRow("old root") << QByteArray("<LampScheduleData/>") << true;
+    QTest::newRow("broken") << QByteArray("<LampSchedule><LampId") << true;
+    QTest::newRow("missing") << QByteArray() << false;
+}
+
+void TestShowData::wrongRootIsNamed()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, reportable);
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(project));
+    if (!content.isNull())
+        QVERIFY(TestLampLibrary::writeFile(project + "/lampschedule.xml", content));
+    ShowData show;
+    DebugLog log;
+    const XmlFiles::LoadResult result = show.LoadLampScheduleData(project);
+    QVERIFY(!result);
+    QCOMPARE(result.isReportable(), reportable);
+    if (content.startsWith("<LampScheduleData"))
+        QVERIFY(log.contains("LoadLampScheduleData: invalid root element: LampScheduleData"));
+}
+
+void TestShowData::universeHeardAfterThePatchShowsLabels()
+{
+    ShowData show;
+    useLibrary(show);
+    LampDevice* mover = addMover(show, 12, 0x0042, 10);
+    QVERIFY(mover);
+    ShowSlotLabels labels(show);
+    DmxSlotLabels::install(&labels);
+    struct Uninstall
+    {
+        ~Uninstall() { DmxSlotLabels::install(nullptr); }
+    } uninstall;
+
+    DmxValueTexts texts;
+    ArtNetUniverseItem universe(&texts, UniverseTestPackets::dmx(0x0042), QHostAddress("10.0.0.5"));
+    // Dimmer at 10, the 16-bit pan at 11 and 12, tilt at 13.
+    QCOMPARE(universe.deviceId(9), 12);
+    QCOMPARE(universe.functionText(9), QString("Dimmer"));
+    QCOMPARE(universe.functionText(10), QString("Pan"));
+    QCOMPARE(universe.functionText(11), QString("Pan fine"));
+    QCOMPARE(universe.deviceId(12), 12);
+    QCOMPARE(universe.functionText(12), QString("Tilt"));
+    QCOMPARE(universe.deviceId(13), 0);
+    QCOMPARE(GeneratorControlPanel::faderTitle(10, &labels, 0x0042), QString("11 Pan"));
+}
+
+QTEST_MAIN(TestShowData)
+#include "tst_showdata.moc"

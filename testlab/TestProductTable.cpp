@@ -1,6 +1,8 @@
 #include "TestProductTable.h"
 
 #include "CommandLineSwitches.h"
+#include "EthQuellonTest.h"
+#include "EthQuellonTestV2.h"
 #include "TvrDmxHub210Test.h"
 
 #include <QCoreApplication>
@@ -55,6 +57,18 @@ QString TestProductTable::serialCode(int index)
     switch (index) {
     case 10:
         return QStringLiteral("006");
+    case 15:
+        return QStringLiteral("036");
+    case 16:
+        return QStringLiteral("038");
+    case 17:
+        return QStringLiteral("048");
+    case 18:
+        return QStringLiteral("056");
+    case 20:
+        return QStringLiteral("055");
+    case 21:
+        return QStringLiteral("052");
     default:
         return QString();
     }
@@ -76,12 +90,23 @@ QString TestProductTable::modelName(int index)
     return QCoreApplication::translate("TestProductTable", modelNames[index]);
 }
 
-TvrDmxTest* TestProductTable::createTest(int index, ArtNetEngine* engine, const CommandLineSwitches&,
-                                         const QString&)
+TvrDmxTest* TestProductTable::createTest(int index, ArtNetEngine* engine, const CommandLineSwitches& switches,
+                                         const QString& interfaceAddress)
 {
     switch (index) {
     case 10:
         return new TvrDmxHub210Test(engine);
+    case 15:
+        return new EthQuellonTest(engine, 12, switches, interfaceAddress);
+    case 16:
+        return new EthQuellonTest(engine, 14, switches, interfaceAddress);
+    case 17:
+    case 18:
+        return new EthQuellonTest(engine, 16, switches, interfaceAddress);
+    case 20:
+        return new EthQuellonTest(engine, 13, switches, interfaceAddress);
+    case 21:
+        return new EthQuellonTestV2(engine, 26, switches);
     default:
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "ArtNetFakeTransport.h"
 #include "ArtPollReply.h"
 #include "CommandLineSwitches.h"
+#include "EthQuellonTestV2.h"
 #include "NetworkDeviceData.h"
 #include "TestLabTestSupport.h"
 #include "TestLabWidget.h"
@@ -63,6 +64,8 @@ private slots:
     void pollDut();
     void pollDutRetriesClosedPort();
     void highestSerialStays();
+    void switchTypes_data();
+    void switchTypes();
 
 private:
     void makeBench(const QStringList& arguments);
@@ -316,6 +319,39 @@ void TestNetTestLabWidget::highestSerialStays()
     makeBench({"-testerror", "-serial", "9999"});
     QCOMPARE(m_bench->findChild<QSpinBox*>("serialSpinBox")->value(), 9999);
     QVERIFY(m_bench->findChild<QCheckBox*>("autoIncrementCheckBox")->isChecked());
+}
+
+void TestNetTestLabWidget::switchTypes_data()
+{
+    QTest::addColumn<int>("product");
+    QTest::addColumn<QString>("serialLine");
+    QTest::addColumn<int>("ports");
+    QTest::addColumn<bool>("second");
+    QTest::newRow("12 ports") << 36 << "Serial number: QZK0360017" << 12 << false;
+    QTest::newRow("14 ports") << 38 << "Serial number: QZK0380017" << 14 << false;
+    QTest::newRow("16 ports") << 48 << "Serial number: QZK0480017" << 16 << false;
+    QTest::newRow("16 ports, second model") << 56 << "Serial number: QZK0560017" << 16 << false;
+    QTest::newRow("13 ports") << 55 << "Serial number: QZK0550017" << 13 << false;
+    QTest::newRow("26 ports") << 52 << "Serial number: QZK0520017" << 26 << true;
+}
+
+void TestNetTestLabWidget::switchTypes()
+{
+    QFETCH(int, product);
+    QFETCH(QString, serialLine);
+    QFETCH(int, ports);
+    QFETCH(bool, second);
+    // No feature switch: the switch test runs through its set-up to the end without a request.
+    makeBench({"-product", QString::number(product), "-serial", "17", "-testnopoll", "-testnoips", "-ip1",
+               "127.0.30.1", "-ip2", "127.0.31.1"});
+    QCOMPARE(lines().value(2), serialLine);
+    auto* test = qobject_cast<QuellonTestBase*>(m_bench->currentTest());
+    QVERIFY(test);
+    QCOMPARE(test->portCount(), ports);
+    QCOMPARE(qobject_cast<EthQuellonTestV2*>(test) != nullptr, second);
+    QCOMPARE(lines().value(3), QStringLiteral("IP settings -> Quellon IP: 127.0.30.1"));
+    QCOMPARE(m_lines.mid(m_lines.size() - 2), QStringList({"Test finished", ""}));
+    QCOMPARE(m_dialogs.forms.size(), 0);
 }
 
 QTEST_MAIN(TestNetTestLabWidget)

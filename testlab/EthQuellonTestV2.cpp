@@ -72,7 +72,6 @@ void EthQuellonTestV2::runStep()
         if (!on.testPsu())
             return advance(1);
         emit updateStepProgress(0, 1);
-        emit showMessage(QStringLiteral("Test redundant PSU"), 3000);
         if (prompt(QStringLiteral("Test redundant PSU"), QStringLiteral("Test redundant PSU connections")))
             advance(1);
         break;

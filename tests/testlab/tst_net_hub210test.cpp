@@ -5,6 +5,7 @@
 #include "TestLabTestSupport.h"
 #include "TvrDmxHub210Test.h"
 
+#include <QUdpSocket>
 #include <QtTest>
 #include <cstring>
 #include <memory>
@@ -111,6 +112,7 @@ private slots:
     void lateReplyAfterStop();
     void unreachableNode();
     void destroyedMidRun();
+    void realSocketQuickRun();
 
 private:
     void storeAddresses(const QStringList& addresses, bool quick);
@@ -441,6 +443,55 @@ void TestNetHub210Test::destroyedMidRun()
     m_test.reset();
     m_nodes[0]->release();
     QTest::qWait(100);
+}
+
+void TestNetHub210Test::realSocketQuickRun()
+{
+    // The engine's own socket, and the test nodes on their addresses beside it: they read the
+    // pattern the engine sends them and send what the hub lets through back to the engine.
+    storeAddresses({nodeAddresses[0], nodeAddresses[1], nodeAddresses[2], nodeAddresses[3]}, true);
+    ArtNetEngine engine(QHostAddress("127.0.0.1"), 6454, 6, false);
+    engine.setBroadcastAddress("127.255.255.255");
+    QVERIFY(engine.bindSockets());
+    HubSimulator hub;
+    m_dialogs.onPrompt = [&hub](const QString& text) { hub.follow(text); };
+    std::unique_ptr<QUdpSocket> nodes[4];
+    int received = 0;
+    for (int n = 0; n < 4; ++n) {
+        nodes[n] = std::make_unique<QUdpSocket>();
+        QVERIFY2(nodes[n]->bind(QHostAddress(QLatin1String(nodeAddresses[n])), 6454,
+                                QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint),
+                 qPrintable(nodes[n]->errorString()));
+    }
+    for (int n = 0; n < 4; ++n) {
+        QUdpSocket* socket = nodes[n].get();
+        connect(socket, &QUdpSocket::readyRead, this, [&, socket] {
+            while (socket->hasPendingDatagrams()) {
+                QByteArray datagram(int(socket->pendingDatagramSize()), '\0');
+                socket->readDatagram(datagram.data(), datagram.size());
+                if (datagram.size() != int(sizeof(ArtDmx)) ||
+                    !datagram.startsWith(QByteArray("Art-Net\0\x00\x50", 10)))
+                    continue;
+                ++received;
+                const int driving = quint8(datagram.at(14)) | (quint8(datagram.at(15)) << 8);
+                for (int sensing = 0; sensing < 14; ++sensing) {
+                    if (sensing == driving || !hub.carries(driving, sensing, false))
+                        continue;
+                    QByteArray reply = datagram;
+                    reply[14] = char(sensing);
+                    nodes[sensing / 4]->writeDatagram(reply, QHostAddress("127.0.0.1"), 6454);
+                }
+            }
+        });
+    }
+    m_test = std::make_unique<TvrDmxHub210Test>(&engine);
+    connect(m_test.get(), &TvrDmxTest::sendText, this, [this](const QString& text) { m_log << text; });
+    connect(m_test.get(), &TvrDmxTest::testFinished, this, [this] { ++m_finished; });
+    QVERIFY(runToEnd());
+    QCOMPARE(received, 14 * 5);
+    QCOMPARE(lines("Port error"), QStringList());
+    QCOMPARE(lines("---- End test"), QStringList({"---- End test 1 ----"}));
+    m_test.reset();
 }
 
 QTEST_MAIN(TestNetHub210Test)

@@ -1,25 +1,99 @@
 #pragma once
 
+#include "CommandLineSwitches.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaObject>
+#include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class ArtNetEngine;
-class CommandLineSwitches;
-class QFormLayout;
+class NetworkDeviceData;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QSoundLogPlayer;
+class QTimer;
+class TvrDmxTest;
 
-// The production test bench shown in test mode: the device under test and the
-// test settings taken from the command line.
+namespace Ui {
+class TestLab;
+}
+
+// The production test bench shown in test mode: picks a device type and a
+// serial number, waits until the test devices or the device under test are
+// reachable, runs the type's test object, shows its log and progress, and at
+// the end appends the log to the test-log file and bumps the serial number.
 class TestLabWidget : public QWidget
 {
     Q_OBJECT
 public:
     explicit TestLabWidget(ArtNetEngine* engine, QWidget* parent = nullptr,
                            Qt::WindowFlags flags = Qt::WindowFlags());
+    ~TestLabWidget() override;
 
     ArtNetEngine* artNetEngine() const { return m_engine; }
-    // Shows the device under test and the test settings of the command line.
-    void showSettings(const CommandLineSwitches& switches, const QString& interfaceAddress);
+    // Takes the command line, the selected interface address and the device
+    // registry (where the "-ip1"/"-ip2" test devices show up; may be null) and
+    // does what the switches ask at start-up: the error line, the type
+    // selection, the wait for the devices and the automatic start.
+    void applySwitches(const CommandLineSwitches& switches, const QString& interfaceAddress,
+                       NetworkDeviceData* devices);
+
+    // The current test object (null before the first start of a type).
+    TvrDmxTest* currentTest() const { return m_test; }
+
+signals:
+    void startTesting();
+    void checkIpTimedOut();
+    // Each line as it is appended to the log view, before the view's rich text
+    // collapses its blanks.
+    void lineAppended(const QString& text);
+
+private slots:
+    void testChanged(int index);
+    void testStarted();
+    void testStopped();
+    void testReset();
+    void testFinished();
+    void updateStepProgress(int value, int maximum);
+    void updateTotalProgress(int value, int maximum);
+    void checkIp();
+    void checkIpTimeOut();
+    void checkDut();
+    void checkDutTimeOut();
+    void logTestToFile();
+    void waitForStart();
+    void managerFinished(QNetworkReply* reply);
+    void logToStdout(const QString& text);
 
 private:
+    void appendLine(const QString& text);
+    void startTest();
+    void connectTest(TvrDmxTest* test);
+    void startWaiting();
+    void beginStartDelay(const QString& line);
+    void deleteWaitTimer();
+    void abortProbe();
+    void timedOut(const QString& line);
+    void enableControls();
+    // Appends the log to the "-testlog" file; false (with the error shown) when it
+    // could not be written, true also when no file is named.
+    bool writeTestLog();
+    void playReadySound();
+
+    std::unique_ptr<Ui::TestLab> m_ui;
     ArtNetEngine* m_engine;
-    QFormLayout* m_form;
+    NetworkDeviceData* m_devices = nullptr;
+    CommandLineSwitches m_switches;
+    QString m_interfaceAddress;
+    TvrDmxTest* m_test = nullptr;
+    QDateTime m_deadline;
+    QTimer* m_waitTimer = nullptr;
+    QTimer* m_retryTimer;
+    QNetworkAccessManager* m_manager;
+    QPointer<QNetworkReply> m_probe;
+    QList<QMetaObject::Connection> m_testConnections;
+    std::unique_ptr<QSoundLogPlayer> m_sound;
 };

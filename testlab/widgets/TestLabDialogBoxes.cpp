@@ -1,0 +1,115 @@
+#include "TestLabDialogBoxes.h"
+
+#include "QSoundLogPlayer.h"
+#include "TestAddress.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <algorithm>
+
+TestLabDialogBoxes::TestLabDialogBoxes() = default;
+
+TestLabDialogBoxes::~TestLabDialogBoxes() = default;
+
+bool TestLabDialogBoxes::setupForm(Form& form)
+{
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("TestSetupDialog"));
+    dialog.setWindowTitle(form.title);
+    auto* grid = new QGridLayout(&dialog);
+    QList<QLineEdit*> edits;
+    int lastRow = 0;
+    for (const Field& field : qAsConst(form.fields)) {
+        grid->addWidget(new QLabel(field.label, &dialog), field.row, field.column);
+        auto* edit = new QLineEdit(field.value, &dialog);
+        edit->setObjectName(field.label);
+        grid->addWidget(edit, field.row, field.column + 1);
+        edits << edit;
+        lastRow = std::max(lastRow, field.row);
+    }
+    QList<QCheckBox*> boxes;
+    for (const Check& check : qAsConst(form.checks)) {
+        auto* box = new QCheckBox(check.label, &dialog);
+        box->setChecked(check.checked);
+        grid->addWidget(box, check.row, check.column);
+        boxes << box;
+        lastRow = std::max(lastRow, check.row);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    grid->addWidget(buttons, lastRow + 1, 0, 1, 4);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    // OK only while every address names one host.
+    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
+    const auto check = [&form, &edits, ok] {
+        bool valid = true;
+        for (int i = 0; i < edits.size(); ++i) {
+            if (form.fields.at(i).address && !TestAddress::isUnicastHost(edits.at(i)->text()))
+                valid = false;
+        }
+        ok->setEnabled(valid);
+    };
+    for (QLineEdit* edit : qAsConst(edits))
+        QObject::connect(edit, &QLineEdit::textChanged, &dialog, check);
+    check();
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    for (int i = 0; i < edits.size(); ++i)
+        form.fields[i].value = edits.at(i)->text();
+    for (int i = 0; i < boxes.size(); ++i)
+        form.checks[i].checked = boxes.at(i)->isChecked();
+    return true;
+}
+
+TestLabDialogs::Button TestLabDialogBoxes::prompt(const QString& title, const QString& text, bool sound)
+{
+    if (sound) {
+        if (!m_sound) {
+            m_sound = std::make_unique<QSoundLogPlayer>();
+            m_sound->setSound(0, QStringLiteral(":/sounds/test_ready"));
+        }
+        m_sound->play(0);
+    }
+    QDialog dialog;
+    dialog.setObjectName(QStringLiteral("TestPromptDialog"));
+    dialog.setWindowTitle(title);
+    auto* grid = new QGridLayout(&dialog);
+    grid->addWidget(new QLabel(text, &dialog), 0, 0);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    grid->addWidget(buttons, 2, 0, 1, 2);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    return dialog.exec() == QDialog::Accepted ? Ok : Cancel;
+}
+
+TestLabDialogs::Button TestLabDialogBoxes::question(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Yes;
+    case QMessageBox::No:
+        return No;
+    default:
+        return Cancel;
+    }
+}
+
+TestLabDialogs::Button TestLabDialogBoxes::notice(const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok ? Ok : Cancel;
+}
+
+void TestLabDialogBoxes::install()
+{
+    static TestLabDialogBoxes boxes;
+    TestLabDialogs::install(&boxes);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "TestLabDialogs.h"
+
+#include <memory>
+
+class QSoundLogPlayer;
+
+// The production tests' set-up forms, prompts, questions and notices as real
+// modal dialogs without a parent.
+class TestLabDialogBoxes : public TestLabDialogs
+{
+public:
+    TestLabDialogBoxes();
+    ~TestLabDialogBoxes() override;
+
+    bool setupForm(Form& form) override;
+    Button prompt(const QString& title, const QString& text, bool sound) override;
+    Button question(const QString& title, const QString& text) override;
+    Button notice(const QString& title, const QString& text) override;
+
+    // Makes the production tests use these dialogs. Called by main once the
+    // application object exists.
+    static void install();
+
+private:
+    std::unique_ptr<QSoundLogPlayer> m_sound;
+};

@@ -22,6 +22,9 @@ public:
     WebInterfaceSignIn* signIn() const { return m_signIn; }
     QNetworkAccessManager* manager() const { return m_manager; }
 
+    // What the operator reads when a request ended because the sign-in was cancelled.
+    static QByteArray signInCancelledText();
+
 signals:
     void updateLog(const QByteArray& text, bool show = true);
 

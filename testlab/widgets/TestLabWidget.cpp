@@ -17,6 +17,7 @@ void TestLabWidget::showSettings(const CommandLineSwitches& switches, const QStr
     const auto addRow = [this](const QString& label, const QString& value) {
         auto* field = new QLabel(value.isEmpty() ? tr("(none)") : value, this);
         field->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        field->setTextFormat(Qt::PlainText);
         m_form->addRow(label, field);
     };
     addRow(tr("Product:"), QString::number(switches.product()));

@@ -308,6 +308,13 @@ bool GlobalVar::loadProject(const QString& fileName)
     setProjectFileName(fileName);
     setBusy(false);
     reportLoadFailures(fileName, dataDirectory, results);
+    const QStringList unplaced = m_rdmDeviceData.unplacedDevices();
+    if (!unplaced.isEmpty())
+        showError(false, tr("Open Project"),
+                  tr("The project %1 was opened, but no single node answers from the address of these RDM "
+                     "devices. They are kept under no node and saved with the project until a node at "
+                     "their address finds them:\n%2")
+                      .arg(fileName, unplaced.join(QLatin1Char('\n'))));
     return true;
 }
 
@@ -545,6 +552,12 @@ bool GlobalVar::saveProjectLog()
     root.appendChild(m_rdmDeviceData.writeRdmData(document));
     root.appendChild(m_networkDeviceData.toXml(document));
 
+    // The first snapshot may come before anything made the storage folder.
+    if (!QDir().mkpath(location)) {
+        qWarning().noquote()
+            << QStringLiteral("%1 can't be written: the folder %2 can't be made").arg(path, location);
+        return false;
+    }
     // Replaced as a whole: a failed write keeps the sections already there.
     QSaveFile file(path);
     const QByteArray bytes = document.toString(1).toUtf8();

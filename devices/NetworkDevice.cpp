@@ -155,6 +155,18 @@ QVariant NetworkDevice::data(int column, int role) const
     return QVariant();
 }
 
+QString NetworkDevice::entryName(const ArtNetDeviceData* entry)
+{
+    // An OEM code the table does not know still names the device: by the name it gives itself,
+    // else by the code.
+    if (!entry->oemProduct().isEmpty())
+        return entry->oemProduct();
+    const QString shortName = entry->getShortName().trimmed();
+    if (!shortName.isEmpty())
+        return shortName;
+    return QString::asprintf("OEM 0x%04X", unsigned(entry->getOem()));
+}
+
 const QString& NetworkDevice::displayName() const
 {
     if (m_displayNameKnown)
@@ -171,7 +183,7 @@ const QString& NetworkDevice::displayName() const
         for (int i = 0; i < peer->artNetEntryCount(); ++i) {
             if (count++ > 0)
                 names += QLatin1String(" / ");
-            names += peer->artNetEntryAt(i)->oemProduct();
+            names += entryName(peer->artNetEntryAt(i));
         }
     }
     m_displayName = count == 0 ? tr("Network device") : std::move(names);

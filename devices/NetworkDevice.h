@@ -72,6 +72,9 @@ public:
     // or "Network device" without entries. Kept once made: a sorted view asks for it on every
     // comparison.
     const QString& displayName() const;
+    // The name one Art-Net entry gives the device: the product of its OEM code, else its short
+    // name, else "OEM 0x<code>".
+    static QString entryName(const ArtNetDeviceData* entry);
     // Drops the kept name; called whenever what it is made from (product, peers, entries) changes.
     void forgetDisplayName()
     {

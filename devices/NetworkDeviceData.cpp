@@ -516,8 +516,12 @@ void NetworkDeviceData::shutdown()
 
 void NetworkDeviceData::retireNode(ZarbNode* node)
 {
-    if (ZarbDmxNode* dmx = node->dmxNode())
+    if (ZarbDmxNode* dmx = node->dmxNode()) {
+        // An answer the old node still has queued must not reach the patch mapper or the tree
+        // before the node is gone.
+        disconnect(dmx, nullptr, this, nullptr);
         emit dmxNodeRetired(dmx);
+    }
     node->deleteLater();
 }
 

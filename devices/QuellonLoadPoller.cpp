@@ -159,6 +159,11 @@ void QuellonLoadPoller::managerFinished(QNetworkReply* reply)
 void QuellonLoadPoller::processConfigPorts(const QString& body)
 {
     const QStringList speeds = QuellonRecords::portLinkSpeeds(body);
+    if (speeds.size() > QuellonRecords::maxPorts) {
+        // No switch has more ports: a tile per record of such an answer would freeze the window.
+        qDebug() << "processConfigPorts - port count refused" << speeds.size();
+        return;
+    }
     if (speeds.size() != m_portCount) {
         m_portCount = speeds.size();
         emit portCountChanged(m_portCount);

@@ -158,6 +158,23 @@ QuellonRecords::TilePosition QuellonRecords::tilePosition(int index, int portCou
     return {0, index};
 }
 
+int QuellonRecords::tileColumns(int portCount)
+{
+    if (portCount > 24)
+        return (portCount + 1) / 2;
+    if (portCount > 12)
+        return 12;
+    return portCount;
+}
+
+QuellonRecords::TilePosition QuellonRecords::tilePosition(int index, int portCount, int maxColumns)
+{
+    maxColumns = qMax(1, maxColumns);
+    if (tileColumns(portCount) <= maxColumns)
+        return tilePosition(index, portCount);
+    return {index / maxColumns, index % maxColumns};
+}
+
 QList<QuellonRecords::Sensor> QuellonRecords::hiddenSensors(int productId)
 {
     switch (productId) {

@@ -45,6 +45,9 @@ public:
         int column;
     };
 
+    // The most ports a switch of the product line has; an answer with more is refused.
+    static constexpr int maxPorts = 28;
+
     // "/config/ports": one link-speed mode per port (the port count is the number of entries).
     static QStringList portLinkSpeeds(const QString& body);
     // "/stat/poe_status": whether the PoE fans of product 52 are to be shown.
@@ -59,6 +62,11 @@ public:
     static QList<PortSample> portSamples(const QString& body, int portCount);
 
     static TilePosition tilePosition(int index, int portCount);
+    // The columns of the arrangement above: half the ports above 24, 12 above 12, else all.
+    static int tileColumns(int portCount);
+    // Where a tile goes when no more than maxColumns fit beside each other: the arrangement
+    // above while it fits, else rows of maxColumns in port order.
+    static TilePosition tilePosition(int index, int portCount, int maxColumns);
     // The sensor labels a product does not have.
     static QList<Sensor> hiddenSensors(int productId);
 };

@@ -61,6 +61,7 @@ void WebInterfaceSignIn::rememberPassword(const QString& settingsGroup, const QS
 
 void WebInterfaceSignIn::handleAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
 {
+    m_cancelled = false;
     if (!m_storedPasswordTried) {
         const QString stored = rememberedPassword(m_settingsGroup);
         if (!stored.isEmpty()) {
@@ -71,13 +72,20 @@ void WebInterfaceSignIn::handleAuthenticationRequired(QNetworkReply* reply, QAut
             return;
         }
     }
-    if (!m_prompt || (m_promptAllowed && !m_promptAllowed()))
+    // A challenge while a password is in use (in the URL or given to the last challenge) means the
+    // device turned that password down.
+    const bool refused = !m_password.isEmpty();
+    if (!m_prompt || (m_promptAllowed && !m_promptAllowed())) {
+        m_cancelled = true;
         return;
+    }
     const QString deviceInfo =
         QStringLiteral("%1 at %2").arg(authenticator->realm(), reply->url().host(QUrl::FullyDecoded));
     Answer answer;
-    if (!m_prompt(deviceInfo, answer))
+    if (!m_prompt(deviceInfo, refused, answer)) {
+        m_cancelled = true;
         return;
+    }
     m_password = answer.password;
     authenticator->setUser(m_user);
     authenticator->setPassword(basicChallengePassword(m_password));

@@ -20,8 +20,9 @@ public:
         QString password;
         bool remember = false;
     };
-    // Asks the operator for the password of deviceInfo ("<realm> at <host>"); false when cancelled.
-    using Prompt = std::function<bool(const QString& deviceInfo, Answer& answer)>;
+    // Asks the operator for the password of deviceInfo ("<realm> at <host>"); refused: the device
+    // turned down the password tried before. False when cancelled.
+    using Prompt = std::function<bool(const QString& deviceInfo, bool refused, Answer& answer)>;
     // Whether the prompt may be shown at this moment.
     using PromptAllowed = std::function<bool()>;
 
@@ -32,6 +33,9 @@ public:
     const QString& user() const { return m_user; }
     const QString& password() const { return m_password; }
     bool storedPasswordTried() const { return m_storedPasswordTried; }
+    // The last challenge was left without a password: the operator cancelled, or no prompt could
+    // be shown. A request that then fails was not lost on the network.
+    bool signInCancelled() const { return m_cancelled; }
 
     void setPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
     void setPromptAllowed(PromptAllowed allowed) { m_promptAllowed = std::move(allowed); }
@@ -60,6 +64,7 @@ private:
     QString m_user;
     QString m_password;
     bool m_storedPasswordTried = false;
+    bool m_cancelled = false;
     Prompt m_prompt;
     PromptAllowed m_promptAllowed;
 };

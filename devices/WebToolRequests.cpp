@@ -89,6 +89,11 @@ void WebToolRequests::reportUpdatingFirmware()
     emit updateLog(QStringLiteral("Updating firmware.\nThis may take up to 3 minutes.").toUtf8(), true);
 }
 
+QByteArray WebToolRequests::signInCancelledText()
+{
+    return tr("Sign-in cancelled.").toUtf8();
+}
+
 void WebToolRequests::reportNoReply()
 {
     emit updateLog(WebFormParts::noReplyText(), true);
@@ -99,6 +104,10 @@ bool WebToolRequests::reportIfFailed(QNetworkReply* reply, const char* what)
     if (reply->error() == QNetworkReply::NoError)
         return false;
     qDebug() << what << WebInterfaceSignIn::loggable(reply->url()) << reply->error();
-    reportNoReply();
+    // The device did answer: it asked for a password that nobody gave.
+    if (reply->error() == QNetworkReply::AuthenticationRequiredError && m_signIn->signInCancelled())
+        emit updateLog(signInCancelledText(), true);
+    else
+        reportNoReply();
     return true;
 }

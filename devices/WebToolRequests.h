@@ -24,6 +24,9 @@ public:
     // What the operator is told when a reply was stopped by its size or time limit.
     static QByteArray stoppedText(const QNetworkReply* reply, const QString& cause);
 
+    // What the operator reads when a request ended because the sign-in was cancelled.
+    static QByteArray signInCancelledText();
+
 signals:
     void updateLog(const QByteArray& text, bool show = true);
 

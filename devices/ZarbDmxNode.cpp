@@ -76,11 +76,9 @@ constexpr int Field7 = Name + NameWidth;
 constexpr int Field8 = Field7 + 4;
 } // namespace Outlet
 
-// One debug line: a fixed text directly followed by a number.
-void debugLine(const char* text, qint64 value)
-{
-    qDebug().noquote() << QLatin1String(text) + QString::number(value);
-}
+// One debug line: a fixed text directly followed by a number. A macro, so that the line is
+// logged as the decoder's that wrote it and not as a helper's.
+#define debugLine(text, value) qDebug().noquote() << QLatin1String(text) + QString::number(qint64(value))
 
 void appendBe16(QByteArray& bytes, int offset, quint16 value)
 {

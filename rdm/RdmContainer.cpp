@@ -736,9 +736,12 @@ bool RdmContainer::setLockStateCount(quint64 modelKey, quint8 count)
 
 void RdmContainer::addLockStateDescription(quint64 modelKey, quint8 lockState, const QString& text)
 {
-    if (lockStateList(modelKey).size() < lockState + 1)
-        setLockStateCount(modelKey, lockState);
-    lockStateList(modelKey)[lockState] = text;
+    // Grown one entry at a time, as the file reader does, the texts already there stay: a reset
+    // count here would blank every state read before this one.
+    QStringList& states = lockStateList(modelKey);
+    while (states.size() < lockState + 1)
+        states.append(QString());
+    states[lockState] = text;
 }
 
 bool RdmContainer::setDimmerCurveCount(quint64 modelKey, quint8 personality, quint8 count)

@@ -345,6 +345,10 @@ public:
                                  RdmDevice* device, ushort subDev, quint8 commandClass, ushort pid);
 
 private:
+    // Makes the parameter data of a SET sent as a text command the pending value that its
+    // acknowledgement commits; false when there is no such value to record (unknown sub-device,
+    // data of the wrong size, an endpoint parameter): then the parameter is read back instead.
+    bool recordTextCommandSet(RdmDevice* device, ushort subDev, ushort pid, const QByteArray& data);
     // Builds the request and files it; false when nothing was filed.
     bool fileRequest(RdmDevice* dev, ushort subDev, quint8 commandClass, quint16 pid, const QByteArray& data,
                      bool toFront, bool pidFilter = true);

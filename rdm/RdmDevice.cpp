@@ -211,6 +211,9 @@ void RdmDevice::replyReceived()
 void RdmDevice::addStatusMessage(RdmStatusMessage* message)
 {
     m_statusMessages.append(message);
+    // Only a snapshot empties the list; without snapshots the oldest give way.
+    while (m_statusMessages.size() > maxStatusMessages)
+        delete m_statusMessages.takeFirst();
     emit addMessage(message);
 }
 

@@ -85,6 +85,9 @@ public:
     quint8 missedPolls() const { return m_missedPolls; }
 
     // Owned; collected since the last snapshot.
+    // The newest messages a device keeps between snapshots.
+    static constexpr int maxStatusMessages = 1000;
+    // Takes the message; past maxStatusMessages the oldest is deleted.
     void addStatusMessage(RdmStatusMessage* message);
     QList<RdmStatusMessage*> statusMessages() const { return m_statusMessages; }
     void clearStatusMessages();

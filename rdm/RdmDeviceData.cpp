@@ -26,6 +26,8 @@ void RdmDeviceData::clear()
 {
     clearRequestTables();
     deleteDevices();
+    m_unplacedByUid.clear();
+    m_unplacedOrder.clear();
     emit rdmDeviceDataCleared();
 }
 
@@ -39,6 +41,13 @@ bool RdmDeviceData::addDevice(const QString& uidText, RdmDevice* device)
     m_devicesByUid.insert(uidText, device);
     m_deviceList.append(device);
     connect(device, &QObject::destroyed, this, &RdmDeviceData::forgetDevice);
+    // A device the opened project kept under no node has answered: what the project stored of
+    // it (labels, comments, sensor settings) is its own again.
+    const QDomElement saved = m_unplacedByUid.take(uidText);
+    if (!saved.isNull()) {
+        m_unplacedOrder.removeAll(uidText);
+        device->readXml(saved);
+    }
     qDebug().noquote() << QStringLiteral("RDM device added -> ") + uidText;
     emit rdmDeviceAdded(device);
     return true;

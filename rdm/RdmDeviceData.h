@@ -6,6 +6,7 @@
 #include "XmlFiles.h"
 
 #include <QDateTime>
+#include <QDomDocument>
 #include <QDomElement>
 #include <QHash>
 #include <QHostAddress>
@@ -15,7 +16,6 @@
 #include <QString>
 
 class NetworkDeviceData;
-class QDomDocument;
 class RdmContainer;
 class RdmControl;
 class RdmDevice;
@@ -43,11 +43,21 @@ public:
     void setRdmControl(RdmControl* control);
     void setCatalogue(RdmContainer* catalogue);
     RdmContainer* catalogue() const { return m_catalogue; }
+    // The devices of the opened schedule whose node address names no node or more than one:
+    // "<uid> (<ip>)" each. They are kept under no node, saved with the schedule as they were
+    // read, and filed again from their saved element when a device of that UID is found.
+    QStringList unplacedDevices() const;
 
 signals:
     void rdmDeviceDataCleared();
 
 private:
+    // The saved element of a device kept under no node; adding a device of its UID takes it.
+    void keepUnplaced(const QString& uid, const QDomElement& element);
+    QDomDocument m_unplacedDocument;
+    QHash<QString, QDomElement> m_unplacedByUid;
+    QStringList m_unplacedOrder;
+
     NetworkDeviceData* m_networkDeviceData = nullptr;
     QPointer<RdmControl> m_rdmControl;
     RdmContainer* m_catalogue = nullptr;

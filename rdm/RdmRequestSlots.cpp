@@ -909,6 +909,121 @@ void RdmControl::requeryParameter(RdmDevice* device, const ArtRdm& response)
     }
 }
 
+namespace {
+// The endpoint parameters address one endpoint by the two bytes that open their data; their GET
+// carries that number.
+int endpointIdBytes(ushort pid)
+{
+    return (pid >= 0x0900 && pid <= 0x090C) || (pid >= 0x7FD0 && pid <= 0x7FEE) ? 2 : 0;
+}
+} // namespace
+
+bool RdmControl::recordTextCommandSet(RdmDevice* device, ushort subDev, ushort pid, const QByteArray& data)
+{
+    // The acknowledgement of these parameters commits the value the SET carried, so the value must
+    // be the pending one; parameters the acknowledgement does not commit need nothing.
+    RdmSubDevice* sub = addressed(device, subDev);
+    const auto u8 = [&data](int at) { return quint8(data.at(at)); };
+    const auto u16 = [&data](int at) { return quint16(quint8(data.at(at)) << 8 | quint8(data.at(at + 1))); };
+    const auto u32 = [&data, &u16](int at) { return quint32(u16(at)) << 16 | u16(at + 2); };
+    const int size = data.size();
+    switch (pid) {
+    case 0x0082: {
+        if (!sub || size > 32)
+            return false;
+        // The label ends at its first zero byte, if it has one.
+        const int end = data.indexOf('\0');
+        sub->setRequestedLabel(QString::fromLatin1(end < 0 ? data : data.left(end)));
+        return true;
+    }
+    case 0x00E0:
+        if (!sub || size != 1)
+            return false;
+        sub->setRequestedPersonality(u8(0));
+        return true;
+    case 0x00F0:
+        if (!sub || size != 2)
+            return false;
+        sub->setRequestedStartAddress(u16(0));
+        return true;
+    case 0x0400:
+    case 0x0401:
+    case 0x0402:
+    case 0x0405:
+    case 0x0656: {
+        if (!sub || size != 4)
+            return false;
+        const quint32 value = u32(0);
+        if (pid == 0x0400)
+            sub->setRequestedDevHours(value);
+        else if (pid == 0x0401)
+            sub->setRequestedLampHours(value);
+        else if (pid == 0x0402)
+            sub->setRequestedLampStrikes(value);
+        else if (pid == 0x0405)
+            sub->setRequestedPowerCycles(value);
+        else
+            sub->setRequestedUnitNumber(value);
+        return true;
+    }
+    case 0x0403:
+    case 0x0404:
+    case 0x0650:
+    case 0x1000:
+    case 0x1010:
+    case 0x1040: {
+        if (!sub || size != 1)
+            return false;
+        const quint8 value = u8(0);
+        if (pid == 0x0403)
+            sub->setRequestedLampState(value);
+        else if (pid == 0x0404)
+            sub->setRequestedLampOnMode(value);
+        else if (pid == 0x0650)
+            sub->setRequestedShippingLock(value);
+        else if (pid == 0x1000)
+            sub->setRequestedIdentify(value);
+        else if (pid == 0x1010)
+            sub->setRequestedPowerState(value);
+        else
+            sub->setRequestedIdentifyMode(value);
+        return true;
+    }
+    case 0x0641:
+        if (!sub || size != 3)
+            return false;
+        sub->setRequestedLockState(u8(2));
+        return true;
+    case 0x1050:
+        if (!sub || size != 2)
+            return false;
+        sub->setRequestedIdentifyTimeout(u16(0));
+        return true;
+    case 0x0341:
+        if (!sub || !sub->dimmerInfo() || size != 5)
+            return false;
+        sub->dimmerInfo()->setRequestedMinLevelIncreasing(u16(0));
+        sub->dimmerInfo()->setRequestedMinLevelDecreasing(u16(2));
+        sub->dimmerInfo()->setRequestedOnBelowMin(u8(4));
+        sub->dimmerInfo()->setMinLevelPending(true);
+        return true;
+    case 0x0342:
+        if (!sub || !sub->dimmerInfo() || size != 2)
+            return false;
+        sub->dimmerInfo()->setRequestedMaxLevel(u16(0));
+        return true;
+    case 0x0343:
+        if (!sub || !sub->dimmerInfo() || size != 1)
+            return false;
+        sub->dimmerInfo()->setRequestedCurveId(u8(0));
+        return true;
+    default:
+        // The endpoint parameters commit what is pending for the endpoint: a text command is
+        // read back instead; every other parameter commits nothing of its own.
+        return endpointIdBytes(pid) == 0;
+    }
+}
+
 void RdmControl::buildTextCommandRequest(const QString& data, quint8 transactionNumber, const quint8* uid,
                                          RdmDevice* device, ushort subDev, quint8 commandClass, ushort pid)
 {
@@ -930,8 +1045,11 @@ void RdmControl::buildTextCommandRequest(const QString& data, quint8 transaction
     ArtRdm packet = buildRequest(device, subDev, commandClass, pid, bytes);
     if (device) {
         device->setExpectedTransactionNumber(transactionNumber);
-        if (m_rdmDeviceData->enqueueRequest(device, packet, true, false))
+        if (m_rdmDeviceData->enqueueRequest(device, packet, true, false)) {
+            if (commandClass == Set && !recordTextCommandSet(device, subDev, pid, bytes))
+                fileRequest(device, subDev, Get, pid, bytes.left(endpointIdBytes(pid)), false);
             wakeRequestPool();
+        }
         return;
     }
     std::memcpy(packet.RdmPacket + 2, uid, 6);

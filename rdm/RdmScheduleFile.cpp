@@ -480,7 +480,23 @@ bool RdmDeviceData::saveRdmScheduleData(const QString& directory)
     QDomElement root = XmlFiles::createRoot(document, QStringLiteral("RdmSchedule"));
     for (const RdmDevice* device : qAsConst(m_deviceList))
         root.appendChild(device->writeXml(document));
+    for (const QString& uid : qAsConst(m_unplacedOrder))
+        root.appendChild(document.importNode(m_unplacedByUid.value(uid), true));
     return XmlFiles::save(QDir::cleanPath(directory + QStringLiteral("/rdmschedule.xml")), document);
+}
+
+QStringList RdmDeviceData::unplacedDevices() const
+{
+    QStringList names;
+    for (const QString& uid : m_unplacedOrder)
+        names << QStringLiteral("%1 (%2)").arg(uid, text(m_unplacedByUid.value(uid), "ip"));
+    return names;
+}
+
+void RdmDeviceData::keepUnplaced(const QString& uid, const QDomElement& element)
+{
+    m_unplacedByUid.insert(uid, m_unplacedDocument.importNode(element, true).toElement());
+    m_unplacedOrder.append(uid);
 }
 
 XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory)
@@ -504,8 +520,6 @@ XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory
         const quint16 universe = quint16(number(element, "universe") & 0x7FFF);
         NetworkPeer* node =
             m_networkDeviceData ? m_networkDeviceData->findPeer(QHostAddress(text(element, "ip"))) : nullptr;
-        if (!node)
-            return;
         quint8 uidBytes[6] = {0, 0, 0, 0, 0, 0};
         const QString uid = parseUid(text(element, "uid"), uidBytes);
         if (uid.isEmpty()) {
@@ -513,9 +527,15 @@ XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory
                                       .arg(text(element, "uid"));
             return;
         }
-        if (m_devicesByUid.contains(uid)) {
+        if (m_devicesByUid.contains(uid) || m_unplacedByUid.contains(uid)) {
             qDebug().noquote()
                 << QStringLiteral("LoadRdmScheduleData: device %1 listed twice, skipped").arg(uid);
+            return;
+        }
+        if (!node) {
+            // No node, or two at that address (a node replaced, its address kept): the device and
+            // everything stored of it wait for the next save instead of vanishing from it.
+            keepUnplaced(uid, element);
             return;
         }
         // Built from the port number, so the constructor derives the same

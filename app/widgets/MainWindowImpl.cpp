@@ -22,6 +22,7 @@
 #include "OrviNodeReset.h"
 #include "OrvinetDeviceWidget.h"
 #include "OrvinetEngine.h"
+#include "PeerWindows.h"
 #include "PipvelDeviceSchedule.h"
 #include "PipvelPatchWidget.h"
 #include "PreferenceDialog.h"
@@ -47,10 +48,12 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -198,6 +201,8 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     }
 
     restoreWindowState();
+    // The windows of the device tree's addresses stay above this window, as its own.
+    PeerWindows::setOwner(this);
 
     if (envFlag(envAutoGroup, QStringLiteral("autoLoadProject")))
         global.openLastProject();
@@ -576,8 +581,11 @@ void MainWindowImpl::rdmLoadCustomPid()
 
 void MainWindowImpl::resetOrviNode()
 {
-    if (!m_nodeReset)
+    if (!m_nodeReset) {
         m_nodeReset = new OrviNodeReset(QString(), nullptr);
+        // Owned by this window, so that it stays above it.
+        m_nodeReset->setParent(this, m_nodeReset->windowFlags() | Qt::Window);
+    }
     m_nodeReset->show();
     m_nodeReset->raise();
     m_nodeReset->activateWindow();
@@ -721,6 +729,12 @@ void MainWindowImpl::restoreWindowState()
     if (settings.contains(QStringLiteral("state")))
         restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
     settings.endGroup();
+    // A dock hidden by the restore before this window was ever shown got no hide event: its
+    // Window-menu entry would stay ticked, and its first click would only hide it again.
+    for (DockWindow* dock : findChildren<DockWindow*>()) {
+        const QSignalBlocker blocker(dock->toggleViewAction());
+        dock->toggleViewAction()->setChecked(!dock->isHidden());
+    }
     if (QWidget* central = centralWidget()) {
         settings.beginGroup(centralWidgetStateGroup(0));
         if (settings.contains(QStringLiteral("geometry")))
@@ -787,6 +801,28 @@ void MainWindowImpl::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         closeToolWindows();
+}
+
+void MainWindowImpl::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // Once this window is up: floating docks shown by the restore would otherwise lie beneath it.
+    QTimer::singleShot(0, this, &MainWindowImpl::raiseFloatingDocks);
+}
+
+void MainWindowImpl::raiseFloatingDocks()
+{
+    for (DockWindow* dock : findChildren<DockWindow*>()) {
+        if (!dock->isFloating() || dock->isHidden())
+            continue;
+        dock->show();
+        dock->raise();
+        const QSignalBlocker blocker(dock->toggleViewAction());
+        dock->toggleViewAction()->setChecked(true);
+    }
 }
 
 void MainWindowImpl::closeToolWindows()

@@ -86,6 +86,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void closeToolWindows();
@@ -99,6 +100,8 @@ private:
     void showOnDemandDock(QPointer<DockWindow>& dock, const QString& title, const QString& objectName,
                           QWidget* content);
     void restoreWindowState();
+    // The docks restored floating before the window was shown: brought up above it.
+    void raiseFloatingDocks();
     void saveWindowState();
     bool envFlag(const QString& group, const QString& key) const;
 
@@ -148,4 +151,5 @@ private:
     QString m_startStyleName;
     bool m_dayStyle = false;
     bool m_generatorEngineSet = false;
+    bool m_shownOnce = false;
 };

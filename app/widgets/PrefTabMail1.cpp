@@ -27,6 +27,11 @@ PrefTabMail1::PrefTabMail1(const QString& title, QWidget* parent)
     : PreferenceTabWidget(title, QStringLiteral("MailAccountPref"), parent), ui(new Ui::PrefTabMail1)
 {
     ui->setupUi(this);
+    // The page is as wide as the port message also while it is hidden: the dialog opens wide
+    // enough to show it whole when a wrong port brings it up.
+    QSizePolicy messagePolicy = ui->portMessage->sizePolicy();
+    messagePolicy.setRetainSizeWhenHidden(true);
+    ui->portMessage->setSizePolicy(messagePolicy);
     connect(ui->testButton, &QPushButton::clicked, this, &PrefTabMail1::handleTest);
     connect(ui->portLineEdit, &QLineEdit::textChanged, this, &PrefTabMail1::updatePortMessage);
 }

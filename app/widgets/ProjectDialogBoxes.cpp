@@ -4,10 +4,21 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+namespace {
+// The texts name files, their causes and devices: shown as they are, never read as markup.
+void showBox(QMessageBox::Icon icon, const QString& title, const QString& text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+} // namespace
+
 bool ProjectDialogBoxes::confirm(const QString& text)
 {
     QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
                     QMessageBox::Ok | QMessageBox::Cancel);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
@@ -26,12 +37,12 @@ QString ProjectDialogBoxes::saveFileName(const QString& caption, const QString& 
 
 void ProjectDialogBoxes::warning(const QString& title, const QString& text)
 {
-    QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+    showBox(QMessageBox::Warning, title, text);
 }
 
 void ProjectDialogBoxes::critical(const QString& title, const QString& text)
 {
-    QMessageBox::critical(nullptr, title, text, QMessageBox::Ok);
+    showBox(QMessageBox::Critical, title, text);
 }
 
 void ProjectDialogBoxes::setBusy(bool busy)

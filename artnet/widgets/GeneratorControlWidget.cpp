@@ -109,7 +109,12 @@ void GeneratorControlWidget::removeGenerator()
 
 void GeneratorControlWidget::openControlPanel()
 {
-    m_model->showControlPanel(selectedSourceRows());
+    // Owned by the outermost window (the main window, also while the dock floats), so that the
+    // panel stays above it.
+    QWidget* owner = window();
+    while (owner->parentWidget())
+        owner = owner->parentWidget()->window();
+    m_model->showControlPanel(selectedSourceRows(), owner);
 }
 
 bool GeneratorControlWidget::fillContextMenu(QMenu* menu)

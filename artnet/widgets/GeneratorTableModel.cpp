@@ -241,7 +241,7 @@ bool GeneratorTableModel::isControlGenerator(const QModelIndex& index) const
     return generator && generator->function() == GeneratorControls::Control;
 }
 
-void GeneratorTableModel::showControlPanel(const QModelIndexList& indexes)
+void GeneratorTableModel::showControlPanel(const QModelIndexList& indexes, QWidget* owner)
 {
     const QList<int> rows = rowsOf(indexes);
     if (rows.size() != 1)
@@ -253,7 +253,7 @@ void GeneratorTableModel::showControlPanel(const QModelIndexList& indexes)
     auto* window = qobject_cast<QDialog*>(generator->panelWindow());
     if (!window) {
         // Kept hidden between openings; GeneratorData deletes it before the generator goes.
-        window = new QDialog(nullptr, Qt::Tool);
+        window = new QDialog(owner, Qt::Tool);
         window->setModal(false);
         window->setObjectName(QStringLiteral("GeneratorControlPanelWindow"));
         auto* layout = new QVBoxLayout(window);

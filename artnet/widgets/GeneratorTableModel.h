@@ -4,6 +4,8 @@
 #include <QModelIndexList>
 #include <QStringList>
 
+class QWidget;
+
 class GeneratorData;
 class GeneratorControls;
 
@@ -37,8 +39,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     bool isControlGenerator(const QModelIndex& index) const;
-    // Opens (or shows again) the control panel of the one Control generator among the indexes.
-    void showControlPanel(const QModelIndexList& indexes);
+    // Opens (or shows again) the control panel of the one Control generator among the indexes;
+    // a new panel is a window of owner (it stays above it), when one is given.
+    void showControlPanel(const QModelIndexList& indexes, QWidget* owner = nullptr);
     void removeGenerators(const QModelIndexList& indexes);
 
     GeneratorData& generatorData() const { return m_data; }

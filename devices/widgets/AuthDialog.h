@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <memory>
 
+class QLabel;
 namespace Ui {
 class AuthDialog;
 }
@@ -19,6 +20,8 @@ public:
     ~AuthDialog() override;
 
     void setDeviceInfo(const QString& text);
+    // Says above the fields that the device turned down the password tried before.
+    void setRefused(bool refused);
     QString password() const;
     bool rememberPassword() const;
 
@@ -27,4 +30,5 @@ public:
 
 private:
     std::unique_ptr<Ui::AuthDialog> ui;
+    QLabel* m_refusedLine;
 };

@@ -161,7 +161,8 @@ void DeviceTreeView::listAnswers(Window* window, const QString& address, Writer 
 
 void DeviceTreeView::dropEvent(QDropEvent* event)
 {
-    qDebug() << "DeviceTreeView::dropEvent: dropped file";
+    // The message pattern names the function: the lines read "DeviceTreeView::dropEvent: ...".
+    qDebug() << "dropped file";
     event->ignore();
     const QList<QUrl> urls = event->mimeData() ? event->mimeData()->urls() : QList<QUrl>();
     auto* proxy = qobject_cast<QSortFilterProxyModel*>(model());
@@ -206,7 +207,7 @@ void DeviceTreeView::dropEvent(QDropEvent* event)
         }
     }
     const int selectionType = families.size() == 1 ? *families.cbegin() : 3;
-    qDebug().nospace().noquote() << "DeviceTreeView::dropEvent: selected type " << selectionType;
+    qDebug().nospace().noquote() << "selected type " << selectionType;
     if (targets.isEmpty())
         return;
     const QString path = urls.first().toLocalFile();
@@ -245,7 +246,7 @@ void DeviceTreeView::dropEvent(QDropEvent* event)
             setupSlotDialog(DialogUse::Progress);
             for (const auto& target : windows) {
                 listAnswers(target.window, target.address, &UploadLogLines::switchFirmware);
-                qDebug() << "DeviceTreeView::dropEvent: uploading firmware file";
+                qDebug() << "uploading firmware file";
                 target.window->uploadFirmware(path);
             }
             runProgress();

@@ -19,6 +19,11 @@ NodeProfileList::NodeProfileList(const QString& address, QWidget* parent)
 void NodeProfileList::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    reload();
+}
+
+void NodeProfileList::reload()
+{
     m_requests->loadProfileList();
 }
 
@@ -41,6 +46,7 @@ void NodeProfileList::showRows(const QStringList& texts)
 {
     list()->clear();
     list()->addItems(texts);
+    clearErrorMessage();
 }
 
 void NodeProfileList::showAnswer(const QByteArray& text, bool show)

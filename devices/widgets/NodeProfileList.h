@@ -21,6 +21,7 @@ public:
 public slots:
     void processDelete() override;
     void processReplace() override;
+    void reload() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

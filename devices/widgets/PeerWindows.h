@@ -2,6 +2,8 @@
 
 #include "PeerWindowFactory.h"
 
+class QWidget;
+
 // The tool windows of an address as real top-level widgets.
 class PeerWindows : public PeerWindowFactory
 {
@@ -11,4 +13,8 @@ public:
 
     // Makes the addresses use these windows. Called by main once the application object exists.
     static void install();
+    // The window that owns the tool windows made from now on, so that they stay above it (the
+    // main window); none: they are windows of their own.
+    static void setOwner(QWidget* owner);
+    static QWidget* owner();
 };

@@ -1,5 +1,8 @@
 #include "ProfileListWindow.h"
 
+#include "WebFormParts.h"
+#include "WebToolRequests.h"
+
 #include "ui_ProfileList.h"
 
 #include <QHBoxLayout>
@@ -16,6 +19,8 @@ ProfileListWindow::ProfileListWindow(const QString& address, QWidget* parent)
     contentLayout->addWidget(m_list);
     m_message->setObjectName(QStringLiteral("messageLine"));
     m_message->setWordWrap(true);
+    // Answers of the device are shown as they are, never read as markup.
+    m_message->setTextFormat(Qt::PlainText);
     ui->verticalLayout->insertWidget(1, m_message);
     connect(ui->deleteButton, &QPushButton::clicked, this, &ProfileListWindow::processDelete);
     connect(ui->replaceButton, &QPushButton::clicked, this, &ProfileListWindow::processReplace);
@@ -35,5 +40,14 @@ QPushButton* ProfileListWindow::replaceButton() const
 
 void ProfileListWindow::showMessage(const QByteArray& text)
 {
+    m_messageIsError = text == WebFormParts::noReplyText() || text == WebToolRequests::signInCancelledText();
     m_message->setText(QString::fromUtf8(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+}
+
+void ProfileListWindow::clearErrorMessage()
+{
+    if (!m_messageIsError)
+        return;
+    m_messageIsError = false;
+    m_message->clear();
 }

@@ -28,6 +28,8 @@ signals:
 public slots:
     virtual void processDelete() = 0;
     virtual void processReplace() = 0;
+    // Reads the list from the device again, as a show does.
+    virtual void reload() = 0;
 
 protected:
     // Titled with the address; closing it never ends the program.
@@ -37,9 +39,12 @@ protected:
     QPushButton* replaceButton() const;
     // Shows a text meant for display on the message line, line breaks as blanks.
     void showMessage(const QByteArray& text);
+    // A list that loaded ends what the last error said; other answers stay.
+    void clearErrorMessage();
 
 private:
     std::unique_ptr<Ui::ProfileList> ui;
     QListWidget* m_list;
     QLabel* m_message;
+    bool m_messageIsError = false;
 };

@@ -7,20 +7,45 @@
 
 #include "ui_QuellonLoadMonitor.h"
 
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScreen>
+
+namespace {
+int answerTimeoutMs = 10000;
+} // namespace
+
 QuellonLoadMonitor::QuellonLoadMonitor(const QString& address, int productId, QWidget* parent)
-    : QWidget(parent), ui(new Ui::QuellonLoadMonitor),
+    : QWidget(parent), ui(new Ui::QuellonLoadMonitor), m_host(address),
       m_poller(new QuellonLoadPoller(address, productId, this))
 {
     ui->setupUi(this);
     setWindowTitle(address);
     setAttribute(Qt::WA_QuitOnClose, false);
+    for (QLabel* label : findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    ui->connectingLabel->setText(tr("Connecting to %1 …").arg(address));
     const QList<QuellonRecords::Sensor> hidden = QuellonRecords::hiddenSensors(productId);
     for (QuellonRecords::Sensor sensor : hidden)
         sensorLabel(sensor)->hide();
+    setConnecting(true);
+
+    m_answerTimer.setSingleShot(true);
+    connect(&m_answerTimer, &QTimer::timeout, this, &QuellonLoadMonitor::answerTimedOut);
 
     m_poller->setShownCheck([this] { return isVisible(); });
     WebInterfaceSignIn* signIn = m_poller->signIn();
-    signIn->setPrompt(AuthDialog::prompt(this, Qt::WindowModal));
+    // While the operator types a password the switch is not silent: the wait starts again after.
+    const WebInterfaceSignIn::Prompt prompt = AuthDialog::prompt(this, Qt::WindowModal);
+    signIn->setPrompt(
+        [this, prompt](const QString& deviceInfo, bool refused, WebInterfaceSignIn::Answer& answer) {
+            m_answerTimer.stop();
+            const bool given = prompt(deviceInfo, refused, answer);
+            if (isVisible())
+                m_answerTimer.start(answerTimeoutMs);
+            return given;
+        });
     // A hidden monitor has nobody looking at it: a challenge then simply fails.
     signIn->setPromptAllowed([this] { return isVisible(); });
 
@@ -31,10 +56,22 @@ QuellonLoadMonitor::QuellonLoadMonitor(const QString& address, int productId, QW
     connect(m_poller, &QuellonLoadPoller::sensorRead, this, &QuellonLoadMonitor::setSensor);
     connect(m_poller, &QuellonLoadPoller::groupRead, this, &QuellonLoadMonitor::setGroup);
     connect(m_poller, &QuellonLoadPoller::countersRead, this, &QuellonLoadMonitor::updateCounters);
-    connect(m_poller, &QuellonLoadPoller::failed, this, &QWidget::close);
+    connect(m_poller, &QuellonLoadPoller::failed, this, &QuellonLoadMonitor::pollerFailed);
+    // Every reply, after the poller has read it: an answer, or the cause of a failure.
+    connect(m_poller->manager(), &QNetworkAccessManager::finished, this, &QuellonLoadMonitor::replyFinished);
 }
 
 QuellonLoadMonitor::~QuellonLoadMonitor() = default;
+
+int QuellonLoadMonitor::answerTimeout()
+{
+    return answerTimeoutMs;
+}
+
+void QuellonLoadMonitor::setAnswerTimeout(int milliseconds)
+{
+    answerTimeoutMs = milliseconds;
+}
 
 QLabel* QuellonLoadMonitor::sensorLabel(QuellonRecords::Sensor sensor) const
 {
@@ -60,7 +97,123 @@ QLabel* QuellonLoadMonitor::sensorLabel(QuellonRecords::Sensor sensor) const
 void QuellonLoadMonitor::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    setConnecting(true);
+    m_answerTimer.start(answerTimeoutMs);
     m_poller->start();
+}
+
+void QuellonLoadMonitor::hideEvent(QHideEvent* event)
+{
+    m_answerTimer.stop();
+    QWidget::hideEvent(event);
+}
+
+bool QuellonLoadMonitor::isConnecting() const
+{
+    return !ui->connectingLabel->isHidden();
+}
+
+void QuellonLoadMonitor::setConnecting(bool connecting)
+{
+    ui->connectingLabel->setVisible(connecting);
+    // Before the first answer the sensors would read "0", as a dead fan would.
+    if (!m_answered) {
+        ui->tempBox->setVisible(!connecting);
+        ui->fanBox->setVisible(!connecting);
+    }
+}
+
+void QuellonLoadMonitor::replyFinished(QNetworkReply* reply)
+{
+    if (reply->error() != QNetworkReply::NoError) {
+        m_failureCause = causeOf(reply);
+        return;
+    }
+    setConnecting(false);
+    m_answered = true;
+    if (isVisible())
+        m_answerTimer.start(answerTimeoutMs);
+}
+
+void QuellonLoadMonitor::pollerFailed()
+{
+    // The window closes as before; the operator hears why once the reply's cause is read, which
+    // happens right after this signal.
+    const bool shown = isVisible();
+    close();
+    if (shown)
+        QTimer::singleShot(0, this, [this] { reportLost(m_failureCause); });
+}
+
+void QuellonLoadMonitor::answerTimedOut()
+{
+    if (!isVisible())
+        return;
+    close();
+    reportLost(tr("its web interface did not answer within %1 s").arg(answerTimeoutMs / 1000.0));
+    // The request still out is given up, so that the next show starts afresh.
+    const QList<QNetworkReply*> replies = m_poller->manager()->findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+}
+
+QString QuellonLoadMonitor::causeOf(QNetworkReply* reply) const
+{
+    // Never the reply's own error text: it carries the URL, and the URL the password.
+    if (reply->error() == QNetworkReply::AuthenticationRequiredError)
+        return m_poller->signIn()->signInCancelled() ? tr("the sign-in was cancelled")
+                                                     : tr("the switch refused the password");
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        return tr("its web interface answered with HTTP status %1").arg(status.toInt());
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return tr("its web interface refused the connection");
+    case QNetworkReply::RemoteHostClosedError:
+        return tr("the switch closed the connection");
+    case QNetworkReply::HostNotFoundError:
+        return tr("the address was not found");
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        return tr("its web interface did not answer");
+    default:
+        return tr("network error %1").arg(int(reply->error()));
+    }
+}
+
+void QuellonLoadMonitor::reportLost(const QString& cause)
+{
+    if (m_lostBox)
+        m_lostBox->close();
+    auto* box = new QMessageBox(QMessageBox::Warning, tr("Quellon Load Monitor"),
+                                tr("The load monitor of the switch at %1 was closed: %2.").arg(m_host, cause),
+                                QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("loadMonitorLost"));
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    m_lostBox = box;
+    box->show();
+}
+
+int QuellonLoadMonitor::columnsThatFit() const
+{
+    int available = m_availableWidth;
+    if (available <= 0) {
+        const QScreen* screen = this->screen();
+        available = screen ? screen->availableGeometry().width() : 1024;
+    }
+    // Less what stands beside the tiles: the sensor column, the margins and frames, and room for
+    // the window frame.
+    const QMargins outer = layout()->contentsMargins();
+    const QMargins inner = ui->portsColumn->contentsMargins();
+    const int besides = outer.left() + outer.right() + qMax(0, ui->horizontalLayout->spacing()) +
+                        inner.left() + inner.right() + ui->tempBox->maximumWidth() + 24;
+    const QuellonPort* first = tile(0);
+    const int tileWidth = (first ? first->width() : 80) + qMax(0, ui->portLayout->horizontalSpacing());
+    return qMax(1, (available - besides) / qMax(1, tileWidth));
 }
 
 void QuellonLoadMonitor::buildTiles(int count)
@@ -68,12 +221,16 @@ void QuellonLoadMonitor::buildTiles(int count)
     // The old tiles leave the layout before the new ones take their cells.
     qDeleteAll(m_tiles);
     m_tiles.clear();
+    for (int i = 0; i < count; ++i)
+        m_tiles.insert(i, new QuellonPort(ui->portsBox));
+    // In rows that fit the screen, however many ports the switch has.
+    const int columns = columnsThatFit();
     for (int i = 0; i < count; ++i) {
-        auto* port = new QuellonPort(ui->portsBox);
-        m_tiles.insert(i, port);
-        const QuellonRecords::TilePosition position = QuellonRecords::tilePosition(i, count);
-        ui->portLayout->addWidget(port, position.row, position.column);
+        const QuellonRecords::TilePosition position = QuellonRecords::tilePosition(i, count, columns);
+        ui->portLayout->addWidget(m_tiles.value(i), position.row, position.column);
     }
+    if (isVisible())
+        adjustSize();
 }
 
 void QuellonLoadMonitor::setLinkSpeed(int portIndex, const QString& mode)

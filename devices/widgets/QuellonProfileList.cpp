@@ -25,6 +25,11 @@ QuellonProfileList::QuellonProfileList(const QString& address, QWidget* parent)
 void QuellonProfileList::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    reload();
+}
+
+void QuellonProfileList::reload()
+{
     m_requests->loadProtectState();
 }
 
@@ -50,6 +55,7 @@ void QuellonProfileList::showRows(const QList<QuellonProfileRequests::SlotRow>& 
         auto* item = new QListWidgetItem(row.text, list());
         item->setData(slotRole, row.slotName);
     }
+    clearErrorMessage();
 }
 
 void QuellonProfileList::showAnswer(const QByteArray& text, bool show)

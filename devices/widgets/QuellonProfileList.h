@@ -20,6 +20,7 @@ public:
 public slots:
     void processDelete() override;
     void processReplace() override;
+    void reload() override;
     void handleSelectionChanged();
 
 protected:

@@ -20,12 +20,26 @@ WrappedTextDelegate::WrappedTextDelegate(QTreeView* view) : QStyledItemDelegate(
     connect(view->header(), &QHeaderView::sectionResized, relayout, qOverload<>(&QTimer::start));
 }
 
+bool WrappedTextDelegate::wraps(const QString& text)
+{
+    return text.contains(QLatin1Char(' '));
+}
+
+void WrappedTextDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!wraps(option->text))
+        option->features &= ~QStyleOptionViewItem::WrapText;
+}
+
 int WrappedTextDelegate::wrappedTextHeight(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     if (opt.text.isEmpty())
         return 0;
+    if (!wraps(opt.text))
+        return opt.fontMetrics.height();
     int width = m_view->columnWidth(index.column());
     if (m_view->header()->visualIndex(index.column()) == 0) {
         // The first visual column also holds the branch indentation.

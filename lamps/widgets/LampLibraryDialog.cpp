@@ -26,6 +26,9 @@ LampLibraryDialog::LampLibraryDialog(QWidget* parent) : QDialog(parent)
     m_pathLabel = new QLabel(path ? QDir::toNativeSeparators(*path) : tr("not set"), this);
     m_pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_versionLabel = new QLabel(version, this);
+    // A path and the library's own version text: shown as they are.
+    m_pathLabel->setTextFormat(Qt::PlainText);
+    m_versionLabel->setTextFormat(Qt::PlainText);
 
     auto* form = new QFormLayout;
     form->addRow(tr("Location:"), m_pathLabel);

@@ -20,6 +20,7 @@ LampLibraryInitializationDialog::LampLibraryInitializationDialog(QWidget* parent
                             .arg(where),
                         this);
     m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

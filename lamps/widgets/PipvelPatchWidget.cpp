@@ -14,6 +14,7 @@ PipvelPatchWidget::PipvelPatchWidget(QWidget* parent, Qt::WindowFlags flags) : Q
     layout->setContentsMargins(0, 0, 0, 0);
     m_location = new QLabel(this);
     m_location->setObjectName(QStringLiteral("libraryLocationLabel"));
+    m_location->setTextFormat(Qt::PlainText);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("lampLibraryTree"));
     m_tree->setHeaderLabels({tr("Manufacturer / fixture"), tr("Mode")});

@@ -14,6 +14,7 @@
 #include "OperatorWarning.h"
 #include "OrviNodeReset.h"
 #include "OrvinetDeviceWidget.h"
+#include "PeerWindows.h"
 #include "PipvelDeviceSchedule.h"
 #include "PipvelPatchWidget.h"
 #include "PreferenceDialog.h"
@@ -99,6 +100,7 @@ private slots:
     void aboutBoxLifecycle();
     void nodeResetWindowReused();
     void fullScreen();
+    void restoredDocksAndToolWindowOwner();
 
 private:
     std::unique_ptr<MainWindowImpl> makeWindow();
@@ -718,7 +720,9 @@ void TestNetMainWindow::nodeResetWindowReused()
             reset = top;
     QVERIFY(reset);
     QVERIFY(reset->isVisible());
-    QVERIFY(!reset->parentWidget());
+    // A window of the main window: it stays above it.
+    QCOMPARE(reset->parentWidget(), window.get());
+    QVERIFY(reset->isWindow());
     reset->hide();
     window->resetOrviNode();
     QVERIFY(reset->isVisible());
@@ -726,6 +730,38 @@ void TestNetMainWindow::nodeResetWindowReused()
     for (QWidget* top : QApplication::topLevelWidgets())
         count += qobject_cast<OrviNodeReset*>(top) ? 1 : 0;
     QCOMPARE(count, 1);
+}
+
+// A dock restored hidden is not ticked in the Window menu, so its first click shows it; a dock
+// restored floating comes back shown; the tool windows of the device tree belong to the window.
+void TestNetMainWindow::restoredDocksAndToolWindowOwner()
+{
+    setSettings({{"EnvAuto/dontAskToSave", true}});
+    {
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->managedDock(MainWindowImpl::NetworkStatDock)->hide();
+        window->managedDock(MainWindowImpl::LogDock)->setFloating(true);
+        QVERIFY(window->close());
+    }
+    auto window = makeWindow();
+    QCOMPARE(PeerWindows::owner(), window.get());
+    DockWindow* hidden = window->managedDock(MainWindowImpl::NetworkStatDock);
+    QVERIFY(!hidden->toggleViewAction()->isChecked());
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    DockWindow* floating = window->managedDock(MainWindowImpl::LogDock);
+    QVERIFY(floating->isFloating());
+    QTRY_VERIFY(floating->isVisible());
+    QVERIFY(floating->toggleViewAction()->isChecked());
+    QVERIFY(!hidden->isVisible());
+    QVERIFY(!hidden->toggleViewAction()->isChecked());
+    hidden->toggleViewAction()->trigger();
+    QVERIFY(hidden->isVisible());
+    QVERIFY(hidden->toggleViewAction()->isChecked());
+    window.reset();
+    QVERIFY(!PeerWindows::owner());
 }
 
 void TestNetMainWindow::fullScreen()

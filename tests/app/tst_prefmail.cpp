@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -45,6 +46,7 @@ private slots:
     void showAndTake();
     void refusedPort_data();
     void refusedPort();
+    void portMessageIsShownWholeWhenNarrow();
     void testMail_data();
     void testMail();
     void testMailFailures_data();
@@ -228,6 +230,32 @@ void TestPrefMail::refusedPort()
     page.showSettings();
     QCOMPARE(port->text(), text);
     QVERIFY(!message->isHidden());
+}
+
+// In a dialog at the width it opens with, the port message is shown whole when it comes up.
+void TestPrefMail::portMessageIsShownWholeWhenNarrow()
+{
+    QWidget dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* page = new PrefTabMail1(QStringLiteral("Server settings"));
+    layout->addWidget(page);
+    prepare(*page);
+    dialog.resize(dialog.sizeHint());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const int opening = dialog.width();
+    child<QLineEdit>(*page, "portLineEdit")->setText(QStringLiteral("70000"));
+    auto* message = child<QLabel>(*page, "portMessage");
+    QTRY_VERIFY(message->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog.width(), opening);
+    const QRect inside = message->contentsRect();
+    QVERIFY2(message->mapTo(&dialog, QPoint(inside.right(), 0)).x() < dialog.width(),
+             qPrintable(QStringLiteral("%1 at %2").arg(inside.width()).arg(message->x())));
+    QVERIFY2(message->fontMetrics().horizontalAdvance(message->text()) <= inside.width(),
+             qPrintable(QStringLiteral("needs %1, has %2")
+                            .arg(message->fontMetrics().horizontalAdvance(message->text()))
+                            .arg(inside.width())));
 }
 
 void TestPrefMail::testMail_data()

@@ -144,6 +144,7 @@ private slots:
     void missingLogLocationIsReportedOncePerCondition();
     void unparsableProjectLogIsLeftAlone();
     void projectLogWriteFailureGoesToDebugLog();
+    void projectLogMakesItsFolder();
     void hostileXmlStopsTheOpen_data();
     void hostileXmlStopsTheOpen();
     void unloadedFilesAreNamedAfterTheOpen_data();
@@ -1042,10 +1043,24 @@ void TestProject::unparsableProjectLogIsLeftAlone()
 
 void TestProject::projectLogWriteFailureGoesToDebugLog()
 {
-    setSetting("RdmLogPref", "storageLocation", m_work.filePath("no/such/logs"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("no/such/logs/.*_projectlog.xml can't be written"));
+    // A folder that can't be made: a file stands where one of its parents would be.
+    writeFile(m_work.filePath("plain-file"), "x");
+    setSetting("RdmLogPref", "storageLocation", m_work.filePath("plain-file/logs"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("plain-file/logs/.*_projectlog.xml can't be written: the folder "
+                                            ".*plain-file/logs can't be made"));
     QVERIFY(!global().saveProjectLog());
     QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+void TestProject::projectLogMakesItsFolder()
+{
+    const QString location = m_work.filePath("not/yet/logs");
+    setSetting("RdmLogPref", "storageLocation", location);
+    QVERIFY(global().saveProjectLog());
+    const QStringList logs = QDir(location).entryList({"*_projectlog.xml"}, QDir::Files);
+    QCOMPARE(logs.size(), 1);
+    QVERIFY(readFile(location + "/" + logs.first()).contains("<ProjLog"));
 }
 
 QString TestProject::projectWith(const QString& name, const QString& file, const QByteArray& bytes)

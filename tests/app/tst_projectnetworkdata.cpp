@@ -10,6 +10,8 @@
 #include "ProfileMapData.h"
 #include "ProfileMapItem.h"
 #include "ProjectDialogs.h"
+#include "RdmDevice.h"
+#include "RdmDeviceData.h"
 
 #include <QJsonObject>
 #include <QSettings>
@@ -126,6 +128,7 @@ private slots:
     void mapsBelongToTheirProject();
     void brokenFileNamedOnceAfterOpen_data();
     void brokenFileNamedOnceAfterOpen();
+    void rdmDevicesWithoutOneNodeAreKept();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -317,6 +320,73 @@ void TestProjectNetworkData::brokenFileNamedOnceAfterOpen()
         items += 1 + device->peers().size();
     QCOMPARE(announced.size(), networkBroken ? 0 : items);
     QCOMPARE(global().profileMapData().mapIds(), networkBroken ? QList<int>{7} : QList<int>());
+}
+
+// A node replaced with its address kept leaves two nodes at one address in the network file: the
+// RDM devices found through that address, and those of an address no node has, stay in the project
+// with everything stored of them, and the operator hears of them once.
+void TestProjectNetworkData::rdmDevicesWithoutOneNodeAreKept()
+{
+    QVERIFY(global().newData());
+    const QString good = path("rdm-good.ovx");
+    QVERIFY(global().saveDataAs(good));
+    const QString network =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<NetworkData><NetworkDeviceList>"
+        "<NetworkDevice group=\"\" location=\"\" mac=\"00:11:22:33:44:01\"><NetworkPeerList>"
+        "<NetworkPeer ip=\"10.0.0.7\"/></NetworkPeerList></NetworkDevice>"
+        "<NetworkDevice group=\"\" location=\"\" mac=\"00:11:22:33:44:02\"><NetworkPeerList>"
+        "<NetworkPeer ip=\"10.0.0.7\"/></NetworkPeerList></NetworkDevice>"
+        "</NetworkDeviceList></NetworkData>";
+    const QString schedule = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RdmSchedule>"
+                             "<RdmDevice uid=\"7f:f7:00:00:00:01\" ip=\"10.0.0.7\" universe=\"3\" "
+                             "portNo=\"1\" label=\"Left wash\"/>"
+                             "<RdmDevice uid=\"7f:f7:00:00:00:02\" ip=\"10.0.0.99\" universe=\"3\" "
+                             "portNo=\"2\" label=\"Right wash\"/></RdmSchedule>";
+    const QString halfway = path("rdm-halfway.ovx");
+    const QString kept = path("rdm-kept.ovx");
+    QByteArray output;
+    QString error;
+    QVERIFY2(ZipTestArchives::runScript(replaceEntryScript(), {good, halfway, "networkdata.xml", network},
+                                        &output, &error),
+             qPrintable(error));
+    QVERIFY2(ZipTestArchives::runScript(replaceEntryScript(), {halfway, kept, "rdmschedule.xml", schedule},
+                                        &output, &error),
+             qPrintable(error));
+
+    m_dialogs.boxes.clear();
+    QVERIFY(global().openDataFile(kept));
+    // Two nodes at one address: the address names neither.
+    QVERIFY(global().networkDeviceData().findDevice("00:11:22:33:44:01"));
+    QVERIFY(global().networkDeviceData().findDevice("00:11:22:33:44:02"));
+    QVERIFY(!global().networkDeviceData().findPeer(QHostAddress("10.0.0.7")));
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    const QString box = m_dialogs.boxes.first();
+    QVERIFY2(box.startsWith("Open Project: ") && box.contains(kept), qPrintable(box));
+    QVERIFY2(box.contains("7f:f7:00:00:00:01 (10.0.0.7)") && box.contains("7f:f7:00:00:00:02 (10.0.0.99)"),
+             qPrintable(box));
+
+    // Saved and opened again: both devices with their labels are still in the file.
+    const QString resaved = path("rdm-resaved.ovx");
+    QVERIFY(global().saveDataAs(resaved));
+    QFile file(global().projectDataDirectory() + "/rdmschedule.xml");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY2(text.contains("uid=\"7f:f7:00:00:00:01\"") && text.contains("label=\"Left wash\"") &&
+                 text.contains("uid=\"7f:f7:00:00:00:02\"") && text.contains("label=\"Right wash\""),
+             text.constData());
+
+    // When the device is found again, what the project stored of it is its own.
+    RdmDeviceData& registry = global().rdmDeviceData();
+    const quint8 uid[6] = {0x7F, 0xF7, 0x00, 0x00, 0x00, 0x02};
+    global().networkDeviceData().processArtPollReply(reply(0x09), QHostAddress("10.0.0.99"), 6454);
+    NetworkPeer* node = global().networkDeviceData().findPeer(QHostAddress("10.0.0.99"));
+    QVERIFY(node);
+    auto* found = new RdmDevice(node, 2, 3, "7f:f7:00:00:00:02", uid);
+    QVERIFY(registry.addDevice(found->uid(), found));
+    QCOMPARE(found->label(), QString("Right wash"));
+    QCOMPARE(registry.unplacedDevices(), QStringList{"7f:f7:00:00:00:01 (10.0.0.7)"});
+    QVERIFY(global().newData());
+    QVERIFY(registry.unplacedDevices().isEmpty());
 }
 
 QTEST_MAIN(TestProjectNetworkData)

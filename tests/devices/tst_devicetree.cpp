@@ -16,6 +16,7 @@
 #include "OrvinetDeviceModel.h"
 #include "OrvinetDeviceWidget.h"
 #include "PeerWindowFactory.h"
+#include "WrappedTextDelegate.h"
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
@@ -228,6 +229,9 @@ private slots:
     void cleanupTestCase();
     void dataChangedRefreshesTheDeviceRow();
     void widgetShowsSortedTreeAndCountsDevices();
+    void unknownOemCodeStillNamesTheDevice_data();
+    void unknownOemCodeStillNamesTheDevice();
+    void macAddressStaysOnOneLine();
     void screenshots();
 };
 
@@ -922,6 +926,52 @@ void TestDeviceTree::widgetShowsSortedTreeAndCountsDevices()
     QCOMPARE(presenter.menus, QList<QStringList>{QStringList{"Reset device"}});
 }
 
+void TestDeviceTree::unknownOemCodeStillNamesTheDevice_data()
+{
+    QTest::addColumn<quint16>("oem");
+    QTest::addColumn<QByteArray>("shortName");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("known code") << quint16(0x0001) << QByteArray("Rig") << "Netgate";
+    QTest::newRow("unknown code, short name")
+        << quint16(0x7ABC) << QByteArray(" Dimmer rack ") << "Dimmer rack";
+    QTest::newRow("unknown code, no short name") << quint16(0x7ABC) << QByteArray() << "OEM 0x7ABC";
+    QTest::newRow("unknown code, blank short name") << quint16(0xBEEF) << QByteArray("   ") << "OEM 0xBEEF";
+}
+
+// A code the OEM table lacks gives the device a name all the same, so it does not sort to the top
+// as a nameless row.
+void TestDeviceTree::unknownOemCodeStillNamesTheDevice()
+{
+    QFETCH(quint16, oem);
+    QFETCH(QByteArray, shortName);
+    QFETCH(QString, name);
+    NetworkDeviceData registry;
+    registry.processArtPollReply(reply(7, oem, shortName.constData()), node2, 6454);
+    QCOMPARE(registry.devices().first()->data(0, Qt::DisplayRole).toString(), name);
+}
+
+// The Info column wraps lists of names at their blanks, but never breaks a MAC address.
+void TestDeviceTree::macAddressStaysOnOneLine()
+{
+    QVERIFY(!WrappedTextDelegate::wraps(QStringLiteral("02:4b:56:00:00:07")));
+    QVERIFY(WrappedTextDelegate::wraps(QStringLiteral("Left / Right")));
+    NetworkDeviceData registry;
+    registry.processArtPollReply(reply(7, 0x7ABC, "Rig"), node2, 6454);
+    OrvinetDeviceWidget widget(&registry);
+    widget.resize(300, 200);
+    widget.show();
+    DeviceTreeView* view = widget.treeView();
+    view->setColumnWidth(0, 200);
+    view->header()->resizeSection(1, 40); // far narrower than the address
+    const QModelIndex info = view->model()->index(0, 1);
+    QCOMPARE(info.data().toString(), macText(7));
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    const int oneLine = QFontMetrics(view->font()).height();
+    QVERIFY2(view->itemDelegateForColumn(1)->sizeHint(option, info).height() < 2 * oneLine,
+             qPrintable(QString::number(view->itemDelegateForColumn(1)->sizeHint(option, info).height())));
+}
+
 // Every Info text of the expanded tree is shown whole: laid out in lines as the style paints
 // it, within the cell less the style's margins, it is no taller than its row.
 static bool infoTextsFit(QTreeView* view)
@@ -935,6 +985,15 @@ static bool infoTextsFit(QTreeView* view)
             const QModelIndex info = view->model()->index(row, 1, parent);
             const QString text = info.data().toString();
             const QRect cell = view->visualRect(info);
+            if (!WrappedTextDelegate::wraps(text)) {
+                // An address is never broken: one line, elided when the column is narrower.
+                if (cell.height() < QFontMetrics(view->font()).height())
+                    return false;
+                const QModelIndex first = view->model()->index(row, 0, parent);
+                if (view->isExpanded(first))
+                    pending << first;
+                continue;
+            }
             QTextLayout layout(text, view->font());
             QTextOption option;
             option.setWrapMode(QTextOption::WordWrap);
@@ -976,15 +1035,18 @@ void TestDeviceTree::screenshots()
         registry.devices().at(1)->nodeAt(node2)->setConnected(true);
         registry.devices().at(3)->nodeAt(QHostAddress("127.0.0.4"))->setConnected(true);
         answerNodeInfo(registry, 3, node3, "Truss DMX8");
+        // OEM codes the table lacks: named by their short name, or by the code.
+        registry.processArtPollReply(reply(5, 0x7ABC, "Dimmer rack"), QHostAddress("127.0.0.6"), 6454);
+        registry.processArtPollReply(reply(6, 0x7FF0, ""), QHostAddress("127.0.0.7"), 6454);
         DockWindow dock(QStringLiteral("Network Devices"), nullptr, Qt::WindowFlags(), true);
         auto* widget = new OrvinetDeviceWidget(&registry, nullptr);
         dock.setContentWidget(widget);
         widget->devCountChanged(registry.childCount());
-        dock.resize(400, 300);
+        dock.resize(440, 360);
         dock.show();
         widget->treeView()->expandAll();
         QVERIFY(QTest::qWaitForWindowExposed(&dock));
-        QCOMPARE(dock.windowTitle(), QStringLiteral("Network Devices (4)"));
+        QCOMPARE(dock.windowTitle(), QStringLiteral("Network Devices (6)"));
         QTRY_VERIFY(infoTextsFit(widget->treeView()));
         saveScreenshot(&dock,
                        day ? QStringLiteral("device_tree_day.png") : QStringLiteral("device_tree_night.png"));

@@ -168,6 +168,7 @@ private slots:
     void firmwareOnOrviNode();
     void refusedDrops_data();
     void refusedDrops();
+    void dropLinesNameTheFunctionOnce();
     void unreadableFirmwareIsListed_data();
     void unreadableFirmwareIsListed();
     void answerAfterCloseAddsNoLine();
@@ -545,6 +546,37 @@ void TestNetDeviceTreeDrop::refusedDrops()
     QCOMPARE(steps.shown(), 0);
     for (const auto& web : qAsConst(m_servers))
         QVERIFY(web->requests().isEmpty());
+}
+
+namespace {
+QStringList& formattedDropLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepFormattedDropLine(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    formattedDropLines().append(qFormatLogMessage(type, context, message));
+}
+} // namespace
+
+// Under the program's message pattern, which puts the function in front, a drop line names it once.
+void TestNetDeviceTreeDrop::dropLinesNameTheFunctionOnce()
+{
+    const QString path = writeFile(QStringLiteral("lines.qzv"));
+    select({});
+    formattedDropLines().clear();
+    qSetMessagePattern(QStringLiteral("%{function}: %{message}"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepFormattedDropLine);
+    const bool dropped = drop(path);
+    qInstallMessageHandler(previous);
+    qSetMessagePattern(QString());
+    QVERIFY(!dropped);
+    QVERIFY2(formattedDropLines().contains(QStringLiteral("DeviceTreeView::dropEvent: dropped file")),
+             qPrintable(formattedDropLines().join('\n')));
+    for (const QString& line : formattedDropLines())
+        QVERIFY2(line.count(QStringLiteral("dropEvent")) <= 1, qPrintable(line));
 }
 
 void TestNetDeviceTreeDrop::unreadableFirmwareIsListed_data()

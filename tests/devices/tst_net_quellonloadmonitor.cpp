@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QSettings>
 #include <QtTest>
@@ -117,6 +118,15 @@ private slots:
     void refusedPasswordOpensDialogAndRemembers();
     void hiddenMonitorOpensNoDialog();
     void specialPasswordReachesSwitchAndStaysOutOfLogs();
+    void connectingUntilTheFirstAnswer();
+    void silentSwitchClosesWithItsCause();
+    void lostSwitchSaysWhy_data();
+    void lostSwitchSaysWhy();
+    void tilesFitTheScreenInRows_data();
+    void tilesFitTheScreenInRows();
+    void widthStaysAsNumbersGrow();
+    void tooManyPortsKeepTheOldTiles();
+    void switchTextsAreNotMarkup();
     void screenshots();
 
 private:
@@ -139,6 +149,7 @@ void TestNetQuellonLoadMonitor::init()
 void TestNetQuellonLoadMonitor::cleanup()
 {
     QSettings().remove(QStringLiteral("QuellonLM"));
+    QuellonLoadMonitor::setAnswerTimeout(10000);
 }
 
 bool TestNetQuellonLoadMonitor::startServer(HttpTestServer& server)
@@ -235,6 +246,7 @@ void TestNetQuellonLoadMonitor::portLayout()
     QVERIFY(startServer(server));
     serveSwitch(server, ports);
     QuellonLoadMonitor monitor(m_host, 40);
+    monitor.setAvailableWidth(1920); // wide enough for two rows of 14
     monitor.show();
     QVERIFY(server.waitForAccepted(5));
 
@@ -497,6 +509,213 @@ void TestNetQuellonLoadMonitor::specialPasswordReachesSwitchAndStaysOutOfLogs()
              qPrintable(log));
 }
 
+void TestNetQuellonLoadMonitor::connectingUntilTheFirstAnswer()
+{
+    HttpTestServer server;
+    QVERIFY(startServer(server));
+    serveSwitch(server, 8);
+    server.hold();
+    QuellonLoadMonitor monitor(m_host, 40);
+    monitor.show();
+    QVERIFY(monitor.isConnecting());
+    QCOMPARE(labelText(&monitor, "connectingLabel"), QStringLiteral("Connecting to %1 …").arg(m_host));
+    // No sensor reads "0" before the switch said anything.
+    QVERIFY(!monitor.findChild<QGroupBox*>(QStringLiteral("tempBox"))->isVisible());
+    QVERIFY(!monitor.findChild<QGroupBox*>(QStringLiteral("fanBox"))->isVisible());
+    QTest::qWait(300); // the request waits unanswered
+    QVERIFY(monitor.isConnecting());
+    server.release();
+    QTRY_VERIFY(!monitor.isConnecting());
+    QVERIFY(monitor.findChild<QGroupBox*>(QStringLiteral("tempBox"))->isVisible());
+    QVERIFY(server.waitForAccepted(5));
+    QCOMPARE(labelText(&monitor, "temp1"), QStringLiteral("41"));
+    QVERIFY(monitor.isVisible());
+    QVERIFY(!monitor.lostBox());
+}
+
+// A switch that never answers: the window closes after the wait, says why, and starts afresh when
+// shown again.
+void TestNetQuellonLoadMonitor::silentSwitchClosesWithItsCause()
+{
+    QuellonLoadMonitor::setAnswerTimeout(400);
+    HttpTestServer server;
+    QVERIFY(startServer(server));
+    serveSwitch(server, 8);
+    server.hold();
+    QuellonLoadMonitor monitor(m_host, 40);
+    monitor.show();
+    QTest::ignoreMessage(QtDebugMsg, "managerFinished:: Error reply");
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor.isVisible(), 4000);
+    QVERIFY(monitor.lostBox());
+    QVERIFY(monitor.lostBox()->isVisible());
+    QCOMPARE(monitor.lostBox()->text(),
+             QStringLiteral("The load monitor of the switch at %1 was closed: its web interface did not "
+                            "answer within 0.4 s.")
+                 .arg(m_host));
+    QCOMPARE(monitor.poller()->pendingRequest(), QuellonLoadPoller::None);
+
+    QuellonLoadMonitor::setAnswerTimeout(10000);
+    server.release();
+    server.clearRequests();
+    monitor.show();
+    QVERIFY(server.waitForAccepted(5));
+    QVERIFY(monitor.isVisible());
+    QVERIFY(!monitor.isConnecting());
+}
+
+void TestNetQuellonLoadMonitor::lostSwitchSaysWhy_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("HTTP error") << "http"
+                                << "its web interface answered with HTTP status 500";
+    QTest::newRow("sign-in cancelled") << "cancel"
+                                       << "the sign-in was cancelled";
+    QTest::newRow("nobody listening") << "refused"
+                                      << "its web interface refused the connection";
+}
+
+void TestNetQuellonLoadMonitor::lostSwitchSaysWhy()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, cause);
+    HttpTestServer server;
+    if (failure == "refused")
+        m_host = nextAddress().toString(); // nothing listens there
+    else
+        QVERIFY(startServer(server));
+    serveSwitch(server, 8);
+    if (failure == "http")
+        server.setBody(portLegend, "broken", 500);
+    if (failure == "cancel")
+        server.requireCredentials(QStringLiteral("Quellon"), QStringLiteral("tally"),
+                                  QStringLiteral("secret"));
+    AuthDialogScript script([](AuthDialog* dialog) { dialog->reject(); });
+    QuellonLoadMonitor monitor(m_host, 40);
+    monitor.show();
+    QTest::ignoreMessage(QtDebugMsg, "managerFinished:: Error reply");
+    QTRY_VERIFY_WITH_TIMEOUT(!monitor.isVisible(), 5000);
+    QTRY_VERIFY(monitor.lostBox());
+    QCOMPARE(monitor.lostBox()->text(),
+             QStringLiteral("The load monitor of the switch at %1 was closed: %2.").arg(m_host, cause));
+    QCOMPARE(monitor.lostBox()->textFormat(), Qt::PlainText);
+    QCOMPARE(script.opened(), failure == "cancel" ? 1 : 0);
+}
+
+void TestNetQuellonLoadMonitor::tilesFitTheScreenInRows_data()
+{
+    QTest::addColumn<int>("available");
+    QTest::addColumn<int>("ports");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("28 on a wide screen: two rows") << 1920 << 28 << 14;
+    QTest::newRow("28 on a narrow screen") << 700 << 28 << 0;
+    QTest::newRow("8 on a narrow screen") << 500 << 8 << 0;
+}
+
+// However many ports, the window fits the screen: tiles go into as many rows as needed.
+void TestNetQuellonLoadMonitor::tilesFitTheScreenInRows()
+{
+    QFETCH(int, available);
+    QFETCH(int, ports);
+    QFETCH(int, columns);
+    HttpTestServer server;
+    QVERIFY(startServer(server));
+    serveSwitch(server, ports);
+    QuellonLoadMonitor monitor(m_host, 52);
+    monitor.setAvailableWidth(available);
+    monitor.show();
+    QVERIFY(server.waitForAccepted(5));
+    QCOMPARE(monitor.tileCount(), ports);
+    QVERIFY2(monitor.minimumSizeHint().width() <= available,
+             qPrintable(QString::number(monitor.minimumSizeHint().width())));
+    QGridLayout* layout = tileLayout(monitor);
+    if (columns > 0) {
+        QCOMPARE(layout->columnCount(), columns);
+        return;
+    }
+    // Rows in port order, every one but the last full.
+    const int perRow = layout->columnCount();
+    QVERIFY(perRow < QuellonRecords::tileColumns(ports));
+    for (int i = 0; i < ports; ++i) {
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        layout->getItemPosition(layout->indexOf(monitor.tile(i)), &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(row, i / perRow);
+        QCOMPARE(column, i % perRow);
+    }
+}
+
+void TestNetQuellonLoadMonitor::widthStaysAsNumbersGrow()
+{
+    HttpTestServer server;
+    QVERIFY(startServer(server));
+    serveSwitch(server, 28);
+    QuellonLoadMonitor monitor(m_host, 52);
+    monitor.setAvailableWidth(1920);
+    monitor.show();
+    QVERIFY(server.waitForAccepted(7));
+    const int width = monitor.minimumSizeHint().width();
+    const int tileWidth = monitor.tile(0)->width();
+    // Rates in every unit and dropped counts of many digits.
+    quint64 time = 1;
+    for (const quint64 step : {quint64(10), quint64(1) << 20, quint64(1) << 30, quint64(1) << 40}) {
+        time += 100;
+        for (int i = 0; i < 28; ++i)
+            monitor.tile(i)->updateCounters(step * time, step * time, step * time, time);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(monitor.tile(0)->width(), tileWidth);
+    QCOMPARE(monitor.tile(27)->width(), tileWidth);
+    QCOMPARE(monitor.minimumSizeHint().width(), width);
+}
+
+// An answer with more ports than any switch has would make a widget per record: it is refused and
+// the tiles stay.
+void TestNetQuellonLoadMonitor::tooManyPortsKeepTheOldTiles()
+{
+    HttpTestServer server;
+    QVERIFY(startServer(server));
+    serveSwitch(server, 28);
+    QuellonLoadMonitor monitor(m_host, 52);
+    monitor.setAvailableWidth(1920);
+    monitor.show();
+    QVERIFY(server.waitForAccepted(7));
+    QuellonPort* first = monitor.tile(0);
+    server.setBody(configPorts, portsBody(29));
+    monitor.hide();
+    server.clearRequests();
+    monitor.show();
+    QVERIFY(server.waitForAccepted(5));
+    QCOMPARE(monitor.tileCount(), 28);
+    QCOMPARE(monitor.tile(0), first);
+    QCOMPARE(monitor.poller()->portCount(), 28);
+    server.setBody(configPorts, QByteArray(10000, '|'));
+    monitor.hide();
+    server.clearRequests();
+    monitor.show();
+    QVERIFY(server.waitForAccepted(5));
+    QCOMPARE(monitor.tileCount(), 28);
+    QCOMPARE(monitor.findChildren<QuellonPort*>().size(), 28);
+}
+
+// Group names, legends and colours come from the switch: shown as text, never as markup.
+void TestNetQuellonLoadMonitor::switchTextsAreNotMarkup()
+{
+    QuellonPort port;
+    port.setGroupName(QStringLiteral("<h1>x</h1>"));
+    auto* group = port.findChild<QLabel*>(QStringLiteral("groupLabel"));
+    QCOMPARE(group->text(), QStringLiteral("<h1>x</h1>"));
+    QCOMPARE(group->textFormat(), Qt::PlainText);
+    port.setGroupColour(QStringLiteral("#20a040"));
+    QCOMPARE(port.styleSheet(), QStringLiteral("#frame { border: 3px solid #20a040; }"));
+    port.setGroupColour(QStringLiteral("red; } QWidget { font-size: 90px"));
+    QCOMPARE(port.styleSheet(), QStringLiteral("#frame { border: 3px solid #20a040; }"));
+    AuthDialog dialog;
+    dialog.setDeviceInfo(QStringLiteral("<h1>x</h1> at 10.0.0.1"));
+    auto* info = dialog.findChild<QLabel*>(QStringLiteral("deviceInfo"));
+    QCOMPARE(info->textFormat(), Qt::PlainText);
+    QCOMPARE(info->text(), QStringLiteral("<h1>x</h1> at 10.0.0.1"));
+}
+
 void TestNetQuellonLoadMonitor::screenshots()
 {
     if (qEnvironmentVariableIsEmpty("ORVINET_SCREENSHOT_DIR"))
@@ -515,6 +734,23 @@ void TestNetQuellonLoadMonitor::screenshots()
             QTest::qWait(100);
             monitor.adjustSize();
             saveScreenshot(&monitor, QStringLiteral("loadmonitor-%1-%2.png").arg(ports).arg(look));
+        }
+        {
+            // Connecting, then closed by a switch that never answers: the box says why.
+            QuellonLoadMonitor::setAnswerTimeout(1500);
+            HttpTestServer server;
+            QVERIFY(startServer(server));
+            serveSwitch(server, 8);
+            server.hold();
+            QuellonLoadMonitor monitor(m_host, 52);
+            monitor.show();
+            QTest::qWait(200);
+            monitor.adjustSize();
+            saveScreenshot(&monitor, QStringLiteral("loadmonitor-connecting-%1.png").arg(look));
+            QTRY_VERIFY_WITH_TIMEOUT(monitor.lostBox(), 5000);
+            QTest::qWait(200);
+            saveScreenshot(monitor.lostBox(), QStringLiteral("loadmonitor-lost-%1.png").arg(look));
+            QuellonLoadMonitor::setAnswerTimeout(10000);
         }
         AuthDialog dialog;
         dialog.setDeviceInfo(QStringLiteral("Quellon Switch at 192.168.1.20"));

@@ -1,6 +1,7 @@
 #include "../core/ScreenshotSupport.h"
 #include "BasicAuthorization.h"
 #include "HttpTestServer.h"
+#include "PeerWindows.h"
 #include "QuellonProfileList.h"
 #include "WebInterfaceSignIn.h"
 #include "WebToolTestSupport.h"
@@ -53,6 +54,7 @@ private slots:
     void unreadableFileSendsNothing();
     void pingCarriesCredentials();
     void umlautPasswordIsUtf8InHeader();
+    void refusedPasswordCancelledSignInAndRetry();
     void screenshots();
 
 private:
@@ -369,6 +371,42 @@ void TestNetQuellonProfileList::umlautPasswordIsUtf8InHeader()
     QVERIFY(!webToolLog.join(QLatin1Char('\n')).contains(QStringLiteral("sch")));
 }
 
+// A refused password says so in the dialog; a cancelled sign-in is not reported as a device that
+// did not answer; "List Profiles" on the open window asks again, and the list that then loads
+// clears the old line.
+void TestNetQuellonProfileList::refusedPasswordCancelledSignInAndRetry()
+{
+    HttpTestServer server;
+    QVERIFY(startServer(server));
+    server.requireCredentials(QStringLiteral("Quellon"), QStringLiteral("tally"), QStringLiteral("secret"));
+    QList<bool> refusedShown;
+    AuthDialogScript script([&](AuthDialog* dialog) {
+        refusedShown << dialog->findChild<QLabel*>(QStringLiteral("refusedLine"))->isVisible();
+        if (refusedShown.size() == 1)
+            AuthDialogScript::answer(dialog, QStringLiteral("wrong"), false);
+        else if (refusedShown.size() == 2)
+            dialog->reject();
+        else
+            AuthDialogScript::answer(dialog, QStringLiteral("secret"), false);
+    });
+    QuellonProfileList window(m_host);
+    QSignalSpy log(&window, &QuellonProfileList::updateLog);
+    window.show();
+    QTRY_COMPARE(log.size(), 1);
+    QCOMPARE(refusedShown, (QList<bool>{false, true}));
+    QCOMPARE(logTexts(log), QStringList{"!Sign-in cancelled."});
+    QCOMPARE(window.messageLine()->text(), QStringLiteral("Sign-in cancelled."));
+    QCOMPARE(window.messageLine()->textFormat(), Qt::PlainText); // answers are text, not markup
+    QCOMPARE(window.list()->count(), 0);
+
+    // Asked for again while open: the list is read again.
+    PeerWindows windows;
+    windows.showWindow(&window);
+    QTRY_COMPARE(window.list()->count(), 10);
+    QCOMPARE(refusedShown.size(), 3);
+    QVERIFY(window.messageLine()->text().isEmpty());
+}
+
 void TestNetQuellonProfileList::screenshots()
 {
     if (qEnvironmentVariableIsEmpty("ORVINET_SCREENSHOT_DIR"))
@@ -388,6 +426,28 @@ void TestNetQuellonProfileList::screenshots()
         window.list()->setCurrentRow(2);
         QTest::qWait(50);
         saveScreenshot(&window, QStringLiteral("profilelist-%1.png").arg(night ? "night" : "day"));
+
+        // A wrong password: the dialog says it was refused; cancelled, the list says so.
+        HttpTestServer guarded;
+        QVERIFY(startServer(guarded));
+        guarded.requireCredentials(QStringLiteral("Quellon"), QStringLiteral("tally"),
+                                   QStringLiteral("secret"));
+        int opened = 0;
+        AuthDialogScript script([&](AuthDialog* dialog) {
+            if (++opened == 1) {
+                AuthDialogScript::answer(dialog, QStringLiteral("wrong"), false);
+                return;
+            }
+            dialog->findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("x"));
+            QTest::qWait(50);
+            saveScreenshot(dialog, QStringLiteral("authdialog-refused-%1.png").arg(night ? "night" : "day"));
+            dialog->reject();
+        });
+        QuellonProfileList refused(m_host);
+        refused.show();
+        QTRY_VERIFY(!refused.messageLine()->text().isEmpty());
+        QTest::qWait(50);
+        saveScreenshot(&refused, QStringLiteral("profilelist-refused-%1.png").arg(night ? "night" : "day"));
     }
 }
 

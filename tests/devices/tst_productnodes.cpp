@@ -39,6 +39,7 @@ private slots:
     void factory_data();
     void factory();
     void factoryWiresDmxNodes();
+    void replacedNodeIsUnwired();
     void shutdownJoinsEveryNodeThread();
 };
 
@@ -127,6 +128,31 @@ void TestProductNodes::factoryWiresDmxNodes()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows.at(0).at(0).value<OrvinetDeviceTreeItem*>(), dmx);
     QCOMPARE(rows.at(0).at(1).toInt(), 2);
+}
+
+void TestProductNodes::replacedNodeIsUnwired()
+{
+    NetworkDeviceData registry;
+    registry.processOrvinetDetect(detect(1, 8), node2);
+    QPointer<ZarbDmxNode> old = registry.findPeer(node2)->node()->dmxNode();
+    QVERIFY(old);
+    QSignalSpy retired(&registry, &NetworkDeviceData::dmxNodeRetired);
+    QSignalSpy portsChanged(&registry, &NetworkDeviceData::dmxNodePortsChanged);
+    QSignalSpy rows(&registry, &NetworkDeviceData::dataChanged);
+    registry.processOrvinetDetect(detect(1, 14), node2);
+    QCOMPARE(retired.size(), 1);
+    // The replaced node waits for its deletion; what it still says reaches nobody.
+    QVERIFY(old);
+    emit old->nodeOutputPortDataChanged(old);
+    emit old->dataChanged(old, 0);
+    QCOMPARE(portsChanged.size(), 0);
+    QCOMPARE(rows.size(), 0);
+    // The new node is wired.
+    ZarbDmxNode* dmx = registry.findPeer(node2)->node()->dmxNode();
+    QVERIFY(dmx && dmx != old);
+    emit dmx->nodeOutputPortDataChanged(dmx);
+    QCOMPARE(portsChanged.size(), 1);
+    registry.shutdown();
 }
 
 void TestProductNodes::shutdownJoinsEveryNodeThread()

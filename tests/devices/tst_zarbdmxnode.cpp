@@ -125,8 +125,38 @@ private slots:
     void requestsRefused_data();
     void requestsRefused();
     void levelsCachedWhileDisconnected();
+    void sizeLinesNameTheirDecoder();
     void treeItem();
 };
+
+namespace {
+QStringList& formattedLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void keepFormatted(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    formattedLines().append(qFormatLogMessage(type, context, message));
+}
+} // namespace
+
+// Under the program's message pattern a size line is logged as the decoder's that wrote it.
+void TestZarbDmxNode::sizeLinesNameTheirDecoder()
+{
+    Fixture f;
+    formattedLines().clear();
+    qSetMessagePattern(QStringLiteral("%{function}: %{message}"));
+    const QtMessageHandler previous = qInstallMessageHandler(keepFormatted);
+    f.answer(0x0203, 2, QByteArray(4, '\0'));
+    qInstallMessageHandler(previous);
+    qSetMessagePattern(QString());
+    QCOMPARE(formattedLines().size(), 1);
+    QCOMPARE(formattedLines().first(),
+             QStringLiteral("ZarbDmxNode::handleDmxGetChannelLevelsReply: "
+                            "handleDmxGetChannelLevelsReply :: Invalid datasize 4"));
+}
 
 void TestZarbDmxNode::decodesNodeInfo()
 {

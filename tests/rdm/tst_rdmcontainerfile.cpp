@@ -52,6 +52,7 @@ class TestRdmContainerFile : public QObject
 private slots:
     void emptyCatalogueWritesTwelveEmptySections();
     void roundTrip();
+    void lockStatesRoundTripByteIdentical();
     void personalityNamesOfUnknownTexts();
     void missingPdlIdsReadAsFixedLength();
     void wrongRootLoadsNothing();
@@ -183,6 +184,35 @@ void TestRdmContainerFile::roundTrip()
              QString::number(highKey));
     QCOMPARE(root.firstChildElement("SupParams").firstChildElement().lastChildElement().attribute("param"),
              QStringLiteral("98306"));
+}
+
+// Reading a file fills the lock states one after another: the texts read before stay, so the
+// file written after an open and a save is the file that was opened.
+void TestRdmContainerFile::lockStatesRoundTripByteIdentical()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    {
+        RdmContainer catalogue;
+        catalogue.addModel(highKey, "Dimmer");
+        QVERIFY(catalogue.setLockStateCount(highKey, 3));
+        catalogue.addLockStateDescription(highKey, 1, "Start Address Locked");
+        catalogue.addLockStateDescription(highKey, 2, "Fully Locked");
+        catalogue.addLockStateDescription(highKey, 3, "Service");
+        QVERIFY(catalogue.saveRdmContainerData(first.path()));
+    }
+    RdmContainer reopened;
+    QVERIFY(reopened.loadRdmContainerData(first.path()));
+    QCOMPARE(reopened.lockStateDescriptionCount(highKey), quint8(4));
+    QCOMPARE(reopened.lockStateDescription(highKey, 1), QStringLiteral("Start Address Locked"));
+    QCOMPARE(reopened.lockStateDescription(highKey, 2), QStringLiteral("Fully Locked"));
+    QVERIFY(reopened.saveRdmContainerData(second.path()));
+    QFile written(first.filePath("rdmcontainer.xml"));
+    QFile rewritten(second.filePath("rdmcontainer.xml"));
+    QVERIFY(written.open(QIODevice::ReadOnly) && rewritten.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    QVERIFY(before.contains("Start Address Locked"));
+    QCOMPARE(rewritten.readAll(), before);
 }
 
 void TestRdmContainerFile::personalityNamesOfUnknownTexts()

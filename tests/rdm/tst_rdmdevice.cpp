@@ -91,6 +91,7 @@ private slots:
     void recordsAreReplaced();
     void customPidValueIsTheAnswer();
     void statusMessagesAndIdRequests();
+    void statusMessagesKeepTheNewestThousand();
     void deviceOutlivesItsNode();
 };
 
@@ -523,6 +524,21 @@ void TestRdmDevice::customPidValueIsTheAnswer()
     QCOMPARE(*device.customPidValue(0x8001), QByteArray("\x09", 1));
     device.setCustomPidValue(0x8001, QByteArray());
     QCOMPARE(*device.customPidValue(0x8001), QByteArray());
+}
+
+// Without snapshots nothing empties the list: the newest thousand stay, the oldest go.
+void TestRdmDevice::statusMessagesKeepTheNewestThousand()
+{
+    RdmContainer catalogue;
+    RdmDevice device(nullptr, 1, 0, ownUidText, ownUid, nullptr, &catalogue);
+    QSignalSpy added(&device, &RdmDevice::addMessage);
+    for (int i = 0; i < 1005; ++i)
+        device.addStatusMessage(new RdmStatusMessage(0, 3, 0x0021, qint16(i), 0, 5));
+    QCOMPARE(added.count(), 1005);
+    const QList<RdmStatusMessage*> kept = device.statusMessages();
+    QCOMPARE(kept.size(), 1000);
+    QCOMPARE(kept.first()->dataValue1(), qint16(5));
+    QCOMPARE(kept.last()->dataValue1(), qint16(1004));
 }
 
 void TestRdmDevice::statusMessagesAndIdRequests()

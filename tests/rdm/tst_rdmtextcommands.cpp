@@ -28,6 +28,27 @@ QByteArray dataOf(const ArtRdm& packet)
     return QByteArray(reinterpret_cast<const char*>(packet.RdmPacket + 23), packet.RdmPacket[22]);
 }
 
+// The acknowledgement of a SET from the fixture's device, transaction 0, no data.
+ArtRdm setAcknowledgement(quint16 pid)
+{
+    ArtRdm packet;
+    std::memset(&packet, 0, sizeof packet);
+    std::memcpy(packet.ID, "Art-Net", 8);
+    packet.OpCode[1] = 0x83;
+    packet.ProtVerLo = 14;
+    packet.RdmVer = 1;
+    quint8* m = packet.RdmPacket;
+    m[0] = 0x01;
+    m[1] = 24;
+    std::memcpy(m + 2, RdmSlotFixture::ControllerUid, 6);
+    std::memcpy(m + 8, RdmSlotFixture::DeviceUid, 6);
+    m[19] = 0x31;
+    m[20] = quint8(pid >> 8);
+    m[21] = quint8(pid);
+    RdmRequest::writeChecksum(packet);
+    return packet;
+}
+
 // The fixture's device on port 2 plus a second one on port 3 of the same node and universe, whose
 // UID has "ff" parts.
 struct TextCommandFixture : RdmSlotFixture
@@ -255,6 +276,89 @@ private slots:
         QCOMPARE(packets.size(), 1);
         QCOMPARE(dataOf(packets.first()), bytes);
         QCOMPARE(int(packets.first().RdmPacket[1]), 24 + bytes.size());
+    }
+
+    // A SET sent as a text command commits, on its acknowledgement, the value it carried.
+    void acknowledgedSetCommitsTheSentValue_data()
+    {
+        QTest::addColumn<QString>("pid");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("start address") << "f0"
+                                       << "0010"
+                                       << "start"
+                                       << "16";
+        QTest::newRow("identify") << "1000"
+                                  << "01"
+                                  << "identify"
+                                  << "1";
+        QTest::newRow("label") << "82"
+                               << "4c616d70"
+                               << "label"
+                               << "Lamp";
+        QTest::newRow("label with its zero byte") << "82"
+                                                  << "4c616d7000"
+                                                  << "label"
+                                                  << "Lamp";
+        QTest::newRow("personality") << "e0"
+                                     << "02"
+                                     << "personality"
+                                     << "2";
+        QTest::newRow("unit number") << "656"
+                                     << "0000004d"
+                                     << "unit"
+                                     << "77";
+        QTest::newRow("maximum level") << "342"
+                                       << "0384"
+                                       << "max"
+                                       << "900";
+    }
+
+    void acknowledgedSetCommitsTheSentValue()
+    {
+        QFETCH(QString, pid);
+        QFETCH(QString, data);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        TextCommandFixture f;
+        f.send(QStringLiteral("RDM|SET|%1|7f:f7:00:00:00:01|0|0|%2").arg(pid, data));
+        QCOMPARE(f.drain().size(), 1);
+        f.control.processArtRdm(setAcknowledgement(quint16(pid.toUInt(nullptr, 16))), QHostAddress(), 6454);
+        const RdmSubDevice* sub = f.dev;
+        const QMap<QString, QString> read{
+            {"start", QString::number(sub->dmxStartAddress())},
+            {"identify", QString::number(sub->identifyState())},
+            {"label", sub->label()},
+            {"personality", QString::number(sub->dmxPersonality())},
+            {"unit", QString::number(sub->fixtureId())},
+            {"max", QString::number(f.dev->dimmerInfo()->maxLevel())},
+        };
+        QCOMPARE(read.value(field), value);
+    }
+
+    // Data that does not hold the parameter's value leaves nothing to commit: the device is asked
+    // for the value it really has.
+    void setWithoutValueIsReadBack_data()
+    {
+        QTest::addColumn<QString>("datagram");
+        QTest::addColumn<quint16>("pid");
+        QTest::newRow("start address of one byte")
+            << "RDM|SET|f0|7f:f7:00:00:00:01|0|0|10" << quint16(0x00F0);
+        QTest::newRow("endpoint label") << "RDM|SET|905|7f:f7:00:00:00:01|0|0|00014c" << quint16(0x0905);
+    }
+
+    void setWithoutValueIsReadBack()
+    {
+        QFETCH(QString, datagram);
+        QFETCH(quint16, pid);
+        TextCommandFixture f;
+        f.send(datagram);
+        const QList<ArtRdm> packets = f.drain();
+        QCOMPARE(packets.size(), 2);
+        QCOMPARE(int(packets.at(0).RdmPacket[19]), 0x30);
+        QCOMPARE(int(packets.at(1).RdmPacket[19]), 0x20);
+        QCOMPARE(pidOf(packets.at(1)), pid);
     }
 
     void enableTwiceOnlyReplies()

@@ -364,6 +364,11 @@ LoadResult check(const QString& path)
 
 LoadResult checkAll(const QStringList& paths)
 {
+    // What an earlier open checked and no loader read is of no use any more.
+    {
+        const QMutexLocker locker(&checkedFilesLock);
+        checkedFiles().clear();
+    }
     // The sizes first: a project past the total is refused before a byte is read.
     qint64 total = 0;
     QString first;

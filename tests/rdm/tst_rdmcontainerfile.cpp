@@ -406,14 +406,10 @@ void TestRdmContainerFile::manySupportedParametersLoadInLinearTime()
     writeFile(path, "<" + root + ">" + list + "</" + root + ">");
 
     RdmContainer catalogue;
-    QElapsedTimer timer;
-    timer.start();
     if (customFile)
         QVERIFY(loadRdmManCustomPidFile(path, catalogue));
     else
         QVERIFY(catalogue.loadRdmContainerData(dir.path()));
-    // Generous for a sanitizer build: the quadratic load took minutes.
-    QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(catalogue.isParamSupported(modelKey, 0));
     QVERIFY(catalogue.isParamSupported(modelKey, count - 1));
     QVERIFY(!catalogue.isParamSupported(modelKey, count));
@@ -429,6 +425,17 @@ void TestRdmContainerFile::manySupportedParametersLoadInLinearTime()
     QCOMPARE(written.childNodes().size(), count);
     QCOMPARE(written.lastChildElement("SupParam").attribute("param"), QString::number(count - 1));
     QCOMPARE(written.firstChildElement("SupParam").nextSiblingElement().attribute("param"), QString("1"));
+
+    // The catalogue's own share, both files' reader, timed without the parse: generous for a
+    // sanitizer build on a busy machine, where the quadratic one took many minutes.
+    QDomDocument document;
+    QVERIFY(document.setContent(list));
+    RdmContainer fresh;
+    QElapsedTimer timer;
+    timer.start();
+    fresh.readSupParams(document.documentElement());
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(fresh.isParamSupported(modelKey, count - 1));
 }
 
 void TestRdmContainerFile::customFileProblemsAreShown_data()

@@ -320,14 +320,20 @@ bool GlobalVar::loadProject(const QString& fileName)
 
 XmlFiles::LoadResult GlobalVar::firstRefusedXmlFile(const QString& directory)
 {
-    QDirIterator it(directory, QStringList{QStringLiteral("*.xml"), QStringLiteral("*.xsd")},
-                    QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const XmlFiles::LoadResult result = XmlFiles::check(it.next());
-        if (result.isRefused())
-            return result;
-    }
-    return XmlFiles::LoadResult();
+    // The files the loaders read: the owners' files and the main files of
+    // the fixture folders the show brings along. Whatever else an archive
+    // holds is never parsed, and so not checked either.
+    const QDir data(directory);
+    QStringList paths;
+    for (const char* name : {"networkdata.xml", "lampschedule.xml", "rdmcontainer.xml", "rdmschedule.xml",
+                             "generators.xml", "profilemap.xml"})
+        paths << data.filePath(QLatin1String(name));
+    QDirIterator it(directory, QStringList{QStringLiteral("main.xml")}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    const XmlFiles::LoadResult result = XmlFiles::checkAll(paths);
+    return result.isRefused() ? result : XmlFiles::LoadResult();
 }
 
 void GlobalVar::reportLoadFailures(const QString& fileName, const QString& directory,
@@ -367,43 +373,9 @@ void GlobalVar::readProjectSettings(const QString& directory)
 
 bool GlobalVar::writeProjectSettings(const QString& directory, QString* cause)
 {
-    const QString path = directory + QStringLiteral("/settings.ini");
-    int written = 0;
-    {
-        QSettings project(path, QSettings::IniFormat);
-        // Written afresh: keys of an earlier or foreign project file (a password
-        // among them) must not travel on.
-        project.clear();
-        const QSettings application;
-        Preferences::instance()->copySettings(project, application);
-        written = project.allKeys().size();
-        project.sync();
-        if (project.status() != QSettings::NoError) {
-            *cause = tr("the settings could not be written");
-            return false;
-        }
-    }
-    // A full disk can leave a short or empty file behind a sync that
-    // reported no error: every key has its line on disk, or the save fails.
-    QFile file(path);
-    // Nothing to write leaves no file at all.
-    if (written == 0 && !file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly)) {
-        *cause = file.errorString();
-        return false;
-    }
-    int lines = 0;
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (!line.isEmpty() && !line.startsWith('[') && line.contains('='))
-            ++lines;
-    }
-    if (lines != written) {
-        *cause = tr("%1 of its %2 settings are on disk").arg(lines).arg(written);
-        return false;
-    }
-    return true;
+    // Written afresh, so keys of an earlier or foreign project file (a password among them) do
+    // not travel on; the whole text is on disk, or the save fails.
+    return Preferences::instance()->exportProjectSettings(directory + QStringLiteral("/settings.ini"), cause);
 }
 
 bool GlobalVar::saveData()

@@ -1,10 +1,17 @@
 // load-bench: opens generated projects (10,000 generators; 10,000 devices with two peers each)
 // with the main window shown (offscreen unless a display is chosen), and files 100,000 poll
-// replies from distinct MACs into the device registry. Each measurement runs in a process of its
-// own, so that each peak resident size is its own; all of them in a private network namespace.
-// The last line reads
+// replies from distinct MACs into the device registry. Then the worst files: one element with
+// 100,000 attributes and 16 MB of empty elements (both refused), 300,000 supported parameters of
+// one model, and an RDM schedule of 100,000 devices behind one port, with the time of one
+// keep-alive round and the longest gap of a 10 ms GUI heartbeat over 6 s after that open. Each
+// measurement runs in a process of its own, so that each peak resident size is its own; all of
+// them in a private network namespace. The last line reads
 //   generators_open_ms=… generators_peak_rss_kb=… generators_unpacked_kb=… devices_open_ms=…
-//   devices_peak_rss_kb=… devices_unpacked_kb=… poll_reply_cpu_us=…
+//   devices_peak_rss_kb=… devices_unpacked_kb=… poll_reply_cpu_us=… attributes_refused_ms=…
+//   attributes_file_kb=… attributes_rss_growth_kb=… elements_refused_ms=… elements_file_kb=…
+//   elements_rss_growth_kb=… supparams_open_ms=… supparams_file_kb=… supparams_rss_growth_kb=…
+//   rdm_devices_open_ms=… rdm_devices_file_kb=… rdm_devices_rss_growth_kb=… keepalive_ms=…
+//   heartbeat_max_gap_ms=…
 
 #include "AppendedRowBatcher.h"
 #include "ArtPollReply.h"
@@ -15,6 +22,8 @@
 #include "OperatorWarning.h"
 #include "PreferenceDialog.h"
 #include "ProjectDialogs.h"
+#include "RdmControl.h"
+#include "RdmDeviceData.h"
 #include "ZipArchive.h"
 
 #include <QApplication>
@@ -23,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QMap>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -111,14 +122,69 @@ QByteArray networkXml()
     return xml + " </NetworkDeviceList>\n</NetworkData>\n";
 }
 
-QString makeProject(const QString& directory, const QString& name, const QString& file, const QByteArray& xml)
+constexpr int attributeCount = 100000;
+constexpr int supParamCount = 300000;
+constexpr int rdmDeviceCount = 100000;
+
+// One element carrying 100,000 attributes: Qt's reader compared each with every other one.
+QByteArray attributesXml()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<NetworkData";
+    for (int i = 0; i < attributeCount; ++i)
+        xml += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    return xml + "/>\n";
+}
+
+// 16 MB of empty elements: the DOM spends some hundred bytes on each.
+QByteArray elementsXml()
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Generators>" +
+           QByteArray("<a/>").repeated(4 * 1024 * 1024) + "</Generators>\n";
+}
+
+QByteArray supParamsXml()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RdmContainer projectName=\"load\">\n"
+                     " <SupParams>\n  <SupParamsList id=\"9221684345010536454\">\n";
+    for (int i = 0; i < supParamCount; ++i)
+        xml += "   <SupParam param=\"" + QByteArray::number(i) + "\"/>\n";
+    return xml + "  </SupParamsList>\n </SupParams>\n</RdmContainer>\n";
+}
+
+// The node the devices stand behind: a loopback address.
+QByteArray rdmNodeXml()
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<NetworkData projectName=\"load\">\n"
+           " <NetworkDeviceList>\n  <NetworkDevice mac=\"02:4c:00:00:ff:01\" location=\"\" group=\"\">\n"
+           "   <NetworkPeerList>\n    <NetworkPeer ip=\"127.0.9.1\"/>\n   </NetworkPeerList>\n"
+           "  </NetworkDevice>\n </NetworkDeviceList>\n</NetworkData>\n";
+}
+
+QByteArray rdmScheduleXml()
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RdmSchedule projectName=\"load\">\n";
+    for (int i = 0; i < rdmDeviceCount; ++i)
+        xml +=
+            QStringLiteral(" <RdmDevice uid=\"7f:f7:00:%1:%2:%3\" ip=\"127.0.9.1\" outlet=\"1\" portNo=\"1\" "
+                           "universe=\"0\" location=\"Rack %4\"/>\n")
+                .arg((i >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+                .arg((i >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+                .arg(i & 0xFF, 2, 16, QLatin1Char('0'))
+                .arg(i / 100)
+                .toUtf8();
+    return xml + "</RdmSchedule>\n";
+}
+
+QString makeProject(const QString& directory, const QString& name, const QMap<QString, QByteArray>& files)
 {
     const QString source = directory + QLatin1Char('/') + name + QStringLiteral("-src");
     const QString archive = directory + QLatin1Char('/') + name + QStringLiteral(".ovx");
     QString error;
-    if (!writeFile(source + QLatin1Char('/') + file, xml) ||
-        !archiveDirectory(archive, source, QStringLiteral("This is a OrviNetMonitor project archieve"),
-                          &error)) {
+    bool written = true;
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it)
+        written = written && writeFile(source + QLatin1Char('/') + it.key(), it.value());
+    if (!written || !archiveDirectory(archive, source,
+                                      QStringLiteral("This is a OrviNetMonitor project archieve"), &error)) {
         std::fprintf(stderr, "%s: the project %s can't be made: %s\n", program, qPrintable(name),
                      qPrintable(error));
         std::exit(1);
@@ -186,6 +252,10 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
     QCoreApplication::processEvents();
     GlobalVar& global = GlobalVar::instance();
 
+    // A line per RDM device added would bury the figures.
+    if (scenario == QLatin1String("rdmdevices"))
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+
     if (scenario == QLatin1String("replies")) {
         NetworkDeviceData& devices = global.networkDeviceData();
         ArtPollReply reply;
@@ -229,15 +299,56 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
     QCoreApplication::processEvents();
     const qint64 ms = timer.elapsed();
     const qint64 cpu = BenchSupport::cpuMicroseconds() - cpuBefore;
-    if (!opened) {
-        std::fprintf(stderr, "%s: %s did not open\n", program, qPrintable(project));
+    // The hostile files are to be refused.
+    const bool refusal = scenario == QLatin1String("attributes") || scenario == QLatin1String("elements");
+    if (opened == refusal) {
+        std::fprintf(stderr, "%s: %s %s\n", program, qPrintable(project),
+                     refusal ? "was opened, not refused" : "did not open");
         return 1;
     }
-    std::printf("open_ms=%lld open_cpu_ms=%lld window_rss_kb=%ld peak_rss_kb=%ld unpacked_kb=%lld "
-                "generators=%d devices=%d\n",
+    const long rssAfterOpen = peakRssKb();
+    QByteArray extra;
+    if (scenario == QLatin1String("rdmdevices")) {
+        RdmControl* control = global.rdmControl();
+        if (!control) {
+            std::fprintf(stderr, "%s: no RDM controller\n", program);
+            return 1;
+        }
+        // One keep-alive round over every device, each with its requests still waiting.
+        QElapsedTimer round;
+        round.start();
+        QMetaObject::invokeMethod(control, "handleRdmKeepAliveTimeOut", Qt::DirectConnection);
+        const double keepAliveMs = double(round.nsecsElapsed()) / 1e6;
+        // The GUI heartbeat while the controller's timers run: the longest gap between two beats.
+        QElapsedTimer beat;
+        beat.start();
+        qint64 last = 0;
+        qint64 maxGap = 0;
+        QTimer heartbeat;
+        heartbeat.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+            const qint64 now = beat.elapsed();
+            maxGap = qMax(maxGap, now - last);
+            last = now;
+        });
+        heartbeat.start(10);
+        QEventLoop loop;
+        QTimer::singleShot(6000, &loop, &QEventLoop::quit);
+        loop.exec();
+        extra = QStringLiteral(" rdm_devices=%1 keepalive_ms=%2 heartbeat_max_gap_ms=%3 rdm_pending=%4")
+                    .arg(global.rdmDeviceData().deviceList().size())
+                    .arg(keepAliveMs, 0, 'f', 2)
+                    .arg(maxGap)
+                    .arg(global.rdmDeviceData().pendingRequestCount())
+                    .toUtf8();
+    }
+    std::printf("open_ms=%lld open_cpu_ms=%lld window_rss_kb=%ld peak_rss_kb=%ld rss_growth_kb=%ld "
+                "unpacked_kb=%lld file_kb=%lld generators=%d devices=%d%s\n",
                 static_cast<long long>(ms), static_cast<long long>(cpu / 1000), rssBefore, peakRssKb(),
-                static_cast<long long>(unpackedKb(global.projectDataDirectory())),
-                global.generatorData().count(), int(global.networkDeviceData().devices().size()));
+                rssAfterOpen - rssBefore, static_cast<long long>(unpackedKb(global.projectDataDirectory())),
+                static_cast<long long>(qgetenv("LOAD_BENCH_FILE_KB").toLongLong()),
+                global.generatorData().count(), int(global.networkDeviceData().devices().size()),
+                extra.constData());
     return 0;
 }
 
@@ -280,33 +391,69 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     QTemporaryDir work;
-    const QString generators = makeProject(work.path(), QStringLiteral("generators"),
-                                           QStringLiteral("generators.xml"), generatorsXml());
-    const QString devices =
-        makeProject(work.path(), QStringLiteral("devices"), QStringLiteral("networkdata.xml"), networkXml());
-    QByteArray results[3];
-    const QStringList scenarios{QStringLiteral("generators"), QStringLiteral("devices"),
-                                QStringLiteral("replies")};
-    const QStringList projects{generators, devices, QString()};
-    for (int i = 0; i < 3; ++i) {
+    struct Measurement
+    {
+        QString scenario;
+        QString project;
+        qint64 fileKb = 0;
+        QByteArray result;
+    };
+    const auto makeMeasuredProject = [&work](const char* name, const QMap<QString, QByteArray>& files,
+                                             qint64* kb) {
+        *kb = 0;
+        for (const QByteArray& bytes : files)
+            *kb += bytes.size() / 1024;
+        return makeProject(work.path(), QString::fromLatin1(name), files);
+    };
+    QList<Measurement> measurements;
+    const auto add = [&](const char* name, const QMap<QString, QByteArray>& files) {
+        Measurement m;
+        m.scenario = QString::fromLatin1(name);
+        if (!files.isEmpty())
+            m.project = makeMeasuredProject(name, files, &m.fileKb);
+        measurements.append(m);
+    };
+    add("generators", {{QStringLiteral("generators.xml"), generatorsXml()}});
+    add("devices", {{QStringLiteral("networkdata.xml"), networkXml()}});
+    add("replies", {});
+    add("attributes", {{QStringLiteral("networkdata.xml"), attributesXml()}});
+    add("elements", {{QStringLiteral("generators.xml"), elementsXml()}});
+    add("supparams", {{QStringLiteral("rdmcontainer.xml"), supParamsXml()}});
+    add("rdmdevices", {{QStringLiteral("networkdata.xml"), rdmNodeXml()},
+                       {QStringLiteral("rdmschedule.xml"), rdmScheduleXml()}});
+    for (Measurement& m : measurements) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--scenario"), scenarios.at(i),
-                                                              QStringLiteral("--project"), projects.at(i)});
-        if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit ||
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LOAD_BENCH_FILE_KB"), QString::number(m.fileKb));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--scenario"), m.scenario, QStringLiteral("--project"), m.project});
+        if (!child.waitForFinished(900000) || child.exitStatus() != QProcess::NormalExit ||
             child.exitCode() != 0) {
-            std::fprintf(stderr, "%s: the %s measurement failed\n", program, qPrintable(scenarios.at(i)));
+            std::fprintf(stderr, "%s: the %s measurement failed\n", program, qPrintable(m.scenario));
             return 1;
         }
-        results[i] = lastLine(child.readAllStandardOutput());
-        std::printf("%s: %s\n", qPrintable(scenarios.at(i)), results[i].constData());
+        m.result = lastLine(child.readAllStandardOutput());
+        std::printf("%s: %s\n", qPrintable(m.scenario), m.result.constData());
     }
+    const auto f = [&measurements](int i, const char* name) {
+        return figure(measurements.at(i).result, name);
+    };
     std::printf(
         "generators_open_ms=%s generators_peak_rss_kb=%s generators_unpacked_kb=%s devices_open_ms=%s "
-        "devices_peak_rss_kb=%s devices_unpacked_kb=%s poll_reply_cpu_us=%s\n",
-        figure(results[0], "open_ms").constData(), figure(results[0], "peak_rss_kb").constData(),
-        figure(results[0], "unpacked_kb").constData(), figure(results[1], "open_ms").constData(),
-        figure(results[1], "peak_rss_kb").constData(), figure(results[1], "unpacked_kb").constData(),
-        figure(results[2], "poll_reply_cpu_us").constData());
+        "devices_peak_rss_kb=%s devices_unpacked_kb=%s poll_reply_cpu_us=%s attributes_refused_ms=%s "
+        "attributes_file_kb=%s attributes_rss_growth_kb=%s elements_refused_ms=%s elements_file_kb=%s "
+        "elements_rss_growth_kb=%s supparams_open_ms=%s supparams_file_kb=%s supparams_rss_growth_kb=%s "
+        "rdm_devices_open_ms=%s rdm_devices_file_kb=%s rdm_devices_rss_growth_kb=%s keepalive_ms=%s "
+        "heartbeat_max_gap_ms=%s\n",
+        f(0, "open_ms").constData(), f(0, "peak_rss_kb").constData(), f(0, "unpacked_kb").constData(),
+        f(1, "open_ms").constData(), f(1, "peak_rss_kb").constData(), f(1, "unpacked_kb").constData(),
+        f(2, "poll_reply_cpu_us").constData(), f(3, "open_ms").constData(), f(3, "file_kb").constData(),
+        f(3, "rss_growth_kb").constData(), f(4, "open_ms").constData(), f(4, "file_kb").constData(),
+        f(4, "rss_growth_kb").constData(), f(5, "open_ms").constData(), f(5, "file_kb").constData(),
+        f(5, "rss_growth_kb").constData(), f(6, "open_ms").constData(), f(6, "file_kb").constData(),
+        f(6, "rss_growth_kb").constData(), f(6, "keepalive_ms").constData(),
+        f(6, "heartbeat_max_gap_ms").constData());
     return 0;
 }

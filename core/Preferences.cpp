@@ -28,9 +28,10 @@ bool isMachineOrSecretKey(const QString& key)
 {
     if (key == lampLibraryFullKey || key == QLatin1String("MailAccountPref/password"))
         return true;
+    // "Network" holds the interface, address and MAC the program joined here.
     const QString top = key.section(QLatin1Char('/'), 0, 0);
     return top == QLatin1String("NodeLM") || top == QLatin1String("OrviNodeLM") ||
-           top == QLatin1String("QuellonLM");
+           top == QLatin1String("QuellonLM") || top == QLatin1String("Network");
 }
 } // namespace
 
@@ -218,6 +219,18 @@ void Preferences::copySettings(QSettings& target, const QSettings& source)
             continue;
         target.setValue(key, source.value(key));
     }
+}
+
+bool Preferences::exportProjectSettings(const QString& path, QString* cause)
+{
+    const QSettings application;
+    QMap<QString, QVariant> values;
+    const QStringList keys = application.allKeys();
+    for (const QString& key : keys) {
+        if (!isMachineOrSecretKey(key))
+            values.insert(key, application.value(key));
+    }
+    return ProjectSettingsFile::write(path, values, cause);
 }
 
 bool Preferences::importProjectSettings(const QString& path)

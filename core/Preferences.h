@@ -46,6 +46,10 @@ public slots:
     QVariant getPref(const QString& group, const QString& key);
     void setPref(const QString& group, const QString& key, const QVariant& value);
     void copySettings(QSettings& target, const QSettings& source);
+    // Writes the project's "settings.ini": every key of the store but this
+    // machine's and the secrets. False with the cause when the file on disk
+    // is not the whole text (a full disk included).
+    bool exportProjectSettings(const QString& path, QString* cause);
     // Takes the settings of a project's "settings.ini" into the store: only
     // keys the store already holds (the program's own), each as plain text
     // or, where the store holds a colour, a well-formed colour, at most 4 KB

@@ -1,9 +1,15 @@
 #include "ProjectSettingsFile.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
+#include <QPoint>
+#include <QRect>
+#include <QSaveFile>
+#include <QSize>
 #include <QStringList>
 
 namespace {
@@ -157,6 +163,147 @@ QVariant elementValue(const QString& element)
     return QVariant();
 }
 
+const char hexDigits[] = "0123456789ABCDEF";
+
+// As Qt escapes a key: letters, digits, "_", "-" and "." stay, "/" becomes
+// "\", everything else "%XX" or "%UXXXX".
+void appendEscapedKey(const QString& key, QByteArray& out)
+{
+    for (const QChar qc : key) {
+        uint ch = qc.unicode();
+        if (ch == '/') {
+            out += '\\';
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                   ch == '_' || ch == '-' || ch == '.') {
+            out += char(ch);
+        } else if (ch <= 0xFF) {
+            out += '%';
+            out += hexDigits[ch / 16];
+            out += hexDigits[ch % 16];
+        } else {
+            out += "%U";
+            char code[4];
+            for (int i = 3; i >= 0; --i, ch >>= 4)
+                code[i] = hexDigits[ch % 16];
+            out.append(code, 4);
+        }
+    }
+}
+
+// As Qt escapes a value text: C escapes, "\x" for control and non-ASCII
+// characters, quotes around a text with ";", "," or "=" or an outer blank.
+void appendEscapedString(const QString& text, QByteArray& out)
+{
+    bool needsQuotes = false;
+    bool escapeNextIfDigit = false;
+    const int start = out.size();
+    for (const QChar qc : text) {
+        const uint ch = qc.unicode();
+        if (ch == ';' || ch == ',' || ch == '=')
+            needsQuotes = true;
+        if (escapeNextIfDigit &&
+            ((ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || (ch >= 'A' && ch <= 'F'))) {
+            out += "\\x" + QByteArray::number(ch, 16);
+            continue;
+        }
+        escapeNextIfDigit = false;
+        switch (ch) {
+        case '\0':
+            out += "\\0";
+            escapeNextIfDigit = true;
+            break;
+        case '\a':
+            out += "\\a";
+            break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '"':
+        case '\\':
+            out += '\\';
+            out += char(ch);
+            break;
+        default:
+            if (ch <= 0x1F || ch >= 0x7F) {
+                out += "\\x" + QByteArray::number(ch, 16);
+                escapeNextIfDigit = true;
+            } else {
+                out += char(ch);
+            }
+        }
+    }
+    if (needsQuotes || (start < out.size() && (out.at(start) == ' ' || out.at(out.size() - 1) == ' '))) {
+        out.insert(start, '"');
+        out += '"';
+    }
+}
+
+// As Qt turns a value into text: "@" forms for what is no plain text.
+QString variantText(const QVariant& value)
+{
+    switch (value.userType()) {
+    case QMetaType::UnknownType:
+        return QStringLiteral("@Invalid()");
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return QStringLiteral("@ByteArray(") + QLatin1String(bytes.constData(), bytes.size()) +
+               QLatin1Char(')');
+    }
+    case QMetaType::QString:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Bool:
+    case QMetaType::Double:
+    case QMetaType::QKeySequence: {
+        QString text = value.toString();
+        if (text.contains(QChar::Null))
+            return QStringLiteral("@String(") + text + QLatin1Char(')');
+        if (text.startsWith(QLatin1Char('@')))
+            text.prepend(QLatin1Char('@'));
+        return text;
+    }
+    case QMetaType::QRect: {
+        const QRect r = value.toRect();
+        return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    case QMetaType::QSize: {
+        const QSize size = value.toSize();
+        return QStringLiteral("@Size(%1 %2)").arg(size.width()).arg(size.height());
+    }
+    case QMetaType::QPoint: {
+        const QPoint point = value.toPoint();
+        return QStringLiteral("@Point(%1 %2)").arg(point.x()).arg(point.y());
+    }
+    default: {
+        QByteArray bytes;
+        {
+            QDataStream stream(&bytes, QIODevice::WriteOnly);
+            stream.setVersion(QDataStream::Qt_4_0);
+            stream << value;
+        }
+        return QStringLiteral("@Variant(") + QLatin1String(bytes.constData(), bytes.size()) +
+               QLatin1Char(')');
+    }
+    }
+}
+
 } // namespace
 
 QVariant ProjectSettingsFile::colourFromVariantBytes(const QByteArray& bytes)
@@ -269,4 +416,94 @@ bool ProjectSettingsFile::read(const QString& path, QList<QPair<QString, QVarian
         }
     }
     return file.error() == QFileDevice::NoError;
+}
+
+QByteArray ProjectSettingsFile::render(const QMap<QString, QVariant>& values)
+{
+#ifdef Q_OS_WIN
+    const QByteArray eol("\r\n");
+#else
+    const QByteArray eol("\n");
+#endif
+    // Sections by name (keys without a group in "General"), keys by name.
+    QMap<QString, QMap<QString, QVariant>> sections;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        const int slash = it.key().indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            sections[QString()].insert(it.key(), it.value());
+        else
+            sections[it.key().left(slash)].insert(it.key().mid(slash + 1), it.value());
+    }
+    QByteArray text;
+    bool first = true;
+    for (auto section = sections.constBegin(); section != sections.constEnd(); ++section) {
+        QByteArray name;
+        appendEscapedKey(section.key(), name);
+        if (name.isEmpty())
+            name = "[General]";
+        else if (qstricmp(name.constData(), "general") == 0)
+            name = "[%General]";
+        else
+            name = '[' + name + ']';
+        if (!first)
+            text += eol;
+        first = false;
+        text += name + eol;
+        for (auto entry = section->constBegin(); entry != section->constEnd(); ++entry) {
+            appendEscapedKey(entry.key(), text);
+            text += '=';
+            const QVariant& value = entry.value();
+            if (value.userType() == QMetaType::QStringList ||
+                (value.userType() == QMetaType::QVariantList && value.toList().size() != 1)) {
+                const QVariantList list = value.toList();
+                if (list.isEmpty())
+                    text += "@Invalid()";
+                for (int i = 0; i < list.size(); ++i) {
+                    if (i != 0)
+                        text += ", ";
+                    appendEscapedString(variantText(list.at(i)), text);
+                }
+            } else {
+                appendEscapedString(variantText(value), text);
+            }
+            text += eol;
+        }
+    }
+    return text;
+}
+
+bool ProjectSettingsFile::write(const QString& path, const QMap<QString, QVariant>& values, QString* cause)
+{
+    const QByteArray text = render(values);
+    // Unbuffered: a full disk or a size limit fails the write that hit it;
+    // a buffered flush inside commit() could fail unseen.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *cause = file.errorString();
+        return false;
+    }
+    // A write cut short sets no error: the rest, tried again, fails with the
+    // system's cause.
+    for (qint64 done = 0; done < text.size();) {
+        const qint64 written = file.write(text.constData() + done, text.size() - done);
+        if (written <= 0) {
+            *cause = file.errorString();
+            file.cancelWriting();
+            return false;
+        }
+        done += written;
+    }
+    if (!file.commit()) {
+        *cause = file.errorString();
+        return false;
+    }
+    const qint64 onDisk = QFileInfo(path).size();
+    if (onDisk != text.size()) {
+        *cause = QCoreApplication::translate("ProjectSettingsFile",
+                                             "%1 bytes are on disk instead of the %2 written")
+                     .arg(onDisk)
+                     .arg(text.size());
+        return false;
+    }
+    return true;
 }

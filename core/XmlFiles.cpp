@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 namespace XmlFiles {
@@ -67,6 +69,212 @@ LoadResult readBytes(const QString& path, QByteArray& bytes)
     return loaded(path);
 }
 
+// What check() found for the bytes of a file, by clean path: the loader's
+// read() of the same bytes takes it instead of checking them again.
+struct CheckedFile
+{
+    qint64 size = 0;
+    quint64 digest = 0;
+    LoadResult result;
+};
+
+// Reads may come from more than one thread.
+QMutex checkedFilesLock;
+
+QHash<QString, CheckedFile>& checkedFiles()
+{
+    static QHash<QString, CheckedFile> files;
+    return files;
+}
+
+quint64 digestOf(const QByteArray& bytes)
+{
+    return quint64(qHashBits(bytes.constData(), size_t(bytes.size()), 0x9e3779b9u)) << 32 |
+           qHashBits(bytes.constData(), size_t(bytes.size()), 0x85ebca6bu);
+}
+
+// The pass over the raw markup that runs before Qt's reader sees a start tag:
+// it counts elements, the attributes of each start tag (one "=" outside the
+// quoted values per attribute) and the tag's length. Comments, CDATA
+// sections, processing instructions and declarations are stepped over; what
+// is malformed is left to the reader to name.
+template <typename Char> class MarkupScanner
+{
+public:
+    MarkupScanner(const Char* begin, const Char* end) : m_p(begin), m_end(end) {}
+
+    // The operator's words for the first cap passed; empty when none is.
+    QString run()
+    {
+        while (m_p < m_end) {
+            const Char c = *m_p;
+            if (c == '\n')
+                ++m_line;
+            if (c != '<') {
+                ++m_p;
+                continue;
+            }
+            if (at(1, "!--"))
+                skipPast(4, "-->");
+            else if (at(1, "![CDATA["))
+                skipPast(9, "]]>");
+            else if (at(1, "?"))
+                skipPast(2, "?>");
+            else if (at(1, "!") || at(1, "/"))
+                skipTag();
+            else if (!startTag())
+                return m_refusal;
+        }
+        return QString();
+    }
+
+private:
+    // True when the text at offset from m_p starts with the ASCII literal.
+    bool at(int offset, const char* literal) const
+    {
+        const Char* p = m_p + offset;
+        for (; *literal; ++literal, ++p) {
+            if (p >= m_end || *p != Char(uchar(*literal)))
+                return false;
+        }
+        return true;
+    }
+
+    void skipPast(int offset, const char* terminator)
+    {
+        m_p += offset;
+        while (m_p < m_end && !at(0, terminator)) {
+            if (*m_p == '\n')
+                ++m_line;
+            ++m_p;
+        }
+        m_p = qMin(m_end, m_p + qstrlen(terminator));
+    }
+
+    // An end tag or a declaration (its quoted parts and an internal subset
+    // may hold ">").
+    void skipTag()
+    {
+        Char quote = 0;
+        int brackets = 0;
+        for (++m_p; m_p < m_end; ++m_p) {
+            const Char c = *m_p;
+            if (c == '\n')
+                ++m_line;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[') {
+                ++brackets;
+            } else if (c == ']') {
+                --brackets;
+            } else if (c == '>' && brackets <= 0) {
+                ++m_p;
+                return;
+            }
+        }
+    }
+
+    bool startTag()
+    {
+        const qint64 line = m_line;
+        if (++m_elements > maxElements)
+            return refuse(tr("refused: it holds more than the cap of %1 elements (line %2)")
+                              .arg(maxElements)
+                              .arg(line));
+        const Char* start = m_p;
+        const Char* last = m_end - start > maxStartTagBytes ? start + maxStartTagBytes : m_end;
+        Char quote = 0;
+        int attributes = 0;
+        for (++m_p; m_p < last; ++m_p) {
+            const Char c = *m_p;
+            if (c == '\n')
+                ++m_line;
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                if (++attributes > maxAttributes)
+                    return refuse(
+                        tr("refused: an element carries more than the cap of %1 attributes (line %2)")
+                            .arg(maxAttributes)
+                            .arg(line));
+            } else if (c == '>' || c == '<') {
+                if (c == '>')
+                    ++m_p;
+                return true;
+            }
+        }
+        if (last < m_end)
+            return refuse(tr("refused: a start tag is longer than the cap of %1 bytes (line %2)")
+                              .arg(maxStartTagBytes)
+                              .arg(line));
+        return true;
+    }
+
+    bool refuse(const QString& cause)
+    {
+        m_refusal = cause;
+        return false;
+    }
+
+    const Char* m_p;
+    const Char* m_end;
+    qint64 m_line = 1;
+    qint64 m_elements = 0;
+    QString m_refusal;
+};
+
+// The encoding the reader will read the bytes in, when the markup is not
+// ASCII bytes there (UTF-16 or UTF-32, or a declared encoding that is no
+// ASCII superset); null when the bytes can be scanned as they are.
+QTextCodec* markupCodec(const QByteArray& bytes)
+{
+    if (QTextCodec* codec = QTextCodec::codecForUtfText(bytes, nullptr)) {
+        if (codec->mibEnum() != 106) // UTF-8
+            return codec;
+    } else if (bytes.size() >= 2 && (bytes.at(0) == 0) != (bytes.at(1) == 0)) {
+        return QTextCodec::codecForMib(bytes.at(0) == 0 ? 1013 : 1014); // UTF-16BE, UTF-16LE
+    }
+    const int declarationStart = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (bytes.mid(declarationStart, 5) != "<?xml")
+        return nullptr;
+    const int declarationEnd = bytes.indexOf("?>");
+    const QByteArray declaration = bytes.left(declarationEnd < 0 ? 0 : declarationEnd);
+    const int key = declaration.indexOf("encoding");
+    if (key < 0)
+        return nullptr;
+    int open = key + 8;
+    while (open < declaration.size() && declaration.at(open) != '"' && declaration.at(open) != '\'')
+        ++open;
+    const int close = open < declaration.size() ? declaration.indexOf(declaration.at(open), open + 1) : -1;
+    if (close < 0)
+        return nullptr;
+    QTextCodec* codec = QTextCodec::codecForName(declaration.mid(open + 1, close - open - 1));
+    // Unknown encodings are refused by the reader itself.
+    if (!codec)
+        return nullptr;
+    // UTF-8, ASCII and Latin-1 are scanned as bytes; any other encoding as
+    // the reader will decode it, so that no markup hides in it.
+    const int mib = codec->mibEnum();
+    return mib == 106 || mib == 3 || mib == 4 ? nullptr : codec;
+}
+
+QString scanMarkup(const QByteArray& bytes)
+{
+    if (QTextCodec* codec = markupCodec(bytes)) {
+        const QString text = codec->toUnicode(bytes);
+        const auto* begin = reinterpret_cast<const char16_t*>(text.utf16());
+        return MarkupScanner<char16_t>(begin, begin + text.size()).run();
+    }
+    const auto* begin = reinterpret_cast<const uchar*>(bytes.constData());
+    return MarkupScanner<uchar>(begin, begin + bytes.size()).run();
+}
+
 // Causes of the last failed save per path, for the save's report.
 QHash<QString, QString>& saveErrors()
 {
@@ -94,6 +302,11 @@ LoadResult check(const QByteArray& bytes, const QString& path)
         return failure(LoadResult::Status::Refused, path,
                        tr("refused: it is larger than the cap of %1 MB for an XML file")
                            .arg(maxFileSize / (1024 * 1024)));
+    // Before Qt's reader: it checks the attributes of a start tag against
+    // each other before it hands the tag over.
+    const QString refusal = scanMarkup(bytes);
+    if (!refusal.isEmpty())
+        return failure(LoadResult::Status::Refused, path, refusal);
     QXmlStreamReader reader(bytes);
     // As the DOM reads the program's files: without namespace processing, so
     // an undeclared prefix is no reason to refuse a file the DOM accepts.
@@ -140,7 +353,44 @@ LoadResult check(const QString& path)
     const LoadResult result = readBytes(path, bytes);
     if (!result)
         return result;
-    return check(bytes, path);
+    CheckedFile checked;
+    checked.size = bytes.size();
+    checked.digest = digestOf(bytes);
+    checked.result = check(bytes, path);
+    const QMutexLocker locker(&checkedFilesLock);
+    checkedFiles().insert(QDir::cleanPath(QFileInfo(path).absoluteFilePath()), checked);
+    return checked.result;
+}
+
+LoadResult checkAll(const QStringList& paths)
+{
+    // What an earlier open checked and no loader read is of no use any more.
+    {
+        const QMutexLocker locker(&checkedFilesLock);
+        checkedFiles().clear();
+    }
+    // The sizes first: a project past the total is refused before a byte is read.
+    qint64 total = 0;
+    QString first;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!info.isFile())
+            continue;
+        if (first.isEmpty())
+            first = path;
+        total += info.size();
+    }
+    if (total > maxTotalSize)
+        return failure(LoadResult::Status::Refused, first,
+                       tr("refused: the project's XML files hold %1 MB together, more than the cap of %2 MB")
+                           .arg((total + 1024 * 1024 - 1) / (1024 * 1024))
+                           .arg(maxTotalSize / (1024 * 1024)));
+    for (const QString& path : paths) {
+        const LoadResult result = check(path);
+        if (result.isRefused())
+            return result;
+    }
+    return loaded(first);
 }
 
 LoadResult read(const QString& path, QDomDocument& document)
@@ -149,7 +399,19 @@ LoadResult read(const QString& path, QDomDocument& document)
     LoadResult result = readBytes(path, bytes);
     if (!result)
         return result;
-    result = check(bytes, path);
+    // Checked already (at the start of a project open): the same bytes are
+    // not checked twice. The record serves one read.
+    CheckedFile checked;
+    {
+        const QMutexLocker locker(&checkedFilesLock);
+        checked = checkedFiles().take(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    }
+    if (!checked.result.path.isEmpty() && checked.size == bytes.size() && checked.digest == digestOf(bytes)) {
+        result = checked.result;
+        result.path = path;
+    } else {
+        result = check(bytes, path);
+    }
     if (!result)
         return result;
     QString message;

@@ -3,18 +3,30 @@
 #include <QByteArray>
 #include <QDomDocument>
 #include <QString>
+#include <QStringList>
 
 // Reading and writing of the program's XML files. Every XML file the program
 // reads (project files, fixture-library files, logs) goes through read() or
 // load(): a streaming pass checks it against fixed caps before the DOM sees
-// it, so a hostile file can neither overflow the stack with deep nesting nor
-// exhaust memory with entity expansion. Project files are written as one
-// document with a known root element, version "1.0", encoding "utf-8".
+// it, so a hostile file can neither overflow the stack with deep nesting,
+// exhaust memory with entity expansion or masses of elements, nor stall the
+// reader with masses of attributes in one element. Project files are written
+// as one document with a known root element, version "1.0", encoding "utf-8".
 namespace XmlFiles {
 
 // The caps of the guarded reader. No file the program writes comes near them.
 constexpr int maxDepth = 256;
 constexpr qint64 maxFileSize = qint64(64) * 1024 * 1024;
+// Qt's reader compares every attribute of an element with every other one:
+// the work grows with the square of their number. The program's own
+// elements carry at most about 30 attributes and a few kilobytes.
+constexpr int maxAttributes = 256;
+constexpr int maxStartTagBytes = 64 * 1024;
+// Each element costs the DOM a few hundred bytes, whatever its size in the
+// file; a schedule of 100,000 devices holds well under a million.
+constexpr qint64 maxElements = 2000000;
+// The XML files one project open reads, together.
+constexpr qint64 maxTotalSize = qint64(128) * 1024 * 1024;
 
 // What became of reading one file. Converts to true only when the file was
 // loaded, so a caller may simply test it.
@@ -48,8 +60,15 @@ struct LoadResult
 // only names the file in the result.
 LoadResult check(const QByteArray& bytes, const QString& path);
 
-// Checks a file without building a document (size cap included).
+// Checks a file without building a document (size cap included). The
+// result is kept for the file's bytes: a read() of the same bytes takes it
+// instead of checking them a second time.
 LoadResult check(const QString& path);
+
+// Checks the sizes of the files together against maxTotalSize, then each
+// file; missing files are passed over. Returns the first refused result (a
+// total past the cap under the first present path), else a loaded one.
+LoadResult checkAll(const QStringList& paths);
 
 // Reads a file of any root element into document, through the checks above.
 LoadResult read(const QString& path, QDomDocument& document);

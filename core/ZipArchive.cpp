@@ -274,9 +274,15 @@ bool ZipArchive::extract(const ZipEntryInfo& entry, const QString& directory)
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(tr("%1: \"%2\" can't be written: %3").arg(m_path, outPath, out.errorString()));
     const bool ok = streamEntry(entry, [this, &out, &outPath](const char* chunk, qint64 size) {
-        if (out.write(chunk, size) == size)
-            return true;
-        return fail(tr("%1: \"%2\" can't be written: %3").arg(m_path, outPath, out.errorString()));
+        // A write cut short by a full disk sets no error; the rest, tried
+        // again, fails with the system's cause ("No space left on device").
+        for (qint64 done = 0; done < size;) {
+            const qint64 written = out.write(chunk + done, size - done);
+            if (written <= 0)
+                return fail(tr("%1: \"%2\" can't be written: %3").arg(m_path, outPath, out.errorString()));
+            done += written;
+        }
+        return true;
     });
     if (!ok) {
         out.cancelWriting();

@@ -637,16 +637,20 @@ bool RdmContainer::hasSupportedParams(quint64 modelKey) const
 
 bool RdmContainer::isParamSupported(quint64 modelKey, quint32 entry) const
 {
-    return m_supParams.value(modelKey).contains(entry);
+    const auto model = m_supParamSets.constFind(modelKey);
+    return model != m_supParamSets.constEnd() && model->contains(entry);
 }
 
 QList<quint16> RdmContainer::supportedParamsInRange(quint64 modelKey, quint16 subDevice, quint16 first,
                                                     quint16 last, bool includeMandatory) const
 {
     QList<quint16> result;
+    QSet<quint16> taken;
     const auto add = [&](quint16 pid) {
-        if (pid >= first && pid <= last && !result.contains(pid))
+        if (pid >= first && pid <= last && !taken.contains(pid)) {
+            taken.insert(pid);
             result.append(pid);
+        }
     };
     for (quint32 entry : m_supParams.value(modelKey)) {
         if (subDevice == 0 || (entry & 0x10000))
@@ -768,9 +772,11 @@ void RdmContainer::ensureSupportedParams(quint64 modelKey)
 
 void RdmContainer::addSupportedParam(quint64 modelKey, quint32 entry)
 {
-    QList<quint32>& entries = m_supParams[modelKey];
-    if (!entries.contains(entry))
-        entries.append(entry);
+    QSet<quint32>& known = m_supParamSets[modelKey];
+    if (known.contains(entry))
+        return;
+    known.insert(entry);
+    m_supParams[modelKey].append(entry);
 }
 
 void RdmContainer::addParamDescription(quint64 modelKey, quint16 pid)

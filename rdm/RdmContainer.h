@@ -6,6 +6,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -166,6 +167,8 @@ private:
     QHash<quint64, QHash<quint8, quint16>> m_persFootprints;
     QHash<quint64, QHash<quint8, QString>> m_persNames;
     QHash<quint64, QList<quint32>> m_supParams;
+    // The same entries as a set: a model may list hundreds of thousands.
+    QHash<quint64, QSet<quint32>> m_supParamSets;
     QHash<quint64, QHash<quint16, RdmParamDescription*>> m_supParamDescrs;
     QHash<quint64, QHash<quint16, QString>> m_statusMsgIds;
     QHash<quint64, QHash<quint16, QList<RdmSensorDefinition*>>> m_sensorDefinitions;

@@ -118,6 +118,16 @@ public:
         m_statusIdByTransaction.remove(number);
     }
 
+    // How many requests for this device wait in the port queues; the queues
+    // keep it, so that asking costs nothing however long they are.
+    int waitingRequestCount() const { return m_waitingRequests; }
+    void addWaitingRequests(int delta) { m_waitingRequests += delta; }
+    // Requests for this device stay in their queue until then (monotonic
+    // milliseconds), while the others on its port go on: it asked for time
+    // with ACK_TIMER.
+    qint64 requestsHeldUntil() const { return m_requestsHeldUntil; }
+    void holdRequestsUntil(qint64 milliseconds) { m_requestsHeldUntil = milliseconds; }
+
     // The UID carries the maker's ESTA manufacturer id.
     bool isOwnManufacturer() const;
     // False only for the maker's splitters before software version 6, which
@@ -148,6 +158,8 @@ private:
     QString m_location;
     int m_onlineState = NotYetAnswered;
     quint8 m_expectedTransactionNumber = 0;
+    int m_waitingRequests = 0;
+    qint64 m_requestsHeldUntil = 0;
     quint32 m_requestedStatusType = 0;
     QList<quint16> m_statusIdRequests;
     QHash<quint8, quint16> m_statusIdByTransaction;

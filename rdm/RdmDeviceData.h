@@ -118,8 +118,21 @@ public:
     void requestLeft(const RdmRequest& request);
     // Destroys every table with its queues and waiting requests.
     void clearRequestTables();
-    // A request for the device still waits in its port queue.
+    // A request for the device still waits in its port queue (a count kept by the queues).
     bool hasWaitingRequest(const RdmDevice* device) const;
+    // The longest a responder's ACK_TIMER holds its requests back: the estimate can reach
+    // 0xFFFF tenths of a second (109 minutes); after the cap it is asked again.
+    static constexpr quint32 maxAckTimerHoldMs = 60000;
+    // Only that device's requests wait for the time (capped); the others on its port go on.
+    void holdOffDevice(RdmDevice* device, quint32 milliseconds);
+    // The most requests of text commands that may wait in one port queue.
+    static constexpr int maxWaitingTextCommands = 1000;
+    // While set, filed requests count as the text commands' (RdmControl sets it around one
+    // command).
+    void setFilingTextCommands(bool on) { m_filingTextCommands = on; }
+    // Room for one more text-command request in the device's port queue; without a device, in
+    // every port queue (where a broadcast copy goes).
+    bool hasRoomForTextCommand(const RdmDevice* device) const;
 
 private:
     // Destroys the waiting requests for a device (compared by address: it may be mid-destruction).
@@ -138,6 +151,7 @@ private:
     quint64 m_lastPortQueueKey = 0;
     RdmRequestQueue* m_lastPortQueue = nullptr;
     Clock m_clock = &ArtNetDeviceData::monotonicMs;
+    bool m_filingTextCommands = false;
     // ---- end of request queues ----
 
     // ---- Device log files, the project-log section and the status report mail ----

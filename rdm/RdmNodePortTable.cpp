@@ -13,19 +13,19 @@ RdmNodePortTable::~RdmNodePortTable()
 }
 
 RdmRequestQueue* RdmNodePortTable::enqueue(quint16 universe, quint8 port, const ArtRdm& packet,
-                                           RdmDevice* device, bool pidFilter, bool front)
+                                           RdmDevice* device, bool pidFilter, bool front, bool textCommand)
 {
     RdmUniverseQueues*& queues = m_universes[universe];
     if (!queues)
         queues = new RdmUniverseQueues(universe, m_clock);
-    return queues->enqueue(port, packet, device, pidFilter, m_nodeIpv4, front);
+    return queues->enqueue(port, packet, device, pidFilter, m_nodeIpv4, front, textCommand);
 }
 
-void RdmNodePortTable::broadcast(RdmRequest& request, bool front)
+void RdmNodePortTable::broadcast(RdmRequest& request, bool front, bool textCommand)
 {
     request.setAddress(m_nodeIpv4);
     for (RdmUniverseQueues* queues : qAsConst(m_universes))
-        queues->copyToEveryPort(request, front);
+        queues->copyToEveryPort(request, front, textCommand);
 }
 
 int RdmNodePortTable::requestCount() const

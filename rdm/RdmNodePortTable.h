@@ -21,9 +21,9 @@ public:
     // Files a copy of the packet, addressed to this node, in the queue of that universe and port
     // (created on first use); returns that queue.
     RdmRequestQueue* enqueue(quint16 universe, quint8 port, const ArtRdm& packet, RdmDevice* device,
-                             bool pidFilter, bool front);
+                             bool pidFilter, bool front, bool textCommand = false);
     // The template is addressed to this node and copied to every port queue of every universe.
-    void broadcast(RdmRequest& request, bool front);
+    void broadcast(RdmRequest& request, bool front, bool textCommand = false);
     int requestCount() const;
     int portQueueCount() const;
     void takeDueRequests(qint64 now, QList<RdmRequest*>& taken);

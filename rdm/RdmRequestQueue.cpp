@@ -38,14 +38,36 @@ RdmRequestQueue::RdmRequestQueue(quint16 universe, quint8 port, Clock clock)
 {
 }
 
+RdmRequestQueue::~RdmRequestQueue()
+{
+    // The devices of the waiting requests are alive: a device that goes takes its requests along.
+    for (size_t end = m_front.size(); end > 0;) {
+        const Record record = frontRecordAt(end);
+        if (record.head.device)
+            record.head.device->addWaitingRequests(-1);
+        end -= sizeof(Head) + record.head.size;
+    }
+    for (size_t start = m_backRead; start < m_back.size();) {
+        const Record record = backRecordAt(start);
+        if (record.head.device)
+            record.head.device->addWaitingRequests(-1);
+        start += sizeof(Head) + record.head.size;
+    }
+}
+
 void RdmRequestQueue::enqueue(const ArtRdm& packet, RdmDevice* device, bool pidFilter, quint32 ipv4Address,
-                              bool front)
+                              bool front, bool textCommand)
 {
     Head head{};
     head.device = device;
     head.address = ipv4Address;
     head.size = quint16(RdmRequest::packedSize(packet));
     head.pidFilter = pidFilter;
+    head.textCommand = textCommand;
+    if (device)
+        device->addWaitingRequests(1);
+    if (textCommand)
+        ++m_textCommands;
     if (front) {
         append(m_front, &packet, head.size);
         append(m_front, &head, sizeof head);
@@ -87,8 +109,17 @@ RdmRequestQueue::Record RdmRequestQueue::headRecord() const
     return m_front.empty() ? backRecordAt(m_backRead) : frontRecordAt(m_front.size());
 }
 
+void RdmRequestQueue::recordLeaves(const Head& head)
+{
+    if (head.device)
+        head.device->addWaitingRequests(-1);
+    if (head.textCommand)
+        --m_textCommands;
+}
+
 void RdmRequestQueue::dropHeadRecord()
 {
+    recordLeaves(headRecord().head);
     if (!m_front.empty()) {
         m_front.resize(m_front.size() - sizeof(Head) - frontRecordAt(m_front.size()).head.size);
     } else {
@@ -120,6 +151,8 @@ void RdmRequestQueue::releaseStorage()
 RdmRequest* RdmRequestQueue::takeNextDue(qint64 now)
 {
     while (m_count > 0 && now >= m_nextSend) {
+        if (!bringForwardUnheld(now))
+            return nullptr;
         const Record record = headRecord();
         const quint16 pid = fieldAt(record.bytes, record.head.size, Message + 20);
         const quint16 subDevice = fieldAt(record.bytes, record.head.size, Message + 17);
@@ -129,22 +162,67 @@ RdmRequest* RdmRequestQueue::takeNextDue(qint64 now)
             dropHeadRecord();
             continue;
         }
-        auto* request = new RdmRequest(record.bytes, record.head.size, record.head.device,
-                                       record.head.pidFilter, record.head.address);
-        dropHeadRecord();
-        request->setQueue(m_universe, m_port);
-        request->setTransactionNumber(m_transactionCounter);
-        if (RdmDevice* device = request->device()) {
-            device->setExpectedTransactionNumber(m_transactionCounter);
-            if (pid == PidStatusIdDescription && request->parameterDataLength() >= 2)
-                device->setStatusIdOfTransaction(
-                    m_transactionCounter,
-                    quint16(request->packet().RdmPacket[23] << 8 | request->packet().RdmPacket[24]));
-        }
-        ++m_transactionCounter;
-        return request;
+        return handOut(record, pid);
     }
     return nullptr;
+}
+
+RdmRequest* RdmRequestQueue::handOut(const Record& record, quint16 pid)
+{
+    auto* request = new RdmRequest(record.bytes, record.head.size, record.head.device, record.head.pidFilter,
+                                   record.head.address);
+    dropHeadRecord();
+    request->setQueue(m_universe, m_port);
+    request->setTransactionNumber(m_transactionCounter);
+    if (RdmDevice* device = request->device()) {
+        device->setExpectedTransactionNumber(m_transactionCounter);
+        if (pid == PidStatusIdDescription && request->parameterDataLength() >= 2)
+            device->setStatusIdOfTransaction(
+                m_transactionCounter,
+                quint16(request->packet().RdmPacket[23] << 8 | request->packet().RdmPacket[24]));
+    }
+    ++m_transactionCounter;
+    return request;
+}
+
+bool RdmRequestQueue::bringForwardUnheld(qint64 now)
+{
+    const auto held = [now](const Record& record) {
+        return record.head.device && record.head.device->requestsHeldUntil() > now;
+    };
+    if (!held(headRecord()))
+        return true;
+    // Rare and short-lived (one responder waiting out its ACK_TIMER): a walk and one move.
+    std::vector<quint8> moved;
+    for (size_t end = m_front.size(); end > 0 && moved.empty();) {
+        const Record record = frontRecordAt(end);
+        const size_t start = end - sizeof(Head) - record.head.size;
+        if (!held(record)) {
+            moved.assign(m_front.begin() + std::ptrdiff_t(start), m_front.begin() + std::ptrdiff_t(end));
+            m_front.erase(m_front.begin() + std::ptrdiff_t(start), m_front.begin() + std::ptrdiff_t(end));
+        }
+        end = start;
+    }
+    for (size_t start = m_backRead; start < m_back.size() && moved.empty();) {
+        const Record record = backRecordAt(start);
+        const size_t end = start + sizeof(Head) + record.head.size;
+        if (!held(record)) {
+            // From the back's layout (head, bytes) to the front's (bytes, head).
+            moved.assign(m_back.begin() + std::ptrdiff_t(start + sizeof(Head)),
+                         m_back.begin() + std::ptrdiff_t(end));
+            append(moved, &record.head, sizeof(Head));
+            m_back.erase(m_back.begin() + std::ptrdiff_t(start), m_back.begin() + std::ptrdiff_t(end));
+        }
+        start = end;
+    }
+    if (moved.empty())
+        return false;
+    append(m_front, moved.data(), moved.size());
+    if (m_backRead == m_back.size()) {
+        m_back.clear();
+        m_backRead = 0;
+    }
+    return true;
 }
 
 void RdmRequestQueue::requestLeft(const RdmRequest& request)
@@ -168,27 +246,16 @@ bool RdmRequestQueue::passesFilter(const Head& head, quint16 pid, quint16 subDev
     return catalogue->isParamSupported(device->modelKey(), pid | (subDevice != 0 ? SubDeviceEntry : 0));
 }
 
-bool RdmRequestQueue::holds(const RdmDevice* device) const
-{
-    for (size_t end = m_front.size(); end > 0;) {
-        const Record record = frontRecordAt(end);
-        if (record.head.device == device)
-            return true;
-        end -= sizeof(Head) + record.head.size;
-    }
-    for (size_t start = m_backRead; start < m_back.size();) {
-        const Record record = backRecordAt(start);
-        if (record.head.device == device)
-            return true;
-        start += sizeof(Head) + record.head.size;
-    }
-    return false;
-}
-
 int RdmRequestQueue::purge(const void* device)
 {
     const auto kept = [device](const Record& record) {
         return static_cast<const void*>(record.head.device) != device;
+    };
+    // The device is going: only the queue's own count follows.
+    const auto dropCount = [this](const Record& record) {
+        if (record.head.textCommand)
+            --m_textCommands;
+        return 1;
     };
     int removed = 0;
     // The front stack is read from its top; the records that stay are laid out again bottom first.
@@ -199,7 +266,7 @@ int RdmRequestQueue::purge(const void* device)
         if (kept(record))
             frontKept.emplace_back(start, end);
         else
-            ++removed;
+            removed += dropCount(record);
         end = start;
     }
     std::vector<quint8> back;
@@ -209,7 +276,7 @@ int RdmRequestQueue::purge(const void* device)
         if (kept(record))
             append(back, m_back.data() + start, end - start);
         else
-            ++removed;
+            removed += dropCount(record);
         start = end;
     }
     if (removed == 0)

@@ -17,6 +17,7 @@ public:
     using Clock = ArtNetDeviceData::Clock;
 
     RdmRequestQueue(quint16 universe, quint8 port, Clock clock);
+    ~RdmRequestQueue();
     RdmRequestQueue(const RdmRequestQueue&) = delete;
     RdmRequestQueue& operator=(const RdmRequestQueue&) = delete;
 
@@ -24,21 +25,23 @@ public:
     quint8 port() const { return m_port; }
     quint8 transactionCounter() const { return m_transactionCounter; }
     int count() const { return m_count; }
+    // Of them, the requests that text commands filed.
+    int textCommandCount() const { return m_textCommands; }
     qint64 nextSend() const { return m_nextSend; }
 
     // Files a copy of the packet for the device (may be null), sent to that IPv4 address; front
-    // puts it ahead of every waiting request.
-    void enqueue(const ArtRdm& packet, RdmDevice* device, bool pidFilter, quint32 ipv4Address, bool front);
+    // puts it ahead of every waiting request. textCommand counts it among the text commands'.
+    void enqueue(const ArtRdm& packet, RdmDevice* device, bool pidFilter, quint32 ipv4Address, bool front,
+                 bool textCommand = false);
     void enqueue(const RdmRequest& request, bool front);
     void holdOff(quint32 milliseconds);
     // The next request that may leave at now (the caller owns it), or null. Requests that the
-    // PID filter rejects on the way are dropped.
+    // PID filter rejects on the way are dropped. Requests of a device whose requests are held
+    // stay where they are; the first one behind them leaves instead.
     RdmRequest* takeNextDue(qint64 now);
     // The request this queue handed out has just been sent: a wait it imposes on the port counts
     // from now rather than from when it was taken.
     void requestLeft(const RdmRequest& request);
-    // A request for the device waits here.
-    bool holds(const RdmDevice* device) const;
     // Drops the waiting requests for the device at that address; returns how many.
     int purge(const void* device);
 
@@ -53,6 +56,7 @@ private:
         quint32 address;
         quint16 size;
         bool pidFilter;
+        bool textCommand;
     };
     struct Record
     {
@@ -66,12 +70,19 @@ private:
     Record backRecordAt(size_t start) const;
     Record headRecord() const;
     void dropHeadRecord();
+    // The request that a record holds, with its number; the record is then dropped.
+    RdmRequest* handOut(const Record& record, quint16 pid);
+    // The first record behind the head whose device is not held at now; it is moved to the head.
+    bool bringForwardUnheld(qint64 now);
+    // The counts kept outside the records: a record leaves the queue.
+    void recordLeaves(const Head& head);
     void releaseStorage();
 
     quint16 m_universe;
     quint8 m_port;
     quint8 m_transactionCounter = 0;
     int m_count = 0;
+    int m_textCommands = 0;
     std::vector<quint8> m_front;
     std::vector<quint8> m_back;
     size_t m_backRead = 0;

@@ -33,17 +33,18 @@ bool RdmDeviceData::enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool
     const quint32 node = device->nodeAddress().toIPv4Address();
     const quint64 key = portQueueKey(node, device->universe(), device->portNo());
     if (m_lastPortQueue && key == m_lastPortQueueKey) {
-        m_lastPortQueue->enqueue(packet, device, pidFilter, node, front);
+        m_lastPortQueue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands);
         return true;
     }
     RdmRequestQueue*& queue = m_portQueues[key];
     if (queue) {
-        queue->enqueue(packet, device, pidFilter, node, front);
+        queue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands);
     } else {
         RdmNodePortTable*& table = m_requestTables[node];
         if (!table)
             table = new RdmNodePortTable(device->nodeAddress(), m_clock);
-        queue = table->enqueue(device->universe(), device->portNo(), packet, device, pidFilter, front);
+        queue = table->enqueue(device->universe(), device->portNo(), packet, device, pidFilter, front,
+                               m_filingTextCommands);
     }
     m_lastPortQueueKey = key;
     m_lastPortQueue = queue;
@@ -60,7 +61,7 @@ bool RdmDeviceData::broadcastRequest(RdmRequest& request, bool front)
     if (!RdmRequest::hasValidLength(request.packet()))
         return false;
     for (RdmNodePortTable* table : qAsConst(m_requestTables))
-        table->broadcast(request, front);
+        table->broadcast(request, front, m_filingTextCommands);
     return true;
 }
 
@@ -121,11 +122,38 @@ void RdmDeviceData::clearRequestTables()
 
 bool RdmDeviceData::hasWaitingRequest(const RdmDevice* device) const
 {
+    return device && device->waitingRequestCount() > 0;
+}
+
+void RdmDeviceData::holdOffDevice(RdmDevice* device, quint32 milliseconds)
+{
     if (!device)
-        return false;
-    const RdmRequestQueue* queue =
-        findPortQueue(device->nodeAddress().toIPv4Address(), device->universe(), device->portNo());
-    return queue && queue->holds(device);
+        return;
+    if (milliseconds > maxAckTimerHoldMs) {
+        qDebug().noquote() << QStringLiteral(
+                                  "RDM %1 asks for %2 ms (ACK_TIMER); its requests wait for the cap of "
+                                  "%3 ms, then it is asked again")
+                                  .arg(device->uid())
+                                  .arg(milliseconds)
+                                  .arg(maxAckTimerHoldMs);
+        milliseconds = maxAckTimerHoldMs;
+    }
+    device->holdRequestsUntil(m_clock() + milliseconds);
+}
+
+bool RdmDeviceData::hasRoomForTextCommand(const RdmDevice* device) const
+{
+    const auto room = [](const RdmRequestQueue* queue) {
+        return !queue || queue->textCommandCount() < maxWaitingTextCommands;
+    };
+    if (device)
+        return room(
+            findPortQueue(device->nodeAddress().toIPv4Address(), device->universe(), device->portNo()));
+    for (const RdmRequestQueue* queue : m_portQueues) {
+        if (!room(queue))
+            return false;
+    }
+    return true;
 }
 
 void RdmDeviceData::purgeRequests(const void* device)

@@ -209,10 +209,10 @@ void RdmControl::handleAckTimer(const RdmResponse& response, RdmDevice* device, 
     }
     if (!pdlExactly(response, device, 2))
         return;
-    // The estimated response time counts in tenths of a second.
+    // The estimated response time counts in tenths of a second. Only this responder waits: the
+    // others on its port go on.
     if (m_rdmDeviceData)
-        m_rdmDeviceData->holdOffQueue(device->nodeAddress(), device->universe(), device->portNo(),
-                                      quint32(response.u16(0)) * 100);
+        m_rdmDeviceData->holdOffDevice(device, quint32(response.u16(0)) * 100);
     rdmGetQueuedMessage(device, true);
 }
 

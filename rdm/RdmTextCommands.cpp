@@ -127,7 +127,28 @@ void RdmControl::handleGetSetCommand(const QStringList& fields, const QHostAddre
     if (!m_rdmDeviceData)
         return;
 
+    // Requests of text commands wait at most maxWaitingTextCommands per port: a flood of
+    // datagrams must not grow the queues without bound.
+    struct TextCommandFiling
+    {
+        RdmDeviceData* registry;
+        explicit TextCommandFiling(RdmDeviceData* data) : registry(data)
+        {
+            registry->setFilingTextCommands(true);
+        }
+        ~TextCommandFiling() { registry->setFilingTextCommands(false); }
+    } filing(m_rdmDeviceData);
+    const auto queueFull = [this, &sender] {
+        qDebug().noquote() << QStringLiteral(
+                                  "RDM UDP message refused: %1 requests of text commands wait in its "
+                                  "port queue already (the cap)")
+                                  .arg(RdmDeviceData::maxWaitingTextCommands);
+        replyUdp(QStringLiteral("RDM|ERROR|QUEUE_FULL"), sender);
+    };
+
     if (device) {
+        if (!m_rdmDeviceData->hasRoomForTextCommand(device))
+            return queueFull();
         buildTextCommandRequest(data, transactionNumber, device->uidBytes(), device, subDevice, commandClass,
                                 pid);
         return;
@@ -146,11 +167,19 @@ void RdmControl::handleGetSetCommand(const QStringList& fields, const QHostAddre
             return;
         }
         const QList<RdmDevice*> devices = m_rdmDeviceData->deviceList();
+        bool full = false;
         for (RdmDevice* match : devices) {
-            if (std::equal(prefix, prefix + star, match->uidBytes()))
-                buildTextCommandRequest(data, transactionNumber, match->uidBytes(), match, subDevice,
-                                        commandClass, pid);
+            if (!std::equal(prefix, prefix + star, match->uidBytes()))
+                continue;
+            if (!m_rdmDeviceData->hasRoomForTextCommand(match)) {
+                full = true;
+                continue;
+            }
+            buildTextCommandRequest(data, transactionNumber, match->uidBytes(), match, subDevice,
+                                    commandClass, pid);
         }
+        if (full)
+            queueFull();
         return;
     }
 
@@ -167,6 +196,8 @@ void RdmControl::handleGetSetCommand(const QStringList& fields, const QHostAddre
             }
         }
     }
+    if (!m_rdmDeviceData->hasRoomForTextCommand(nullptr))
+        return queueFull();
     buildTextCommandRequest(data, transactionNumber, uid, nullptr, subDevice, commandClass, pid);
 }
 

@@ -13,23 +13,23 @@ RdmUniverseQueues::~RdmUniverseQueues()
 }
 
 RdmRequestQueue* RdmUniverseQueues::enqueue(quint8 port, const ArtRdm& packet, RdmDevice* device,
-                                            bool pidFilter, quint32 ipv4Address, bool front)
+                                            bool pidFilter, quint32 ipv4Address, bool front, bool textCommand)
 {
     RdmRequestQueue*& queue = m_ports[port];
     if (!queue)
         queue = new RdmRequestQueue(m_universe, port, m_clock);
-    queue->enqueue(packet, device, pidFilter, ipv4Address, front);
+    queue->enqueue(packet, device, pidFilter, ipv4Address, front, textCommand);
     return queue;
 }
 
-void RdmUniverseQueues::copyToEveryPort(const RdmRequest& request, bool front)
+void RdmUniverseQueues::copyToEveryPort(const RdmRequest& request, bool front, bool textCommand)
 {
     ArtRdm packet = request.packet();
     packet.Net = quint8((m_universe >> 8) & 0x7F);
     packet.Address = quint8(m_universe & 0xFF);
     for (RdmRequestQueue* queue : qAsConst(m_ports)) {
         packet.RdmPacket[15] = queue->port();
-        queue->enqueue(packet, request.device(), false, request.ipv4Address(), front);
+        queue->enqueue(packet, request.device(), false, request.ipv4Address(), front, textCommand);
     }
 }
 

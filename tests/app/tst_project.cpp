@@ -147,6 +147,7 @@ private slots:
     void projectLogMakesItsFolder();
     void hostileXmlStopsTheOpen_data();
     void hostileXmlStopsTheOpen();
+    void filesNoLoaderReadsAreNotChecked();
     void unloadedFilesAreNamedAfterTheOpen_data();
     void unloadedFilesAreNamedAfterTheOpen();
     void lastProjectFileIsStoredAfterTheLoaders();
@@ -382,6 +383,10 @@ void TestProject::secretsNeverTravelWithAProject()
         ini.setValue("OrviNodeLM/10.0.0.8", "ZXZpbC1vcnZp");
         ini.setValue("QuellonLM/10.0.0.7", "ZXZpbC1xdWU=");
         ini.setValue("Lamp library/library_path_new", "/evil/lamps");
+        // The interface the other machine joined on: no business of this one.
+        ini.setValue("Network/interface", "evil0");
+        ini.setValue("Network/ip", "10.66.66.66");
+        ini.setValue("Network/mac", "02:ee:71:00:00:01");
         ini.sync();
         QCOMPARE(ini.status(), QSettings::NoError);
     }
@@ -395,8 +400,15 @@ void TestProject::secretsNeverTravelWithAProject()
     Preferences::instance()->setLampLibraryPath("/opt/my-lamps");
     QSettings().remove("OrviNodeLM");
     QSettings().remove("QuellonLM");
+    QSettings().remove("Network");
+    QSettings().setValue("Network/interface", "lo");
+    QSettings().setValue("Network/ip", "127.0.0.1");
+    QSettings().setValue("Network/mac", "02:00:00:00:00:01");
 
     QVERIFY(global().openDataFile(foreign));
+    QCOMPARE(QSettings().value("Network/interface").toString(), QString("lo"));
+    QCOMPARE(QSettings().value("Network/ip").toString(), QString("127.0.0.1"));
+    QCOMPARE(QSettings().value("Network/mac").toString(), QString("02:00:00:00:00:01"));
     QCOMPARE(setting("GeneralProjInfoPref", "projectName").toString(), QString("Foreign"));
     QCOMPARE(setting("MailAccountPref", "password").toString(), QString("mine"));
     QCOMPARE(setting("NodeLM", "10.0.0.9").toString(), QString("bWluZQ=="));
@@ -410,9 +422,10 @@ void TestProject::secretsNeverTravelWithAProject()
     QVERIFY2(!seen.isEmpty(), qPrintable(error));
     const QString ini = seen.value("settings").toString();
     QVERIFY2(ini.contains("projectName=Foreign"), qPrintable(ini));
-    for (const char* secret :
-         {"evil", "ZXZpbC", "bWluZQ", "password", "NodeLM", "OrviNodeLM", "QuellonLM", "library_path_new"})
+    for (const char* secret : {"evil", "ZXZpbC", "bWluZQ", "password", "NodeLM", "OrviNodeLM", "QuellonLM",
+                               "library_path_new", "[Network]", "127.0.0.1", "02:00:00:00:00:01"})
         QVERIFY2(!ini.contains(secret), secret);
+    QSettings().remove("Network");
 }
 
 void TestProject::cancelledSaveAsChangesNothing()
@@ -1117,6 +1130,31 @@ void TestProject::hostileXmlStopsTheOpen_data()
         << "DTD internal subset";
     QTest::newRow("fixture file copied into the project")
         << "Lamps/Maker/Spot/main.xml" << deeplyNested("MainDevice", 100000) << "cap of 256 levels";
+    QByteArray attributes = "<?xml version=\"1.0\"?>\n<NetworkData";
+    for (int i = 0; i < 100000; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    QTest::newRow("100000 attributes") << "networkdata.xml" << attributes + "/>\n"
+                                       << "cap of 256 attributes";
+    QTest::newRow("16 MB of elements")
+        << "rdmschedule.xml"
+        << "<RdmSchedule>" + QByteArray("<a/>").repeated(4 * 1024 * 1024) + "</RdmSchedule>\n"
+        << "cap of 2000000 elements";
+}
+
+// What no loader reads is not parsed at the open, so not checked either: a
+// hostile file there neither stops nor slows the open.
+void TestProject::filesNoLoaderReadsAreNotChecked()
+{
+    global().generatorData().clear();
+    global().generatorData().createGenerator();
+    QVERIFY(!savedProject("with-extra-source.ovx").isEmpty());
+    const QString path = projectWith("with-extra", "extra/notes.xml", deeplyNested("Notes", 100000));
+    QVERIFY(!path.isEmpty());
+    global().generatorData().clear();
+    m_dialogs.reset();
+    QVERIFY(global().openDataFile(path));
+    QVERIFY2(m_dialogs.boxes.isEmpty(), qPrintable(m_dialogs.boxes.value(0).value(2)));
+    QCOMPARE(global().generatorData().count(), 1);
 }
 
 void TestProject::hostileXmlStopsTheOpen()
@@ -1303,16 +1341,20 @@ void TestProject::runFullTemporaryChild(const QString& outer)
     QVERIFY(QFile::remove(filler));
     fillFileSystem(filler);
     {
-        // Nearly full: room for the small files, not for all of them.
+        // Nearly full: room for the small files, not for all of them. The
+        // room is no whole number of the unpacker's chunks, so that the disk
+        // fills inside a write, which the system reports as a short write
+        // without a cause.
         QFile file(filler);
-        QVERIFY(file.resize(file.size() - 256 * 1024));
+        QVERIFY(file.resize(file.size() - 256 * 1024 - 12 * 1024));
     }
     m_dialogs.reset();
     QVERIFY(!global().openDataFile(big));
     QCOMPARE(m_dialogs.boxes.size(), 1);
     QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Open Project"));
     text = m_dialogs.boxes.at(0).at(2);
-    QVERIFY2(text.contains(big) && (text.contains("No space left on device") || text.contains("disk full")),
+    QVERIFY2(text.contains(big) && text.contains("No space left on device") &&
+                 !text.contains("Unknown error"),
              qPrintable(text));
     QCOMPARE(global().projectFileName(), old);
     QCOMPARE(setting("EnvAuto", "lastProjectFile").toString(), old);

@@ -1,9 +1,16 @@
 #include "Preferences.h"
 #include "ProjectSettingKeys.h"
+#include "ProjectSettingsFile.h"
 
+#include <QColor>
+#include <QFile>
+#include <QRect>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
 
 // The settings service on its own (no preferences dialog installed): store
 // access, lamp-library path cleaning and signalling, project settings copy.
@@ -23,6 +30,9 @@ private slots:
     void copySettingsNeverLowersLogSequence();
     void importKeepsToolWindowKeys_data();
     void importKeepsToolWindowKeys();
+    void projectSettingsTextIsQtsOwn();
+    void projectSettingsCutShortFailTheSave_data();
+    void projectSettingsCutShortFailTheSave();
 
 private:
     QTemporaryDir m_settingsDir;
@@ -188,6 +198,94 @@ void TestPreferences::importKeepsToolWindowKeys()
     if (imported)
         QCOMPARE(QSettings().value(key).toString(), value);
     QSettings().remove(key);
+}
+
+namespace {
+
+// Values of every kind the store holds, with the escapes Qt's writer makes.
+QMap<QString, QVariant> variedSettings()
+{
+    return {{"GeneralProjInfoPref/projectName", QString("Show; \"main\" = stage\\2 ")},
+            {"GeneralProjInfoPref/notes", QString("line\nnext\ttab \u00e9t\u00e9 \u4e2d @at\x01"
+                                                  "1")},
+            {"RdmTimingPref/outletTrafficTime", 200},
+            {"RdmTimingPref/keepAlive", true},
+            {"RdmLogPref/logSequenceNo", qulonglong(1234567890123ULL)},
+            {"DmxViewPref/viewBackground", QColor(10, 20, 30)},
+            {"Window/geometry", QByteArray("\x01\xff\0()", 6)},
+            {"Window/rect", QRect(1, 2, 3, 4)},
+            {"Lists/names", QStringList{"a", "b,c", "@d"}},
+            {"Lists/empty", QStringList()},
+            {"Lists/one", QStringList{"only"}},
+            {"top level", QString("x")},
+            {"general/odd", QString("y")},
+            {"Deep/a/b%c", QString("z")},
+            {"Empty/value", QString()}};
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The project's settings.ini is rendered by the program itself (so that the
+// written size can be checked) and must read as Qt's own file does.
+void TestPreferences::projectSettingsTextIsQtsOwn()
+{
+    QTemporaryDir directory;
+    const QMap<QString, QVariant> values = variedSettings();
+    {
+        QSettings qt(directory.filePath("qt.ini"), QSettings::IniFormat);
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            qt.setValue(it.key(), it.value());
+    }
+    QCOMPARE(ProjectSettingsFile::render(values), readAll(directory.filePath("qt.ini")));
+    QString cause;
+    QVERIFY2(ProjectSettingsFile::write(directory.filePath("own.ini"), values, &cause), qPrintable(cause));
+    QCOMPARE(readAll(directory.filePath("own.ini")), readAll(directory.filePath("qt.ini")));
+}
+
+void TestPreferences::projectSettingsCutShortFailTheSave_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::newRow("inside the last line") << 2;
+    QTest::newRow("before the last line break") << 1;
+    QTest::newRow("at the start") << 100000;
+}
+
+// A file-size limit stands in for a disk that fills: "outletTrafficTime=20"
+// instead of 200 used to be saved and reported as success.
+void TestPreferences::projectSettingsCutShortFailTheSave()
+{
+    QFETCH(int, cut);
+    QTemporaryDir directory;
+    const QString path = directory.filePath("settings.ini");
+    const QMap<QString, QVariant> values{{"GeneralProjInfoPref/projectName", QString("Old")},
+                                         {"RdmTimingPref/outletTrafficTime", 200}};
+    const QByteArray text = ProjectSettingsFile::render(values);
+    QVERIFY(text.endsWith("outletTrafficTime=200\n"));
+    QString cause;
+    QVERIFY(ProjectSettingsFile::write(path, {{"Old/key", 1}}, &cause));
+    const QByteArray before = readAll(path);
+
+    // Past the limit a write fails with EFBIG instead of the signal.
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit previous;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit limited = previous;
+    limited.rlim_cur = rlim_t(qMax(0, text.size() - cut));
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool written = ProjectSettingsFile::write(path, values, &cause);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &previous), 0);
+    std::signal(SIGXFSZ, previousHandler);
+
+    QVERIFY(!written);
+    QVERIFY2(cause.contains("File too large"), qPrintable(cause));
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::Files), QStringList{"settings.ini"});
 }
 
 QTEST_MAIN(TestPreferences)

@@ -16,6 +16,8 @@ private slots:
     void load_data();
     void load();
     void oversizedFileIsRefusedUnread();
+    void checkedBytesAreNotCheckedAgain();
+    void projectTotalIsCapped();
     void missingAndUnreadable();
     void saveChecksWhatIsOnDisk();
 
@@ -63,6 +65,15 @@ QByteArray laughs(bool parameter)
     }
     bytes += "]>\n<Generators>&l9;</Generators>\n";
     return bytes;
+}
+
+// One element with that many attributes (a1="1" a2="2" …).
+QByteArray attributes(int count, const QByteArray& prolog = QByteArray())
+{
+    QByteArray bytes = prolog + "<Generators";
+    for (int i = 0; i < count; ++i)
+        bytes += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+    return bytes + "/>\n";
 }
 
 } // namespace
@@ -125,6 +136,37 @@ void TestXmlFiles::load_data()
     QTest::newRow("wrong root") << declaration + "<NetworkData/>\n"
                                 << int(Status::WrongRoot)
                                 << "its root element is \"NetworkData\", not \"Generators\"";
+    // Qt's reader compares each attribute with every other one: 100,000 took
+    // it 50 s. Refused before it sees the tag.
+    QTest::newRow("256 attributes") << attributes(256, declaration) << int(Status::Loaded) << "";
+    QTest::newRow("257 attributes") << attributes(257, declaration) << int(Status::Refused)
+                                    << "cap of 256 attributes (line 2)";
+    QTest::newRow("100000 attributes")
+        << attributes(100000) << int(Status::Refused) << "cap of 256 attributes";
+    QTest::newRow("UTF-16, 100000 attributes")
+        << QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(attributes(100000)))
+        << int(Status::Refused) << "cap of 256 attributes";
+    QTest::newRow("declared UTF-16LE without byte order mark")
+        << QTextCodec::codecForName("UTF-16LE")
+               ->fromUnicode(
+                   QString::fromLatin1(attributes(1000, "<?xml version=\"1.0\" encoding=\"UTF-16LE\"?>\n")))
+        << int(Status::Refused) << "cap of 256 attributes";
+    // Markup inside values, comments and CDATA sections is no attribute.
+    QTest::newRow("= and > inside values, comments and CDATA")
+        << declaration + "<Generators a=\"" + QByteArray("x=y>").repeated(1000) + "\" b='=\"='>\n<!-- " +
+               attributes(1000) + " -->\n<![CDATA[" + attributes(1000) + "]]>\n</Generators>\n"
+        << int(Status::Loaded) << "";
+    QTest::newRow("start tag of 64 KB")
+        << declaration + "<Generators a=\"" + QByteArray(64 * 1024 - 18, 'x') + "\"/>\n"
+        << int(Status::Loaded) << "";
+    QTest::newRow("start tag past 64 KB")
+        << declaration + "<Generators a=\"" + QByteArray(64 * 1024, 'x') + "\"/>\n"
+        << int(Status::Refused) << "cap of 65536 bytes (line 2)";
+    QTest::newRow("start tag never closed") << declaration + "<Generators a=\"" + QByteArray(1024 * 1024, 'x')
+                                            << int(Status::Refused) << "cap of 65536 bytes";
+    // 63 MB of these peaked at 3.7 GB in the DOM.
+    QTest::newRow("16 MB of elements") << "<a>" + QByteArray("<a/>").repeated(4 * 1024 * 1024) + "</a>"
+                                       << int(Status::Refused) << "cap of 2000000 elements (line 1)";
     QTest::newRow("UTF-16, 100000 deep")
         << QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(nested(100000)))
         << int(Status::Refused) << "cap of 256 levels";
@@ -168,6 +210,63 @@ void TestXmlFiles::oversizedFileIsRefusedUnread()
     QVERIFY2(result.cause.contains("cap of 64 MB"), qPrintable(result.cause));
     QVERIFY(XmlFiles::check(file.fileName()).isRefused());
     QVERIFY(document.isNull());
+}
+
+// The project open checks its files before anything is cleared; the loaders
+// then read the same bytes without a second check, but never bytes that
+// changed in between.
+void TestXmlFiles::checkedBytesAreNotCheckedAgain()
+{
+    const QByteArray good = attributes(200, "<?xml version=\"1.0\"?>\n");
+    const QString path = write("checked.xml", good);
+    QVERIFY(XmlFiles::check(path));
+    QDomDocument document;
+    QVERIFY(XmlFiles::load(path, "Generators", "x", document));
+    QCOMPARE(document.documentElement().attributes().count(), 200);
+
+    // Same size, other bytes after the check: an attribute twice.
+    QVERIFY(XmlFiles::check(path));
+    QByteArray hostile = good;
+    hostile.replace(" a199=", " a198=");
+    QCOMPARE(hostile.size(), good.size());
+    QVERIFY(!write("checked.xml", hostile).isEmpty());
+    QDomDocument second;
+    const XmlFiles::LoadResult result = XmlFiles::load(path, "Generators", "x", second);
+    QCOMPARE(result.status, XmlFiles::LoadResult::Status::NotXml);
+    QVERIFY(second.isNull());
+
+    // A result serves one read: the next one checks again.
+    QVERIFY(!write("checked.xml", good).isEmpty());
+    QVERIFY(XmlFiles::load(path, "Generators", "x", second));
+}
+
+void TestXmlFiles::projectTotalIsCapped()
+{
+    const QString own = write("own.xml", "<Generators/>\n");
+    const QString hostile = write("hostile.xml", attributes(300));
+    QCOMPARE(XmlFiles::checkAll({own, m_dir.filePath("none.xml")}).status,
+             XmlFiles::LoadResult::Status::Loaded);
+    const XmlFiles::LoadResult refused = XmlFiles::checkAll({own, hostile});
+    QVERIFY(refused.isRefused());
+    QCOMPARE(refused.path, hostile);
+
+    // Three files of 50 MB (sparse): past the total before one is read.
+    QStringList big;
+    for (int i = 0; i < 3; ++i) {
+        QFile file(m_dir.filePath(QString("big%1.xml").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(50 * 1024 * 1024));
+        big << file.fileName();
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const XmlFiles::LoadResult total = XmlFiles::checkAll(QStringList{own} + big);
+    QVERIFY(total.isRefused());
+    QCOMPARE(total.path, own);
+    QVERIFY2(total.cause.contains("151 MB together, more than the cap of 128 MB"), qPrintable(total.cause));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    for (const QString& path : big)
+        QVERIFY(QFile::remove(path));
 }
 
 void TestXmlFiles::missingAndUnreadable()

@@ -6,6 +6,7 @@
 #include "RdmSlotInfo.h"
 
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -66,6 +67,8 @@ private slots:
     void customFileParametersReachTheCatalogueFile();
     void customFileProblemsAreShown_data();
     void customFileProblemsAreShown();
+    void manySupportedParametersLoadInLinearTime_data();
+    void manySupportedParametersLoadInLinearTime();
 };
 
 void TestRdmContainerFile::emptyCatalogueWritesTwelveEmptySections()
@@ -407,6 +410,62 @@ void TestRdmContainerFile::customFileParametersReachTheCatalogueFile()
                                  .firstChildElement("SupParamDescrList");
     QCOMPARE(list.attribute("id"), QString::number(highKey));
     QCOMPARE(list.firstChildElement("SupParamDescr").attribute("descr"), QStringLiteral("Fan"));
+}
+
+void TestRdmContainerFile::manySupportedParametersLoadInLinearTime_data()
+{
+    QTest::addColumn<bool>("customFile");
+    QTest::newRow("catalogue file") << false;
+    QTest::newRow("custom PID file") << true;
+}
+
+// 300,000 distinct entries of one model, the last 1,000 of them twice: each
+// entry was compared with every earlier one (1,000,000 took 232 s).
+void TestRdmContainerFile::manySupportedParametersLoadInLinearTime()
+{
+    QFETCH(bool, customFile);
+    const int count = 300000;
+    QByteArray list = "<SupParams><SupParamsList id=\"" + QByteArray::number(modelKey) + "\">";
+    list.reserve(count * 40);
+    for (int i = 0; i < count + 1000; ++i)
+        list += "<SupParam param=\"" + QByteArray::number(i < count ? i : i - 1000) + "\"/>";
+    list += "</SupParamsList></SupParams>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(customFile ? "custom.xml" : "rdmcontainer.xml");
+    const QByteArray root = customFile ? "RdmManCustomPid" : "RdmContainer";
+    writeFile(path, "<" + root + ">" + list + "</" + root + ">");
+
+    RdmContainer catalogue;
+    if (customFile)
+        QVERIFY(loadRdmManCustomPidFile(path, catalogue));
+    else
+        QVERIFY(catalogue.loadRdmContainerData(dir.path()));
+    QVERIFY(catalogue.isParamSupported(modelKey, 0));
+    QVERIFY(catalogue.isParamSupported(modelKey, count - 1));
+    QVERIFY(!catalogue.isParamSupported(modelKey, count));
+    QVERIFY(!catalogue.isParamSupported(highKey, 0));
+
+    // Written back once each, in the order read.
+    QTemporaryDir out;
+    QVERIFY(catalogue.saveRdmContainerData(out.path()));
+    const QDomElement written = readDocument(out.filePath("rdmcontainer.xml"))
+                                    .documentElement()
+                                    .firstChildElement("SupParams")
+                                    .firstChildElement("SupParamsList");
+    QCOMPARE(written.childNodes().size(), count);
+    QCOMPARE(written.lastChildElement("SupParam").attribute("param"), QString::number(count - 1));
+    QCOMPARE(written.firstChildElement("SupParam").nextSiblingElement().attribute("param"), QString("1"));
+
+    // The catalogue's own share, both files' reader, timed without the parse: generous for a
+    // sanitizer build on a busy machine, where the quadratic one took many minutes.
+    QDomDocument document;
+    QVERIFY(document.setContent(list));
+    RdmContainer fresh;
+    QElapsedTimer timer;
+    timer.start();
+    fresh.readSupParams(document.documentElement());
+    QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(fresh.isParamSupported(modelKey, count - 1));
 }
 
 void TestRdmContainerFile::customFileProblemsAreShown_data()

@@ -10,7 +10,9 @@
 #include "RdmStatusMessage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
@@ -632,6 +634,34 @@ private slots:
         QCOMPARE(c.f.registry.pendingRequestCount(), 2);
         QCOMPARE(c.second->onlineState(), int(RdmDevice::NotYetAnswered));
         QCOMPARE(c.second->missedPolls(), quint8(1));
+    }
+
+    // 100,000 devices whose requests all wait in one port queue: asking each device whether
+    // one of its requests waits walked that queue (90 s and more every 2 s).
+    void keepAliveOverManyDevicesIsLinear()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        ControlFixture c;
+        const int count = 100000;
+        for (int i = 0; i < count; ++i) {
+            const quint8 uid[6] = {0x7F, 0xF7, 0x01, quint8(i >> 16), quint8(i >> 8), quint8(i)};
+            const QString text = QStringLiteral("7f:f7:01:%1:%2:%3")
+                                     .arg(uid[3], 2, 16, QLatin1Char('0'))
+                                     .arg(uid[4], 2, 16, QLatin1Char('0'))
+                                     .arg(uid[5], 2, 16, QLatin1Char('0'));
+            auto* device = new RdmDevice(&c.f.node, 2, 0x0123, text, uid, nullptr, &c.f.catalogue);
+            c.f.registry.addDevice(text, device);
+            c.control.rdmGetDeviceInfo(device);
+        }
+        QCOMPARE(c.f.registry.pendingRequestCount(), count);
+        QElapsedTimer timer;
+        timer.start();
+        invoke(c.control, "handleRdmKeepAliveTimeOut");
+        // Generous for a sanitizer build; the load benchmark measures it.
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        // Only the two devices without a waiting request were polled.
+        QCOMPARE(c.f.registry.pendingRequestCount(), count + 2);
+        QLoggingCategory::setFilterRules(QString());
     }
 
     void dailyMail_data()

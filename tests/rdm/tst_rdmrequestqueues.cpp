@@ -402,6 +402,39 @@ private slots:
         QCOMPARE(bytes[47], quint8(0x07));
         QCOMPARE(bytes[48], quint8(0x5F));
     }
+
+    // The queues count each device's waiting requests as they file, hand out, drop and clear
+    // them: keep-alive asks the count instead of walking the queue.
+    void waitingCountFollowsTheQueues()
+    {
+        RdmDevice* first = device(m_nodeA, 1, 0, 1);
+        RdmDevice* second = device(m_nodeA, 1, 0, 2);
+        m_registry->enqueueRequest(first, request(0x0060, 0, 0x20, 1), false, false);
+        m_registry->enqueueRequest(first, request(0x8FFF, 0, 0x20, 2), false, true); // filtered out
+        m_registry->enqueueRequest(second, request(0x0060, 0, 0x20, 3), false, false);
+        m_registry->enqueueRequest(first, request(0x0060, 0, 0x20, 4), true, false);
+        RdmRequest broadcast(request(0x1000, 0, 0x30, 5), nullptr, false);
+        m_registry->broadcastRequest(broadcast, false);
+        QCOMPARE(first->waitingRequestCount(), 3);
+        QCOMPARE(second->waitingRequestCount(), 1);
+        QVERIFY(m_registry->hasWaitingRequest(first));
+
+        const QList<QPair<int, int>> expected{{2, 1}, {1, 1}, {0, 0}, {0, 0}};
+        for (const auto& counts : expected) {
+            take();
+            QCOMPARE(first->waitingRequestCount(), counts.first);
+            QCOMPARE(second->waitingRequestCount(), counts.second);
+        }
+        QVERIFY(!m_registry->hasWaitingRequest(first));
+        QVERIFY(!m_registry->hasWaitingRequest(second));
+        QCOMPARE(m_registry->pendingRequestCount(), 0);
+
+        m_registry->enqueueRequest(first, request(0x0060), false, false);
+        m_registry->enqueueRequest(second, request(0x0060), true, false);
+        m_registry->clearRequestTables();
+        QCOMPARE(first->waitingRequestCount(), 0);
+        QCOMPARE(second->waitingRequestCount(), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRdmRequestQueues)

@@ -392,6 +392,57 @@ private slots:
         qDeleteAll(due);
     }
 
+    // An estimate of 0xFFFF tenths (109 minutes) from one of two responders on a port: only its
+    // requests wait, for the cap of 60 s; then it is asked again first.
+    void ackTimerHoldsOnlyItsResponder()
+    {
+        RdmSlotFixture f;
+        const quint8 otherUid[6] = {0x7F, 0xF7, 0x00, 0x00, 0x00, 0x02};
+        auto* other = new RdmDevice(&f.node, 2, 0x0123, QStringLiteral("7f:f7:00:00:00:02"), otherUid,
+                                    nullptr, &f.catalogue);
+        f.registry.addDevice(other->uid(), other);
+        other->setModelId(0x0010);
+        other->setSoftwareVersionId(6);
+        other->updateModelKey();
+        f.control.rdmGetDevLabel(f.dev);
+        f.drain();
+        const qint64 heldAt = f.now;
+        f.control.processArtRdm(build({0x0082, hex("FFFF"), 0x21, 1}), QHostAddress(), 6454);
+        f.control.rdmGetDevHours(f.dev);
+        for (int i = 0; i < 3; ++i)
+            f.control.rdmGetDevLabel(other);
+        f.control.rdmGetDevHours(f.dev);
+
+        // The other responder's requests leave one per tick, past the held ones.
+        QList<const RdmDevice*> sent;
+        for (int tick = 0; tick < 10; ++tick) {
+            for (RdmRequest* request : f.registry.takeDueRequests()) {
+                sent.append(request->device());
+                delete request;
+            }
+            f.now += 200;
+        }
+        QCOMPARE(sent, (QList<const RdmDevice*>{other, other, other}));
+        QCOMPARE(f.registry.pendingRequestCount(), 3);
+        QVERIFY(f.registry.hasWaitingRequest(f.dev));
+        QVERIFY(!f.registry.hasWaitingRequest(other));
+
+        // Held for the cap, not the estimate.
+        f.now = heldAt + RdmDeviceData::maxAckTimerHoldMs - 1;
+        QVERIFY(f.registry.takeDueRequests().isEmpty());
+        f.now += 1;
+        QList<quint16> pids;
+        for (int tick = 0; tick < 3; ++tick) {
+            for (RdmRequest* request : f.registry.takeDueRequests()) {
+                QCOMPARE(request->device(), f.dev);
+                pids.append(request->pid());
+                delete request;
+            }
+        }
+        QCOMPARE(pids, (QList<quint16>{0x0020, 0x0400, 0x0400}));
+        QVERIFY(!f.registry.hasWaitingRequest(f.dev));
+    }
+
     void productUrl_data()
     {
         QTest::addColumn<QList<QByteArray>>("parts");

@@ -1,6 +1,7 @@
 #include "ArtNetMetaTypes.h"
 #include "RdmSlotFixture.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -254,6 +255,45 @@ private slots:
         std::sort(ports.begin(), ports.end());
         QCOMPARE(ports, (QList<int>{2, 3}));
         QVERIFY(f.replies.isEmpty());
+    }
+
+    // A flood of commands to one port: 1,000 wait, the rest are answered with an error and
+    // queue nothing; the other port and the program's own requests are not held to the cap.
+    void textCommandsPerPortAreCapped_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("device") << QStringLiteral("7f:f7:00:00:00:01");
+        QTest::newRow("wildcard") << QStringLiteral("7f:f7:00:*");
+        QTest::newRow("broadcast") << QStringLiteral("FF:FF:FF:FF:FF:FF");
+    }
+
+    void textCommandsPerPortAreCapped()
+    {
+        QFETCH(QString, target);
+        const bool broadcast = target.startsWith(QLatin1String("FF"));
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        TextCommandFixture f;
+        f.openPortQueues();
+        const int cap = RdmDeviceData::maxWaitingTextCommands;
+        const QString command = QStringLiteral("RDM|GET|82|%1|0|0|").arg(target);
+        for (int i = 0; i < cap; ++i)
+            f.send(command);
+        QVERIFY(f.replies.isEmpty());
+        QCOMPARE(f.registry.pendingRequestCount(), broadcast ? 2 * cap : cap);
+        f.send(command);
+        QCOMPARE(f.replyTexts(), (QList<QByteArray>{"RDM|ERROR|QUEUE_FULL"}));
+        QCOMPARE(f.registry.pendingRequestCount(), broadcast ? 2 * cap : cap);
+        // The other port still takes commands (unless a broadcast filled it too), and the
+        // program's own requests are no text commands.
+        f.send(QStringLiteral("RDM|GET|82|7f:f7:ff:ff:ff:02|0|0|"));
+        f.control.rdmGetDevLabel(f.dev);
+        QCOMPARE(f.replies.size(), broadcast ? 2 : 1);
+        QCOMPARE(f.registry.pendingRequestCount(), broadcast ? 2 * cap + 1 : cap + 2);
+        // One leaves: room for one more.
+        qDeleteAll(f.registry.takeDueRequests());
+        f.send(QStringLiteral("RDM|GET|82|7f:f7:00:00:00:01|0|0|"));
+        QCOMPARE(f.replies.size(), broadcast ? 2 : 1);
+        QLoggingCategory::setFilterRules(QString());
     }
 
     void dataPairs_data()

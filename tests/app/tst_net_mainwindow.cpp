@@ -718,7 +718,7 @@ void TestNetMainWindow::sensorTableEmptiedByProjectOpen()
     QVERIFY(table);
     QCOMPARE(table->model()->rowCount(), 3);
     table->table()->selectAll();
-    QVERIFY(global.loadProject(file));
+    QVERIFY(global.openDataFile(file));
     QCOMPARE(table->model()->rowCount(), 0);
     QCOMPARE(table->table()->model()->rowCount(), 0);
     table->refreshAllSensorValues();

@@ -31,6 +31,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -268,9 +269,11 @@ void RdmDeviceControlWidget::buildRangeTab(int tab, quint16 first, quint16 last)
     if (!catalogue && m_control)
         catalogue = m_control->catalogue();
     if (m_device && catalogue) {
-        const QList<quint16> pids =
+        QList<quint16> pids =
             catalogue->supportedParamsInRange(m_device->modelKey(), m_subDeviceNumber, first, last, true);
-        for (quint16 pid : pids) {
+        // In PID order, whatever order the device listed them in.
+        std::sort(pids.begin(), pids.end());
+        for (quint16 pid : qAsConst(pids)) {
             const QList<RdmCtrlWidget*> widgets = createParamWidgets(pid);
             for (RdmCtrlWidget* widget : widgets) {
                 widget->setParent(page);
@@ -329,9 +332,10 @@ void RdmDeviceControlWidget::buildCustomTab()
     int count = 0;
     const RdmContainer* catalogue = m_device ? m_device->catalogue() : nullptr;
     if (m_device && catalogue) {
-        const QList<quint16> pids =
+        QList<quint16> pids =
             catalogue->supportedParamsInRange(m_device->modelKey(), m_subDeviceNumber, 0x8000, 0xFFDF, true);
-        for (quint16 pid : pids) {
+        std::sort(pids.begin(), pids.end());
+        for (quint16 pid : qAsConst(pids)) {
             const RdmParamDescription* description = catalogue->paramDescription(m_device->modelKey(), pid);
             if (!description)
                 continue;

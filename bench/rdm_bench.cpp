@@ -4,6 +4,9 @@
 // not list, which the PID filter drops) and ticks until every queue is empty; then a steady load of
 // one request per port per tick for 10,000 ticks. No network, no window.
 // --logs [--devices N] [--entries N]: a snapshot's device logs with new and with long files.
+// --ui: the RDM device list model under a sorting proxy (column 0), headless, on the preference
+// defaults, with 512 and 4,096 devices: inserting them, one update of every device (one keep-alive
+// round, counts included) and one summary tool tip.
 // --nodes K --ports P --responders N --traffic-ms T: the controller against K scripted fake nodes
 // (127.0.0.2 on) with P ports each and N responders spread over them, in a private network
 // namespace: engine, device tree, registry, catalogue and RdmControl run headless here on a private
@@ -19,6 +22,7 @@
 #include "RdmControl.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
+#include "RdmDeviceTreeModel.h"
 #include "RdmLogsBench.h"
 #include "RdmRequest.h"
 
@@ -34,6 +38,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,6 +89,7 @@ ArtRdm getRequest(quint16 pid)
                  "rdm-bench: %s\n"
                  "usage: rdm-bench --queues-only\n"
                  "       rdm-bench --logs [--devices N] [--entries N]\n"
+                 "       rdm-bench --ui\n"
                  "       rdm-bench --nodes K --ports P --responders N --traffic-ms T\n"
                  "  K nodes 1-64, P ports per node 1-4, N responders 1-4096, T milliseconds 10-1000\n",
                  message);
@@ -389,10 +395,86 @@ int runNetwork(int argc, char** argv, const NetworkOptions& options)
 
 } // namespace
 
+// One run of the device list model with the given number of devices; prints its figures.
+void runUiOnce(int count)
+{
+    qint64 now = 1000000;
+    RdmContainer catalogue;
+    RdmDeviceData registry;
+    registry.setCatalogue(&catalogue);
+    registry.setClock([&now] { return now; });
+    RdmControl control(nullptr, &registry);
+    control.enableRdmTraffic(false);
+    NetworkPeer node(nullptr, QHostAddress(QStringLiteral("127.0.0.2")));
+    RdmDeviceTreeModel model(&control);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(0);
+    // The summary of a device that supports every part of it.
+    const quint16 summaryPids[] = {0x0141, 0x0142, 0x0343, 0x1000, 0x1040, 0x1050, 0x0400, 0x0401,
+                                   0x0402, 0x0403, 0x0404, 0x0405, 0x1010, 0x0500, 0x0501, 0x0600,
+                                   0x0601, 0x0090, 0x0641, 0x0650, 0x0900, 0x00D3};
+
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<RdmDevice*> devices;
+    devices.reserve(std::size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const quint8 uid[6] = {0x7F, 0xF7, 0x00, 0x00, quint8(i >> 8), quint8(i)};
+        const QString text = QString::asprintf("7f:f7:00:00:%02x:%02x", i >> 8, i & 0xFF);
+        auto* device = new RdmDevice(&node, quint8(i % 4), quint16(i / 64), text, uid, nullptr, &catalogue);
+        registry.addDevice(text, device);
+        devices.push_back(device);
+    }
+    const double insertMs = double(timer.nsecsElapsed()) / 1e6;
+    for (RdmDevice* device : devices) {
+        device->setModelId(0x0100);
+        device->setSoftwareVersionId(6);
+        device->updateModelKey();
+    }
+    for (quint16 pid : summaryPids)
+        catalogue.addSupportedParam(devices.front()->modelKey(), pid);
+
+    // One keep-alive round: every device answers and turns online, which moves it in the sorted
+    // column and sends the counts.
+    int countSignals = 0;
+    QObject::connect(&model, &RdmDeviceTreeModel::devCountChanged, [&countSignals] { ++countSignals; });
+    timer.restart();
+    for (RdmDevice* device : devices)
+        device->replyReceived();
+    const double roundMs = double(timer.nsecsElapsed()) / 1e6;
+
+    const int summaries = std::min(count, 2000);
+    qint64 characters = 0;
+    timer.restart();
+    for (int row = 0; row < summaries; ++row)
+        characters += model.data(model.index(row, 2), Qt::ToolTipRole).toString().size();
+    const double tooltipUs = double(timer.nsecsElapsed()) / 1e3 / summaries;
+
+    std::printf("%d devices: %d count signals in the round, proxy rows %d, summary of %lld characters\n",
+                count, countSignals, proxy.rowCount(), characters / summaries);
+    std::printf("devices=%d insert_ms=%.1f update_round_ms=%.1f tooltip_us=%.1f peak_rss_kb=%ld\n", count,
+                insertMs, roundMs, tooltipUs, peakRssKb());
+    std::fflush(stdout);
+}
+
+int runUi(int argc, char** argv)
+{
+    // The preference defaults: a settings store of its own, empty.
+    QTemporaryDir settings;
+    qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("rdm-bench-ui"));
+    runUiOnce(512);
+    runUiOnce(4096);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     bool queuesOnly = false;
     bool logs = false;
+    bool ui = false;
     long logDevices = 512;
     long logEntries = 100000;
     NetworkOptions network;
@@ -405,6 +487,8 @@ int main(int argc, char** argv)
             queuesOnly = true;
         else if (arg == "--logs")
             logs = true;
+        else if (arg == "--ui")
+            ui = true;
         else if (arg == "--devices")
             logDevices = value(1, 65535);
         else if (arg == "--entries")
@@ -420,8 +504,10 @@ int main(int argc, char** argv)
         else
             usage(("unknown argument " + arg).c_str());
     }
-    if (queuesOnly && logs)
-        usage("choose one of --queues-only, --logs and a network run");
+    if (int(queuesOnly) + int(logs) + int(ui) > 1)
+        usage("choose one of --queues-only, --logs, --ui and a network run");
+    if (ui)
+        return runUi(argc, argv);
     if (queuesOnly || logs) {
         QCoreApplication app(argc, argv);
         return logs ? runRdmLogsBench(int(logDevices), int(logEntries)) : runQueuesOnly();

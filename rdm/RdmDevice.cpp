@@ -165,7 +165,10 @@ void RdmDevice::createSubDevice(quint16 number)
 {
     if (m_subDevices.contains(number))
         return;
-    m_subDevices.insert(number, new RdmSubDevice(manufacturerKey(m_uidBytes), this, catalogue()));
+    auto* subDevice = new RdmSubDevice(manufacturerKey(m_uidBytes), this, catalogue());
+    m_subDevices.insert(number, subDevice);
+    // Whoever shows the device hears of its sub-devices' changes through the device.
+    connect(subDevice, &RdmSubDevice::rdmDeviceUpdated, this, &RdmSubDevice::rdmDeviceUpdated);
     if (m_pendingSubDeviceCount > 0)
         --m_pendingSubDeviceCount;
 }
@@ -197,6 +200,14 @@ quint8 RdmDevice::missedReply()
         m_missedPolls = 0;
     }
     return m_missedPolls;
+}
+
+void RdmDevice::setOnlineState(int state)
+{
+    if (m_onlineState == state)
+        return;
+    m_onlineState = state;
+    announce();
 }
 
 void RdmDevice::replyReceived()

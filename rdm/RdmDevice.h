@@ -56,6 +56,8 @@ public:
     QString location() const { return m_location; }
     void setLocation(const QString& location);
     int onlineState() const { return m_onlineState; }
+    // Stores the state as given (a log or a test may hold one outside 1-3) and announces a change.
+    void setOnlineState(int state);
 
     void setNode(NetworkPeer* node, quint8 port, quint16 universe);
     void setPortNo(quint8 port) { m_portNo = port; }

@@ -20,9 +20,12 @@
 #include "PreferenceDialog.h"
 #include "Preferences.h"
 #include "RdmControl.h"
+#include "RdmDevice.h"
+#include "RdmDeviceData.h"
 #include "RdmDeviceTreeWidget.h"
 #include "RdmDmxConflictCheck.h"
 #include "RdmSensorTable.h"
+#include "RdmSensorTableModel.h"
 #include "VersionDialog.h"
 
 #include <QCheckBox>
@@ -97,6 +100,7 @@ private slots:
     void closeSequence();
     void windowStateRestored();
     void onDemandDocks();
+    void sensorTableEmptiedByProjectOpen();
     void aboutBoxLifecycle();
     void nodeResetWindowReused();
     void fullScreen();
@@ -692,6 +696,36 @@ void TestNetMainWindow::onDemandDocks()
     QCOMPARE(window->conflictCheckDock()->windowTitle(), QStringLiteral("RDM DMX Conflict checker"));
     QVERIFY(qobject_cast<RdmDmxConflictCheck*>(window->conflictCheckDock()->contentWidget()));
     QCOMPARE(window->dockWidgetArea(window->conflictCheckDock()), Qt::TopDockWidgetArea);
+}
+
+// The sensor table holds sensors of the open project: opening another project empties it, and
+// nothing it held is used afterwards.
+void TestNetMainWindow::sensorTableEmptiedByProjectOpen()
+{
+    GlobalVar& global = GlobalVar::instance();
+    const QString file = m_projects.filePath(QStringLiteral("no-sensors.ovx"));
+    QVERIFY(global.saveDataAs(file));
+    const quint8 uid[6] = {0x7F, 0xF7, 0x00, 0x00, 0x00, 0x42};
+    auto* device = new RdmDevice(nullptr, 1, 0, QStringLiteral("7f:f7:00:00:00:42"), uid, nullptr,
+                                 &global.rdmContainer());
+    QVERIFY(global.rdmDeviceData().addDevice(device->uid(), device));
+    device->setSensorCount(1);
+    device->setSubDeviceCount(1);
+    device->createSubDevice(3);
+    device->subDevice(3)->setSensorCount(2);
+
+    auto window = makeWindow();
+    window->findChild<QAction*>("sensorsAction")->trigger();
+    auto* table = qobject_cast<RdmSensorTable*>(window->sensorDock()->contentWidget());
+    QVERIFY(table);
+    QCOMPARE(table->model()->rowCount(), 3);
+    table->table()->selectAll();
+    QVERIFY(global.openDataFile(file));
+    QCOMPARE(table->model()->rowCount(), 0);
+    QCOMPARE(table->table()->model()->rowCount(), 0);
+    table->refreshAllSensorValues();
+    table->pollOn();
+    QCoreApplication::processEvents();
 }
 
 void TestNetMainWindow::aboutBoxLifecycle()

@@ -1,0 +1,550 @@
+#include "RdmDeviceTreeModel.h"
+
+#include "NetworkPeer.h"
+#include "RdmContainer.h"
+#include "RdmControl.h"
+#include "RdmDevice.h"
+#include "RdmDeviceData.h"
+#include "RdmDimmerInfo.h"
+#include "RdmDmxModeInfo.h"
+#include "RdmSubDevice.h"
+#include "RdmUiResources.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QIcon>
+
+#include <algorithm>
+
+namespace {
+
+// The parameters whose support decides what a row and its summary show.
+enum Pid : quint16
+{
+    PidSerialNumber = 0x00D3,
+    PidFactoryDefaults = 0x0090,
+    PidDmxFailMode = 0x0141,
+    PidDmxStartupMode = 0x0142,
+    PidCurve = 0x0343,
+    PidDeviceHours = 0x0400,
+    PidLampHours = 0x0401,
+    PidLampStrikes = 0x0402,
+    PidLampState = 0x0403,
+    PidLampOnMode = 0x0404,
+    PidPowerCycles = 0x0405,
+    PidDisplayInvert = 0x0500,
+    PidDisplayLevel = 0x0501,
+    PidPanInvert = 0x0600,
+    PidTiltInvert = 0x0601,
+    PidLockState = 0x0641,
+    PidShippingLock = 0x0650,
+    PidEndpointList = 0x0900,
+    PidIdentifyDevice = 0x1000,
+    PidPowerState = 0x1010,
+    PidIdentifyMode = 0x1040,
+    PidIdentifyTimeout = 0x1050
+};
+
+const quint16 NoFootprint = 0xFFFF;
+const quint16 Infinite = 0xFFFF;
+
+bool isCentred(int column)
+{
+    switch (column) {
+    case RdmDeviceTreeModel::IdColumn:
+    case RdmDeviceTreeModel::PortColumn:
+    case RdmDeviceTreeModel::UniverseColumn:
+    case RdmDeviceTreeModel::DmxColumn:
+    case RdmDeviceTreeModel::LampHoursColumn:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The owning device of a sub-device: the top-most sub-device of its parent chain.
+const QObject* owningDevice(RdmSubDevice* subDevice)
+{
+    QObject* top = subDevice;
+    while (top && qobject_cast<RdmSubDevice*>(top->parent()))
+        top = top->parent();
+    return top;
+}
+
+} // namespace
+
+RdmDeviceTreeModel::RdmDeviceTreeModel(RdmControl* rdmControl, QObject* parent)
+    : QAbstractItemModel(parent), m_control(rdmControl), m_registry(rdmControl->getRdmDeviceData()),
+      m_catalogue(rdmControl->catalogue())
+{
+    m_titles = QStringList{
+        QString(),        tr("ID"),           tr("RDM UID"),  tr("Source"),   tr("Port"),   tr("Short name"),
+        tr("Model"),      tr("Manufacturer"), tr("Label"),    tr("Universe"), tr("DMX"),    tr("PWR State"),
+        tr("Lamp state"), tr("Lamp hours"),   tr("Category"), tr("Location"), tr("Comment")};
+    if (m_registry) {
+        // Devices found while no model existed are listed from the start.
+        const QList<RdmDevice*> devices = m_registry->deviceList();
+        for (RdmDevice* device : devices)
+            appendRow(device);
+        connect(m_registry, &RdmDeviceData::rdmDeviceAdded, this, &RdmDeviceTreeModel::rdmDeviceAdded);
+        connect(m_registry, &RdmDeviceData::rdmDeviceDataCleared, this,
+                &RdmDeviceTreeModel::rdmDeviceDataCleared);
+    }
+}
+
+QModelIndex RdmDeviceTreeModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 || column >= ColumnCount)
+        return {};
+    return createIndex(row, column, m_rows.at(row).device.data());
+}
+
+QModelIndex RdmDeviceTreeModel::parent(const QModelIndex&) const
+{
+    return {};
+}
+
+int RdmDeviceTreeModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows.size();
+}
+
+int RdmDeviceTreeModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+RdmDevice* RdmDeviceTreeModel::deviceAt(int row) const
+{
+    return row >= 0 && row < m_rows.size() ? m_rows.at(row).device.data() : nullptr;
+}
+
+RdmContainer* RdmDeviceTreeModel::catalogueOf(const RdmDevice* device) const
+{
+    // The catalogue the device keeps its model texts in; the controller's when it has none.
+    RdmContainer* own = device->catalogue();
+    return own ? own : m_catalogue;
+}
+
+bool RdmDeviceTreeModel::supported(const RdmDevice* device, quint16 pid) const
+{
+    const RdmContainer* catalogue = catalogueOf(device);
+    return catalogue && catalogue->isParamSupported(device->modelKey(), pid);
+}
+
+QVariant RdmDeviceTreeModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.parent().isValid())
+        return {};
+    const RdmDevice* device = deviceAt(index.row());
+    if (!device)
+        return {};
+    const int column = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayData(device, column);
+    case Qt::DecorationRole:
+        if (column != StateColumn)
+            return {};
+        registerRdmUiResources();
+        switch (device->onlineState()) {
+        case RdmDevice::NotYetAnswered:
+            return QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5"));
+        case RdmDevice::Online:
+            return QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5_green"));
+        case RdmDevice::Offline:
+            return QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5_red"));
+        default:
+            return QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5_yellow"));
+        }
+    case Qt::ToolTipRole:
+        return deviceSummary(device);
+    case Qt::TextAlignmentRole:
+        if (isCentred(column))
+            return int(Qt::AlignHCenter);
+        return {};
+    case Qt::BackgroundRole:
+        if (column != DmxColumn)
+            return {};
+        if (device->patchMark() == 1)
+            return QBrush(QColor(88, 185, 87, 128));
+        if (device->patchMark() == 2)
+            return QBrush(QColor(255, 162, 0, 128));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant RdmDeviceTreeModel::displayData(const RdmDevice* device, int column) const
+{
+    const RdmContainer* catalogue = catalogueOf(device);
+    switch (column) {
+    case StateColumn: {
+        const int state = device->onlineState();
+        return state >= RdmDevice::NotYetAnswered && state <= RdmDevice::Offline ? state : 0;
+    }
+    case IdColumn:
+        if (device->fixtureId() != 0)
+            return uint(device->fixtureId());
+        return tr("");
+    case UidColumn:
+        return device->uid();
+    case SourceColumn:
+        return device->gatewayNode() ? device->nodeAddressText() : tr("");
+    case PortColumn:
+        return uint(device->outlet());
+    case ShortNameColumn: {
+        const NetworkPeer* node = device->gatewayNode();
+        return node ? node->artNetShortNames() : tr("");
+    }
+    case ModelColumn:
+        return device->modelDescr();
+    case ManufacturerColumn:
+        return device->manufacturer();
+    case LabelColumn:
+        return device->label();
+    case UniverseColumn:
+        return uint(device->universe());
+    case DmxColumn:
+        if (device->dmxStartAddress() == NoFootprint)
+            return tr("NA");
+        if (device->dmxStartAddress() == 0)
+            return tr("NS");
+        return uint(device->dmxStartAddress());
+    case PowerStateColumn:
+        if (catalogue && supported(device, PidPowerState))
+            return catalogue->powerStateText(int(device->powerState()));
+        return tr("");
+    case LampStateColumn:
+        if (catalogue && supported(device, PidLampState))
+            return catalogue->lampStateText(int(device->lampState()));
+        return tr("");
+    case LampHoursColumn:
+        if (supported(device, PidLampHours))
+            return uint(device->lampHours());
+        return tr("");
+    case CategoryColumn:
+        return catalogue ? catalogue->productCategoryText(device->productCategory()) : QString();
+    case LocationColumn:
+        return device->location();
+    case CommentColumn:
+        return device->comment();
+    default:
+        return {};
+    }
+}
+
+QString RdmDeviceTreeModel::dmxModeText(const RdmDmxModeInfo* info) const
+{
+    if (!info)
+        return tr("undefined");
+    QString scene;
+    if (info->scene() == 0)
+        scene = tr("Off");
+    else if (info->scene() == Infinite)
+        scene = tr("All");
+    else
+        scene = tr("No %1").arg(info->scene());
+    const auto seconds = [this](quint16 tenths) {
+        return tenths == Infinite ? tr("Inf") : QString::number(tenths / 10);
+    };
+    return tr("S: ") + scene +
+           QStringLiteral(", D: %1s, H: %2, L: %3")
+               .arg(seconds(info->delay()), seconds(info->hold()))
+               .arg(info->level());
+}
+
+QString RdmDeviceTreeModel::deviceSummary(const RdmDevice* device) const
+{
+    const QString br = QStringLiteral("<br />");
+    const quint64 key = device->modelKey();
+    QString state;
+    switch (device->onlineState()) {
+    case RdmDevice::NotYetAnswered:
+        state = tr(" (Unknown)");
+        break;
+    case RdmDevice::Online:
+        state = tr(" (Online)");
+        break;
+    case RdmDevice::Offline:
+        state = tr(" (Offline)");
+        break;
+    default:
+        state = tr(" (Error)");
+        break;
+    }
+    QString dmx;
+    if (device->dmxStartAddress() == NoFootprint)
+        dmx = tr("NA");
+    else if (device->dmxStartAddress() == 0)
+        dmx = tr("Not set");
+    else
+        dmx = QString::number(device->dmxStartAddress());
+    const RdmContainer* catalogue = catalogueOf(device);
+    const quint8 personality = device->dmxPersonality();
+
+    QString text = QStringLiteral("<b>UID: %1</b>").arg(device->uid().toHtmlEscaped()) + state;
+    text +=
+        QStringLiteral("<br />") + tr("<br />Manufacturer: %1").arg(device->manufacturer().toHtmlEscaped());
+    text += br + tr("Model: %1").arg(device->modelDescr().toHtmlEscaped());
+    text += br + tr("Version: %1 (%2)")
+                     .arg(QString::number(device->softwareVersionId()), device->swLabel().toHtmlEscaped());
+    text += br + tr("Sensors: %1").arg(device->sensorCount());
+    text += br + tr("Subdevices: %1").arg(device->subDeviceCount());
+    text += br + QStringLiteral("DMX: %1").arg(dmx);
+    // One substitution for every field: a description holding "%4" stays as it is.
+    text += br + QStringLiteral("Pers: %1/%2 %3 (%4)")
+                     .arg(QString::number(personality), QString::number(device->dmxPersTot()),
+                          catalogue ? catalogue->personalityDescription(key, personality).toHtmlEscaped()
+                                    : QString(),
+                          QString::number(catalogue ? catalogue->personalityFootprint(key, personality) : 0));
+    if (!catalogue)
+        return text;
+    const auto shown = [&](quint16 pid) { return supported(device, pid) || catalogue->isMandatoryPid(pid); };
+    if (supported(device, PidDmxFailMode))
+        text += tr("<br />DMX fail mode: ") + dmxModeText(device->dmxFailModeInfo());
+    if (supported(device, PidDmxStartupMode))
+        text += tr("<br />DMX start mode: ") + dmxModeText(device->dmxStartupModeInfo());
+    if (supported(device, PidCurve)) {
+        const quint8 curve = device->dimmerInfo() ? device->dimmerInfo()->curveId() : 0;
+        text += tr("<br />Dimmer curve: %1")
+                    .arg(catalogue->dimmerCurveDescription(key, personality, curve).toHtmlEscaped());
+    }
+    if (shown(PidIdentifyDevice))
+        text += tr("<br />Identify state: %1").arg(catalogue->onOffText(device->identifyState()));
+    if (shown(PidIdentifyMode))
+        text += tr(" (%1)").arg(catalogue->identifyModeText(int(device->identifyMode())));
+    if (supported(device, PidIdentifyTimeout))
+        text += tr(" (%1 sec.)").arg(device->identifyTimeout());
+    if (supported(device, PidDeviceHours))
+        text += tr("<br />Dev hours: %1").arg(device->devHours());
+    if (supported(device, PidLampHours))
+        text += tr("<br />Lamp hours: %1").arg(device->lampHours());
+    if (supported(device, PidLampStrikes))
+        text += tr("<br />Lamp strikes: %1").arg(device->lampStrikes());
+    if (supported(device, PidLampState))
+        text += tr("<br />Lamp state: %1").arg(catalogue->lampStateText(int(device->lampState())));
+    if (supported(device, PidLampOnMode))
+        text += tr("<br />Lamp On mode: %1").arg(catalogue->lampOnModeText(int(device->lampOnMode())));
+    if (supported(device, PidPowerCycles))
+        text += tr("<br />Power cycles: %1").arg(device->powerCycles());
+    if (supported(device, PidPowerState))
+        text += tr("<br />Power state: %1").arg(catalogue->powerStateText(int(device->powerState())));
+    if (supported(device, PidDisplayInvert))
+        text += tr("<br />Display invert: %1").arg(catalogue->displayInvertText(device->displayInvert()));
+    if (supported(device, PidDisplayLevel))
+        text += tr("<br />Display level: %1").arg(device->displayLevel());
+    if (supported(device, PidPanInvert))
+        text += tr("<br />Pan invert: %1").arg(catalogue->onOffText(device->panInvert()));
+    if (supported(device, PidTiltInvert))
+        text += tr("<br />Tilt invert: %1").arg(catalogue->onOffText(device->tiltInvert()));
+    if (supported(device, PidFactoryDefaults))
+        text += tr("<br />Factory default: %1").arg(catalogue->onOffText(device->factoryDefaults()));
+    if (supported(device, PidLockState))
+        text += tr("<br />Lock state: %1")
+                    .arg(catalogue->lockStateDescription(key, device->lockState()).toHtmlEscaped());
+    if (supported(device, PidShippingLock))
+        text +=
+            tr("<br />Shipping lock state: %1").arg(catalogue->lockStateText(int(device->shippingLock())));
+    if (supported(device, PidEndpointList))
+        text += tr("<br />Endpoints: %1").arg(device->endpointCount());
+    if (supported(device, PidSerialNumber))
+        text += tr("<br />Serial Number: %1").arg(device->serialNumber().toHtmlEscaped());
+    return text;
+}
+
+bool RdmDeviceTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid())
+        return false;
+    if (index.parent().isValid())
+        return true;
+    if (role != Qt::EditRole)
+        return false;
+    RdmDevice* device = deviceAt(index.row());
+    if (!device)
+        return false;
+    switch (index.column()) {
+    case IdColumn: {
+        bool ok = false;
+        const uint number = value.toString().trimmed().toUInt(&ok);
+        if (ok)
+            m_control->rdmSetDevUnitNumber(number, device, 0, false);
+        return true;
+    }
+    case LabelColumn:
+        m_control->rdmSetDevLabel(value.toString(), device, 0, false);
+        return true;
+    case LocationColumn:
+        device->setLocation(value.toString());
+        return true;
+    case CommentColumn:
+        device->setComment(value.toString());
+        return true;
+    default:
+        return true;
+    }
+}
+
+QVariant RdmDeviceTreeModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    if (section >= 0 && section < ColumnCount)
+        return m_titles.at(section);
+    if (section == ColumnCount)
+        return QString();
+    return {};
+}
+
+Qt::ItemFlags RdmDeviceTreeModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    switch (index.column()) {
+    case IdColumn:
+    case LabelColumn:
+    case LocationColumn:
+    case CommentColumn:
+        return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    case DmxColumn:
+        return Qt::ItemIsEnabled;
+    default:
+        return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    }
+}
+
+QList<RdmDevice*> RdmDeviceTreeModel::devicesFromIndexes(const QModelIndexList& indexes) const
+{
+    QList<RdmDevice*> devices;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid() || index.model() != this || index.parent().isValid() ||
+            index.column() != UidColumn)
+            continue;
+        if (RdmDevice* device = deviceAt(index.row()))
+            devices.append(device);
+    }
+    return devices;
+}
+
+void RdmDeviceTreeModel::removeDevices(const QModelIndexList& indexes)
+{
+    QList<RdmDevice*> devices = devicesFromIndexes(indexes);
+    QList<RdmDevice*> once;
+    for (RdmDevice* device : qAsConst(devices)) {
+        if (!once.contains(device))
+            once.append(device);
+    }
+    for (RdmDevice* device : qAsConst(once)) {
+        const int row = m_rowOf.value(device, -1);
+        if (row < 0)
+            continue;
+        removeRow(row);
+        if (m_registry)
+            m_registry->removeDevice(device);
+    }
+    emitCounts();
+}
+
+void RdmDeviceTreeModel::appendRow(RdmDevice* device)
+{
+    m_rowOf.insert(device, m_rows.size());
+    m_rows.append(Row{device, device});
+    connect(device, &RdmSubDevice::rdmDeviceUpdated, this, &RdmDeviceTreeModel::rdmDeviceUpdated);
+    connect(device, &QObject::destroyed, this, &RdmDeviceTreeModel::deviceDestroyed);
+}
+
+void RdmDeviceTreeModel::removeRow(int row)
+{
+    const Row taken = m_rows.at(row);
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.removeAt(row);
+    reindex();
+    endRemoveRows();
+    if (taken.device)
+        disconnect(taken.device, nullptr, this, nullptr);
+}
+
+void RdmDeviceTreeModel::reindex()
+{
+    m_rowOf.clear();
+    m_rowOf.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        m_rowOf.insert(m_rows.at(row).key, row);
+}
+
+void RdmDeviceTreeModel::deviceDestroyed(QObject* object)
+{
+    const int row = m_rowOf.value(object, -1);
+    if (row < 0)
+        return;
+    removeRow(row);
+    emitCounts();
+}
+
+void RdmDeviceTreeModel::emitCounts()
+{
+    if (!m_registry) {
+        emit devCountChanged(0, 0, 0);
+        return;
+    }
+    emit devCountChanged(m_registry->deviceList().size(), m_registry->countDevicesInState(true),
+                         m_registry->countDevicesInState(false));
+}
+
+void RdmDeviceTreeModel::rdmDeviceAdded(RdmDevice* device)
+{
+    if (!device || m_rowOf.contains(device))
+        return;
+    const int row = m_rows.size();
+    beginInsertRows(QModelIndex(), row, row);
+    appendRow(device);
+    endInsertRows();
+    emitCounts();
+}
+
+void RdmDeviceTreeModel::rdmDeviceDataCleared()
+{
+    beginResetModel();
+    for (const Row& row : qAsConst(m_rows)) {
+        if (row.device)
+            disconnect(row.device, nullptr, this, nullptr);
+    }
+    m_rows.clear();
+    m_rowOf.clear();
+    endResetModel();
+    emit devCountChanged(0, 0, 0);
+}
+
+void RdmDeviceTreeModel::rdmDeviceUpdated(RdmSubDevice* subDevice)
+{
+    const int row = subDevice ? m_rowOf.value(owningDevice(subDevice), -1) : -1;
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    emitCounts();
+}
+
+void RdmDeviceTreeModel::forceDiscovery()
+{
+    m_control->forceDiscovery();
+    beginResetModel();
+    endResetModel();
+}
+
+void RdmDeviceTreeModel::refreshData()
+{
+    m_control->requestDefaultInfoAll();
+    beginResetModel();
+    endResetModel();
+}
+
+bool RdmDeviceTreeModel::sendStatusMail(QString* failure)
+{
+    if (!m_registry) {
+        if (failure)
+            *failure = tr("No RDM devices");
+        return false;
+    }
+    return m_registry->sendDailyOnlineMail(failure);
+}

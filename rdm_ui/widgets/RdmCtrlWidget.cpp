@@ -1,0 +1,117 @@
+#include "RdmCtrlWidget.h"
+
+#include "RdmControl.h"
+#include "RdmDevice.h"
+#include "RdmSubDevice.h"
+
+#include <QAbstractButton>
+
+RdmCtrlWidget::RdmCtrlWidget(RdmControl* rdmControl, QWidget* parent) : QWidget(parent), m_control(rdmControl)
+{
+}
+
+void RdmCtrlWidget::setButtons(QAbstractButton* getButton, QAbstractButton* setButton)
+{
+    m_getButton = getButton;
+    m_setButton = setButton;
+    // Get starts enabled, Set disabled; the panel then decides both.
+    setGetEnabled(true);
+    setSetEnabled(false);
+}
+
+void RdmCtrlWidget::setGetRequest(GetRequest request)
+{
+    m_getRequest = nullptr;
+    if (request)
+        m_getRequest = [request](RdmControl* control, RdmDevice* device, ushort sub) {
+            (control->*request)(device, sub, true);
+        };
+}
+
+QList<RdmDevice*> RdmCtrlWidget::devices() const
+{
+    QList<RdmDevice*> devices;
+    for (const QPointer<RdmDevice>& device : m_devices) {
+        if (device)
+            devices.append(device);
+    }
+    return devices;
+}
+
+void RdmCtrlWidget::addDevice(RdmDevice* device)
+{
+    if (!device)
+        return;
+    m_devices.append(device);
+    if (m_devices.size() > 1) {
+        setGetEnabled(false);
+        // A widget of several targets shows none of them.
+        disconnect(m_updateBinding);
+    }
+}
+
+void RdmCtrlWidget::setGetEnabled(bool enabled)
+{
+    if (!m_getButton)
+        return;
+    // Several targets: no Get.
+    if (m_devices.size() > 1)
+        enabled = false;
+    m_getButton->setEnabled(enabled);
+    disconnect(m_getBinding);
+    if (enabled)
+        m_getBinding = connect(m_getButton, &QAbstractButton::clicked, this, &RdmCtrlWidget::getClicked);
+}
+
+void RdmCtrlWidget::setSetEnabled(bool enabled)
+{
+    if (!m_setButton)
+        return;
+    m_setButton->setEnabled(enabled);
+    disconnect(m_setBinding);
+    if (enabled)
+        m_setBinding = connect(m_setButton, &QAbstractButton::clicked, this, &RdmCtrlWidget::setClicked);
+}
+
+void RdmCtrlWidget::setSubDevice(quint16 number)
+{
+    m_subDevice = number;
+    disconnect(m_updateBinding);
+    if (m_devices.size() != 1 || !m_devices.first())
+        return;
+    m_shown = m_devices.first()->subDevice(number);
+    if (m_shown)
+        m_updateBinding =
+            connect(m_shown, &RdmSubDevice::rdmDeviceUpdated, this, &RdmCtrlWidget::rdmDeviceUpdated);
+}
+
+QList<RdmDevice*> RdmCtrlWidget::targets() const
+{
+    return m_control ? devices() : QList<RdmDevice*>();
+}
+
+void RdmCtrlWidget::getValue()
+{
+    if (!m_getRequest)
+        return;
+    const QList<RdmDevice*> devices = targets();
+    for (RdmDevice* device : devices)
+        m_getRequest(m_control, device, m_subDevice);
+}
+
+void RdmCtrlWidget::getClicked()
+{
+    getValue();
+}
+
+void RdmCtrlWidget::setClicked()
+{
+    setValue();
+}
+
+void RdmCtrlWidget::rdmDeviceUpdated(RdmSubDevice* subDevice)
+{
+    // A device also passes on its sub-devices' updates: only the shown one counts.
+    if (subDevice && subDevice == m_shown)
+        showValue(subDevice);
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+class RdmControl;
+class RdmDevice;
+class RdmSubDevice;
+
+// The base of the per-parameter RDM control widgets: the target devices and sub-device, the Get
+// and Set buttons, and the GET request bound by pointer to member. The subclasses add the editor,
+// the SET request and the value getter.
+class RdmCtrlWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    using GetRequest = void (RdmControl::*)(RdmDevice*, ushort, bool);
+
+    explicit RdmCtrlWidget(RdmControl* rdmControl, QWidget* parent = nullptr);
+
+    // With more than one target, Get is disabled and no longer bound.
+    void addDevice(RdmDevice* device);
+    void setGetEnabled(bool enabled);
+    void setSetEnabled(bool enabled);
+    // With exactly one target, the widget shows that device's sub-device after each update.
+    void setSubDevice(quint16 number);
+    void setGetRequest(GetRequest request);
+    void setTitleSuffix(const QString& suffix) { m_titleSuffix = suffix; }
+    QString titleSuffix() const { return m_titleSuffix; }
+
+    QList<RdmDevice*> devices() const;
+    quint16 subDevice() const { return m_subDevice; }
+    QAbstractButton* getButton() const { return m_getButton; }
+    QAbstractButton* setButton() const { return m_setButton; }
+
+    virtual void setTitle(const QString& text) = 0;
+    virtual void getValue();
+    virtual void setValue() = 0;
+    virtual void showValue(RdmSubDevice* subDevice) = 0;
+
+protected slots:
+    void getClicked();
+    void setClicked();
+    void rdmDeviceUpdated(RdmSubDevice* subDevice);
+
+protected:
+    // The subclass's form owns the buttons; the base binds them.
+    void setButtons(QAbstractButton* getButton, QAbstractButton* setButton);
+    // The targets a request goes to, in list order; none without a controller.
+    QList<RdmDevice*> targets() const;
+
+    RdmControl* m_control;
+    QList<QPointer<RdmDevice>> m_devices;
+    quint16 m_subDevice = 0;
+    QString m_titleSuffix;
+    std::function<void(RdmControl*, RdmDevice*, ushort)> m_getRequest;
+
+private:
+    QAbstractButton* m_getButton = nullptr;
+    QAbstractButton* m_setButton = nullptr;
+    QMetaObject::Connection m_getBinding;
+    QMetaObject::Connection m_setBinding;
+    QMetaObject::Connection m_updateBinding;
+    QPointer<RdmSubDevice> m_shown;
+};

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "RdmCtrlWidget.h"
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QSpinBox;
+class RdmDmxModeInfo;
+
+// A DMX fail mode, start-up mode or preset capture: scene, delay, hold and level.
+class RdmCtrlWidgetDmxModeInfo : public RdmCtrlWidget
+{
+    Q_OBJECT
+public:
+    using SetRequest = void (RdmControl::*)(ushort, ushort, ushort, ushort, RdmDevice*, ushort, bool);
+    using ValueGetter = RdmDmxModeInfo* (RdmSubDevice::*)() const;
+    enum Field
+    {
+        SceneField = 1,
+        DelayField = 2,
+        HoldField = 3,
+        LevelField = 4
+    };
+
+    explicit RdmCtrlWidgetDmxModeInfo(RdmControl* rdmControl, QWidget* parent = nullptr);
+
+    void setSetRequest(SetRequest request);
+    void setValueGetter(ValueGetter getter) { m_getter = getter; }
+    // The field's range and wrapping; a field whose minimum equals its maximum is disabled and
+    // labelled with its name alone.
+    void configureField(int field, const QString& name, quint16 minimum, quint16 maximum, bool wrap);
+    QSpinBox* spinBox(int field) const;
+    QLabel* label(int field) const;
+
+    void setTitle(const QString& text) override;
+    void setValue() override;
+    void showValue(RdmSubDevice* subDevice) override;
+
+private:
+    QGroupBox* m_group;
+    QLabel* m_labels[4];
+    QSpinBox* m_spins[4];
+    std::function<void(RdmControl*, const ushort*, RdmDevice*, ushort)> m_set;
+    ValueGetter m_getter = nullptr;
+};

@@ -1,0 +1,770 @@
+#include "RdmDeviceControlWidget.h"
+
+#include "RdmContainer.h"
+#include "RdmControl.h"
+#include "RdmCtrlWidgetCustomPid.h"
+#include "RdmCtrlWidgetDmxModeInfo.h"
+#include "RdmCtrlWidgetSelect.h"
+#include "RdmCtrlWidgetSpinBox.h"
+#include "RdmCtrlWidgetText.h"
+#include "RdmDevice.h"
+#include "RdmDimmerInfo.h"
+#include "RdmEndpointInfo.h"
+#include "RdmEndpointTreeWidget.h"
+#include "RdmParamDescription.h"
+#include "RdmPresetInfo.h"
+#include "RdmSensor.h"
+#include "RdmSensorWidget.h"
+#include "RdmSubDevice.h"
+#include "RdmUiResources.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const quint32 MaxUnsigned32 = 4294967295u;
+
+struct TabRange
+{
+    int tab;
+    quint16 first;
+    quint16 last;
+};
+
+const TabRange Ranges[] = {{RdmDeviceControlWidget::InfoTab, 0x0050, 0x00C2},
+                           {RdmDeviceControlWidget::DmxTab, 0x00E0, 0x01FF},
+                           {RdmDeviceControlWidget::DimmerTab, 0x0340, 0x03FF},
+                           {RdmDeviceControlWidget::PowerLampTab, 0x0400, 0x04FF},
+                           {RdmDeviceControlWidget::DisplayTab, 0x0500, 0x0501},
+                           {RdmDeviceControlWidget::ConfigTab, 0x0600, 0x06FF},
+                           {RdmDeviceControlWidget::ControlTab, 0x1000, 0x10FF}};
+
+QWidget* newPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return page;
+}
+
+// The start-address box can always be read: at 0 Get stays, Set goes; at 0xFFFF both go.
+void shapeStartAddress(RdmCtrlWidgetSpinBox& box, qint64 address)
+{
+    if (address == 0xFFFF || address == 0) {
+        box.setRange(0, 65535);
+        box.setPrefix(address == 0 ? RdmDeviceControlWidget::tr("NS: ") : RdmDeviceControlWidget::tr("NA: "));
+        box.setGetEnabled(address == 0);
+        box.setSetEnabled(false);
+    } else {
+        box.setPrefix(QString());
+        box.setRange(1, 512);
+        box.setGetEnabled(true);
+        box.setSetEnabled(true);
+    }
+}
+
+} // namespace
+
+RdmDeviceControlWidget::RdmDeviceControlWidget(const QList<RdmDevice*>* devices, RdmControl* rdmControl,
+                                               QWidget* parent)
+    : QWidget(parent), m_control(rdmControl)
+{
+    registerRdmUiResources();
+    setObjectName(QStringLiteral("RdmDeviceControlWidget"));
+    resize(880, 400);
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    m_allBox = new QCheckBox(this);
+    m_allBox->setObjectName(QStringLiteral("allDevCheckBox"));
+    m_deviceLabel = new QLabel(this);
+    m_deviceBox = new QComboBox(this);
+    m_deviceBox->setObjectName(QStringLiteral("deviceComboBox"));
+    m_deviceBox->setMinimumWidth(150);
+    m_subDeviceLabel = new QLabel(this);
+    m_subDeviceBox = new QComboBox(this);
+    m_subDeviceBox->setObjectName(QStringLiteral("subDeviceComboBox"));
+    top->addWidget(m_allBox);
+    top->addWidget(m_deviceLabel);
+    top->addWidget(m_deviceBox);
+    top->addWidget(m_subDeviceLabel);
+    top->addWidget(m_subDeviceBox);
+    top->addStretch();
+    layout->addLayout(top);
+    auto* info = new QFormLayout;
+    info->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_manufacturerTitle = new QLabel(this);
+    m_modelTitle = new QLabel(this);
+    m_firmwareTitle = new QLabel(this);
+    m_manufacturer = new QLabel(this);
+    m_manufacturer->setObjectName(QStringLiteral("manufacturerLabel"));
+    m_model = new QLabel(this);
+    m_model->setObjectName(QStringLiteral("modelLabel"));
+    m_firmware = new QLabel(this);
+    m_firmware->setObjectName(QStringLiteral("firmwareLabel"));
+    info->addRow(m_manufacturerTitle, m_manufacturer);
+    info->addRow(m_modelTitle, m_model);
+    info->addRow(m_firmwareTitle, m_firmware);
+    layout->addLayout(info);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabWidget"));
+    const char* icons[] = {
+        ":/rdm_icon/rdm_info",       ":/rdm_icon/rdm_xlr5",        ":/rdm_icon/rdm_sensor",
+        ":/action_icon/curve_icon",  ":/action_icon/lamp_icon",    ":/action_icon/display_icon",
+        ":/rdm_icon/rdm_sensor",     ":/action_icon/control_icon", nullptr,
+        ":/action_icon/factory_icon"};
+    for (int tab = 0; tab < TabCount; ++tab) {
+        auto* scroll = new QScrollArea(m_tabs);
+        scroll->setWidgetResizable(true);
+        m_scrolls.append(scroll);
+        m_pages.append(nullptr);
+        m_tabs->addTab(scroll, icons[tab] ? QIcon(QLatin1String(icons[tab])) : QIcon(), QString());
+    }
+    m_tabs->setCurrentIndex(0);
+    layout->addWidget(m_tabs, 1);
+    auto* bottom = new QHBoxLayout;
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("closeButton"));
+    m_prevButton = new QPushButton(QIcon(QStringLiteral(":/action_icon/left_arrow")), QString(), this);
+    m_prevButton->setObjectName(QStringLiteral("prevButton"));
+    m_nextButton = new QPushButton(QIcon(QStringLiteral(":/action_icon/right_arrow")), QString(), this);
+    m_nextButton->setObjectName(QStringLiteral("nextButton"));
+    bottom->addWidget(m_closeButton);
+    bottom->addStretch();
+    bottom->addWidget(m_prevButton);
+    bottom->addWidget(m_nextButton);
+    layout->addLayout(bottom);
+    retranslateUi();
+
+    if (devices) {
+        for (RdmDevice* device : *devices) {
+            if (!device)
+                continue;
+            m_devices.append(device);
+            m_deviceBox->addItem(device->uid());
+            connect(device, &QObject::destroyed, this, &RdmDeviceControlWidget::deviceDestroyed);
+        }
+    }
+    devSelectionChanged(0);
+    connect(m_deviceBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &RdmDeviceControlWidget::devSelectionChanged);
+    connect(m_subDeviceBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &RdmDeviceControlWidget::subDevSelectionChanged);
+    connect(m_closeButton, &QPushButton::clicked, this, [this] {
+        if (parentWidget())
+            parentWidget()->close();
+        else
+            close();
+    });
+    connect(m_prevButton, &QPushButton::clicked, this, &RdmDeviceControlWidget::prevButtonPressed);
+    connect(m_nextButton, &QPushButton::clicked, this, &RdmDeviceControlWidget::nextButtonPressed);
+    connect(m_allBox, &QCheckBox::clicked, this, &RdmDeviceControlWidget::allDevCheckChanged);
+}
+
+void RdmDeviceControlWidget::retranslateUi()
+{
+    m_allBox->setToolTip(tr("All together"));
+    m_deviceLabel->setText(tr("Device"));
+    m_subDeviceLabel->setText(tr("Sub device"));
+    m_manufacturerTitle->setText(tr("Manufacturer:"));
+    m_modelTitle->setText(tr("Model:"));
+    m_firmwareTitle->setText(tr("Firmware v.:"));
+    const QStringList names{tr("Info"),    tr("DMX"),    tr("Sensor"),  tr("Dimmer"),   tr("Power/Lamp"),
+                            tr("Display"), tr("Config"), tr("Control"), tr("Endpoint"), tr("Custom")};
+    for (int tab = 0; tab < TabCount; ++tab)
+        m_tabs->setTabText(tab, names.at(tab));
+    m_closeButton->setText(tr("Close"));
+}
+
+void RdmDeviceControlWidget::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+}
+
+RdmDevice* RdmDeviceControlWidget::currentDevice() const
+{
+    return m_device;
+}
+
+QWidget* RdmDeviceControlWidget::page(int tab) const
+{
+    return tab >= 0 && tab < m_pages.size() ? m_pages.at(tab).data() : nullptr;
+}
+
+void RdmDeviceControlWidget::devSelectionChanged(int index)
+{
+    if (index < 0 || index >= m_devices.size())
+        return;
+    m_index = index;
+    {
+        const QSignalBlocker blocker(m_deviceBox);
+        m_deviceBox->setCurrentIndex(index);
+    }
+    m_device = m_devices.at(index);
+    const QSignalBlocker blocker(m_subDeviceBox);
+    m_subDeviceBox->clear();
+    m_subDeviceBox->addItem(QStringLiteral("0"), 0u);
+    if (m_device) {
+        const QList<quint16> numbers = m_device->subDeviceNumbers();
+        for (quint16 number : numbers)
+            m_subDeviceBox->addItem(QString::number(number), uint(number));
+    }
+    m_subDeviceBox->setCurrentIndex(0);
+    subDevSelectionChanged(0);
+}
+
+void RdmDeviceControlWidget::subDevSelectionChanged(int index)
+{
+    m_subDeviceNumber = quint16(index >= 0 ? m_subDeviceBox->itemData(index).toUInt() : 0u);
+    m_subDevice = m_device ? m_device->subDevice(m_subDeviceNumber) : nullptr;
+    if (!m_subDevice && m_device) {
+        m_subDeviceNumber = 0;
+        m_subDevice = m_device;
+    }
+    m_manufacturer->setText(m_device ? m_device->manufacturer() : QString());
+    m_model->setText(m_device ? m_device->modelDescr() : QString());
+    m_firmware->setText(m_device ? m_device->swLabel() : QString());
+    m_sensors.clear();
+    if (m_subDevice && m_subDevice != m_device)
+        connect(m_subDevice, &QObject::destroyed, this, &RdmDeviceControlWidget::scheduleRebuild,
+                Qt::UniqueConnection);
+    for (const TabRange& range : Ranges)
+        buildRangeTab(range.tab, range.first, range.last);
+    buildSensorTab();
+    buildEndpointTab();
+    buildCustomTab();
+    updateNavigation();
+}
+
+void RdmDeviceControlWidget::setPage(int tab, QWidget* page, bool enabled)
+{
+    // The scroll area deletes the page it held.
+    m_scrolls.at(tab)->setWidget(page);
+    m_pages[tab] = page;
+    m_tabs->setTabEnabled(tab, enabled);
+}
+
+void RdmDeviceControlWidget::buildRangeTab(int tab, quint16 first, quint16 last)
+{
+    QWidget* page = newPage();
+    auto* layout = static_cast<QVBoxLayout*>(page->layout());
+    int count = 0;
+    const RdmContainer* catalogue = m_device ? m_device->catalogue() : nullptr;
+    if (!catalogue && m_control)
+        catalogue = m_control->catalogue();
+    if (m_device && catalogue) {
+        QList<quint16> pids =
+            catalogue->supportedParamsInRange(m_device->modelKey(), m_subDeviceNumber, first, last, true);
+        // In PID order, whatever order the device listed them in.
+        std::sort(pids.begin(), pids.end());
+        for (quint16 pid : qAsConst(pids)) {
+            const QList<RdmCtrlWidget*> widgets = createParamWidgets(pid);
+            for (RdmCtrlWidget* widget : widgets) {
+                widget->setParent(page);
+                layout->addWidget(widget);
+                ++count;
+            }
+        }
+    }
+    layout->addStretch();
+    setPage(tab, page, count > 0);
+}
+
+void RdmDeviceControlWidget::buildSensorTab()
+{
+    QWidget* page = newPage();
+    auto* layout = static_cast<QVBoxLayout*>(page->layout());
+    int count = 0;
+    if (m_subDevice) {
+        RdmContainer* catalogue = m_subDevice->catalogue();
+        for (quint8 index = 0; index < m_subDevice->sensorCount(); ++index) {
+            RdmSensor* sensor = m_subDevice->sensor(index);
+            if (!sensor)
+                continue;
+            layout->addWidget(new RdmSensorWidget(sensor, page, catalogue));
+            m_sensors.append(sensor);
+            connect(sensor, &QObject::destroyed, this, &RdmDeviceControlWidget::scheduleRebuild,
+                    Qt::UniqueConnection);
+            ++count;
+        }
+    }
+    layout->addStretch();
+    setPage(SensorTab, page, count > 0);
+}
+
+void RdmDeviceControlWidget::buildEndpointTab()
+{
+    QWidget* page = newPage();
+    if (m_device && m_subDevice)
+        page->layout()->addWidget(new RdmEndpointTreeWidget(m_device, m_subDevice, m_control, page));
+    const bool enabled = m_device && m_device->endpointCount() > 0;
+    setPage(EndpointTab, page, enabled);
+    if (!enabled && m_device) {
+        // One shot, ending with the page: a later page is never enabled by it.
+        auto binding = std::make_shared<QMetaObject::Connection>();
+        *binding = connect(m_device, &RdmSubDevice::endpointAdded, page, [this, binding] {
+            m_tabs->setTabEnabled(EndpointTab, true);
+            disconnect(*binding);
+        });
+    }
+}
+
+void RdmDeviceControlWidget::buildCustomTab()
+{
+    QWidget* page = newPage();
+    auto* layout = static_cast<QVBoxLayout*>(page->layout());
+    int count = 0;
+    const RdmContainer* catalogue = m_device ? m_device->catalogue() : nullptr;
+    if (m_device && catalogue) {
+        QList<quint16> pids =
+            catalogue->supportedParamsInRange(m_device->modelKey(), m_subDeviceNumber, 0x8000, 0xFFDF, true);
+        std::sort(pids.begin(), pids.end());
+        for (quint16 pid : qAsConst(pids)) {
+            const RdmParamDescription* description = catalogue->paramDescription(m_device->modelKey(), pid);
+            if (!description)
+                continue;
+            auto* widget = new RdmCtrlWidgetCustomPid(m_control, *description, page);
+            widget->setGetRequest(&RdmControl::rdmGetCustomPid);
+            widget->setSetRequest(&RdmControl::rdmSetCustomPid);
+            widget->addDevice(m_device);
+            widget->setSubDevice(m_subDeviceNumber);
+            widget->setSetEnabled(true);
+            layout->addWidget(widget);
+            ++count;
+        }
+    }
+    layout->addStretch();
+    setPage(CustomTab, page, count > 0);
+}
+
+void RdmDeviceControlWidget::updateNavigation()
+{
+    const bool locked = m_allBox->isChecked();
+    m_deviceBox->setEnabled(!locked);
+    m_nextButton->setEnabled(!locked && m_index < m_devices.size() - 1);
+    m_prevButton->setEnabled(!locked && m_index > 0);
+}
+
+void RdmDeviceControlWidget::prevButtonPressed()
+{
+    if (m_index > 0)
+        devSelectionChanged(m_index - 1);
+}
+
+void RdmDeviceControlWidget::nextButtonPressed()
+{
+    if (m_index < m_devices.size() - 1)
+        devSelectionChanged(m_index + 1);
+}
+
+void RdmDeviceControlWidget::allDevCheckChanged()
+{
+    updateNavigation();
+}
+
+void RdmDeviceControlWidget::scheduleRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QMetaObject::invokeMethod(this, &RdmDeviceControlWidget::rebuild, Qt::QueuedConnection);
+}
+
+void RdmDeviceControlWidget::rebuild()
+{
+    m_rebuildQueued = false;
+    // The shown sub-device may be gone: the device itself is shown then.
+    const quint16 wanted = m_subDeviceNumber;
+    devSelectionChanged(m_index);
+    const int found = m_subDeviceBox->findData(uint(wanted));
+    if (found > 0 && m_device && m_device->subDevice(wanted)) {
+        const QSignalBlocker blocker(m_subDeviceBox);
+        m_subDeviceBox->setCurrentIndex(found);
+        subDevSelectionChanged(found);
+    }
+}
+
+void RdmDeviceControlWidget::deviceDestroyed(QObject* device)
+{
+    for (int i = 0; i < m_devices.size(); ++i) {
+        if (m_devices.at(i).isNull()) {
+            m_devices.removeAt(i);
+            const QSignalBlocker blocker(m_deviceBox);
+            m_deviceBox->removeItem(i);
+            if (m_index >= i && m_index > 0)
+                --m_index;
+            break;
+        }
+    }
+    Q_UNUSED(device)
+    if (m_devices.isEmpty()) {
+        if (parentWidget())
+            parentWidget()->close();
+        else
+            close();
+        return;
+    }
+    scheduleRebuild();
+}
+
+QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
+{
+    QList<RdmCtrlWidget*> widgets;
+    RdmSubDevice* sub = m_subDevice;
+    if (!m_device || !sub)
+        return widgets;
+    const RdmContainer* catalogue =
+        sub->catalogue() ? sub->catalogue() : (m_control ? m_control->catalogue() : nullptr);
+    if (!catalogue)
+        return widgets;
+    const quint64 key = sub->modelKey();
+    const quint8 personality = sub->dmxPersonality();
+    const RdmDimmerInfo* dimmer = sub->dimmerInfo();
+    const RdmPresetInfo* preset = sub->presetInfo();
+
+    const auto text = [&](int maxLength, QString (RdmSubDevice::*getter)() const,
+                          RdmCtrlWidget::GetRequest get, RdmCtrlWidgetText::SetRequest set) {
+        auto* widget = new RdmCtrlWidgetText(m_control);
+        widget->setMaxLength(maxLength);
+        widget->setValueGetter(getter);
+        widget->setGetRequest(get);
+        widget->setSetRequest(set);
+        widget->setSetEnabled(set != nullptr);
+        widget->setText((sub->*getter)());
+        widgets.append(widget);
+    };
+    const auto spin = [&](double minimum, double maximum, RdmCtrlWidget::GetRequest get) {
+        auto* widget = new RdmCtrlWidgetSpinBox(m_control);
+        widget->setRange(minimum, maximum);
+        widget->setGetRequest(get);
+        widget->setSetEnabled(true);
+        widgets.append(widget);
+        return widget;
+    };
+    const auto select = [&](const QList<QPair<quint8, QString>>& options, RdmCtrlWidget::GetRequest get) {
+        auto* widget = new RdmCtrlWidgetSelect(m_control);
+        for (const auto& option : options)
+            widget->addOption(option.first, option.second);
+        widget->setGetRequest(get);
+        widget->setSetEnabled(true);
+        widgets.append(widget);
+        return widget;
+    };
+    const auto onOff = [&] {
+        return QList<QPair<quint8, QString>>{{0, catalogue->onOffText(0)}, {1, catalogue->onOffText(1)}};
+    };
+    const auto modeWidget = [&](RdmCtrlWidget::GetRequest get, RdmCtrlWidgetDmxModeInfo::SetRequest set,
+                                RdmCtrlWidgetDmxModeInfo::ValueGetter getter, bool startup) {
+        auto* widget = new RdmCtrlWidgetDmxModeInfo(m_control);
+        if (preset) {
+            widget->configureField(1, tr("Scene"), 0, preset->maxSceneNumber(), true);
+            if (startup) {
+                widget->configureField(2, tr("Delay"), preset->minStartupDelayTime(),
+                                       preset->maxStartupDelayTime(), true);
+                widget->configureField(
+                    3, tr("Hold"), preset->minStartupHoldTime(),
+                    preset->startupInfiniteHoldSupported() ? 0xFFFF : preset->maxStartupHoldTime(), true);
+            } else {
+                widget->configureField(
+                    2, tr("Delay"), preset->minFailDelayTime(),
+                    preset->failInfiniteDelaySupported() ? 0xFFFF : preset->maxFailDelayTime(), true);
+                widget->configureField(
+                    3, tr("Hold"), preset->minFailHoldTime(),
+                    preset->failInfiniteHoldSupported() ? 0xFFFF : preset->maxFailHoldTime(), true);
+            }
+            widget->configureField(4, tr("Level"), preset->levelFieldSupported() ? 0 : 255, 255, true);
+        } else {
+            widget->configureField(1, tr("Scene"), 0, 65535, true);
+            widget->configureField(2, tr("Delay"), 0, 65535, true);
+            widget->configureField(3, tr("Hold"), 0, 65535, true);
+            widget->configureField(4, tr("Level"), 0, 255, true);
+        }
+        widget->setGetRequest(get);
+        widget->setSetRequest(set);
+        widget->setValueGetter(getter);
+        widget->setSetEnabled(true);
+        widgets.append(widget);
+    };
+
+    switch (pid) {
+    case 0x0080:
+        text(31, &RdmSubDevice::modelDescr, &RdmControl::rdmGetDevModelDescr, nullptr);
+        break;
+    case 0x0081:
+        text(31, &RdmSubDevice::manufacturer, &RdmControl::rdmGetManLabel, nullptr);
+        break;
+    case 0x0082:
+        text(31, &RdmSubDevice::label, &RdmControl::rdmGetDevLabel, &RdmControl::rdmSetDevLabel);
+        break;
+    case 0x00C0:
+        text(31, &RdmSubDevice::swLabel, &RdmControl::rdmGetSoftVerLabel, nullptr);
+        break;
+    case 0x00C2:
+        text(31, &RdmSubDevice::bootVerLabel, &RdmControl::rdmGetBootVerLabel, nullptr);
+        break;
+    case 0x00D0:
+        text(231, &RdmSubDevice::manUrl, &RdmControl::rdmGetManufacturerUrl, nullptr);
+        break;
+    case 0x00D1:
+        text(231, &RdmSubDevice::prodUrl, &RdmControl::rdmGetProductUrl, nullptr);
+        break;
+    case 0x00D2:
+        text(231, &RdmSubDevice::firmUrl, &RdmControl::rdmGetFirmwareUrl, nullptr);
+        break;
+    case 0x00D3:
+        text(231, &RdmSubDevice::serialNumber, &RdmControl::rdmGetSerialNumber, nullptr);
+        break;
+    case 0x00E0: {
+        QList<QPair<quint8, QString>> options;
+        for (int n = 1; n <= sub->dmxPersTot(); ++n)
+            options.append({quint8(n), catalogue->personalityDescription(key, quint8(n)) +
+                                           QStringLiteral(" (%1)").arg(
+                                               catalogue->personalityFootprint(key, quint8(n)))});
+        auto* widget = select(options, &RdmControl::rdmGetDmxPers);
+        widget->setSetRequest(&RdmControl::rdmSetDmxPers);
+        widget->setValueGetter(&RdmSubDevice::dmxPersonality);
+        widget->setCurrentValue(personality);
+        break;
+    }
+    case 0x00F0: {
+        auto* widget = spin(1, 512, &RdmControl::rdmGetDmxStartAddr);
+        widget->setSetRequest16(&RdmControl::rdmSetDmxStartAddr);
+        widget->setValueGetter(&RdmSubDevice::dmxStartAddress);
+        widget->setValueShaper(&shapeStartAddress);
+        shapeStartAddress(*widget, sub->dmxStartAddress());
+        widget->setCurrentValue(sub->dmxStartAddress());
+        break;
+    }
+    case 0x0141:
+        modeWidget(&RdmControl::rdmGetDmxFailMode, &RdmControl::rdmSetDmxFailMode,
+                   &RdmSubDevice::dmxFailModeInfo, false);
+        break;
+    case 0x0142:
+        modeWidget(&RdmControl::rdmGetDmxStartUpMode, &RdmControl::rdmSetDmxStartUpMode,
+                   &RdmSubDevice::dmxStartupModeInfo, true);
+        break;
+    case 0x0341: {
+        const quint16 low = dimmer ? dimmer->minLvlLowLim() : 0;
+        const quint16 high = dimmer ? dimmer->minLvlUpLim() : 0;
+        const bool limits = low != 0 || high != 0;
+        const bool split = dimmer && dimmer->minLvlSplitSup() == 1;
+        auto* increasing = spin(low, high, &RdmControl::rdmGetDimmerMinLevel);
+        increasing->setSetRequest16(&RdmControl::rdmSetDimmerMinLevelInc);
+        increasing->setValueFunction([](const RdmSubDevice* s) {
+            return s->dimmerInfo() ? double(s->dimmerInfo()->minLevelIncreasing()) : -1.0;
+        });
+        increasing->setGetEnabled(limits);
+        increasing->setSetEnabled(limits);
+        increasing->setCurrentValue(dimmer ? dimmer->minLevelIncreasing() : 0);
+        if (split) {
+            increasing->setTitleSuffix(tr(": Increasing"));
+            auto* decreasing = spin(low, high, &RdmControl::rdmGetDimmerMinLevel);
+            decreasing->setTitleSuffix(tr(": Decreasing"));
+            decreasing->setSetRequest16(&RdmControl::rdmSetDimmerMinLevelDec);
+            decreasing->setValueFunction([](const RdmSubDevice* s) {
+                return s->dimmerInfo() ? double(s->dimmerInfo()->minLevelDecreasing()) : -1.0;
+            });
+            decreasing->setGetEnabled(limits);
+            decreasing->setSetEnabled(limits);
+            decreasing->setCurrentValue(dimmer->minLevelDecreasing());
+        }
+        auto* onBelow = select({{0, tr("False")}, {1, tr("True")}}, &RdmControl::rdmGetDimmerMinLevel);
+        onBelow->setTitleSuffix(tr(": On Below"));
+        onBelow->setSetRequest(&RdmControl::rdmSetDimmerMinLevelOnBelow);
+        onBelow->setValueFunction([](const RdmSubDevice* s) {
+            return s->dimmerInfo() ? s->dimmerInfo()->onBelowMin() : quint8(0);
+        });
+        onBelow->setCurrentValue(dimmer ? dimmer->onBelowMin() : 0);
+        break;
+    }
+    case 0x0342: {
+        const quint16 low = dimmer ? dimmer->maxLvlLowLim() : 0xFFFF;
+        const quint16 high = dimmer ? dimmer->maxLvlUpLim() : 0xFFFF;
+        auto* widget = spin(low, high, &RdmControl::rdmGetDimmerMaxLevel);
+        widget->setSetRequest16(&RdmControl::rdmSetDimmerMaxLevel);
+        widget->setValueFunction([](const RdmSubDevice* s) {
+            return s->dimmerInfo() ? double(s->dimmerInfo()->maxLevel()) : 65535.0;
+        });
+        const bool open = !(low == 0xFFFF && high == 0xFFFF);
+        widget->setGetEnabled(open);
+        widget->setSetEnabled(open);
+        widget->setCurrentValue(dimmer ? dimmer->maxLevel() : 65535);
+        break;
+    }
+    case 0x0343: {
+        QList<QPair<quint8, QString>> options;
+        const int curves = catalogue->dimmerCurveDescriptionCount(key, personality);
+        for (int n = 1; n <= curves; ++n)
+            options.append({quint8(n), catalogue->dimmerCurveDescription(key, personality, quint8(n))});
+        auto* widget = select(options, &RdmControl::rdmGetDimmerCurve);
+        widget->setSetRequest(&RdmControl::rdmSetDimmerCurve);
+        widget->setValueFunction(
+            [](const RdmSubDevice* s) { return s->dimmerInfo() ? s->dimmerInfo()->curveId() : quint8(0); });
+        if (dimmer)
+            widget->setCurrentValue(dimmer->curveId());
+        else
+            widget->selectBox()->setCurrentIndex(-1);
+        break;
+    }
+    case 0x0400:
+    case 0x0401:
+    case 0x0402:
+    case 0x0405: {
+        using Get = RdmCtrlWidget::GetRequest;
+        using Set = void (RdmControl::*)(uint, RdmDevice*, ushort, bool);
+        using Value = quint32 (RdmSubDevice::*)() const;
+        const struct
+        {
+            quint16 pid;
+            Get get;
+            Set set;
+            Value value;
+        } counters[] = {
+            {0x0400, &RdmControl::rdmGetDevHours, &RdmControl::rdmSetDevHours, &RdmSubDevice::devHours},
+            {0x0401, &RdmControl::rdmGetLampHours, &RdmControl::rdmSetLampHours, &RdmSubDevice::lampHours},
+            {0x0402, &RdmControl::rdmGetLampStrikes, &RdmControl::rdmSetLampStrikes,
+             &RdmSubDevice::lampStrikes},
+            {0x0405, &RdmControl::rdmGetDevPowerCycles, &RdmControl::rdmSetDevPowerCycles,
+             &RdmSubDevice::powerCycles}};
+        for (const auto& counter : counters) {
+            if (counter.pid != pid)
+                continue;
+            auto* widget = spin(0, MaxUnsigned32, counter.get);
+            widget->setSetRequest32(counter.set);
+            widget->setValueGetter(counter.value);
+            widget->setCurrentValue((sub->*counter.value)());
+        }
+        break;
+    }
+    case 0x0500: {
+        auto* widget = select({{0, catalogue->displayInvertText(0)},
+                               {1, catalogue->displayInvertText(1)},
+                               {2, catalogue->displayInvertText(2)}},
+                              &RdmControl::rdmGetDisplayInvert);
+        widget->setSetRequest(&RdmControl::rdmSetDisplayInvert);
+        widget->setValueGetter(&RdmSubDevice::displayInvert);
+        widget->setCurrentValue(sub->displayInvert());
+        break;
+    }
+    case 0x0501: {
+        auto* widget = spin(0, 255, &RdmControl::rdmGetDisplayLevel);
+        widget->setSetRequest8(&RdmControl::rdmSetDisplayLevel);
+        widget->setValueGetter(&RdmSubDevice::displayLevel);
+        widget->setCurrentValue(sub->displayLevel());
+        break;
+    }
+    case 0x0600:
+    case 0x0601:
+    case 0x0602: {
+        using Get = RdmCtrlWidget::GetRequest;
+        using Set = void (RdmControl::*)(bool, RdmDevice*, ushort, bool);
+        using Value = quint8 (RdmSubDevice::*)() const;
+        const struct
+        {
+            quint16 pid;
+            Get get;
+            Set set;
+            Value value;
+        } flags[] = {
+            {0x0600, &RdmControl::rdmGetPanInvert, &RdmControl::rdmSetPanInvert, &RdmSubDevice::panInvert},
+            {0x0601, &RdmControl::rdmGetTiltInvert, &RdmControl::rdmSetTiltInvert, &RdmSubDevice::tiltInvert},
+            {0x0602, &RdmControl::rdmGetPanTiltSwap, &RdmControl::rdmSetPanTiltSwap,
+             &RdmSubDevice::panTiltSwap}};
+        for (const auto& flag : flags) {
+            if (flag.pid != pid)
+                continue;
+            auto* widget = select(onOff(), flag.get);
+            widget->setSetRequestBool(flag.set);
+            widget->setValueGetter(flag.value);
+            widget->setCurrentValue((sub->*flag.value)());
+        }
+        break;
+    }
+    case 0x0650: {
+        auto* widget = select({{0, catalogue->lockStateText(0)},
+                               {1, catalogue->lockStateText(1)},
+                               {2, catalogue->lockStateText(2)}},
+                              &RdmControl::rdmGetShippingLock);
+        widget->setSetRequest(&RdmControl::rdmSetShippingLock);
+        widget->setValueGetter(&RdmSubDevice::shippingLock);
+        widget->setCurrentValue(quint8(sub->shippingLock()));
+        break;
+    }
+    case 0x0656: {
+        auto* widget = spin(0, MaxUnsigned32, &RdmControl::rdmGetDevUnitNumber);
+        widget->setSetRequest32(&RdmControl::rdmSetDevUnitNumber);
+        widget->setValueGetter(&RdmSubDevice::fixtureId);
+        widget->setCurrentValue(sub->fixtureId());
+        break;
+    }
+    case 0x1000: {
+        auto* widget = select(onOff(), &RdmControl::rdmGetIdentifyDevice);
+        widget->setSetRequestBool(&RdmControl::rdmSetIdentifyDevice);
+        widget->setValueGetter(&RdmSubDevice::identifyState);
+        widget->setCurrentValue(sub->identifyState());
+        break;
+    }
+    case 0x1010: {
+        auto* widget = select({{0, catalogue->powerStateText(0)},
+                               {1, catalogue->powerStateText(1)},
+                               {2, catalogue->powerStateText(2)},
+                               {255, catalogue->powerStateText(255)}},
+                              &RdmControl::rdmGetPowerState);
+        widget->setSetRequest(&RdmControl::rdmSetPowerState);
+        widget->setValueGetter(&RdmSubDevice::powerState);
+        widget->setCurrentValue(quint8(sub->powerState()));
+        break;
+    }
+    case 0x1030: {
+        auto* widget = new RdmCtrlWidgetDmxModeInfo(m_control);
+        if (preset) {
+            widget->configureField(1, tr("Scene"), 1, preset->maxSceneNumber(), true);
+            widget->configureField(2, tr("Up time"), preset->minFadeTime(), preset->maxFadeTime(), true);
+            widget->configureField(3, tr("Down time"), preset->minFadeTime(), preset->maxFadeTime(), true);
+            widget->configureField(4, tr("Wait time"), preset->minWaitTime(), preset->maxWaitTime(), true);
+        } else {
+            widget->configureField(1, tr("Scene"), 1, 65535, true);
+            widget->configureField(2, tr("Up time"), 0, 65535, true);
+            widget->configureField(3, tr("Down time"), 0, 65535, true);
+            widget->configureField(4, tr("Wait time"), 0, 65535, true);
+        }
+        widget->setSetRequest(&RdmControl::rdmSetCapturePreset);
+        widget->setGetEnabled(false);
+        widget->setSetEnabled(true);
+        widgets.append(widget);
+        break;
+    }
+    case 0x1050: {
+        auto* widget = spin(0, 65535, &RdmControl::rdmGetIdentifyTimeout);
+        widget->setSetRequest16(&RdmControl::rdmSetIdentifyTimeout);
+        widget->setValueGetter(&RdmSubDevice::identifyTimeout);
+        widget->setCurrentValue(sub->identifyTimeout());
+        break;
+    }
+    default:
+        break;
+    }
+    const QString title = catalogue->pidName(pid);
+    for (RdmCtrlWidget* widget : qAsConst(widgets)) {
+        widget->addDevice(m_device);
+        widget->setSubDevice(m_subDeviceNumber);
+        widget->setTitle(title);
+    }
+    return widgets;
+}

@@ -2,6 +2,7 @@
 
 #include "NetworkPeer.h"
 #include "RdmControl.h"
+#include "RdmUiResources.h"
 #include "RdmDevice.h"
 #include "RdmSubDevice.h"
 #include "ZarbDmxNode.h"
@@ -33,6 +34,8 @@ QList<quint8> repeated(int count, quint8 value)
 RdmPatchWidget::RdmPatchWidget(QList<RdmDevice*>& devices, RdmControl* rdmControl, QWidget* parent)
     : QWidget(parent), ui(new Ui::RdmPatchWidget), m_devices(devices), m_rdmControl(rdmControl)
 {
+    // The form's icons are in a resource file of this folder's library.
+    registerRdmUiResources();
     ui->setupUi(this);
     readSettings();
     collectOverruleChannels();

@@ -120,6 +120,11 @@ void RideRororTest::stopTest()
     if (m_step >= m_closingStep || m_stopped)
         return;
     newGeneration();
+    if (m_testIp.first().isNull()) {
+        // Stopped in the first set-up: no test node to set back, the run just ends.
+        finish();
+        return;
+    }
     m_stopped = true;
     m_loop->stop();
     m_waitTimer->stop();

@@ -213,6 +213,7 @@ private slots:
     void lateAndForeignAcks();
     void badFirmwareLabel();
     void upperCaseUid();
+    void stopInFirstSetup();
 
 private:
     void setUp(bool twoTen, bool noRear = false);
@@ -846,6 +847,20 @@ void TestNetSplitterTest::upperCaseUid()
     QCOMPARE(lines("ERROR"), QStringList());
     QVERIFY(m_log.contains("--> RDM Test Mode Ack"));
     QVERIFY(m_log.contains("--> Current Button state OK"));
+}
+
+// A stop before any test node address was taken ends the run without a request.
+void TestNetSplitterTest::stopInFirstSetup()
+{
+    makeTest(false, defaultSwitches());
+    m_dialogs.onForm = [this](TestLabDialogs::Form&) { m_test->stopTest(); };
+    QVERIFY(runToEnd());
+    QCOMPARE(m_finished, 1);
+    QCOMPARE(m_log, QStringList({"!!! Test stopped !!!"}));
+    for (const auto& node : m_nodes)
+        QCOMPARE(node->requests().size(), 0);
+    QCOMPARE(m_dut->requests.size(), 0);
+    QCOMPARE(m_test->currentStep(), 0);
 }
 
 QTEST_MAIN(TestNetSplitterTest)

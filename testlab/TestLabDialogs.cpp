@@ -41,3 +41,12 @@ TestLabDialogs::Button TestLabDialogs::runNotice(const QString& title, const QSt
     TestLabDialogs* dialogs = installed();
     return dialogs ? dialogs->notice(title, text) : Cancel;
 }
+
+void TestLabDialogs::firmwareUpgrade(RdmDevice*, RdmControl*, const QString&, const Log&) {}
+
+void TestLabDialogs::runFirmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+                                        const Log& log)
+{
+    if (TestLabDialogs* dialogs = installed())
+        dialogs->firmwareUpgrade(device, control, firmwareFile, log);
+}

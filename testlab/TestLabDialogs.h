@@ -3,6 +3,11 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class RdmControl;
+class RdmDevice;
+
 // What the production tests ask of the operator: set-up forms, prompts,
 // questions and notices. The widget library installs real modal dialogs at
 // start-up; tests install a scripted stand-in. With none installed every
@@ -56,6 +61,13 @@ public:
     virtual Button question(const QString& title, const QString& text) = 0;
     // A warning notice with one OK button.
     virtual Button notice(const QString& title, const QString& text) = 0;
+    // The splitter firmware upgrade window in automatic mode: a modal window that loads the
+    // file, upgrades the one device through the controller and closes itself; each of its
+    // messages goes to log. Returns once the window has closed. Without a window nothing
+    // happens.
+    using Log = std::function<void(const QString&)>;
+    virtual void firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+                                 const Log& log);
 
     // The dialogs the program installed, or null. Not owned.
     static TestLabDialogs* installed();
@@ -66,4 +78,6 @@ public:
     static Button runPrompt(const QString& title, const QString& text, bool sound = false);
     static Button runQuestion(const QString& title, const QString& text);
     static Button runNotice(const QString& title, const QString& text);
+    static void runFirmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+                                   const Log& log);
 };

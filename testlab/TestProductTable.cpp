@@ -3,6 +3,8 @@
 #include "CommandLineSwitches.h"
 #include "EthQuellonTest.h"
 #include "EthQuellonTestV2.h"
+#include "RideRoror16Test.h"
+#include "RideRoror210Test.h"
 #include "TvrDmxHub210Test.h"
 
 #include <QCoreApplication>
@@ -69,6 +71,10 @@ QString TestProductTable::serialCode(int index)
         return QStringLiteral("055");
     case 21:
         return QStringLiteral("052");
+    case 22:
+        return QStringLiteral("044");
+    case 23:
+        return QStringLiteral("064");
     default:
         return QString();
     }
@@ -91,7 +97,7 @@ QString TestProductTable::modelName(int index)
 }
 
 TvrDmxTest* TestProductTable::createTest(int index, ArtNetEngine* engine, const CommandLineSwitches& switches,
-                                         const QString& interfaceAddress)
+                                         const QString& interfaceAddress, RdmControl* rdmControl)
 {
     switch (index) {
     case 10:
@@ -107,6 +113,10 @@ TvrDmxTest* TestProductTable::createTest(int index, ArtNetEngine* engine, const 
         return new EthQuellonTest(engine, 13, switches, interfaceAddress);
     case 21:
         return new EthQuellonTestV2(engine, 26, switches);
+    case 22:
+        return new RideRoror210Test(engine, switches, rdmControl);
+    case 23:
+        return new RideRoror16Test(engine, switches, rdmControl);
     default:
         return nullptr;
     }

@@ -4,6 +4,7 @@
 
 class ArtNetEngine;
 class CommandLineSwitches;
+class RdmControl;
 class TvrDmxTest;
 
 // The device types of the bench: the type list's index of a "-product"
@@ -25,7 +26,8 @@ public:
     static QString modelName(int index);
     // A new test object for a type with a test (owned by the caller), else null.
     // switches and interfaceAddress: the command line and the selected interface, which the
-    // tests read for their set-up and feature groups.
+    // tests read for their set-up and feature groups; rdmControl: the RDM controller (with its
+    // device registry) the splitter tests reach their device through.
     static TvrDmxTest* createTest(int index, ArtNetEngine* engine, const CommandLineSwitches& switches,
-                                  const QString& interfaceAddress);
+                                  const QString& interfaceAddress, RdmControl* rdmControl = nullptr);
 };

@@ -196,6 +196,7 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
 
     if (global.isTestMode()) {
         m_testLab = new TestLabWidget(m_artNetEngine, nullptr);
+        m_testLab->setRdmControl(m_rdmControl);
         m_testLab->applySwitches(global.switches(), global.interfaceAddress(), m_networkDeviceData);
         m_centralTabWidget->tabWidget()->addTab(m_testLab, tr("TestLab"));
     }

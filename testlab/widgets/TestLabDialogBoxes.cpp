@@ -1,7 +1,9 @@
 #include "TestLabDialogBoxes.h"
 
 #include "QSoundLogPlayer.h"
+#include "RideRororUpgradeWidget.h"
 #include "TestAddress.h"
+#include "TestLabHooks.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <algorithm>
 
 TestLabDialogBoxes::TestLabDialogBoxes() = default;
@@ -112,4 +115,31 @@ void TestLabDialogBoxes::install()
 {
     static TestLabDialogBoxes boxes;
     TestLabDialogs::install(&boxes);
+}
+
+void TestLabDialogBoxes::firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+                                         const Log& log)
+{
+    openUpgradeWindow(device, control, firmwareFile, log);
+}
+
+void TestLabDialogBoxes::openUpgradeWindow(RdmDevice* device, RdmControl* control,
+                                           const QString& firmwareFile, const Log& log)
+{
+    QList<RdmDevice*> devices{device};
+    QDialog dialog;
+    dialog.setWindowFlags(Qt::Tool);
+    dialog.setWindowTitle(QStringLiteral("RideRoror firmware upgrade"));
+    auto* layout = new QVBoxLayout;
+    auto* widget = new RideRororUpgradeWidget(&devices, control, firmwareFile, &dialog);
+    widget->setTimings(TestLabHooks::scaled(10000), TestLabHooks::scaled(2000), TestLabHooks::scaled(3000),
+                       TestLabHooks::scaled(2000));
+    if (log)
+        QObject::connect(widget, &RideRororUpgradeWidget::sendMessage, widget,
+                         [log](const QString& text) { log(text); });
+    layout->addWidget(widget);
+    dialog.setLayout(layout);
+    dialog.exec();
+    delete widget;
+    delete layout;
 }

@@ -261,7 +261,7 @@ void TestLabWidget::startTest()
     appendLine(QStringLiteral("Starting test for ") + TestProductTable::modelName(index));
     appendLine(TestProductTable::serialLine(index, m_ui->serialSpinBox->value()));
     if (!m_test)
-        m_test = TestProductTable::createTest(index, m_engine, m_switches, m_interfaceAddress);
+        m_test = TestProductTable::createTest(index, m_engine, m_switches, m_interfaceAddress, m_rdmControl);
     connectTest(m_test);
     m_test->startTest();
 }

@@ -15,6 +15,7 @@ class QNetworkAccessManager;
 class QNetworkReply;
 class QSoundLogPlayer;
 class QTimer;
+class RdmControl;
 class TvrDmxTest;
 
 namespace Ui {
@@ -40,6 +41,10 @@ public:
     // selection, the wait for the devices and the automatic start.
     void applySwitches(const CommandLineSwitches& switches, const QString& interfaceAddress,
                        NetworkDeviceData* devices);
+
+    // The RDM controller (with its device registry) the splitter tests reach
+    // their device through; may be null.
+    void setRdmControl(RdmControl* control) { m_rdmControl = control; }
 
     // The current test object (null before the first start of a type).
     TvrDmxTest* currentTest() const { return m_test; }
@@ -86,6 +91,7 @@ private:
     std::unique_ptr<Ui::TestLab> m_ui;
     ArtNetEngine* m_engine;
     NetworkDeviceData* m_devices = nullptr;
+    RdmControl* m_rdmControl = nullptr;
     CommandLineSwitches m_switches;
     QString m_interfaceAddress;
     TvrDmxTest* m_test = nullptr;

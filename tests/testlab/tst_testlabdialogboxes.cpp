@@ -1,4 +1,7 @@
+#include "../rdm/RdmSlotFixture.h"
+#include "../rdm_ui/RideRororUpgradeSupport.h"
 #include "TestLabDialogBoxes.h"
+#include "TestLabHooks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -7,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -36,6 +40,7 @@ private slots:
     void okOnlyForHosts();
     void cancelLeavesForm();
     void promptAnswers();
+    void upgradeWindowReportsAndCloses();
 };
 
 void TestTestLabDialogBoxes::okOnlyForHosts()
@@ -91,6 +96,44 @@ void TestTestLabDialogBoxes::promptAnswers()
     QCOMPARE(boxes.prompt("Test-Hub210", "Set all output switches to zone B", false), TestLabDialogs::Cancel);
     onModal([](QWidget* dialog) { static_cast<QDialog*>(dialog)->done(QMessageBox::No); });
     QCOMPARE(boxes.question("LED test", "Are all port LEDs off?"), TestLabDialogs::No);
+}
+
+// The upgrade window in automatic mode: its messages reach the caller's log while its modal
+// tool dialog is up, and a file that does not load closes the dialog.
+void TestTestLabDialogBoxes::upgradeWindowReportsAndCloses()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = writeFile(dir, QStringLiteral("other.bin"),
+                                   firmwareBytes("other", 0x2B, 6, 1, 100, countingImage(100)));
+    RdmSlotFixture rig(0x2B, 5);
+    TestLabHooks::setTimeScale(0.01);
+    QStringList log;
+    QString title;
+    bool tool = false;
+    TestLabDialogBoxes boxes;
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    guard.start(5000);
+    boxes.firmwareUpgrade(rig.dev, &rig.control, file, [&](const QString& text) {
+        log << text;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(widget) && widget->findChild<RideRororUpgradeWidget*>()) {
+                title = widget->windowTitle();
+                tool = (widget->windowFlags() & Qt::Tool) == Qt::Tool;
+            }
+        }
+    });
+    QVERIFY(guard.isActive());
+    TestLabHooks::setTimeScale(1.0);
+    QVERIFY2(log.contains(QStringLiteral("Invalid firmware label other")), qPrintable(log.join('|')));
+    QCOMPARE(title, QStringLiteral("RideRoror firmware upgrade"));
+    QVERIFY(tool);
+    QCOMPARE(rig.drain().size(), 0);
 }
 
 QTEST_MAIN(TestTestLabDialogBoxes)

@@ -159,6 +159,7 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     m_rdmControl = new RdmControl(m_networkDeviceData, &global.rdmDeviceData(), nullptr);
     m_rdmControl->setControllerUid(m_artNetEngine->rdmUid());
     global.setRdmControl(m_rdmControl);
+    RdmDmxConflictCheck::install(&global.rdmDeviceData(), m_rdmControl);
 
     connect(&global, &GlobalVar::projectFileNameChanged, this, &MainWindowImpl::projectFileNameChanged);
 

@@ -11,7 +11,8 @@
 //   kind0500  a copy of every reply framed as a request goes before it
 //   silent    requests are recorded but not answered
 //   detect    discovery datagrams are sent (on by default)
-// and actions: close (closes the connection), send <hex> (raw bytes to the program).
+// and actions: close (closes the connection), send <hex> (raw bytes to the program),
+// lockowner <port> <channel> <ipv4> (another controller holds that channel's lock).
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

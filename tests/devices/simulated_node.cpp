@@ -209,6 +209,13 @@ private:
         reply(0x0202, setLocksAnswer(0, port, channels, words));
     }
 
+    // A lock held by another controller, as if its own set-locks request had taken it.
+    void setLockOwner(int port, int channel, const QHostAddress& owner)
+    {
+        if (port >= 0 && port < m_ports.size() && channel >= 1 && channel <= 512)
+            m_ports[port].locks[channel - 1] = owner.toIPv4Address();
+    }
+
     void reply(quint16 type, const QByteArray& payload)
     {
         QByteArray bytes;
@@ -299,6 +306,9 @@ private:
             m_client->disconnectFromHost();
         else if (name == "send")
             send(QByteArray::fromHex(words.value(1)));
+        else if (name == "lockowner")
+            setLockOwner(words.value(1).toInt(), words.value(2).toInt(),
+                         QHostAddress(QString::fromLatin1(words.value(3))));
         else if (name == "quit")
             QCoreApplication::quit();
         say(QStringLiteral("OK ") + QString::fromLatin1(name));

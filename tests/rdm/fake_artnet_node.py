@@ -57,7 +57,10 @@ ACTION: {"nack": reason} | {"timer": tenths, "ack": hex} | {"overflow": [hex, ..
       | {"overflow_endless": hex} | {"silence": true} | {"ack": hex}
       | {"malformed": "checksum"|"substart"|"cc"|"pdl"|"truncated"|"tn"|"dest"|"pdl_rule"}
 Actions are looked up as "set:PID/SUB", "set:PID", "PID/SUB", "PID", then "*"
-("set:" only for SET requests).
+("set:" only for SET requests). "ack" gives the data of the ACK to a GET or a SET (a SET
+is acknowledged with empty data without it). "silence_from": n, beside any action, leaves
+the n-th request of that command class and PID (counted per responder from 1, over all
+sub-devices) and every later one unanswered; the earlier ones take the rest of the action.
 """
 
 import argparse
@@ -163,6 +166,7 @@ class Responder:
         self.script = spec.get("script", {})
         self.queued = []  # answers waiting for GET QUEUED_MESSAGE: (pid, sub, cc, data)
         self.overflow_position = {}
+        self.request_counts = {}  # (command class, pid) -> requests seen
 
     def action(self, cc, pid, sub):
         keys = []
@@ -491,9 +495,14 @@ class FakeNode:
     def answer(self, node, responder, request, tn, sub, cc, pid, payload, sender):
         action = responder.action(cc, pid, sub) or {}
         response_cc = cc + 1
+        count = responder.request_counts.get((cc, pid), 0) + 1
+        responder.request_counts[(cc, pid)] = count
         if action.get("silence"):
             return
-        if sub > responder.sub_devices and sub != 0xFFFF and not action:
+        if "silence_from" in action and count >= action["silence_from"]:
+            return
+        scripted = any(key != "silence_from" for key in action)
+        if sub > responder.sub_devices and sub != 0xFFFF and not scripted:
             self.reply(node, responder, tn, NACK_REASON, sub, response_cc, pid,
                        struct.pack("!H", NACK_SUB_DEVICE_OUT_OF_RANGE), sender, action)
             return
@@ -523,7 +532,8 @@ class FakeNode:
             return
         if cc == SET:
             self.apply_set(responder, cc, pid, payload)
-            self.reply(node, responder, tn, ACK, sub, response_cc, pid, b"", sender, action)
+            data = bytes.fromhex(action.get("ack", ""))
+            self.reply(node, responder, tn, ACK, sub, response_cc, pid, data, sender, action)
             return
         if pid == PID_QUEUED_MESSAGE:
             if responder.queued:

@@ -42,7 +42,9 @@ class FakeNodeTest(unittest.TestCase):
                                  "0x00c0": {"overflow": ["0102", "0304"]}, "0x00d0": {"silence": True},
                                  "0x1000": {"malformed": "checksum"}, "0x00f0/1": {"malformed": "pdl_rule"},
                                  "0x0081": {"malformed": "tn"}, "0x00c2": {"malformed": "dest"},
-                                 "0x00d1": {"malformed": "truncated"}, "0x00d2": {"overflow_endless": "aa"}}},
+                                 "0x00d1": {"malformed": "truncated"}, "0x00d2": {"overflow_endless": "aa"},
+                                 "set:0xdffe": {"ack": "01f4"}, "set:0xdffd": {"silence_from": 3},
+                                 "0xdff7": {"ack": "0003", "silence_from": 2}}},
                      {"uid": R2}],
                      "tod": {"uid_count_extra": 3, "extra_uids": ["000000000000", "ffffffffffff"]}}]},
                 {"address": "127.0.0.3", "net": 0, "generate": {"responders": 250, "ports": 2}},
@@ -178,7 +180,27 @@ class FakeNodeTest(unittest.TestCase):
         self.assertEqual(rdm[-1]["errors"], ["source"])
         self.assertTrue(all("t" in e for e in entries))
 
-    def test_5_pcap(self):
+    def test_5_set_data_and_silence_from(self):
+        # A SET answered with scripted data; without a script a SET's ACK carries none.
+        m = self.answer(rdm_request(R2, 23, 2, 0, 0x30, 0xDFFE, b"\x01\x00\x00\x01\x2c"))
+        self.assertEqual((m[15], m[19], m[22]), (0, 0x31, 0))
+        m = self.answer(rdm_request(R1, 24, 2, 0, 0x30, 0xDFFE, b"\x01\x00\x00\x01\x2c"))
+        self.assertEqual((m[15], m[19], m[20:22], m[22], m[23:25]), (0, 0x31, b"\xdf\xfe", 2, b"\x01\xf4"))
+        # Silence from the third SET of 0xDFFD on; the first two are acknowledged.
+        for tn in (25, 26):
+            m = self.answer(rdm_request(R1, tn, 2, 0, 0x30, 0xDFFD, b"\x01\x00\x00\x00\x00\xaa"))
+            self.assertEqual((m[15], m[19], m[22]), (0, 0x31, 0))
+        for tn in (27, 28):
+            self.sock.sendto(rdm_request(R1, tn, 2, 0, 0x30, 0xDFFD, b"\x01\x00\x00\x00\x80\xbb"),
+                             ("127.0.0.2", 6454))
+            self.silent()
+        # A GET of the same kind of script: the first answered with its data, the second not.
+        m = self.answer(rdm_request(R1, 29, 2, 0, 0x20, 0xDFF7))
+        self.assertEqual((m[19], m[23:25]), (0x21, b"\x00\x03"))
+        self.sock.sendto(rdm_request(R1, 30, 2, 0, 0x20, 0xDFF7), ("127.0.0.2", 6454))
+        self.silent()
+
+    def test_6_pcap(self):
         with open(self.pcap, "rb") as handle:
             data = handle.read()
         self.assertEqual(struct.unpack("<I", data[:4])[0], 0xA1B2C3D4)

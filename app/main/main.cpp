@@ -7,6 +7,7 @@
 #include "PreferenceDialog.h"
 #include "Preferences.h"
 #include "ProjectDialogBoxes.h"
+#include "RdmActionDialogBoxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,6 +82,7 @@ int main(int argc, char* argv[])
     ProjectDialogBoxes::install();
     DeviceMenuBox::install();
     PeerWindows::install();
+    RdmActionDialogBoxes::install();
     const QString language = sanitisedLanguage(chooseLanguage(QCoreApplication::arguments()));
     const QString appDir = QCoreApplication::applicationDirPath();
     (void)programTranslator.load(appDir + QStringLiteral("/orvinetmonitor_") + language);

@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTextEdit>
 #include <QtTest>
 #include <memory>
 
@@ -73,8 +73,13 @@ void TestNetMainWindowTestMode::firstStartThenTestBench()
     emit window->rdmControl()->sendRdmErrorMsg(QStringLiteral("queue full"), 1);
     emit window->rdmControl()->sendRdmErrorMsg(QStringLiteral("checksum error"), 2);
     emit window->rdmControl()->sendRdmErrorMsg(QStringLiteral("no answer"), 3);
-    QCOMPARE(log->view()->topLevelItemCount(), 2);
-    QCOMPARE(log->view()->topLevelItem(0)->text(2), QStringLiteral("no answer"));
+    // Level 1 is below the threshold; 2 shows red, 3 in the log's foreground colour, oldest first.
+    QCOMPARE(log->minimumLevel(), 2);
+    QCOMPARE(log->textEdit()->toPlainText(), QStringLiteral("checksum error\nno answer"));
+    const QString html = log->textEdit()->toHtml();
+    QVERIFY(html.contains(QStringLiteral("color:#ff0000")));
+    QVERIFY(html.contains(QStringLiteral("color:") + log->palette().color(QPalette::WindowText).name()));
+    QVERIFY(!html.contains(QStringLiteral("color:#0000ff")));
 
     // It stays whatever the dock settings say.
     PreferenceDialog* preferences = Preferences::instance()->dialog();

@@ -41,16 +41,19 @@ void RdmErrorLog::processLogMessage(const QString& message, uchar level)
 {
     if (int(level) < m_minimumLevel)
         return;
-    QString colour;
-    if (level == 1)
-        colour = QStringLiteral("blue");
-    else if (level == 2)
-        colour = QStringLiteral("red");
-    else
-        colour = palette().color(QPalette::WindowText).name();
     // The engine's texts are HTML already (device texts in them are escaped where they arise).
-    m_textEdit->append(QStringLiteral("<font color=\"%1\"><ul><li>").arg(colour) + message +
+    m_textEdit->append(QStringLiteral("<font color=\"%1\"><ul><li>").arg(levelColour(level)) + message +
                        QStringLiteral("</li></ul></font>"));
+}
+
+QString RdmErrorLog::levelColour(uchar level) const
+{
+    const bool dark = m_textEdit->palette().color(QPalette::Base).lightness() < 128;
+    if (level == 1)
+        return dark ? QStringLiteral("#7fb2ff") : QStringLiteral("blue");
+    if (level == 2)
+        return dark ? QStringLiteral("#ff6b6b") : QStringLiteral("red");
+    return palette().color(QPalette::WindowText).name();
 }
 
 void RdmErrorLog::retranslateUi()

@@ -19,6 +19,10 @@ public:
     void setMinimumLevel(int level) { m_minimumLevel = level; }
     int minimumLevel() const { return m_minimumLevel; }
 
+    // The colour of a level's lines: blue for 1, red for 2, the foreground colour otherwise; on a
+    // dark log the blue and red are lighter, so that they stand out from it.
+    QString levelColour(uchar level) const;
+
     QTextEdit* textEdit() const { return m_textEdit; }
     QPushButton* clearButton() const { return m_clearButton; }
 

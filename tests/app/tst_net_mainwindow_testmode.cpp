@@ -77,9 +77,11 @@ void TestNetMainWindowTestMode::firstStartThenTestBench()
     QCOMPARE(log->minimumLevel(), 2);
     QCOMPARE(log->textEdit()->toPlainText(), QStringLiteral("checksum error\nno answer"));
     const QString html = log->textEdit()->toHtml();
-    QVERIFY(html.contains(QStringLiteral("color:#ff0000")));
-    QVERIFY(html.contains(QStringLiteral("color:") + log->palette().color(QPalette::WindowText).name()));
-    QVERIFY(!html.contains(QStringLiteral("color:#0000ff")));
+    const auto colourName = [log](uchar level) { return QColor(log->levelColour(level)).name(); };
+    QVERIFY(html.contains(QStringLiteral("color:") + colourName(2)));
+    QVERIFY(html.contains(QStringLiteral("color:") + colourName(3)));
+    QCOMPARE(colourName(3), log->palette().color(QPalette::WindowText).name());
+    QVERIFY(!html.contains(QStringLiteral("color:") + colourName(1)));
 
     // It stays whatever the dock settings say.
     PreferenceDialog* preferences = Preferences::instance()->dialog();

@@ -45,6 +45,22 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("font-weight:600")) || html.contains(QStringLiteral("<b>")));
     }
 
+    void darkLogKeepsBlueAndRedReadable()
+    {
+        RdmErrorLog log;
+        QPalette palette = log.textEdit()->palette();
+        palette.setColor(QPalette::Base, QColor(0x2a, 0x2b, 0x31));
+        log.textEdit()->setPalette(palette);
+        for (uchar level : {uchar(1), uchar(2)}) {
+            const QColor colour(log.levelColour(level));
+            // Far lighter than the base, and still blue or red.
+            QVERIFY(colour.lightness() - palette.color(QPalette::Base).lightness() > 100);
+            QCOMPARE(level == 1 ? colour.blue() > colour.red() : colour.red() > colour.blue(), true);
+        }
+        log.processLogMessage(QStringLiteral("full"), 2);
+        QVERIFY(log.textEdit()->toHtml().contains(QStringLiteral("color:#ff6b6b")));
+    }
+
     void oneArgumentIsLevelZero()
     {
         RdmErrorLog quiet;

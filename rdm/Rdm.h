@@ -61,4 +61,19 @@ enum rdm_discovery_state
     DiscoveryNotActive = 0x04
 };
 
+// What the maker's RDM splitters send when DMX fails (the scene of DMX_FAIL_MODE).
+enum rideroror_dmx_failmode_option
+{
+    FailModeDoNothing = 0,
+    FailModeResendLastFrame = 1,
+    FailModeSendSnapshot = 2
+};
+
+// What the maker's RDM splitters send at start-up before DMX arrives.
+enum rideroror_dmx_startup_option
+{
+    StartupModeDoNothing = 0,
+    StartupModeSendSnapshot = 1
+};
+
 } // namespace Rdm

@@ -1,12 +1,14 @@
 #include "RdmDeviceTreeModel.h"
 
 #include "NetworkPeer.h"
+#include "RdmActionDialogs.h"
 #include "RdmContainer.h"
 #include "RdmControl.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
 #include "RdmDimmerInfo.h"
 #include "RdmDmxModeInfo.h"
+#include "RdmPresetInfo.h"
 #include "RdmSubDevice.h"
 #include "RdmUiResources.h"
 
@@ -22,6 +24,8 @@ namespace {
 enum Pid : quint16
 {
     PidSerialNumber = 0x00D3,
+    PidDmxPersonality = 0x00E0,
+    PidLockPin = 0x0640,
     PidFactoryDefaults = 0x0090,
     PidDmxFailMode = 0x0141,
     PidDmxStartupMode = 0x0142,
@@ -46,6 +50,10 @@ enum Pid : quint16
 };
 
 const quint16 NoFootprint = 0xFFFF;
+// The first splitter software that has the DMX fail, start-up and snapshot modes.
+const quint32 SplitterModesVersion = 5;
+// The preset a snapshot is captured into and recalled from.
+const quint16 SnapshotScene = 2;
 const quint16 Infinite = 0xFFFF;
 
 bool isCentred(int column)
@@ -547,4 +555,335 @@ bool RdmDeviceTreeModel::sendStatusMail(QString* failure)
         return false;
     }
     return m_registry->sendDailyOnlineMail(failure);
+}
+
+// ---- device actions ----
+
+void RdmDeviceTreeModel::setIdentify(const QModelIndexList& indexes, bool on)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetIdentifyDevice(on, device, 0, false);
+}
+
+void RdmDeviceTreeModel::setIdentifyMode(const QModelIndexList& indexes, int mode)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetIdentifyMode(Rdm::rdm_identify_mode(quint8(mode)), device, 0, false);
+}
+
+void RdmDeviceTreeModel::setPatchMark(const QModelIndexList& indexes, int value)
+{
+    QList<RdmDevice*> devices;
+    if (indexes.isEmpty()) {
+        if (m_registry)
+            devices = m_registry->deviceList();
+    } else {
+        devices = devicesFromIndexes(indexes);
+    }
+    for (RdmDevice* device : qAsConst(devices))
+        device->setPatchMark(value != 0 ? 1 : 0);
+}
+
+void RdmDeviceTreeModel::refreshDevices(const QModelIndexList& indexes)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmGetDeviceInfo(device, 0, false);
+}
+
+void RdmDeviceTreeModel::setPersonality(const QModelIndexList& indexes, int personality)
+{
+    const int count = personalityList(indexes).size();
+    if (personality < 1 || personality > count)
+        return;
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetDmxPers(uchar(personality), device, 0, false);
+}
+
+void RdmDeviceTreeModel::setDimmerCurve(const QModelIndexList& indexes, int curve)
+{
+    const int count = curveList(indexes).size();
+    if (curve < 1 || curve > count)
+        return;
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetDimmerCurve(uchar(curve), device, 0, false);
+}
+
+void RdmDeviceTreeModel::setLampState(const QModelIndexList& indexes, int state)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetLampState(Rdm::rdm_lamp_state(quint8(state)), device, 0, false);
+}
+
+void RdmDeviceTreeModel::setDisplayInvert(const QModelIndexList& indexes, int value)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetDisplayInvert(uchar(value), device, 0, false);
+}
+
+void RdmDeviceTreeModel::setDisplayLevel(const QModelIndexList& indexes, int level)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetDisplayLevel(uchar(level), device, 0, false);
+}
+
+void RdmDeviceTreeModel::setPanInvert(const QModelIndexList& indexes, bool on)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetPanInvert(on, device, 0, false);
+}
+
+void RdmDeviceTreeModel::setTiltInvert(const QModelIndexList& indexes, bool on)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetTiltInvert(on, device, 0, false);
+}
+
+void RdmDeviceTreeModel::setPanTiltSwap(const QModelIndexList& indexes, bool on)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetPanTiltSwap(on, device, 0, false);
+}
+
+bool RdmDeviceTreeModel::confirm(const QString& title, const QString& text) const
+{
+    RdmActionDialogs* dialogs = RdmActionDialogs::installed();
+    return dialogs && dialogs->confirm(title, text);
+}
+
+void RdmDeviceTreeModel::setFactoryDefaults(const QModelIndexList& indexes)
+{
+    if (!confirm(tr("Set factory defaults"),
+                 tr("Are you sure to set selected device(s) to factory default settings?")))
+        return;
+    // Taken after the answer: the list may have changed while the question was open.
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetFactDef(device, 0, false);
+}
+
+void RdmDeviceTreeModel::resetDevices(const QModelIndexList& indexes, int kind)
+{
+    if (!confirm(tr("Reset device"), tr("Are you sure to reset the selected device(s)?")))
+        return;
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetResetDevice(uchar(kind), device, 0, false);
+}
+
+void RdmDeviceTreeModel::setPowerState(const QModelIndexList& indexes, int state)
+{
+    if (!confirm(tr("Power state"), tr("Are you sure to change the power state of the selected device(s)?")))
+        return;
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetPowerState(uchar(state), device, 0, false);
+}
+
+void RdmDeviceTreeModel::setLockState(const QModelIndexList& indexes, int state)
+{
+    const int count = lockStateList(indexes).size();
+    if (count == 0 || state < 0 || state >= count || devicesFromIndexes(indexes).isEmpty())
+        return;
+    RdmActionDialogs* dialogs = RdmActionDialogs::installed();
+    if (!dialogs)
+        return;
+    const RdmActionDialogs::LockPin answer = dialogs->askLockPin(tr("Enter PIN..."));
+    if (!answer.accepted)
+        return;
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetLockState(answer.pin, uchar(state), device, 0, false);
+}
+
+void RdmDeviceTreeModel::setLockPin(const QModelIndexList& indexes)
+{
+    RdmActionDialogs* dialogs = RdmActionDialogs::installed();
+    if (!dialogs || devicesFromIndexes(indexes).isEmpty())
+        return;
+    const RdmActionDialogs::LockPinChange answer = dialogs->askLockPinChange();
+    if (!answer.accepted)
+        return;
+    for (RdmDevice* device : devicesFromIndexes(indexes))
+        m_control->rdmSetLockPin(answer.oldPin, answer.newPin, device, 0, false);
+}
+
+bool RdmDeviceTreeModel::isOwnSplitter(const RdmDevice* device)
+{
+    return device && device->isOwnManufacturer() && device->hasListedModelId();
+}
+
+bool RdmDeviceTreeModel::hasSplitterModes(const RdmDevice* device)
+{
+    return isOwnSplitter(device) && device->softwareVersionId() >= SplitterModesVersion;
+}
+
+void RdmDeviceTreeModel::setDmxFailMode(const QModelIndexList& indexes,
+                                        Rdm::rideroror_dmx_failmode_option option)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes)) {
+        const RdmDmxModeInfo* info = device->dmxFailModeInfo();
+        if (!hasSplitterModes(device) || !info)
+            continue;
+        m_control->rdmSetDmxFailMode(ushort(option), info->delay(), info->hold(), info->level(), device, 0,
+                                     false);
+    }
+}
+
+void RdmDeviceTreeModel::setDmxStartupMode(const QModelIndexList& indexes,
+                                           Rdm::rideroror_dmx_startup_option option)
+{
+    const ushort scene = option == Rdm::StartupModeSendSnapshot ? SnapshotScene : 0;
+    for (RdmDevice* device : devicesFromIndexes(indexes)) {
+        const RdmDmxModeInfo* info = device->dmxStartupModeInfo();
+        if (!hasSplitterModes(device) || !info)
+            continue;
+        m_control->rdmSetDmxStartUpMode(scene, info->delay(), info->hold(), info->level(), device, 0, false);
+    }
+}
+
+void RdmDeviceTreeModel::captureSnapshot(const QModelIndexList& indexes)
+{
+    for (RdmDevice* device : devicesFromIndexes(indexes)) {
+        const RdmPresetInfo* info = device->presetInfo();
+        if (!hasSplitterModes(device) || !info)
+            continue;
+        m_control->rdmSetCapturePreset(SnapshotScene, info->maxFadeTime(), info->maxFadeTime(),
+                                       info->maxWaitTime(), device, 0, false);
+    }
+}
+
+QString RdmDeviceTreeModel::logDevices(const QModelIndexList& indexes)
+{
+    if (!m_registry)
+        return QString();
+    const QList<RdmDevice*> devices =
+        indexes.isEmpty() ? m_registry->deviceList() : devicesFromIndexes(indexes);
+    QStringList failures;
+    for (RdmDevice* device : devices) {
+        QString failure;
+        if (!m_registry->logRdmDevice(device, &failure) && !failures.contains(failure))
+            failures.append(failure);
+    }
+    return failures.join(QLatin1Char('\n'));
+}
+
+void RdmDeviceTreeModel::openToolWindow(int kind, const QList<RdmDevice*>& devices)
+{
+    RdmActionDialogs* dialogs = RdmActionDialogs::installed();
+    if (!dialogs || devices.isEmpty())
+        return;
+    dialogs->openToolWindow(RdmActionDialogs::ToolWindow(kind), devices, m_control);
+}
+
+void RdmDeviceTreeModel::openControlPanel(const QModelIndexList& indexes)
+{
+    openToolWindow(int(RdmActionDialogs::ToolWindow::ControlPanel), devicesFromIndexes(indexes));
+}
+
+void RdmDeviceTreeModel::openStatusMessages(const QModelIndexList& indexes)
+{
+    const QList<RdmDevice*> devices = devicesFromIndexes(indexes);
+    openToolWindow(int(RdmActionDialogs::ToolWindow::StatusMessages), devices.mid(0, 1));
+}
+
+void RdmDeviceTreeModel::openPatchWindow(const QModelIndexList& indexes)
+{
+    openToolWindow(int(RdmActionDialogs::ToolWindow::Patch), devicesFromIndexes(indexes));
+}
+
+void RdmDeviceTreeModel::openSplitterUpgrade(const QModelIndexList& indexes)
+{
+    openToolWindow(int(RdmActionDialogs::ToolWindow::SplitterUpgrade), devicesFromIndexes(indexes));
+}
+
+// ---- the menu's value lists ----
+
+RdmDevice* RdmDeviceTreeModel::sharedModelDevice(const QModelIndexList& indexes) const
+{
+    const QList<RdmDevice*> devices = devicesFromIndexes(indexes);
+    if (devices.isEmpty())
+        return nullptr;
+    const quint64 key = devices.first()->modelKey();
+    if (key == 0)
+        return nullptr;
+    for (const RdmDevice* device : devices) {
+        if (device->modelKey() != key)
+            return nullptr;
+    }
+    return devices.last();
+}
+
+QStringList RdmDeviceTreeModel::personalityList(const QModelIndexList& indexes) const
+{
+    QStringList list;
+    const RdmDevice* device = sharedModelDevice(indexes);
+    const RdmContainer* catalogue = device ? catalogueOf(device) : nullptr;
+    if (!catalogue || !supported(device, PidDmxPersonality))
+        return list;
+    const quint64 key = device->modelKey();
+    for (int i = 1; i <= device->dmxPersTot(); ++i)
+        list.append(catalogue->personalityDescription(key, quint8(i)) +
+                    QStringLiteral(" (%1)").arg(catalogue->personalityFootprint(key, quint8(i))));
+    return list;
+}
+
+QStringList RdmDeviceTreeModel::curveList(const QModelIndexList& indexes) const
+{
+    QStringList list;
+    const RdmDevice* device = sharedModelDevice(indexes);
+    const RdmContainer* catalogue = device ? catalogueOf(device) : nullptr;
+    if (!catalogue || !supported(device, PidCurve))
+        return list;
+    const quint64 key = device->modelKey();
+    const quint8 personality = device->dmxPersonality();
+    const int count = catalogue->dimmerCurveDescriptionCount(key, personality);
+    for (int i = 1; i <= count; ++i)
+        list.append(catalogue->dimmerCurveDescription(key, personality, quint8(i)));
+    return list;
+}
+
+QStringList RdmDeviceTreeModel::displayInvertList(const QModelIndexList& indexes) const
+{
+    const RdmDevice* device = sharedModelDevice(indexes);
+    const RdmContainer* catalogue = device ? catalogueOf(device) : nullptr;
+    if (!catalogue)
+        return {};
+    return {catalogue->displayInvertText(0), catalogue->displayInvertText(1),
+            catalogue->displayInvertText(2)};
+}
+
+QStringList RdmDeviceTreeModel::lockStateList(const QModelIndexList& indexes) const
+{
+    QStringList list;
+    const RdmDevice* device = sharedModelDevice(indexes);
+    const RdmContainer* catalogue = device ? catalogueOf(device) : nullptr;
+    if (!catalogue || !supported(device, PidLockState))
+        return list;
+    const quint64 key = device->modelKey();
+    const int count = catalogue->lockStateDescriptionCount(key);
+    for (int i = 0; i < count; ++i)
+        list.append(catalogue->lockStateDescription(key, quint8(i)));
+    return list;
+}
+
+bool RdmDeviceTreeModel::allSupport(const QList<RdmDevice*>& devices, quint16 pid) const
+{
+    if (devices.isEmpty())
+        return false;
+    for (const RdmDevice* device : devices) {
+        if (!supported(device, pid))
+            return false;
+    }
+    return true;
+}
+
+bool RdmDeviceTreeModel::canSetLockPin(const QList<RdmDevice*>& devices) const
+{
+    if (!allSupport(devices, PidLockPin))
+        return false;
+    const quint64 key = devices.first()->modelKey();
+    const quint8 lock = devices.first()->lockState();
+    if (key == 0)
+        return false;
+    for (const RdmDevice* device : devices) {
+        if (device->modelKey() != key || device->lockState() != lock)
+            return false;
+    }
+    return true;
 }

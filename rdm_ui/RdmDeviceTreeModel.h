@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Rdm.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
@@ -60,6 +62,60 @@ public:
     // Takes the devices of the list out of the registry, each once, with their rows.
     void removeDevices(const QModelIndexList& indexes);
 
+    // ---- device actions on the devices of an index list, in list order (sub-device 0, queued) ----
+    void setIdentify(const QModelIndexList& indexes, bool on);
+    void setIdentifyMode(const QModelIndexList& indexes, int mode);
+    // Mark 1 for a value other than 0, else 0; an empty list marks every registered device.
+    void setPatchMark(const QModelIndexList& indexes, int value);
+    void refreshDevices(const QModelIndexList& indexes);
+    // Counted from 1; nothing beyond the personality list.
+    void setPersonality(const QModelIndexList& indexes, int personality);
+    // Counted from 1; nothing beyond the curve list.
+    void setDimmerCurve(const QModelIndexList& indexes, int curve);
+    void setLampState(const QModelIndexList& indexes, int state);
+    void setDisplayInvert(const QModelIndexList& indexes, int value);
+    void setDisplayLevel(const QModelIndexList& indexes, int level);
+    void setPanInvert(const QModelIndexList& indexes, bool on);
+    void setTiltInvert(const QModelIndexList& indexes, bool on);
+    void setPanTiltSwap(const QModelIndexList& indexes, bool on);
+    // The irreversible ones ask first; only Yes sends.
+    void setFactoryDefaults(const QModelIndexList& indexes);
+    void resetDevices(const QModelIndexList& indexes, int kind);
+    void setPowerState(const QModelIndexList& indexes, int state);
+    // Counted from 0; asks for the PIN, nothing beyond the lock-state list.
+    void setLockState(const QModelIndexList& indexes, int state);
+    void setLockPin(const QModelIndexList& indexes);
+    // Only the maker's splitters from software version 5 on with the needed record; others skipped.
+    void setDmxFailMode(const QModelIndexList& indexes, Rdm::rideroror_dmx_failmode_option option);
+    void setDmxStartupMode(const QModelIndexList& indexes, Rdm::rideroror_dmx_startup_option option);
+    void captureSnapshot(const QModelIndexList& indexes);
+    // Writes a log of each device (every registered device for an empty list); the reasons of
+    // failures, each once and one a line, or empty when every log was written.
+    QString logDevices(const QModelIndexList& indexes);
+
+    // The tool windows, run through the installed dialogs; nothing without a device.
+    void openControlPanel(const QModelIndexList& indexes);
+    // Shows the first device only.
+    void openStatusMessages(const QModelIndexList& indexes);
+    void openPatchWindow(const QModelIndexList& indexes);
+    void openSplitterUpgrade(const QModelIndexList& indexes);
+
+    // The entries of the menu's value lists; empty unless the devices share one model key other
+    // than 0 (the last device gives the values).
+    QStringList personalityList(const QModelIndexList& indexes) const;
+    QStringList curveList(const QModelIndexList& indexes) const;
+    QStringList displayInvertList(const QModelIndexList& indexes) const;
+    QStringList lockStateList(const QModelIndexList& indexes) const;
+
+    // Every device's model supports the parameter; false for no device.
+    bool allSupport(const QList<RdmDevice*>& devices, quint16 pid) const;
+    // LOCK_PIN supported by all, one model key other than 0 and one lock state.
+    bool canSetLockPin(const QList<RdmDevice*>& devices) const;
+    // One of the maker's own RDM splitters.
+    static bool isOwnSplitter(const RdmDevice* device);
+    // An own splitter whose software (version 5 on) has the DMX fail, start-up and snapshot modes.
+    static bool hasSplitterModes(const RdmDevice* device);
+
     // The HTML summary shown as the tool tip of every cell of the device's row.
     QString deviceSummary(const RdmDevice* device) const;
     // "undefined" without a record, else scene, delay, hold and level.
@@ -86,6 +142,9 @@ private:
         const QObject* key;
     };
 
+    RdmDevice* sharedModelDevice(const QModelIndexList& indexes) const;
+    bool confirm(const QString& title, const QString& text) const;
+    void openToolWindow(int kind, const QList<RdmDevice*>& devices);
     void appendRow(RdmDevice* device);
     void removeRow(int row);
     void reindex();

@@ -502,8 +502,11 @@ QWidget* MainWindowImpl::createDockContent(ManagedDock which)
         return new ArtNetLogWidget(nullptr);
     case GeneratorDock:
         return new GeneratorControlWidget(GlobalVar::instance().generatorData(), nullptr);
-    case RdmDeviceDock:
-        return new RdmDeviceTreeWidget(m_rdmControl, nullptr);
+    case RdmDeviceDock: {
+        auto* devices = new RdmDeviceTreeWidget(m_rdmControl, nullptr);
+        connect(&GlobalVar::instance(), &GlobalVar::savingData, devices, &RdmDeviceTreeWidget::savingData);
+        return devices;
+    }
     case PatchDock:
         return new PipvelDeviceSchedule(GlobalVar::instance().showData(), nullptr);
     case LampLibraryDock:
@@ -517,7 +520,8 @@ QWidget* MainWindowImpl::createDockContent(ManagedDock which)
     }
     case RdmErrorLogDock: {
         auto* log = new RdmErrorLog(GlobalVar::instance().rdmErrorValue(), nullptr);
-        connect(m_rdmControl, &RdmControl::sendRdmErrorMsg, log, &RdmErrorLog::processLogMessage);
+        connect(m_rdmControl, &RdmControl::sendRdmErrorMsg, log,
+                qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
         return log;
     }
     case ManagedDockCount:

@@ -1,47 +1,69 @@
 #include "RdmErrorLog.h"
 
-#include <QContextMenuEvent>
-#include <QDateTime>
+#include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QMenu>
-#include <QTreeWidget>
+#include <QIcon>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+RdmErrorLog::RdmErrorLog(QWidget* parent) : RdmErrorLog(1, parent) {}
 
 RdmErrorLog::RdmErrorLog(int minimumLevel, QWidget* parent) : QWidget(parent), m_minimumLevel(minimumLevel)
 {
-    setObjectName(QStringLiteral("RdmErrorLogClass"));
-    auto* layout = new QHBoxLayout(this);
+    setObjectName(QStringLiteral("RdmErrorLog"));
+    resize(400, 300);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new QTreeWidget(this);
-    m_view->setObjectName(QStringLiteral("rdmErrorLogView"));
-    m_view->setHeaderLabels({tr("Time"), tr("Level"), tr("Message")});
-    m_view->setRootIsDecorated(false);
-    m_view->setUniformRowHeights(true);
-    m_view->header()->setStretchLastSection(true);
-    m_view->setColumnWidth(0, 150);
-    m_view->setColumnWidth(1, 50);
-    layout->addWidget(m_view);
+    layout->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_clearButton = new QPushButton(this);
+    m_clearButton->setObjectName(QStringLiteral("pushButton"));
+    m_clearButton->setIcon(QIcon(QStringLiteral(":/action_icon/clear_icon")));
+    row->addWidget(m_clearButton);
+    layout->addLayout(row);
+    m_textEdit = new QTextEdit(this);
+    m_textEdit->setObjectName(QStringLiteral("textEdit"));
+    layout->addWidget(m_textEdit);
+    connect(m_clearButton, &QPushButton::clicked, m_textEdit, &QTextEdit::clear);
+    retranslateUi();
+}
+
+void RdmErrorLog::processLogMessage(const QString& message)
+{
+    processLogMessage(message, 0);
 }
 
 void RdmErrorLog::processLogMessage(const QString& message, uchar level)
 {
-    if (level < m_minimumLevel)
+    if (int(level) < m_minimumLevel)
         return;
-    auto* item =
-        new QTreeWidgetItem({QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yy - hh:mm:ss")),
-                             QString::number(level), message});
-    // Newest first: the operator watches the top of the log.
-    m_view->insertTopLevelItem(0, item);
+    // The engine's texts are HTML already (device texts in them are escaped where they arise).
+    m_textEdit->append(QStringLiteral("<font color=\"%1\"><ul><li>").arg(levelColour(level)) + message +
+                       QStringLiteral("</li></ul></font>"));
 }
 
-void RdmErrorLog::clearLog()
+QString RdmErrorLog::levelColour(uchar level) const
 {
-    m_view->clear();
+    const bool dark = m_textEdit->palette().color(QPalette::Base).lightness() < 128;
+    if (level == 1)
+        return dark ? QStringLiteral("#7fb2ff") : QStringLiteral("blue");
+    if (level == 2)
+        return dark ? QStringLiteral("#ff6b6b") : QStringLiteral("red");
+    return palette().color(QPalette::WindowText).name();
 }
 
-void RdmErrorLog::contextMenuEvent(QContextMenuEvent* event)
+void RdmErrorLog::retranslateUi()
 {
-    QMenu menu(this);
-    menu.addAction(tr("Clear"), this, &RdmErrorLog::clearLog);
-    menu.exec(event->globalPos());
+    m_clearButton->setText(tr("Clear"));
+}
+
+void RdmErrorLog::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
 }

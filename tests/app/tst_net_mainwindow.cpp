@@ -22,6 +22,7 @@
 #include "RdmControl.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
+#include "RdmDeviceTreeModel.h"
 #include "RdmDeviceTreeWidget.h"
 #include "RdmDmxConflictCheck.h"
 #include "RdmSensorTable.h"
@@ -369,11 +370,24 @@ void TestNetMainWindow::applyRemovesAndRestoresDocks()
     QVERIFY(logBox && rdmBox);
     QPushButton* apply = dialog()->buttonBox->button(QDialogButtonBox::Apply);
 
+    // Devices registered while the RDM dock is off are all listed when it comes back.
+    GlobalVar& global = GlobalVar::instance();
+    const auto addDevice = [&global](quint8 last) {
+        const quint8 uid[6] = {0x7F, 0xF7, 0x00, 0x00, 0x01, last};
+        auto* device = new RdmDevice(nullptr, 1, 0, QString::asprintf("7f:f7:00:00:01:%02x", last), uid,
+                                     nullptr, &global.rdmContainer());
+        QVERIFY(global.rdmDeviceData().addDevice(device->uid(), device));
+    };
+    addDevice(1);
+    const int before = global.rdmDeviceData().deviceList().size();
+    QVERIFY(before >= 1);
+
     logBox->setChecked(false);
     rdmBox->setChecked(false);
     apply->click();
     QVERIFY(!log);
     QVERIFY(!rdm);
+    addDevice(2);
     QVERIFY(!window->managedDock(MainWindowImpl::LogDock));
     QVERIFY(!actionTexts(window->windowMenu()->actions()).contains("ArtNet Log"));
     QVERIFY(!actionTexts(window->windowToolBar()->actions()).contains("ArtNet Log"));
@@ -394,6 +408,12 @@ void TestNetMainWindow::applyRemovesAndRestoresDocks()
              actionTexts(window->windowMenu()->actions()).mid(2));
     QCOMPARE(actionTexts(window->menuBar()->actions()),
              QStringList({"&File", "&View", "&Tools", "&Rdm", "&Window", "&Help"}));
+
+    auto* tree = qobject_cast<RdmDeviceTreeWidget*>(
+        window->managedDock(MainWindowImpl::RdmDeviceDock)->contentWidget());
+    QVERIFY(tree);
+    QCOMPARE(tree->model()->rowCount(), before + 1);
+    QCOMPARE(tree->model()->rowCount(), global.rdmDeviceData().deviceList().size());
 
     // Its toggle works as before.
     window->show();

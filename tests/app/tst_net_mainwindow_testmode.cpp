@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTextEdit>
 #include <QtTest>
 #include <memory>
 
@@ -73,8 +73,15 @@ void TestNetMainWindowTestMode::firstStartThenTestBench()
     emit window->rdmControl()->sendRdmErrorMsg(QStringLiteral("queue full"), 1);
     emit window->rdmControl()->sendRdmErrorMsg(QStringLiteral("checksum error"), 2);
     emit window->rdmControl()->sendRdmErrorMsg(QStringLiteral("no answer"), 3);
-    QCOMPARE(log->view()->topLevelItemCount(), 2);
-    QCOMPARE(log->view()->topLevelItem(0)->text(2), QStringLiteral("no answer"));
+    // Level 1 is below the threshold; 2 shows red, 3 in the log's foreground colour, oldest first.
+    QCOMPARE(log->minimumLevel(), 2);
+    QCOMPARE(log->textEdit()->toPlainText(), QStringLiteral("checksum error\nno answer"));
+    const QString html = log->textEdit()->toHtml();
+    const auto colourName = [log](uchar level) { return QColor(log->levelColour(level)).name(); };
+    QVERIFY(html.contains(QStringLiteral("color:") + colourName(2)));
+    QVERIFY(html.contains(QStringLiteral("color:") + colourName(3)));
+    QCOMPARE(colourName(3), log->palette().color(QPalette::WindowText).name());
+    QVERIFY(!html.contains(QStringLiteral("color:") + colourName(1)));
 
     // It stays whatever the dock settings say.
     PreferenceDialog* preferences = Preferences::instance()->dialog();

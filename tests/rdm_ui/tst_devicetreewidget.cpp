@@ -1,0 +1,325 @@
+// The RDM device list window: the device menu as a table of selections, the tool row, the dock
+// title, double clicks, select all, and the boxes of the log and the status mail.
+#include "RdmActionRecorder.h"
+#include "RdmDeviceTreeModel.h"
+#include "RdmDeviceTreeWidget.h"
+#include "RdmDmxModeInfo.h"
+#include "RdmPresetInfo.h"
+#include "RdmUiHarness.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+const quint16 Splitter = 0x2B;
+const quint16 Dimmer = 0x0100;
+const quint16 Other = 0x0200;
+
+// The menu's entries from top to bottom, submenus with their entries in brackets.
+QStringList entries(const QMenu* menu)
+{
+    QStringList list;
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            QStringList sub;
+            for (QAction* inner : action->menu()->actions())
+                sub.append(inner->text());
+            list.append(action->text() + QLatin1String(" [") + sub.join(QLatin1String(", ")) +
+                        QLatin1Char(']'));
+        } else {
+            list.append(action->text());
+        }
+    }
+    return list;
+}
+
+QStringList titles(const QMenu* menu)
+{
+    QStringList list;
+    for (QAction* action : menu->actions())
+        list.append(action->text());
+    return list;
+}
+
+void select(RdmDeviceTreeWidget& window, const QList<RdmDevice*>& devices)
+{
+    QItemSelectionModel* selection = window.treeView()->selectionModel();
+    selection->clearSelection();
+    for (RdmDevice* device : devices) {
+        for (int row = 0; row < window.model()->rowCount(); ++row) {
+            if (window.model()->deviceAt(row) != device)
+                continue;
+            const QModelIndex index = window.proxy()->mapFromSource(window.model()->index(row, 2));
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+}
+
+RdmDmxModeInfo* modeRecord()
+{
+    return new RdmDmxModeInfo;
+}
+
+} // namespace
+
+class TestDeviceTreeWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("tst_devicetreewidget")); }
+
+    void menuFollowsTheSelection_data()
+    {
+        QTest::addColumn<QString>("selection");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        const QStringList splitterEntries{"Set DMX fail mode", "Set DMX startup mode", "Capture snapshot",
+                                          "Upgrade firmware"};
+        QTest::newRow("nothing") << "" << QStringList{"Mail status"}
+                                 << QStringList{"Clear", "Identify", "Patch", "Control", "Messages"};
+        QTest::newRow("two models") << "dimmer,other" << QStringList{"Clear", "Identify", "Mail status"}
+                                    << QStringList{"Personality", "Dimmer curve", "Lock state",
+                                                   "Set lock pin"};
+        QTest::newRow("one model") << "dimmer,dimmer2"
+                                   << QStringList{"Personality", "Dimmer curve", "Lock state", "Set lock pin"}
+                                   << splitterEntries;
+        QTest::newRow("one model, two lock states")
+            << "dimmer,locked" << QStringList{"Personality", "Lock state"} << QStringList{"Set lock pin"};
+        QTest::newRow("splitter version 4")
+            << "old" << QStringList{"Upgrade firmware"} << QStringList(splitterEntries.mid(0, 3));
+        QTest::newRow("splitter version 5") << "new" << splitterEntries << QStringList();
+        QTest::newRow("splitter and dimmer") << "new,dimmer" << QStringList() << splitterEntries;
+        QTest::newRow("splitter without records")
+            << "bare" << QStringList{"Upgrade firmware"} << QStringList(splitterEntries.mid(0, 3));
+        QTest::newRow("parameters") << "dimmer" << QStringList{"Identify Mode",  "Lamp",
+                                                               "Display invert", "Display level",
+                                                               "Pan invert",     "Tilt invert",
+                                                               "Pan/tilt swap",  "Factory defaults",
+                                                               "Reset device",   "Power state"}
+                                    << QStringList();
+        QTest::newRow("parameters not supported by all")
+            << "dimmer,new" << QStringList{"Clear"}
+            << QStringList{"Identify Mode", "Lamp",        "Display invert", "Display level",
+                           "Pan invert",    "Tilt invert", "Pan/tilt swap",  "Factory defaults",
+                           "Reset device",  "Power state"};
+    }
+
+    void menuFollowsTheSelection()
+    {
+        QFETCH(QString, selection);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        const QList<quint16> full{0x00E0, 0x0343, 0x0641, 0x0640, 0x1040, 0x0403, 0x0500,
+                                  0x0501, 0x0600, 0x0601, 0x0602, 0x0090, 0x1001, 0x1010};
+        QHash<QString, RdmDevice*> devices;
+        devices["dimmer"] = h.addDevice(1, Dimmer, full);
+        devices["dimmer2"] = h.addDevice(2, Dimmer, full);
+        devices["locked"] = h.addDevice(3, Dimmer, full);
+        devices["other"] = h.addDevice(4, Other, full);
+        devices["old"] = h.addDevice(5, Splitter, {}, 4);
+        devices["new"] = h.addDevice(6, Splitter, {}, 5);
+        devices["bare"] = h.addDevice(7, 0x2C, {}, 7);
+        for (const char* name : {"old", "new"}) {
+            devices[name]->setDmxFailModeInfo(modeRecord());
+            devices[name]->setDmxStartupModeInfo(modeRecord());
+            devices[name]->setPresetInfo(new RdmPresetInfo);
+        }
+        const quint64 key = devices["dimmer"]->modelKey();
+        for (RdmDevice* device :
+             {devices["dimmer"], devices["dimmer2"], devices["locked"], devices["other"]}) {
+            device->setDmxPersTot(1);
+            device->setDmxPersonality(1);
+        }
+        devices["locked"]->setLockState(1);
+        h.catalogue.addPersonality(key, 1, 2, QStringLiteral("Two"));
+        h.catalogue.addPersonality(devices["other"]->modelKey(), 1, 2, QStringLiteral("Two"));
+        h.catalogue.addDimmerCurveDescription(key, 1, 1, QStringLiteral("Linear"));
+        h.catalogue.addLockStateDescription(key, 0, QStringLiteral("Unlocked"));
+        h.catalogue.addLockStateDescription(key, 1, QStringLiteral("Locked"));
+
+        RdmDeviceTreeWidget window(&h.control, nullptr);
+        QList<RdmDevice*> chosen;
+        for (const QString& name : selection.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            chosen.append(devices.value(name));
+        select(window, chosen);
+        std::unique_ptr<QMenu> menu(window.buildContextMenu());
+        const QStringList shown = titles(menu.get());
+        for (const QString& entry : present)
+            QVERIFY2(shown.contains(entry), qPrintable(entry + " missing from " + shown.join(", ")));
+        for (const QString& entry : absent)
+            QVERIFY2(!shown.contains(entry), qPrintable(entry + " shown in " + shown.join(", ")));
+        QCOMPARE(shown.last(), QStringLiteral("Mail status"));
+        if (selection.isEmpty())
+            QCOMPARE(shown, QStringList({"Mail status"}));
+        for (QAction* action : menu->actions()) {
+            const QString text = action->text();
+            const bool withoutIcon =
+                text == "Identify Mode" || text == "Pan/tilt swap" || text.startsWith("Set DMX");
+            QCOMPARE(action->icon().isNull(), withoutIcon);
+        }
+    }
+
+    void wholeMenuOfOneDevice()
+    {
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        RdmDevice* device = h.addDevice(1, Dimmer, {0x1040, 0x0403, 0x0600});
+        RdmDeviceTreeWidget window(&h.control, nullptr);
+        select(window, {device});
+        std::unique_ptr<QMenu> menu(window.buildContextMenu());
+        QCOMPARE(entries(menu.get()),
+                 QStringList({"Clear", "Identify [On, Off]", "Identify Mode [Quiet, Loud]",
+                              "Patch [Patch, Set mark, Clear mark]", "Messages", "Refresh", "Control",
+                              "Lamp [On, Off]", "Pan invert [On, Off]", "Mail status"}));
+    }
+
+    void menuEntriesAct()
+    {
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        RdmDevice* a = h.addDevice(1, Dimmer, {0x1000, 0x0090});
+        RdmDevice* b = h.addDevice(2, Dimmer, {0x1000, 0x0090});
+        RdmDeviceTreeWidget window(&h.control, nullptr);
+        RdmActionRecorder dialogs;
+        dialogs.yes = true;
+        select(window, {b, a});
+        std::unique_ptr<QMenu> menu(window.buildContextMenu());
+        h.mark(a);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QLatin1String("Identify"))
+                action->menu()->actions().first()->trigger();
+            if (action->text() == QLatin1String("Factory defaults"))
+                action->trigger();
+            if (action->text() == QLatin1String("Messages"))
+                action->trigger();
+        }
+        const QList<DrainedRequest> sent = h.drainRequests();
+        QCOMPARE(sent.size(), 4);
+        QVERIFY(sent.at(0).is(RdmUiHarness::Set, 0x1000));
+        QCOMPARE(sent.at(0).destination.right(2), QStringLiteral("02"));
+        QCOMPARE(sent.at(0).data, QByteArray("\x01", 1));
+        QVERIFY(sent.at(2).is(RdmUiHarness::Set, 0x0090));
+        QCOMPARE(dialogs.windows.size(), 1);
+        QCOMPARE(dialogs.windows.first().devices, QList<RdmDevice*>({b}));
+    }
+
+    void titleBarsAndButtons()
+    {
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        QWidget dock;
+        QWidget holder(&dock);
+        auto* window = new RdmDeviceTreeWidget(&h.control, &holder);
+        RdmDevice* a = h.addDevice(1, Dimmer, {});
+        RdmDevice* b = h.addDevice(2, Dimmer, {});
+        h.addDevice(3, Dimmer, {});
+        a->setOnlineState(2);
+        b->setOnlineState(2);
+        QCOMPARE(dock.windowTitle(), QStringLiteral("RDM Devices (2/3)"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("RDM Devices"));
+        QCOMPARE(window->model()->rowCount(), 3);
+        QCOMPARE(window->treeView()->model(), window->proxy());
+
+        QCOMPARE(window->loadBar()->format(), QStringLiteral("%v / %m"));
+        QCOMPARE(window->activityBar()->maximum(), 0);
+        emit h.control.rdmMsgCount(5);
+        emit h.control.rdmMsgCount(3);
+        QCOMPARE(window->activityBar()->maximum(), 5);
+        QCOMPARE(window->activityBar()->value(), 3);
+        emit h.control.rdmPoolCount(9);
+        emit h.control.rdmMsgProcessCount(4);
+        QCOMPARE(window->loadBar()->maximum(), 9);
+        QCOMPARE(window->loadBar()->value(), 4);
+
+        window->savingData(true);
+        QVERIFY(!window->rdmButton()->isEnabled());
+        window->savingData(false);
+        QVERIFY(window->rdmButton()->isEnabled());
+        QCOMPARE(window->idOffButton()->text(), QStringLiteral("Identify OFF"));
+    }
+
+    void forceDiscoveryIsGuarded()
+    {
+        RdmUiHarness h;
+        RdmDeviceTreeWidget window(&h.control, nullptr);
+        window.setForceDiscoveryGuard(300);
+        QSignalSpy discoveries(&h.control, &RdmControl::requestForceDiscovery);
+        QPushButton* button = window.forceDiscoveryButton();
+        QCOMPARE(button->text(), QStringLiteral("Force discovery"));
+        button->click();
+        button->click();
+        QCOMPARE(discoveries.count(), 1);
+        QVERIFY(!button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Discovering..."));
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Force discovery"));
+        button->click();
+        QCOMPARE(discoveries.count(), 2);
+    }
+
+    void doubleClickOpensThePanelFromTheUidOnly()
+    {
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        RdmDevice* a = h.addDevice(1, Dimmer, {});
+        RdmDeviceTreeWidget window(&h.control, nullptr);
+        RdmActionRecorder dialogs;
+        const QModelIndex label = window.proxy()->index(0, RdmDeviceTreeModel::LabelColumn);
+        const QModelIndex uid = window.proxy()->index(0, RdmDeviceTreeModel::UidColumn);
+        emit window.treeView()->doubleClicked(label);
+        QCOMPARE(dialogs.windows.size(), 0);
+        emit window.treeView()->doubleClicked(uid);
+        QCOMPARE(dialogs.windows.size(), 1);
+        QCOMPARE(dialogs.windows.first().kind, RdmActionDialogs::ToolWindow::ControlPanel);
+        QCOMPARE(dialogs.windows.first().devices, QList<RdmDevice*>({a}));
+    }
+
+    void ctrlASelectsAll()
+    {
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        h.addDevice(1, Dimmer, {});
+        h.addDevice(2, Dimmer, {});
+        RdmDeviceTreeWidget window(&h.control, nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.rdmButton()->setFocus();
+        QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(window.treeView()->selectionModel()->selectedRows().size(), 2);
+    }
+
+    void logWithoutLocationTellsOnce()
+    {
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        h.addDevice(1, Dimmer, {});
+        h.addDevice(2, Dimmer, {});
+        h.addDevice(3, Dimmer, {});
+        QStringList boxes;
+        RdmDeviceTreeWidget::setCriticalBox([&boxes](QWidget*, const QString& title, const QString& text) {
+            boxes.append(title + QLatin1Char('|') + text);
+        });
+        RdmDeviceTreeWidget window(&h.control, nullptr);
+        window.logButton()->click();
+        QCOMPARE(boxes, QStringList({"Critical Error|RDM log path not defined"}));
+        RdmDeviceTreeWidget::setCriticalBox(nullptr);
+    }
+};
+
+QTEST_MAIN(TestDeviceTreeWidget)
+#include "tst_devicetreewidget.moc"

@@ -1,0 +1,134 @@
+// The two lock PIN dialogs: hidden four-digit entries, the numbers they return and the agreement
+// check of the new PIN.
+#include "RdmLockPinDialog.h"
+#include "RdmSetLockPinDialog.h"
+#include "RdmUiResources.h"
+
+#include <QDialogButtonBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QImage shown(const QLabel* label)
+{
+    return label->pixmap(Qt::ReturnByValue).toImage();
+}
+
+QImage picture(const QString& path)
+{
+    return QPixmap(path).scaled(16, 16).toImage();
+}
+
+} // namespace
+
+class TestLockPinDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerRdmUiResources(); }
+
+    void lockPinDialogReturnsTheTypedNumber_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("pin");
+        QTest::newRow("nothing") << QString() << 0;
+        QTest::newRow("four digits") << QStringLiteral("1234") << 1234;
+        QTest::newRow("two digits") << QStringLiteral("12") << 12;
+        QTest::newRow("highest") << QStringLiteral("9999") << 9999;
+        QTest::newRow("letters are refused") << QStringLiteral("ab7") << 7;
+        QTest::newRow("a fifth digit is refused") << QStringLiteral("123456") << 1234;
+    }
+
+    void lockPinDialogReturnsTheTypedNumber()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, pin);
+        RdmLockPinDialog dialog;
+        QCOMPARE(dialog.objectName(), QStringLiteral("RdmLockPinDialog"));
+        QLineEdit* edit = dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit"));
+        QVERIFY(edit);
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+        QCOMPARE(edit->inputMask(), QStringLiteral("0000"));
+        QVERIFY(dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        edit->setFocus();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(int(dialog.pin()), pin);
+    }
+
+    void okAndCancelCloseTheDialog()
+    {
+        RdmLockPinDialog dialog;
+        dialog.show();
+        dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        RdmSetLockPinDialog change;
+        change.show();
+        change.buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        QCOMPARE(change.result(), int(QDialog::Rejected));
+    }
+
+    void newPinMustBeTypedTwiceAlike()
+    {
+        RdmSetLockPinDialog dialog;
+        QCOMPARE(dialog.objectName(), QStringLiteral("RdmSetLockPinDialog"));
+        QPushButton* ok = dialog.buttonBox()->button(QDialogButtonBox::Ok);
+        const QImage check = picture(QStringLiteral(":/icons/checkok_ico"));
+        const QImage error = picture(QStringLiteral(":/icons/checkerror_ico"));
+        QVERIFY(check != error);
+        for (const char* name : {"oldPin", "newPin", "confirmPin"}) {
+            auto* edit = dialog.findChild<QLineEdit*>(QLatin1String(name));
+            QVERIFY(edit);
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            // Qt gives the mask back without its blank, which is the space.
+            QCOMPARE(edit->inputMask(), QStringLiteral("0000"));
+        }
+        QCOMPARE(dialog.validateLabel()->size(), QSize(16, 16));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+        // Fresh: both new entries are empty and therefore equal.
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(shown(dialog.validateLabel()).scaled(16, 16), check);
+
+        QTest::keyClicks(dialog.newPinEdit(), QStringLiteral("12"));
+        QVERIFY(!ok->isEnabled());
+        QTest::keyClicks(dialog.confirmPinEdit(), QStringLiteral("13"));
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(shown(dialog.validateLabel()).scaled(16, 16), error);
+
+        // The old PIN takes no part in the check.
+        QTest::keyClicks(dialog.oldPinEdit(), QStringLiteral("12"));
+        QVERIFY(!ok->isEnabled());
+
+        QTest::keyClick(dialog.confirmPinEdit(), Qt::Key_Backspace);
+        QTest::keyClicks(dialog.confirmPinEdit(), QStringLiteral("2"));
+        QVERIFY(ok->isEnabled());
+        QCOMPARE(shown(dialog.validateLabel()).scaled(16, 16), check);
+        QCOMPARE(int(dialog.newPin()), 12);
+        QCOMPARE(int(dialog.oldPin()), 12);
+    }
+
+    void emptyPinsAreZero()
+    {
+        RdmSetLockPinDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(int(dialog.oldPin()), 0);
+        QCOMPARE(int(dialog.newPin()), 0);
+        QTest::keyClicks(dialog.oldPinEdit(), QStringLiteral("1111"));
+        QTest::keyClicks(dialog.newPinEdit(), QStringLiteral("2222"));
+        QCOMPARE(int(dialog.oldPin()), 1111);
+        QCOMPARE(int(dialog.newPin()), 2222);
+    }
+};
+
+QTEST_MAIN(TestLockPinDialogs)
+#include "tst_lockpindialogs.moc"

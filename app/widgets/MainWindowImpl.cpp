@@ -12,12 +12,15 @@
 #include "DockWindow.h"
 #include "DrovixEngine.h"
 #include "GeneratorControlWidget.h"
+#include "GeneratorData.h"
 #include "GlobalVar.h"
+#include "LampDeviceControlWidget.h"
 #include "LampLibrary.h"
 #include "LampLibraryDialog.h"
 #include "LampLibraryInitializationDialog.h"
 #include "LoadRdmManCustomPid.h"
 #include "NetworkAttachment.h"
+#include "NetworkDeviceData.h"
 #include "NetworkStatWidget.h"
 #include "OrviNodeReset.h"
 #include "OrvinetDeviceWidget.h"
@@ -507,10 +510,26 @@ QWidget* MainWindowImpl::createDockContent(ManagedDock which)
         connect(&GlobalVar::instance(), &GlobalVar::savingData, devices, &RdmDeviceTreeWidget::savingData);
         return devices;
     }
-    case PatchDock:
-        return new PipvelDeviceSchedule(GlobalVar::instance().showData(), nullptr);
+    case PatchDock: {
+        GlobalVar& global = GlobalVar::instance();
+        auto* schedule = new PipvelDeviceSchedule(global.showData(), nullptr);
+        schedule->setProtocolNames(&global.protocolNames());
+        QPointer<NetworkDeviceData> network = m_networkDeviceData;
+        schedule->setHighlightDevices([network](const QList<int>& ids) {
+            if (network)
+                network->highlightDevices(ids);
+        });
+        schedule->setControlPanelSetup([](LampDeviceControlWidget* panel) {
+            GlobalVar& program = GlobalVar::instance();
+            panel->setNodePatchMapper(&program.nodePatchMapper());
+            panel->setLampCategories(&program.lampCategories());
+            panel->setInterfaceIpv4([] { return GlobalVar::instance().interfaceIpv4(); });
+        });
+        return schedule;
+    }
     case LampLibraryDock:
-        return new PipvelPatchWidget(nullptr);
+        return new PipvelPatchWidget(GlobalVar::instance().showData(),
+                                     GlobalVar::instance().generatorData().protocols(), nullptr);
     case NetworkDeviceDock:
         return new OrvinetDeviceWidget(m_networkDeviceData, nullptr);
     case NetworkStatDock: {

@@ -1,33 +1,373 @@
 #include "PipvelPatchWidget.h"
 
+#include "LampDevice.h"
+#include "LampType.h"
+#include "LampXmlReader.h"
+#include "PipvelPatchTabWidget.h"
 #include "Preferences.h"
+#include "ShowData.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDebug>
 #include <QDir>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
-PipvelPatchWidget::PipvelPatchWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+#include <algorithm>
+
+namespace {
+
+constexpr int dmxSlots = 512;
+
+void sortNamedLocations(QList<PipvelPatchWidget::NamedLocation>& list)
 {
-    setObjectName(QStringLiteral("PipvelPatchWidgetClass"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_location = new QLabel(this);
-    m_location->setObjectName(QStringLiteral("libraryLocationLabel"));
-    m_location->setTextFormat(Qt::PlainText);
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("lampLibraryTree"));
-    m_tree->setHeaderLabels({tr("Manufacturer / fixture"), tr("Mode")});
-    layout->addWidget(m_location);
-    layout->addWidget(m_tree);
-    connect(Preferences::instance(), &Preferences::lampLibraryPathChanged, this,
-            &PipvelPatchWidget::showLibraryLocation);
-    showLibraryLocation();
+    // By name, then location, code unit by code unit (so "B" comes before "a").
+    std::sort(list.begin(), list.end());
 }
 
-void PipvelPatchWidget::showLibraryLocation()
+} // namespace
+
+PipvelPatchWidget::PipvelPatchWidget(ShowData& showData, const UniverseProtocols& protocols, QWidget* parent,
+                                     Qt::WindowFlags flags)
+    : QWidget(parent, flags), m_show(showData), m_protocols(protocols)
 {
-    const std::optional<QString>& path = Preferences::instance()->getLampLibraryPath();
-    m_location->setText(path ? tr("Library: %1").arg(QDir::toNativeSeparators(*path))
-                             : tr("No fixture library"));
+    setObjectName(QStringLiteral("PipvelPatchWidgetClass"));
+
+    m_upperForm = new QWidget(this);
+    m_upperForm->setObjectName(QStringLiteral("PipvelPatchWidget"));
+    auto* upperLayout = new QVBoxLayout(m_upperForm);
+    upperLayout->setSpacing(3);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto* selectBox = new QGroupBox(tr("Device select"), m_upperForm);
+    selectBox->setObjectName(QStringLiteral("deviceSelectBox"));
+    auto* selectLayout = new QVBoxLayout(selectBox);
+    auto* selectGrid = new QGridLayout();
+    selectGrid->addWidget(new QLabel(tr("Manufacturer:"), selectBox), 0, 0);
+    selectGrid->addWidget(new QLabel(tr("Type:"), selectBox), 0, 1);
+    m_manufacturerBox = new QComboBox(selectBox);
+    m_manufacturerBox->setObjectName(QStringLiteral("manufacturerComboBox"));
+    m_typeBox = new QComboBox(selectBox);
+    m_typeBox->setObjectName(QStringLiteral("typeComboBox"));
+    selectGrid->addWidget(m_manufacturerBox, 1, 0);
+    selectGrid->addWidget(m_typeBox, 1, 1);
+    selectLayout->addLayout(selectGrid);
+    auto* editRow = new QHBoxLayout();
+    editRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_editButton = new QPushButton(tr("Edit"), selectBox);
+    m_editButton->setObjectName(QStringLiteral("editButton"));
+    m_editButton->setEnabled(false);
+    m_optionsButton = new QPushButton(tr("Options"), selectBox);
+    m_optionsButton->setObjectName(QStringLiteral("optionsButton"));
+    m_optionsButton->setEnabled(false);
+    editRow->addWidget(m_editButton);
+    editRow->addWidget(m_optionsButton);
+    selectLayout->addLayout(editRow);
+    upperLayout->addWidget(selectBox);
+
+    auto* tabRow = new QHBoxLayout();
+    m_tabs = new QTabWidget(m_upperForm);
+    m_tabs->setObjectName(QStringLiteral("deviceTabWidget"));
+    auto* firstTab = new QWidget();
+    firstTab->setObjectName(QStringLiteral("tab"));
+    m_tabs->addTab(firstTab, tr("Tab 1"));
+    tabRow->addWidget(m_tabs);
+    auto* previewColumn = new QVBoxLayout();
+    previewColumn->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    auto* previewBox = new QGroupBox(tr("Preview"), m_upperForm);
+    previewBox->setObjectName(QStringLiteral("previewBox"));
+    previewBox->setMinimumSize(100, 100);
+    previewBox->setAlignment(Qt::AlignCenter);
+    auto* previewLayout = new QVBoxLayout(previewBox);
+    m_thumb = new QLabel(previewBox);
+    m_thumb->setObjectName(QStringLiteral("thumb"));
+    m_thumb->setAlignment(Qt::AlignCenter);
+    previewLayout->addWidget(m_thumb);
+    previewColumn->addWidget(previewBox);
+    tabRow->addLayout(previewColumn);
+    upperLayout->addLayout(tabRow);
+
+    connect(m_manufacturerBox, qOverload<int>(&QComboBox::activated), this,
+            &PipvelPatchWidget::manufacturerSelectionChanged);
+    connect(m_typeBox, qOverload<int>(&QComboBox::activated), this, &PipvelPatchWidget::typeSelectionChanged);
+    loadManufacturers();
+
+    m_lowerForm = new QWidget(this);
+    m_lowerForm->setObjectName(QStringLiteral("PipvelScheduleOperationsWidget"));
+    auto* lowerLayout = new QVBoxLayout(m_lowerForm);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    auto* operations = new QGroupBox(tr("Schedule operations"), m_lowerForm);
+    auto* operationsGrid = new QGridLayout(operations);
+    operationsGrid->addWidget(new QLabel(tr("Start ID:"), operations), 0, 0);
+    operationsGrid->addWidget(new QLabel(tr("Amount:"), operations), 0, 1);
+    m_addButton = new QPushButton(tr("Add"), operations);
+    m_addButton->setObjectName(QStringLiteral("addButton"));
+    operationsGrid->addWidget(m_addButton, 0, 2);
+    m_startId = new QSpinBox(operations);
+    m_startId->setObjectName(QStringLiteral("startIdSpinBox"));
+    m_startId->setRange(1, 9999);
+    m_amount = new QSpinBox(operations);
+    m_amount->setObjectName(QStringLiteral("amountSpinBox"));
+    m_amount->setRange(1, 9999);
+    operationsGrid->addWidget(m_startId, 1, 0);
+    operationsGrid->addWidget(m_amount, 1, 1);
+    m_addPatchButton = new QPushButton(tr("Add && Patch"), operations);
+    m_addPatchButton->setObjectName(QStringLiteral("addPatchButton"));
+    operationsGrid->addWidget(m_addPatchButton, 1, 2);
+    lowerLayout->addWidget(operations);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+    layout->addWidget(m_upperForm);
+    layout->addWidget(m_lowerForm);
+    layout->addStretch();
+
+    connect(m_addButton, &QPushButton::clicked, this, &PipvelPatchWidget::addDevices);
+    connect(m_addPatchButton, &QPushButton::clicked, this, &PipvelPatchWidget::addPatchDevice);
+}
+
+void PipvelPatchWidget::loadManufacturers()
+{
+    const std::optional<QString> path =
+        Preferences::instance()->getLampLibraryPath(QStringLiteral("device_library/list.xml"));
+    if (!path)
+        return;
+    LampXmlReader reader;
+    if (reader.load(*path) == LampXmlKind::ManufacturerList) {
+        m_manufacturers.clear();
+        while (reader.nextManufacturer() != -1)
+            m_manufacturers << NamedLocation(reader.manufacturerName(), reader.manufacturerLocation());
+    }
+    m_manufacturerBox->clear();
+    sortNamedLocations(m_manufacturers);
+    for (const NamedLocation& manufacturer : qAsConst(m_manufacturers))
+        m_manufacturerBox->addItem(manufacturer.first);
+    m_manufacturerBox->setCurrentIndex(0);
+    manufacturerSelectionChanged(0);
+}
+
+void PipvelPatchWidget::manufacturerSelectionChanged(int index)
+{
+    m_selectedManufacturer = index;
+    if (m_manufacturers.isEmpty() || index < 0 || index >= m_manufacturers.size())
+        return;
+    const std::optional<QString> path = Preferences::instance()->getLampLibraryPath(
+        QStringLiteral("device_library/%1list.xml").arg(m_manufacturers.at(index).second));
+    if (!path)
+        return;
+    LampXmlReader reader;
+    if (reader.load(*path) == LampXmlKind::TypeList) {
+        m_types.clear();
+        while (reader.nextType() != -1)
+            m_types << NamedLocation(reader.typeName(), reader.typeLocation());
+    }
+    sortNamedLocations(m_types);
+    m_typeBox->clear();
+    for (const NamedLocation& type : qAsConst(m_types))
+        m_typeBox->addItem(type.first);
+    m_typeBox->setCurrentIndex(0);
+    typeSelectionChanged(0);
+}
+
+int PipvelPatchWidget::partFootprint(const QString& path)
+{
+    LampXmlReader reader;
+    if (reader.load(path) != LampXmlKind::DeviceDescription)
+        return 0;
+    const int align = reader.channelAlign();
+    if (align >= 0)
+        return align;
+    // Without Align the patch steps over the part's highest channel.
+    int highest = 0;
+    while (reader.nextChannel() != -1)
+        highest = std::max(highest, reader.channelNo());
+    return highest;
+}
+
+void PipvelPatchWidget::appendPatchTab(int footprint, bool startsGroup, const QString& name)
+{
+    auto* tab = new PipvelPatchTabWidget(footprint, startsGroup, m_protocols);
+    m_tabs->addTab(tab, name.isEmpty() ? QStringLiteral("undefined") : name);
+}
+
+void PipvelPatchWidget::typeSelectionChanged(int index)
+{
+    const int manufacturerRow = m_manufacturerBox->currentIndex();
+    if (manufacturerRow < 0 || manufacturerRow >= m_manufacturers.size() || index < 0 ||
+        index >= m_types.size())
+        return;
+    const std::optional<QString> directory = Preferences::instance()->getLampLibraryPath(
+        QStringLiteral("device_library/%1%2/")
+            .arg(m_manufacturers.at(manufacturerRow).second, m_types.at(index).second));
+    if (!directory)
+        return;
+    // Locations end in "/": the folder is cleaned so that the type keeps one path, the same as a
+    // project names it.
+    const QString folder = QDir::cleanPath(*directory) + QLatin1Char('/');
+    m_typePath = folder + QStringLiteral("main.xml");
+    LampXmlReader reader;
+    if (reader.load(m_typePath) != LampXmlKind::MainDevice)
+        return;
+
+    while (m_tabs->count() > 0) {
+        QWidget* page = m_tabs->widget(0);
+        m_tabs->removeTab(0);
+        delete page;
+    }
+    int sum = 0;
+    QString groupName;
+    bool inGroup = false;
+    while (reader.nextSubDevice() != -1) {
+        if (reader.subDeviceStartsGroup()) {
+            if (sum != 0)
+                appendPatchTab(sum, inGroup, groupName);
+            groupName = reader.subDeviceName();
+            inGroup = true;
+            sum = 0;
+        }
+        sum += partFootprint(folder + reader.subDeviceXmlFile());
+    }
+    if (sum != 0)
+        appendPatchTab(sum, inGroup, groupName);
+    if (m_tabs->count() > 0)
+        m_tabs->setCurrentIndex(0);
+
+    QPixmap picture;
+    if (picture.load(folder + QStringLiteral("thumb.png"))) {
+        m_thumb->setPixmap(picture);
+    } else {
+        m_thumb->setText(tr("No preview"));
+    }
+}
+
+void PipvelPatchWidget::addDevices()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_addedIds.clear();
+    addToSchedule();
+    QApplication::restoreOverrideCursor();
+}
+
+void PipvelPatchWidget::addPatchDevice()
+{
+    qDebug().noquote() << "patching device...\n";
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_addedIds.clear();
+    if (addToSchedule())
+        patchAddedDevices();
+    QApplication::restoreOverrideCursor();
+}
+
+bool PipvelPatchWidget::addToSchedule()
+{
+    qDebug().noquote() << "adding to schedule...";
+    const int first = m_startId->value();
+    const int last = first + m_amount->value() - 1;
+    QString report;
+    for (int id = first; id <= last; ++id) {
+        m_addedIds << id;
+        if (m_show.lampDevice(id))
+            report += tr("Device ID %1 already used in device schedule\n").arg(id);
+    }
+    if (!report.isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        QMessageBox::critical(this, tr("Critical Error"), report, QMessageBox::Ok);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return false;
+    }
+    qDebug().noquote() << "Adding following Device as type: " + m_typePath;
+    if (m_selectedManufacturer < 0 || m_selectedManufacturer >= m_manufacturers.size())
+        return false;
+    if (!m_show.insertLampType(m_manufacturers.at(m_selectedManufacturer).first, m_typePath)) {
+        qDebug().noquote() << "Unable to add device type " + m_typePath;
+        QApplication::restoreOverrideCursor();
+        QMessageBox::critical(this, tr("Critical Error"), tr("Unable to add device type %1").arg(m_typePath),
+                              QMessageBox::Ok);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return false;
+    }
+    qDebug().noquote() << "Succeeded adding type: " + m_typePath;
+    for (int id = first; id <= last; ++id) {
+        const int added = m_show.addLampDevice(m_typePath, id, nullptr, false);
+        qDebug().noquote() << (added != 0 ? QStringLiteral("Succeeded to add device ")
+                                          : QStringLiteral("Unable to add device ")) +
+                                  QString::number(id) + QStringLiteral(" as ") + m_typePath;
+    }
+    return true;
+}
+
+void PipvelPatchWidget::patchAddedDevices()
+{
+    QList<PipvelPatchTabWidget*> tabs;
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        if (auto* tab = qobject_cast<PipvelPatchTabWidget*>(m_tabs->widget(i))) {
+            tabs << tab;
+            qDebug().nospace() << "QPair(" << tab->universeKey() << "," << tab->channel() << ")";
+        }
+    }
+    QString report;
+    qint64 n = 0;
+    for (const int id : qAsConst(m_addedIds)) {
+        LampDevice* device = m_show.lampDevice(id);
+        if (!device) {
+            ++n;
+            continue;
+        }
+        // Each group's start in 32 bits or more: a group that would run past the last slot
+        // makes the device unpatchable rather than losing its upper channels.
+        bool fits = !tabs.isEmpty();
+        QList<PatchPosition> starts;
+        PatchPosition running;
+        bool haveRunning = false;
+        for (const PipvelPatchTabWidget* tab : qAsConst(tabs)) {
+            const qint64 address = qint64(tab->channel()) + n * qint64(tab->align());
+            if (address + std::max(tab->footprint(), 1) - 1 > dmxSlots) {
+                fits = false;
+                break;
+            }
+            const PatchPosition position{quint64(tab->universeKey()), quint16(address)};
+            if (tab->startsGroup()) {
+                starts << position;
+            } else if (!haveRunning) {
+                running = position;
+                haveRunning = true;
+            }
+        }
+        if (fits && !haveRunning && !starts.isEmpty())
+            running = starts.first();
+        bool patched = false;
+        if (fits) {
+            QList<PatchPosition> check = starts;
+            PatchPosition checkPosition = running;
+            if (m_show.patchLampDevice(device, check, checkPosition, true) >= 0) {
+                m_show.patchLampDevice(device, starts, running, false);
+                patched = true;
+            }
+        }
+        if (!patched) {
+            report += tr("Device %1: %2\n").arg(id).arg(device->type() ? device->type()->name() : QString());
+            device->unpatch();
+        }
+        ++n;
+    }
+    if (!report.isEmpty()) {
+        QApplication::restoreOverrideCursor();
+        QMessageBox::critical(this, tr("Critical Error"),
+                              tr("Unable to patch following devices some patch channels are already in "
+                                 "use:\n") +
+                                  report + tr("\nDevices are added to schedule but left unpatched."),
+                              QMessageBox::Ok);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
 }

@@ -1,0 +1,231 @@
+#include "PipvelDeviceScheduleModel.h"
+
+#include "LampDevice.h"
+#include "LampType.h"
+#include "ShowData.h"
+
+#include <QDebug>
+
+PipvelDeviceScheduleModel::PipvelDeviceScheduleModel(ShowData& show, QObject* parent)
+    : QAbstractItemModel(parent), m_show(show),
+      m_headerLabels({tr("Id"), tr("Manufacturer"), tr("Type"), tr("Legend"), tr("Patched"), tr("Lock")}),
+      m_rowCount(show.lampDeviceIds().size())
+{
+    connect(&m_show, &ShowData::lampDeviceAdded, this, &PipvelDeviceScheduleModel::lampDeviceItemAdded);
+    connect(&m_show, &ShowData::lampDeviceChanged, this, &PipvelDeviceScheduleModel::lampDeviceItemChanged);
+    connect(&m_show, &ShowData::lampDeviceDataAboutToBeCleared, this,
+            &PipvelDeviceScheduleModel::lampDeviceDataAboutToBeCleared);
+    connect(&m_show, &ShowData::lampDeviceDataCleared, this,
+            &PipvelDeviceScheduleModel::lampDeviceDataCleared);
+}
+
+LampDevice* PipvelDeviceScheduleModel::subDeviceAt(const LampDevice* parent, int number)
+{
+    const auto& subs = parent->subDevices();
+    const auto it = subs.find(number);
+    return it == subs.end() ? nullptr : it->second.get();
+}
+
+int PipvelDeviceScheduleModel::subDeviceNumber(const LampDevice* parent, const LampDevice* device)
+{
+    for (const auto& sub : parent->subDevices()) {
+        if (sub.second.get() == device)
+            return sub.first;
+    }
+    return 0;
+}
+
+LampDevice* PipvelDeviceScheduleModel::deviceOf(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<LampDevice*>(index.internalPointer()) : nullptr;
+}
+
+QModelIndex PipvelDeviceScheduleModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return QModelIndex();
+    if (parent.isValid()) {
+        const LampDevice* parentDevice = deviceOf(parent);
+        LampDevice* device = parentDevice ? subDeviceAt(parentDevice, row + 1) : nullptr;
+        return device ? createIndex(row, column, device) : QModelIndex();
+    }
+    LampDevice* device = m_show.lampDevice(m_show.lampDeviceIdAt(row));
+    if (!device) {
+        qDebug() << "index should not return nullptr";
+        return QModelIndex();
+    }
+    return createIndex(row, column, device);
+}
+
+QModelIndex PipvelDeviceScheduleModel::parent(const QModelIndex& index) const
+{
+    const LampDevice* device = deviceOf(index);
+    LampDevice* parentDevice = device ? device->parent() : nullptr;
+    if (!parentDevice)
+        return QModelIndex();
+    if (const LampDevice* grandParent = parentDevice->parent()) {
+        const int number = subDeviceNumber(grandParent, parentDevice);
+        return createIndex(number > 0 ? number - 1 : 0, 0, parentDevice);
+    }
+    return createIndex(m_show.lampDeviceIds().indexOf(m_show.lampDeviceId(parentDevice)), 0, parentDevice);
+}
+
+int PipvelDeviceScheduleModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    if (parent.isValid()) {
+        const LampDevice* device = deviceOf(parent);
+        return device ? int(device->subDevices().size()) : 0;
+    }
+    return m_rowCount;
+}
+
+int PipvelDeviceScheduleModel::columnCount(const QModelIndex&) const
+{
+    return m_headerLabels.size();
+}
+
+QVariant PipvelDeviceScheduleModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < m_headerLabels.size())
+        return m_headerLabels.at(section);
+    return QVariant();
+}
+
+QVariant PipvelDeviceScheduleModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    const LampDevice* device = nullptr;
+    const QModelIndex parentIndex = index.parent();
+    if (parentIndex.isValid()) {
+        const LampDevice* parentDevice = deviceOf(parentIndex);
+        device = parentDevice ? subDeviceAt(parentDevice, index.row() + 1) : nullptr;
+    } else {
+        const int id = m_show.lampDeviceIdAt(index.row());
+        device = id != 0 ? m_show.lampDevice(id) : nullptr;
+    }
+    if (!device)
+        return QVariant();
+    return deviceData(index, device, role);
+}
+
+QVariant PipvelDeviceScheduleModel::deviceData(const QModelIndex& index, const LampDevice* device,
+                                               int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (index.column()) {
+    case IdColumn:
+        if (const LampDevice* parentDevice = device->parent())
+            return subDeviceNumber(parentDevice, device);
+        return m_show.lampDeviceId(device);
+    case ManufacturerColumn:
+        return device->type() ? QVariant(device->type()->manufacturer()) : QVariant();
+    case TypeColumn:
+        return device->type() ? QVariant(device->type()->name()) : QVariant();
+    case PatchedColumn:
+        return patchText(device);
+    default:
+        return QVariant();
+    }
+}
+
+QString PipvelDeviceScheduleModel::patchText(const LampDevice* device, bool nested) const
+{
+    QString text;
+    if ((device->patchFlag() || (!nested && device->subDevices().empty())) && device->patchChannels()) {
+        // A patch-channel table can be left empty by a check; only real slots count.
+        bool holdsChannels = false;
+        for (const auto& list : *device->patchChannels())
+            holdsChannels = holdsChannels || !list.second.empty();
+        if (holdsChannels) {
+            const PatchPosition position = device->lowestPatchPosition();
+            const int protocol = int(position.universeKey >> 32);
+            const QString name = m_protocolNames ? m_protocolNames->value(protocol) : QString();
+            text = QStringLiteral(" / %1 %2-%3")
+                       .arg(name)
+                       .arg(quint32(position.universeKey & 0xFFFFFFFFu))
+                       .arg(position.address);
+        }
+    } else {
+        for (const auto& sub : device->subDevices())
+            text += patchText(sub.second.get(), true);
+    }
+    if (!nested)
+        text.remove(0, 3);
+    return text;
+}
+
+QList<LampDevice*> PipvelDeviceScheduleModel::selectedLampDevices(const QModelIndexList& indexes) const
+{
+    QList<LampDevice*> devices;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid() || index.column() != 0 || index.parent().isValid())
+            continue;
+        if (LampDevice* device = m_show.lampDevice(m_show.lampDeviceIdAt(index.row())))
+            devices << device;
+    }
+    return devices;
+}
+
+QList<int> PipvelDeviceScheduleModel::selectedRootIds(const QModelIndexList& indexes) const
+{
+    QList<int> ids;
+    for (const LampDevice* device : selectedLampDevices(indexes))
+        ids << device->rootId();
+    return ids;
+}
+
+void PipvelDeviceScheduleModel::removeLampDevices(const QModelIndexList& indexes)
+{
+    for (LampDevice* device : selectedLampDevices(indexes)) {
+        const int row = m_show.lampDeviceRow(device);
+        if (row < 0)
+            continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        m_show.removeLampDevice(device);
+        m_rowCount = m_show.lampDeviceIds().size();
+        endRemoveRows();
+    }
+}
+
+void PipvelDeviceScheduleModel::unpatchLampDevices(const QModelIndexList& indexes)
+{
+    for (LampDevice* device : selectedLampDevices(indexes)) {
+        device->unpatch();
+        const int row = m_show.lampDeviceRow(device);
+        if (row < 0)
+            continue;
+        const QModelIndex cell = index(row, PatchedColumn);
+        emit dataChanged(cell, cell);
+    }
+}
+
+void PipvelDeviceScheduleModel::lampDeviceItemAdded(int row)
+{
+    // The show has taken the fixture already; the view learns of it only now.
+    beginInsertRows(QModelIndex(), row, row);
+    m_rowCount = m_show.lampDeviceIds().size();
+    endInsertRows();
+}
+
+void PipvelDeviceScheduleModel::lampDeviceItemChanged(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    emit dataChanged(index(row, 0), index(row, m_headerLabels.size() - 1));
+}
+
+void PipvelDeviceScheduleModel::lampDeviceDataAboutToBeCleared()
+{
+    beginResetModel();
+}
+
+void PipvelDeviceScheduleModel::lampDeviceDataCleared()
+{
+    m_rowCount = m_show.lampDeviceIds().size();
+    endResetModel();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
+#include <QModelIndexList>
+#include <QStringList>
+
+class LampDevice;
+class ShowData;
+
+// The show's fixtures as a tree for the schedule: one top-level row per fixture in schedule order,
+// its parts below; the columns give ID, maker, type, legend, patch and lock.
+class PipvelDeviceScheduleModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    enum Column
+    {
+        IdColumn = 0,
+        ManufacturerColumn = 1,
+        TypeColumn = 2,
+        LegendColumn = 3,
+        PatchedColumn = 4,
+        LockColumn = 5
+    };
+
+    explicit PipvelDeviceScheduleModel(ShowData& show, QObject* parent = nullptr);
+
+    // The protocol names the "Patched" cells are written with; none until set.
+    void setProtocolNames(const QHash<int, QString>* names) { m_protocolNames = names; }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // The fixtures of the top-level rows among indexes (column 0 only; parts never count).
+    QList<LampDevice*> selectedLampDevices(const QModelIndexList& indexes) const;
+    QList<int> selectedRootIds(const QModelIndexList& indexes) const;
+    void removeLampDevices(const QModelIndexList& indexes);
+    void unpatchLampDevices(const QModelIndexList& indexes);
+
+    // Where the device's flagged parts start, e.g. "ArtNet 0-1 / ArtNet 0-17"; empty when
+    // nothing is patched.
+    QString patchText(const LampDevice* device, bool nested = false) const;
+    QVariant deviceData(const QModelIndex& index, const LampDevice* device, int role) const;
+
+private slots:
+    void lampDeviceItemAdded(int row);
+    void lampDeviceItemChanged(int row);
+    void lampDeviceDataAboutToBeCleared();
+    void lampDeviceDataCleared();
+
+private:
+    LampDevice* deviceOf(const QModelIndex& index) const;
+    static int subDeviceNumber(const LampDevice* parent, const LampDevice* device);
+    static LampDevice* subDeviceAt(const LampDevice* parent, int number);
+
+    ShowData& m_show;
+    const QStringList m_headerLabels;
+    const QHash<int, QString>* m_protocolNames = nullptr;
+    // The top-level rows the views know of: the show files a new fixture before it says so.
+    int m_rowCount;
+};

@@ -1,0 +1,309 @@
+// The fixture schedule: its model against the item-model checks, rows, parts, the "Patched" text,
+// sorting, removing and unpatching through the selection, the highlight of the selected fixtures
+// and the control panel dock.
+#include "ChannelItemSlider.h"
+#include "DockWindow.h"
+#include "LampDevice.h"
+#include "LampDeviceControlWidget.h"
+#include "LampPatchChannel.h"
+#include "LampPatchUniverse.h"
+#include "PipvelDeviceSchedule.h"
+#include "PipvelDeviceScheduleModel.h"
+#include "Preferences.h"
+#include "ShowData.h"
+#include "UniverseProtocols.h"
+
+#include "../core/MainWindowTestSupport.h"
+#include "PatchTestLibrary.h"
+
+#include <QAbstractItemModelTester>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+class TestPipvelDeviceSchedule : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void modelTesterSilentThroughChanges();
+    void sortedByIdWhileModelKeepsOrder();
+    void columnsAndParts();
+    void patchTextAndUnpatch();
+    void removeTopRowWithItsPartOnce();
+    void highlightFollowsSelection();
+    void nestedPartReportsParentRow();
+    void controlOpensOneFloatingPanel();
+
+private:
+    LampDevice* addDuo(int id, int address = 0);
+    void select(PipvelDeviceSchedule& schedule, const QList<int>& ids, bool withFirstPart = false);
+
+    QString m_duo;
+    std::unique_ptr<QTemporaryDir> m_library;
+    std::unique_ptr<ShowData> m_show;
+    UniverseProtocols m_protocols;
+};
+
+void TestPipvelDeviceSchedule::initTestCase()
+{
+    MainWindowTest::usePrivateSettings();
+}
+
+void TestPipvelDeviceSchedule::init()
+{
+    m_library = std::make_unique<QTemporaryDir>();
+    QVERIFY(PatchTestLibrary::write(m_library->path()));
+    Preferences::instance()->setLampLibraryPath(m_library->path());
+    m_show = std::make_unique<ShowData>();
+    m_show->setLampEnumerations(&TestLampLibrary::expectedCategories(),
+                                &TestLampLibrary::expectedChannelNames());
+    m_duo = m_library->path() + "/device_library/b/duo/main.xml";
+    QVERIFY(m_show->insertLampType("B", m_duo));
+}
+
+void TestPipvelDeviceSchedule::cleanup()
+{
+    m_show.reset();
+    m_library.reset();
+}
+
+// A two-part fixture, patched at address and address + 16 of Art-Net universe 0 unless 0.
+LampDevice* TestPipvelDeviceSchedule::addDuo(int id, int address)
+{
+    if (m_show->addLampDevice(m_duo, id, nullptr, false) != id)
+        return nullptr;
+    LampDevice* device = m_show->lampDevice(id);
+    if (address) {
+        QList<PatchPosition> starts{{0, quint16(address)}, {0, quint16(address + 16)}};
+        PatchPosition running = starts.first();
+        if (m_show->patchLampDevice(device, starts, running, false) != 0)
+            return nullptr;
+    }
+    return device;
+}
+
+void TestPipvelDeviceSchedule::select(PipvelDeviceSchedule& schedule, const QList<int>& ids,
+                                      bool withFirstPart)
+{
+    QItemSelection selection;
+    QSortFilterProxyModel* proxy = schedule.proxy();
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        const QModelIndex index = proxy->index(row, 0);
+        if (!ids.contains(index.data().toInt()))
+            continue;
+        selection.select(index, proxy->index(row, 5));
+        if (withFirstPart)
+            selection.select(proxy->index(0, 0, index), proxy->index(0, 5, index));
+    }
+    schedule.view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void TestPipvelDeviceSchedule::modelTesterSilentThroughChanges()
+{
+    PipvelDeviceScheduleModel model(*m_show);
+    model.setProtocolNames(&m_protocols.names());
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    proxy.sort(0);
+    QAbstractItemModelTester proxyTester(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    QVERIFY(addDuo(2, 1));
+    QVERIFY(addDuo(1));
+    QVERIFY(addDuo(3, 100));
+    QCOMPARE(model.rowCount(), 3);
+    LampDevice* one = m_show->lampDevice(1);
+    QList<PatchPosition> starts{{0, 50}, {0, 70}};
+    PatchPosition running = starts.first();
+    QCOMPARE(m_show->patchLampDevice(one, starts, running, false), 0);
+    QCOMPARE(model.index(1, 4).data().toString(), QStringLiteral("ArtNet 0-50 / ArtNet 0-70"));
+    model.unpatchLampDevices({model.index(1, 0)});
+    QCOMPARE(model.index(1, 4).data().toString(), QString());
+    model.removeLampDevices({model.index(0, 0)});
+    QCOMPARE(m_show->lampDeviceIds(), QList<int>({1, 3}));
+    QCOMPARE(model.rowCount(), 2);
+    m_show->clear();
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(addDuo(4, 1));
+    QCOMPARE(model.rowCount(), 1);
+}
+
+void TestPipvelDeviceSchedule::sortedByIdWhileModelKeepsOrder()
+{
+    PipvelDeviceSchedule schedule(*m_show);
+    for (const int id : {3, 1, 2, 10})
+        QVERIFY(addDuo(id));
+    QList<int> shown;
+    QList<int> modelRows;
+    for (int row = 0; row < 4; ++row) {
+        shown << schedule.proxy()->index(row, 0).data().toInt();
+        modelRows << schedule.model()->index(row, 0).data().toInt();
+    }
+    QCOMPARE(shown, QList<int>({1, 2, 3, 10}));
+    QCOMPARE(modelRows, QList<int>({3, 1, 2, 10}));
+    QCOMPARE(schedule.view()->header()->sortIndicatorSection(), 0);
+    QCOMPARE(schedule.view()->header()->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+void TestPipvelDeviceSchedule::columnsAndParts()
+{
+    PipvelDeviceSchedule schedule(*m_show);
+    schedule.setProtocolNames(&m_protocols.names());
+    QVERIFY(addDuo(7, 1));
+    PipvelDeviceScheduleModel* model = schedule.model();
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headers, QStringList({"Id", "Manufacturer", "Type", "Legend", "Patched", "Lock"}));
+    QVERIFY(schedule.view()->isColumnHidden(1));
+    QVERIFY(schedule.findChild<QWidget*>("PipvelDeviceScheduleWidget"));
+    QVERIFY(!schedule.findChild<QPushButton*>("lockButton")->isEnabled());
+    QVERIFY(!schedule.findChild<QPushButton*>("releaseButton")->isEnabled());
+    QVERIFY(schedule.findChild<QPushButton*>("controlButton")->isEnabled());
+
+    const QModelIndex top = model->index(0, 0);
+    QCOMPARE(top.data().toInt(), 7);
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("B"));
+    QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("Duo"));
+    QCOMPARE(model->index(0, 3).data(), QVariant());
+    QCOMPARE(model->index(0, 5).data(), QVariant());
+    QCOMPARE(model->rowCount(top), 2);
+    QCOMPARE(model->index(0, 0, top).data().toInt(), 1);
+    QCOMPARE(model->index(1, 0, top).data().toInt(), 2);
+    QCOMPARE(model->index(1, 4, top).data().toString(), QStringLiteral("ArtNet 0-17"));
+    QCOMPARE(model->index(1, 0, top).parent(), top);
+    QCOMPARE(model->index(0, 0).data(Qt::EditRole), QVariant());
+}
+
+void TestPipvelDeviceSchedule::patchTextAndUnpatch()
+{
+    PipvelDeviceSchedule schedule(*m_show);
+    schedule.setProtocolNames(&m_protocols.names());
+    QVERIFY(addDuo(1, 1));
+    QVERIFY(addDuo(2));
+    PipvelDeviceScheduleModel* model = schedule.model();
+    QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("ArtNet 0-1 / ArtNet 0-17"));
+    QCOMPARE(model->index(1, 4).data().toString(), QString());
+    QCOMPARE(m_show->patchUniverse(0)->channelAt(0)->rootDeviceId(), 1u);
+
+    select(schedule, {1});
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    schedule.unpatchDevice();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), model->index(0, 4));
+    QCOMPARE(model->index(0, 4).data().toString(), QString());
+    for (int slot = 0; slot < LampPatchUniverse::slotCount; ++slot)
+        QVERIFY(!m_show->patchUniverse(0)->channelAt(quint16(slot)));
+    // The slots take a new patch.
+    LampDevice* two = m_show->lampDevice(2);
+    QList<PatchPosition> starts{{0, 1}, {0, 17}};
+    PatchPosition running = starts.first();
+    QCOMPARE(m_show->patchLampDevice(two, starts, running, false), 0);
+    QCOMPARE(model->index(1, 4).data().toString(), QStringLiteral("ArtNet 0-1 / ArtNet 0-17"));
+}
+
+void TestPipvelDeviceSchedule::removeTopRowWithItsPartOnce()
+{
+    PipvelDeviceSchedule schedule(*m_show);
+    QAbstractItemModelTester tester(schedule.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QVERIFY(addDuo(1, 1));
+    QVERIFY(addDuo(2, 100));
+    QVERIFY(addDuo(3));
+    select(schedule, {2}, true);
+    QCOMPARE(
+        schedule.model()
+            ->selectedLampDevices(schedule.proxy()
+                                      ->mapSelectionToSource(schedule.view()->selectionModel()->selection())
+                                      .indexes())
+            .size(),
+        1);
+    QSignalSpy removed(schedule.model(), &QAbstractItemModel::rowsRemoved);
+    schedule.removeDevice();
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(m_show->lampDeviceIds(), QList<int>({1, 3}));
+    QVERIFY(!m_show->patchUniverse(0)->channelAt(99));
+    QVERIFY(m_show->patchUniverse(0)->channelAt(0));
+    // Only parts selected: nothing happens.
+    QItemSelection parts;
+    const QModelIndex first = schedule.proxy()->index(0, 0);
+    parts.select(schedule.proxy()->index(0, 0, first), schedule.proxy()->index(1, 5, first));
+    schedule.view()->selectionModel()->select(parts, QItemSelectionModel::ClearAndSelect);
+    schedule.removeDevice();
+    QCOMPARE(m_show->lampDeviceIds(), QList<int>({1, 3}));
+}
+
+void TestPipvelDeviceSchedule::highlightFollowsSelection()
+{
+    PipvelDeviceSchedule schedule(*m_show);
+    QList<QList<int>> highlighted;
+    schedule.setHighlightDevices([&](const QList<int>& ids) { highlighted << ids; });
+    for (const int id : {5, 2, 1})
+        QVERIFY(addDuo(id));
+    select(schedule, {1, 5});
+    QVERIFY(!highlighted.isEmpty());
+    QList<int> last = highlighted.last();
+    std::sort(last.begin(), last.end());
+    QCOMPARE(last, QList<int>({1, 5}));
+    schedule.view()->selectionModel()->clearSelection();
+    QCOMPARE(highlighted.last(), QList<int>());
+}
+
+void TestPipvelDeviceSchedule::nestedPartReportsParentRow()
+{
+    PipvelDeviceScheduleModel model(*m_show);
+    LampDevice* device = addDuo(1);
+    QVERIFY(device);
+    LampDevice* second = device->subDevices().at(2).get();
+    second->addSubDevice(1, std::make_unique<LampDevice>(m_show.get(), second->type(), second, false));
+    second->addSubDevice(2, std::make_unique<LampDevice>(m_show.get(), second->type(), second, false));
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const QModelIndex top = model.index(0, 0);
+    const QModelIndex part = model.index(1, 0, top);
+    QCOMPARE(model.rowCount(part), 2);
+    const QModelIndex nested = model.index(1, 0, part);
+    QCOMPARE(nested.data().toInt(), 2);
+    QCOMPARE(nested.parent(), part);
+    QCOMPARE(nested.parent().row(), 1);
+    QCOMPARE(part.parent(), top);
+}
+
+void TestPipvelDeviceSchedule::controlOpensOneFloatingPanel()
+{
+    QMainWindow window;
+    auto* dock = new DockWindow("Patch", &window, Qt::WindowFlags(), true, true);
+    auto* schedule = new PipvelDeviceSchedule(*m_show);
+    int setups = 0;
+    schedule->setControlPanelSetup([&](LampDeviceControlWidget*) { ++setups; });
+    dock->setContentWidget(schedule);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.show();
+    QVERIFY(addDuo(1, 1));
+    QVERIFY(addDuo(2, 100));
+    select(*schedule, {1, 2});
+    QTest::mouseClick(schedule->findChild<QPushButton*>("controlButton"), Qt::LeftButton);
+
+    const QList<DockWindow*> panels = window.findChildren<DockWindow*>("controlpanel");
+    QCOMPARE(panels.size(), 1);
+    QPointer<DockWindow> panelDock = panels.first();
+    QCOMPARE(panelDock->windowTitle(), QStringLiteral("Control"));
+    QVERIFY(panelDock->isFloating());
+    QVERIFY(panelDock->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(setups, 1);
+    auto* panel = qobject_cast<LampDeviceControlWidget*>(panelDock->contentWidget());
+    QVERIFY(panel);
+    // Both fixtures' eight dimmer channels share one strip.
+    QCOMPARE(panel->sliders().size(), 1);
+    QCOMPARE(panel->sliders().begin().value()->channels().size(), 16);
+    panelDock->close();
+    QTRY_VERIFY(panelDock.isNull());
+}
+
+QTEST_MAIN(TestPipvelDeviceSchedule)
+#include "tst_pipveldeviceschedule.moc"

@@ -1,0 +1,385 @@
+// The add-and-patch dock: sorted lists, one tab per patch group with its limits, the preview,
+// adding with used IDs and unreadable types, and patching batches with the report of devices
+// that could not be patched.
+#include "DisplayStyle.h"
+#include "LampDevice.h"
+#include "LampPatchUniverse.h"
+#include "LampType.h"
+#include "PipvelDeviceSchedule.h"
+#include "PipvelPatchTabWidget.h"
+#include "PipvelPatchWidget.h"
+#include "Preferences.h"
+#include "ShowData.h"
+#include "UniverseProtocols.h"
+#include "UniverseSpinBox.h"
+
+#include "../core/MainWindowTestSupport.h"
+#include "../core/ScreenshotSupport.h"
+#include "PatchTestLibrary.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QStyleFactory>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtTest>
+
+namespace {
+
+const QString patchFailureHead =
+    QStringLiteral("Unable to patch following devices some patch channels are already in use:\n");
+const QString patchFailureTail = QStringLiteral("\nDevices are added to schedule but left unpatched.");
+
+// Each part's lowest patched slot as "key:address", "-" for a part without slots.
+QString partsText(const LampDevice* device)
+{
+    QStringList parts;
+    for (const auto& sub : device->subDevices()) {
+        bool holds = false;
+        if (sub.second->patchChannels()) {
+            for (const auto& list : *sub.second->patchChannels())
+                holds = holds || !list.second.empty();
+        }
+        const PatchPosition p = sub.second->lowestPatchPosition();
+        parts << (holds ? QStringLiteral("%1:%2").arg(p.universeKey).arg(p.address) : QStringLiteral("-"));
+    }
+    return parts.join(',');
+}
+
+int occupiedSlots(const ShowData& show, quint64 key)
+{
+    const LampPatchUniverse* table = show.patchUniverse(key);
+    int count = 0;
+    for (int slot = 0; table && slot < LampPatchUniverse::slotCount; ++slot)
+        count += table->channelAt(quint16(slot)) ? 1 : 0;
+    return count;
+}
+
+QList<PipvelPatchTabWidget*> patchTabs(const PipvelPatchWidget& widget)
+{
+    QList<PipvelPatchTabWidget*> tabs;
+    for (int i = 0; i < widget.deviceTabWidget()->count(); ++i) {
+        if (auto* tab = qobject_cast<PipvelPatchTabWidget*>(widget.deviceTabWidget()->widget(i)))
+            tabs << tab;
+    }
+    return tabs;
+}
+
+} // namespace
+
+class TestPipvelPatchWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void listsSortedCaseSensitive();
+    void tabsPerPatchGroup_data();
+    void tabsPerPatchGroup();
+    void preview();
+    void addAndPatch_data();
+    void addAndPatch();
+    void usedIdsAddNothing();
+    void unreadableTypeAddsNothing();
+    void addWithoutPatch();
+    void screenshots();
+
+private:
+    bool selectType(PipvelPatchWidget& widget, const QString& name);
+
+    std::unique_ptr<QTemporaryDir> m_library;
+    std::unique_ptr<ShowData> m_show;
+    UniverseProtocols m_protocols;
+};
+
+void TestPipvelPatchWidget::initTestCase()
+{
+    MainWindowTest::usePrivateSettings();
+}
+
+void TestPipvelPatchWidget::init()
+{
+    m_library = std::make_unique<QTemporaryDir>();
+    QVERIFY(PatchTestLibrary::write(m_library->path()));
+    Preferences::instance()->setLampLibraryPath(m_library->path());
+    m_show = std::make_unique<ShowData>();
+    m_show->setLampEnumerations(&TestLampLibrary::expectedCategories(),
+                                &TestLampLibrary::expectedChannelNames());
+}
+
+void TestPipvelPatchWidget::cleanup()
+{
+    m_show.reset();
+    m_library.reset();
+}
+
+bool TestPipvelPatchWidget::selectType(PipvelPatchWidget& widget, const QString& name)
+{
+    for (int i = 0; i < widget.types().size(); ++i) {
+        if (widget.types().at(i).first == name) {
+            widget.typeComboBox()->setCurrentIndex(i);
+            widget.typeSelectionChanged(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TestPipvelPatchWidget::listsSortedCaseSensitive()
+{
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QCOMPARE(widget.manufacturerComboBox()->count(), 2);
+    QCOMPARE(widget.manufacturerComboBox()->itemText(0), QStringLiteral("B"));
+    QCOMPARE(widget.manufacturerComboBox()->itemText(1), QStringLiteral("a"));
+    QStringList types;
+    for (int i = 0; i < widget.typeComboBox()->count(); ++i)
+        types << widget.typeComboBox()->itemText(i);
+    QCOMPARE(types, QStringList({"Bar", "Block", "Broken", "Duo", "Lead", "Octo", "Zero"}));
+    QCOMPARE(widget.typePath(), m_library->path() + "/device_library/b/bar/main.xml");
+
+    widget.manufacturerComboBox()->setCurrentIndex(1);
+    widget.manufacturerSelectionChanged(1);
+    QCOMPARE(widget.typeComboBox()->count(), 1);
+    QCOMPARE(widget.typeComboBox()->itemText(0), QStringLiteral("Alpha"));
+
+    auto* edit = widget.findChild<QPushButton*>("editButton");
+    auto* options = widget.findChild<QPushButton*>("optionsButton");
+    QVERIFY(edit && options);
+    QVERIFY(!edit->isEnabled());
+    QVERIFY(!options->isEnabled());
+    QCOMPARE(widget.findChild<QPushButton*>("addPatchButton")->text(), QStringLiteral("Add && Patch"));
+    QCOMPARE(widget.startIdSpinBox()->minimum(), 1);
+    QCOMPARE(widget.startIdSpinBox()->maximum(), 9999);
+    QCOMPARE(widget.amountSpinBox()->maximum(), 9999);
+}
+
+void TestPipvelPatchWidget::tabsPerPatchGroup_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("tabs"); // "name footprint flagged"
+
+    QTest::newRow("flagged, following, flagged") << "Bar" << QStringList{"Left 16 1", "Right 4 1"};
+    QTest::newRow("leading unflagged part") << "Lead" << QStringList{"undefined 4 0", "G1 4 1", "G2 4 1"};
+    QTest::newRow("all Align 0") << "Zero" << QStringList();
+    QTest::newRow("one group") << "Block" << QStringList{"Body 16 1"};
+}
+
+void TestPipvelPatchWidget::tabsPerPatchGroup()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, tabs);
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(selectType(widget, type));
+    QTabWidget* tabWidget = widget.deviceTabWidget();
+    QStringList got;
+    for (int i = 0; i < tabWidget->count(); ++i) {
+        auto* tab = qobject_cast<PipvelPatchTabWidget*>(tabWidget->widget(i));
+        QVERIFY(tab);
+        auto* channel = tab->findChild<QSpinBox*>("channelSpinBox");
+        auto* align = tab->findChild<QSpinBox*>("alignSpinBox");
+        QVERIFY(channel && align && tab->findChild<UniverseSpinBox*>());
+        QCOMPARE(channel->minimum(), 1);
+        QCOMPARE(channel->maximum(), 512 - tab->footprint());
+        QCOMPARE(align->minimum(), tab->footprint());
+        QCOMPARE(align->maximum(), 512);
+        got << QStringLiteral("%1 %2 %3")
+                   .arg(tabWidget->tabText(i))
+                   .arg(tab->footprint())
+                   .arg(tab->startsGroup());
+    }
+    QCOMPARE(got, tabs);
+}
+
+void TestPipvelPatchWidget::preview()
+{
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(selectType(widget, "Bar"));
+    QCOMPARE(widget.thumb()->text(), QStringLiteral("No preview"));
+    QVERIFY(selectType(widget, "Block"));
+    QCOMPARE(widget.thumb()->pixmap(Qt::ReturnByValue).size(), QSize(40, 30));
+}
+
+void TestPipvelPatchWidget::addAndPatch_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("startId");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<QStringList>("tabSettings"); // "channel/align" per tab
+    QTest::addColumn<int>("blockAt");             // an Octo already patched there, 0 for none
+    QTest::addColumn<QStringList>("devices");     // "id=parts" after the patch
+    QTest::addColumn<QString>("listed");          // the box's device lines
+    QTest::addColumn<int>("occupied");            // slots taken in universe 0
+
+    QTest::newRow("align 16") << "Block" << 1 << 3 << QStringList{"1/16"} << 0
+                              << QStringList{"1=0:1", "2=0:17", "3=0:33"} << QString() << 48;
+    QTest::newRow("align 20 leaves the slots between free")
+        << "Block" << 1 << 3 << QStringList{"1/20"} << 0 << QStringList{"1=0:1", "2=0:21", "3=0:41"}
+        << QString() << 48;
+    QTest::newRow("device 2's range taken") << "Block" << 1 << 3 << QStringList{"1/16"} << 17
+                                            << QStringList{"1=0:1", "2=-", "3=0:33"} << "Device 2: Block\n"
+                                            << 32 + 8;
+    QTest::newRow("two groups and a following part")
+        << "Bar" << 1 << 2 << QStringList{"1/16", "100/4"} << 0
+        << QStringList{"1=0:1,0:9,0:100", "2=0:17,0:25,0:104"} << QString() << 12;
+    QTest::newRow("leading unflagged part and two groups")
+        << "Lead" << 1 << 1 << QStringList{"10/4", "50/4", "200/4"} << 0 << QStringList{"1=0:10,0:50,0:200"}
+        << QString() << 6;
+    QTest::newRow("no group tab") << "Zero" << 1 << 1 << QStringList() << 0 << QStringList{"1=-,-"}
+                                  << "Device 1: Zero\n"
+                                  << 0;
+    QTest::newRow("past the last slot") << "Octo" << 1 << 3 << QStringList{"497/8"} << 0
+                                        << QStringList{"1=0:497", "2=0:505", "3=-"} << "Device 3: Octo\n"
+                                        << 16;
+}
+
+void TestPipvelPatchWidget::addAndPatch()
+{
+    QFETCH(QString, type);
+    QFETCH(int, startId);
+    QFETCH(int, amount);
+    QFETCH(QStringList, tabSettings);
+    QFETCH(int, blockAt);
+    QFETCH(QStringList, devices);
+    QFETCH(QString, listed);
+    QFETCH(int, occupied);
+
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    if (blockAt) {
+        QVERIFY(selectType(widget, "Octo"));
+        LampType* octo = m_show->insertLampType("B", widget.typePath());
+        QVERIFY(octo);
+        QCOMPARE(m_show->addLampDevice(widget.typePath(), 100, nullptr, false), 100);
+        QList<PatchPosition> starts{{0, quint16(blockAt)}};
+        PatchPosition running = starts.first();
+        QCOMPARE(m_show->patchLampDevice(m_show->lampDevice(100), starts, running, false), 0);
+    }
+    QVERIFY(selectType(widget, type));
+    const QList<PipvelPatchTabWidget*> tabs = patchTabs(widget);
+    QCOMPARE(tabs.size(), tabSettings.size());
+    for (int i = 0; i < tabs.size(); ++i) {
+        const QStringList values = tabSettings.at(i).split('/');
+        tabs.at(i)->channelSpinBox()->setValue(values.at(0).toInt());
+        tabs.at(i)->alignSpinBox()->setValue(values.at(1).toInt());
+        QCOMPARE(tabs.at(i)->channel(), values.at(0).toInt());
+        QCOMPARE(tabs.at(i)->align(), values.at(1).toInt());
+        QCOMPARE(tabs.at(i)->universeKey(), qint64(0));
+    }
+    widget.startIdSpinBox()->setValue(startId);
+    widget.amountSpinBox()->setValue(amount);
+
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+
+    QStringList got;
+    for (int id = startId; id < startId + amount; ++id) {
+        const LampDevice* device = m_show->lampDevice(id);
+        QVERIFY(device);
+        got << QStringLiteral("%1=%2").arg(id).arg(partsText(device));
+    }
+    QCOMPARE(got, devices);
+    if (listed.isEmpty()) {
+        QCOMPARE(answerer.seen, QStringList());
+    } else {
+        QCOMPARE(answerer.seen, QStringList{patchFailureHead + listed + patchFailureTail});
+        QCOMPARE(answerer.titles, QStringList{"Critical Error"});
+    }
+    QCOMPARE(occupiedSlots(*m_show, 0), occupied);
+}
+
+void TestPipvelPatchWidget::usedIdsAddNothing()
+{
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(selectType(widget, "Block"));
+    QVERIFY(m_show->insertLampType("B", widget.typePath()));
+    QCOMPARE(m_show->addLampDevice(widget.typePath(), 6, nullptr, false), 6);
+    widget.startIdSpinBox()->setValue(5);
+    widget.amountSpinBox()->setValue(2);
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+    QCOMPARE(answerer.seen, QStringList{"Device ID 6 already used in device schedule\n"});
+    QCOMPARE(answerer.titles, QStringList{"Critical Error"});
+    QCOMPARE(m_show->lampDeviceIds(), QList<int>{6});
+    QCOMPARE(occupiedSlots(*m_show, 0), 0);
+}
+
+void TestPipvelPatchWidget::unreadableTypeAddsNothing()
+{
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(selectType(widget, "Broken"));
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    QCOMPARE(answerer.seen, QStringList{"Unable to add device type " + widget.typePath()});
+    QCOMPARE(answerer.titles, QStringList{"Critical Error"});
+    QVERIFY(m_show->lampDeviceIds().isEmpty());
+}
+
+void TestPipvelPatchWidget::addWithoutPatch()
+{
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(selectType(widget, "Block"));
+    widget.startIdSpinBox()->setValue(7);
+    widget.amountSpinBox()->setValue(2);
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    QCOMPARE(answerer.seen, QStringList());
+    QCOMPARE(m_show->lampDeviceIds(), QList<int>({7, 8}));
+    QVERIFY(!m_show->lampDevice(7)->patchChannels());
+    QCOMPARE(m_show->lampDevice(7)->type()->name(), QStringLiteral("Block"));
+}
+
+// Both docks, in the day and the night style: the schedule with a fixture's parts open, the
+// add-and-patch panel on a type with a thumb.
+void TestPipvelPatchWidget::screenshots()
+{
+    if (qEnvironmentVariableIsEmpty("ORVINET_SCREENSHOT_DIR"))
+        QSKIP("ORVINET_SCREENSHOT_DIR is not set");
+    const QString duo = m_library->path() + "/device_library/b/duo/main.xml";
+    QVERIFY(m_show->insertLampType("B", duo));
+    for (const int id : {2, 1, 3}) {
+        QCOMPARE(m_show->addLampDevice(duo, id, nullptr, false), id);
+        if (id == 1) {
+            QList<PatchPosition> starts{{0, 1}, {0, 17}};
+            PatchPosition running = starts.first();
+            QCOMPARE(m_show->patchLampDevice(m_show->lampDevice(id), starts, running, false), 0);
+        }
+    }
+    const QPalette dayPalette = QApplication::palette();
+    const QString dayStyle = QApplication::style()->objectName();
+    for (const bool day : {true, false}) {
+        QApplication::setStyle(QStyleFactory::create(day ? DisplayStyle::preferredDayStyleName()
+                                                         : DisplayStyle::nightStyleName()));
+        qApp->setPalette(day ? dayPalette : DisplayStyle::nightPalette());
+        qApp->setStyleSheet(day ? QString() : DisplayStyle::nightStyleSheet());
+        const QString suffix = day ? QStringLiteral("day") : QStringLiteral("night");
+
+        PipvelDeviceSchedule schedule(*m_show);
+        schedule.setProtocolNames(&m_protocols.names());
+        schedule.resize(420, 260);
+        schedule.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&schedule));
+        schedule.view()->expand(schedule.proxy()->index(0, 0));
+        schedule.view()->selectionModel()->select(schedule.proxy()->index(1, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        saveScreenshot(&schedule, QStringLiteral("schedule_dock_%1.png").arg(suffix));
+
+        PipvelPatchWidget widget(*m_show, m_protocols);
+        QVERIFY(selectType(widget, "Bar"));
+        widget.resize(360, 420);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        saveScreenshot(&widget, QStringLiteral("patch_dock_%1.png").arg(suffix));
+        QVERIFY(selectType(widget, "Block"));
+        saveScreenshot(&widget, QStringLiteral("patch_dock_thumb_%1.png").arg(suffix));
+    }
+    QApplication::setStyle(QStyleFactory::create(dayStyle));
+    qApp->setPalette(dayPalette);
+    qApp->setStyleSheet(QString());
+}
+
+QTEST_MAIN(TestPipvelPatchWidget)
+#include "tst_pipvelpatchwidget.moc"

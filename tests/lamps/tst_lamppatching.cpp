@@ -15,9 +15,9 @@
 namespace {
 // A part: "flag|align|channels", align "-" for none, channels a comma list of channel numbers or
 // "pan" for a 16-bit pan on channels 1 and 2.
-QByteArray partDescription(int part, const QString& spec, QString* align)
+QByteArray partDescription(int part, const QString& layout, QString* align)
 {
-    const QStringList fields = spec.split('|');
+    const QStringList fields = layout.split('|');
     *align = fields.at(1);
     QByteArray channels;
     if (fields.at(2) == "pan") {

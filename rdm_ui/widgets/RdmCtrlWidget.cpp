@@ -5,9 +5,33 @@
 #include "RdmSubDevice.h"
 
 #include <QAbstractButton>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
 
 RdmCtrlWidget::RdmCtrlWidget(RdmControl* rdmControl, QWidget* parent) : QWidget(parent), m_control(rdmControl)
 {
+}
+
+QGroupBox* RdmCtrlWidget::buildValueForm(QWidget* editor)
+{
+    auto* outer = new QHBoxLayout(this);
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("groupBox"));
+    auto* row = new QHBoxLayout(group);
+    row->setObjectName(QStringLiteral("horizontalLayout_2"));
+    row->addWidget(editor, 1);
+    auto* get = new QPushButton(tr("Get"), group);
+    get->setObjectName(QStringLiteral("getButton"));
+    auto* set = new QPushButton(tr("Set"), group);
+    set->setObjectName(QStringLiteral("setButton"));
+    row->addWidget(get);
+    row->addWidget(set);
+    outer->addWidget(group);
+    setButtons(get, set);
+    return group;
 }
 
 void RdmCtrlWidget::setButtons(QAbstractButton* getButton, QAbstractButton* setButton)

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QGroupBox;
+
 class QAbstractButton;
 class RdmControl;
 class RdmDevice;
@@ -51,6 +53,9 @@ protected slots:
 protected:
     // The subclass's form owns the buttons; the base binds them.
     void setButtons(QAbstractButton* getButton, QAbstractButton* setButton);
+    // The common form of the one-value widgets: a group box "groupBox" holding the editor
+    // (stretched) and the "getButton" and "setButton", bound to the base. Returns the group box.
+    QGroupBox* buildValueForm(QWidget* editor);
     // The targets a request goes to, in list order; none without a controller.
     QList<RdmDevice*> targets() const;
 

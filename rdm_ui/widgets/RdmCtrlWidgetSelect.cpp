@@ -12,24 +12,9 @@ RdmCtrlWidgetSelect::RdmCtrlWidgetSelect(RdmControl* rdmControl, QWidget* parent
 {
     setObjectName(QStringLiteral("RdmCtrlWidgetSelect"));
     resize(279, 63);
-    auto* outer = new QHBoxLayout(this);
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_group = new QGroupBox(this);
-    m_group->setObjectName(QStringLiteral("groupBox"));
-    auto* row = new QHBoxLayout(m_group);
-    row->setObjectName(QStringLiteral("horizontalLayout_2"));
-    m_select = new QComboBox(m_group);
+    m_select = new QComboBox;
     m_select->setObjectName(QStringLiteral("selectBox"));
-    row->addWidget(m_select, 1);
-    auto* get = new QPushButton(tr("Get"), m_group);
-    get->setObjectName(QStringLiteral("getButton"));
-    auto* set = new QPushButton(tr("Set"), m_group);
-    set->setObjectName(QStringLiteral("setButton"));
-    row->addWidget(get);
-    row->addWidget(set);
-    outer->addWidget(m_group);
-    setButtons(get, set);
+    m_group = buildValueForm(m_select);
 }
 
 void RdmCtrlWidgetSelect::addOption(quint8 value, const QString& text)

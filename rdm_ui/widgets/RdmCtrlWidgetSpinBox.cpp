@@ -12,25 +12,10 @@ RdmCtrlWidgetSpinBox::RdmCtrlWidgetSpinBox(RdmControl* rdmControl, QWidget* pare
 {
     setObjectName(QStringLiteral("RdmCtrlWidgetSpinBox"));
     resize(279, 73);
-    auto* outer = new QHBoxLayout(this);
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_group = new QGroupBox(this);
-    m_group->setObjectName(QStringLiteral("groupBox"));
-    auto* row = new QHBoxLayout(m_group);
-    row->setObjectName(QStringLiteral("horizontalLayout_2"));
-    m_spin = new QDoubleSpinBox(m_group);
+    m_spin = new QDoubleSpinBox;
     m_spin->setObjectName(QStringLiteral("spinBox"));
     m_spin->setDecimals(0);
-    row->addWidget(m_spin, 1);
-    auto* get = new QPushButton(tr("Get"), m_group);
-    get->setObjectName(QStringLiteral("getButton"));
-    auto* set = new QPushButton(tr("Set"), m_group);
-    set->setObjectName(QStringLiteral("setButton"));
-    row->addWidget(get);
-    row->addWidget(set);
-    outer->addWidget(m_group);
-    setButtons(get, set);
+    m_group = buildValueForm(m_spin);
 }
 
 void RdmCtrlWidgetSpinBox::setRange(double minimum, double maximum)

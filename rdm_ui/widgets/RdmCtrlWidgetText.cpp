@@ -13,24 +13,9 @@ RdmCtrlWidgetText::RdmCtrlWidgetText(RdmControl* rdmControl, QWidget* parent)
 {
     setObjectName(QStringLiteral("RdmCtrlWidgetText"));
     resize(283, 64);
-    auto* outer = new QHBoxLayout(this);
-    outer->setSpacing(0);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_group = new QGroupBox(this);
-    m_group->setObjectName(QStringLiteral("groupBox"));
-    auto* row = new QHBoxLayout(m_group);
-    row->setObjectName(QStringLiteral("horizontalLayout_2"));
-    m_edit = new QLineEdit(m_group);
+    m_edit = new QLineEdit;
     m_edit->setObjectName(QStringLiteral("lineEdit"));
-    row->addWidget(m_edit, 1);
-    auto* get = new QPushButton(tr("Get"), m_group);
-    get->setObjectName(QStringLiteral("getButton"));
-    auto* set = new QPushButton(tr("Set"), m_group);
-    set->setObjectName(QStringLiteral("setButton"));
-    row->addWidget(get);
-    row->addWidget(set);
-    outer->addWidget(m_group);
-    setButtons(get, set);
+    m_group = buildValueForm(m_edit);
 }
 
 void RdmCtrlWidgetText::setSetRequest(SetRequest request)

@@ -63,20 +63,10 @@ void EthQuellonTest::runStep()
         setupTest();
         break;
     case 1:
-        if (!on.testDisconnect())
-            return advance(1);
-        emit updateStepProgress(0, 1);
-        if (prompt(QStringLiteral("Disconnecting programmer"), QStringLiteral("Disconnect program cable!")))
-            advance(1);
+        disconnectProgrammerStep();
         break;
     case 2:
-        if (!on.testSerial())
-            return advance(1);
-        emit updateStepProgress(0, 1);
-        if (prompt(
-                QStringLiteral("Test serial console"),
-                QStringLiteral("Wait for serial console to come up and press enter in the serial console")))
-            startWait(30000);
+        serialConsoleStep();
         break;
     case 3:
         if (!on.testLed())

@@ -200,3 +200,22 @@ bool QuellonTestBase::checkPorts(int maximum)
     emit sendText(QStringLiteral("--> ERROR::Setup: ports under test %1 out of range").arg(m_ports));
     return false;
 }
+
+void QuellonTestBase::disconnectProgrammerStep()
+{
+    if (!switches().testDisconnect())
+        return advance(1);
+    emit updateStepProgress(0, 1);
+    if (prompt(QStringLiteral("Disconnecting programmer"), QStringLiteral("Disconnect program cable!")))
+        advance(1);
+}
+
+void QuellonTestBase::serialConsoleStep()
+{
+    if (!switches().testSerial())
+        return advance(1);
+    emit updateStepProgress(0, 1);
+    if (prompt(QStringLiteral("Test serial console"),
+               QStringLiteral("Wait for serial console to come up and press enter in the serial console")))
+        startWait(30000);
+}

@@ -52,6 +52,10 @@ protected:
 
     // The operator dialogs; false when a stop ended the run meanwhile.
     bool prompt(const QString& title, const QString& text);
+    // The first two steps both generations share: the programmer cable is disconnected, and the
+    // serial console is given time to come up. Each is skipped without its feature switch.
+    void disconnectProgrammerStep();
+    void serialConsoleStep();
     bool question(const QString& title, const QString& text, const QString& failure);
     bool notice(const QString& title, const QString& text);
     // Blocks for the (scaled) duration, as the operator's bench expects.

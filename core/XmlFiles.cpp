@@ -60,10 +60,22 @@ LoadResult readBytes(const QString& path, QByteArray& bytes)
     if (!file.open(QIODevice::ReadOnly))
         return failure(LoadResult::Status::Unreadable, path,
                        tr("it can't be read: %1").arg(file.errorString()));
-    bytes = file.read(maxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
-        return failure(LoadResult::Status::Unreadable, path,
-                       tr("it can't be read: %1").arg(file.errorString()));
+    // Read in chunks into a buffer of the file's own size: asking QFile for the cap at once
+    // would reserve the whole cap for every small file. A file that grows while it is read is
+    // still stopped one byte past the cap.
+    bytes.clear();
+    bytes.reserve(int(qMin(info.size(), maxFileSize)) + 1);
+    char chunk[64 * 1024];
+    while (bytes.size() <= maxFileSize) {
+        const qint64 wanted = qMin<qint64>(qint64(sizeof chunk), maxFileSize + 1 - bytes.size());
+        const qint64 got = file.read(chunk, wanted);
+        if (got < 0)
+            return failure(LoadResult::Status::Unreadable, path,
+                           tr("it can't be read: %1").arg(file.errorString()));
+        if (got == 0)
+            break;
+        bytes.append(chunk, int(got));
+    }
     if (bytes.size() > maxFileSize)
         return failure(LoadResult::Status::Refused, path, sizeCause);
     return loaded(path);

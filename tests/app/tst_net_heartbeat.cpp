@@ -1,3 +1,4 @@
+#include "../core/LoopbackNamespace.h"
 #include "ArtNetMetaTypes.h"
 #include "NetworkAttachment.h"
 #include "NetworkDevice.h"
@@ -43,11 +44,8 @@ private slots:
 void TestNetHeartbeat::initTestCase()
 {
     // Never on a real network: only where loopback is the one interface there is.
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& i : interfaces) {
-        if (!(i.flags() & QNetworkInterface::IsLoopBack))
-            QSKIP("needs a private network namespace with loopback only (scripts/test)");
-    }
+    if (!onlyLoopbackInterfaces())
+        QSKIP("needs a private network namespace with loopback only (scripts/test)");
     registerArtNetMetaTypes();
     OperatorWarning::setHandler(
         [](QWidget*, const QString& title, const QString& text) { QFAIL(qPrintable(title + ": " + text)); });

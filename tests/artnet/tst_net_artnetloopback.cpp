@@ -1,3 +1,4 @@
+#include "../core/LoopbackNamespace.h"
 #include "ArtNetEngine.h"
 #include "ArtNetProtocol.h"
 #include "ArtNetUdpTransport.h"
@@ -53,11 +54,8 @@ private slots:
     void initTestCase()
     {
         // Never on a real network: only where loopback is the one interface there is.
-        const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-        for (const QNetworkInterface& i : interfaces) {
-            if (!(i.flags() & QNetworkInterface::IsLoopBack))
-                QSKIP("needs a private network namespace with loopback only (scripts/test)");
-        }
+        if (!onlyLoopbackInterfaces())
+            QSKIP("needs a private network namespace with loopback only (scripts/test)");
         registerArtNetMetaTypes();
     }
 

@@ -1,5 +1,6 @@
 #include "RdmDeviceTreeWidget.h"
 
+#include "CounterBar.h"
 #include "Preferences.h"
 #include "RdmControl.h"
 #include "RdmDevice.h"
@@ -85,7 +86,7 @@ RdmDeviceTreeWidget::RdmDeviceTreeWidget(RdmControl* rdmControl, QWidget* parent
     row->addWidget(m_rdmButton);
 
     const auto bar = [this](const char* name, const QString& format) {
-        auto* progress = new QProgressBar(this);
+        auto* progress = new CounterBar(this);
         progress->setObjectName(QLatin1String(name));
         progress->setMaximumSize(100, 12);
         progress->setValue(0);

@@ -17,6 +17,7 @@
 #include <QSortFilterProxyModel>
 #include <QToolButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -50,6 +51,19 @@ QStringList titles(const QMenu* menu)
         list.append(action->text());
     return list;
 }
+
+// Counts the paint events of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    QHash<QObject*, int> counts;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++counts[watched];
+        return false;
+    }
+};
 
 void select(RdmDeviceTreeWidget& window, const QList<RdmDevice*>& devices)
 {
@@ -214,6 +228,43 @@ private slots:
         QVERIFY(sent.at(2).is(RdmUiHarness::Set, 0x0090));
         QCOMPARE(dialogs.windows.size(), 1);
         QCOMPARE(dialogs.windows.first().devices, QList<RdmDevice*>({b}));
+    }
+
+    // Before anything is counted both bars stand at maximum 0. Drawn as the style's busy
+    // indicator they would repaint sixty times a second while the program is idle; they stay
+    // still, and a count still shows. A plain progress bar in the same state shows that the
+    // style here does animate.
+    void idleCounterBarsStayStill()
+    {
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        QWidget holder;
+        auto* window = new RdmDeviceTreeWidget(&h.control, &holder);
+        emit h.control.rdmPoolCount(0);
+        QProgressBar busy(&holder);
+        busy.setRange(0, 0);
+        auto* layout = new QVBoxLayout(&holder);
+        layout->addWidget(window);
+        layout->addWidget(&busy);
+        PaintCounter paints;
+        window->activityBar()->installEventFilter(&paints);
+        window->loadBar()->installEventFilter(&paints);
+        busy.installEventFilter(&paints);
+        holder.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&holder));
+        QCOMPARE(window->activityBar()->maximum(), 0);
+        QCOMPARE(window->loadBar()->maximum(), 0);
+        paints.counts.clear();
+        QTest::qWait(500);
+        if (paints.counts.value(&busy) < 5)
+            QSKIP("this style draws no animated busy indicator");
+        QVERIFY2(paints.counts.value(window->activityBar()) <= 1,
+                 qPrintable(QString::number(paints.counts.value(window->activityBar()))));
+        QVERIFY2(paints.counts.value(window->loadBar()) <= 1,
+                 qPrintable(QString::number(paints.counts.value(window->loadBar()))));
+
+        emit h.control.rdmMsgCount(7);
+        QCOMPARE(window->activityBar()->text(), QStringLiteral("7"));
     }
 
     void titleBarsAndButtons()

@@ -31,16 +31,15 @@ public:
     static QString pingCommand(int i, int j, const QString& target);
 
 protected:
+    void setupTest() override;
     void runStep() override;
     void clearCounters() override;
 
 private:
-    void setupTest();
     void testLeds();
     void testLedsMa();
     void testRedundantPsu();
     void checkPsu();
-    void testFans();
     void checkFans();
     void testFansMa();
     void checkFansMa();
@@ -59,11 +58,8 @@ private:
     QVector<QHostAddress> m_ipPlan;
     QVector<QHostAddress> m_stations;
     bool m_results[MaximumPorts + 1][2] = {};
-    int m_led = 0;
     int m_psu = 0;
-    int m_fan = 0;
     int m_reset = 0;
     int m_i2c = 0;
     int m_traffic = 0;
-    int m_poe = 0;
 };

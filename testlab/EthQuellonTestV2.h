@@ -20,23 +20,20 @@ public:
     QHostAddress stationAddress() const { return m_station; }
 
 protected:
+    void setupTest() override;
     void runStep() override;
     void clearCounters() override;
 
 private:
-    void setupTest();
     void testLeds();
-    void testFans();
     void testModeButton();
     void checkModeButton();
     void testPortSpeeds();
+    void testPoe();
     QString trafficPage(bool read) const;
 
     QHostAddress m_station;
-    int m_led = 0;
-    int m_fan = 0;
     int m_button = 0;
-    int m_poe = 0;
     int m_speed = 0;
     // Whether the last reply holds traffic results fetched in this run.
     bool m_haveTraffic = false;

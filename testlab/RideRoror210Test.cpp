@@ -1,15 +1,9 @@
 #include "RideRoror210Test.h"
 
-namespace {
-bool isInputA(int port)
-{
-    return port == 1 || port == 2;
-}
+#include "TwoInputConnectors.h"
 
-bool isInputB(int port)
-{
-    return port == 0 || port == 3;
-}
+namespace {
+using Connectors = TwoInputConnectors;
 
 bool isOutputA(int port)
 {
@@ -31,18 +25,7 @@ RideRoror210Test::RideRoror210Test(ArtNetEngine* engine, const CommandLineSwitch
 
 QString RideRoror210Test::portName(int port)
 {
-    switch (port) {
-    case 0:
-        return QStringLiteral("Input B back");
-    case 1:
-        return QStringLiteral("Input A back");
-    case 2:
-        return QStringLiteral("Input A front");
-    case 3:
-        return QStringLiteral("Input B front");
-    default:
-        return QStringLiteral("Output %1").arg(port - 3);
-    }
+    return TwoInputConnectors::name(port);
 }
 
 bool RideRoror210Test::expects(int driving, int sensing, bool noRear)
@@ -52,13 +35,13 @@ bool RideRoror210Test::expects(int driving, int sensing, bool noRear)
         driving += 2;
         sensing += 2;
     }
-    if (isInputA(driving))
-        return isInputA(sensing) || isOutputA(sensing);
-    if (isInputB(driving))
-        return isInputB(sensing) || isOutputB(sensing);
+    if (Connectors::isInputA(driving))
+        return Connectors::isInputA(sensing) || isOutputA(sensing);
+    if (Connectors::isInputB(driving))
+        return Connectors::isInputB(sensing) || isOutputB(sensing);
     if (isOutputA(driving))
-        return isInputA(sensing);
-    return isInputB(sensing);
+        return Connectors::isInputA(sensing);
+    return Connectors::isInputB(sensing);
 }
 
 int RideRoror210Test::activePorts() const

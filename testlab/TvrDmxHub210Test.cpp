@@ -4,6 +4,7 @@
 #include "TestAddress.h"
 #include "TestLabDialogs.h"
 #include "TestNodeForm.h"
+#include "TwoInputConnectors.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>
@@ -16,15 +17,7 @@ const char* const settingsGroup = "Test-Hub210";
 const char* const defaultAddresses[4] = {"2.0.0.2", "2.0.0.3", "2.0.0.4", "2.0.0.5"};
 constexpr int tickMs = 200;
 
-bool isInputA(int port)
-{
-    return port == 1 || port == 2;
-}
-
-bool isInputB(int port)
-{
-    return port == 0 || port == 3;
-}
+using Connectors = TwoInputConnectors;
 } // namespace
 
 TvrDmxHub210Test::TvrDmxHub210Test(ArtNetEngine* engine)
@@ -46,35 +39,24 @@ bool TvrDmxHub210Test::expectsData(int subTest, int driving, int sensing)
 {
     const bool outputsOnA = subTest == 1 || subTest == 4;
     const bool bidirectional = subTest == 1 || subTest == 2;
-    if (!isInputA(driving) && !isInputB(driving)) {
+    if (!Connectors::isInputA(driving) && !Connectors::isInputB(driving)) {
         // An output feeds back into its zone's inputs only while they are bidirectional.
         if (!bidirectional)
             return false;
-        return outputsOnA ? !isInputB(sensing) : !isInputA(sensing);
+        return outputsOnA ? !Connectors::isInputB(sensing) : !Connectors::isInputA(sensing);
     }
-    const bool drivenZoneIsA = isInputA(driving);
+    const bool drivenZoneIsA = Connectors::isInputA(driving);
     if (drivenZoneIsA == outputsOnA) {
         // The outputs listen to the driven zone: they and its partner connector see the data.
-        return drivenZoneIsA ? !isInputB(sensing) : !isInputA(sensing);
+        return drivenZoneIsA ? !Connectors::isInputB(sensing) : !Connectors::isInputA(sensing);
     }
     // The outputs listen to the other zone: only the input's own partner connector sees the data.
-    return drivenZoneIsA ? isInputA(sensing) : isInputB(sensing);
+    return drivenZoneIsA ? Connectors::isInputA(sensing) : Connectors::isInputB(sensing);
 }
 
 QString TvrDmxHub210Test::portName(int port)
 {
-    switch (port) {
-    case 0:
-        return QStringLiteral("Input B back");
-    case 1:
-        return QStringLiteral("Input A back");
-    case 2:
-        return QStringLiteral("Input A front");
-    case 3:
-        return QStringLiteral("Input B front");
-    default:
-        return QStringLiteral("Output %1").arg(port - 3);
-    }
+    return TwoInputConnectors::name(port);
 }
 
 void TvrDmxHub210Test::startTest()

@@ -45,6 +45,8 @@ private slots:
     void portsOutOfRange();
     void setupFromCommandLine();
     void cancelKeepsStoredValues();
+    void acceptedFormTakesPlan_data();
+    void acceptedFormTakesPlan();
     void badStoredAddress();
 
 private:
@@ -533,6 +535,39 @@ void TestNetSwitchTest::cancelKeepsStoredValues()
     m_dialogs.formValues.insert("Sec IP:", "127.0.31.2");
     QVERIFY(run());
     QCOMPARE(QSettings().value("Test-Quellon 26/secip").toString(), QStringLiteral("127.0.31.2"));
+}
+
+void TestNetSwitchTest::acceptedFormTakesPlan_data()
+{
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("usable") << "127.0.31.30"
+                            << QStringList({"IP settings -> Quellon IP: " + switchAddress,
+                                            "IP settings -> Second host IP: 127.0.33.1",
+                                            "IP settings -> IP 0: " + planAddress(0),
+                                            "IP settings -> IP 1: " + planAddress(1),
+                                            "IP settings -> IP 2: 127.0.32.30"});
+    QTest::newRow("station names no host")
+        << "station-c" << QStringList({"--> ERROR::Setup: invalid address station-c for TOS IP 2"});
+}
+
+void TestNetSwitchTest::acceptedFormTakesPlan()
+{
+    QFETCH(QString, station);
+    QFETCH(QStringList, log);
+    storeAddresses(3);
+    makeTest(false, 3, {});
+    m_dialogs.acceptForms = true;
+    m_dialogs.formValues.insert("Sec IP:", "127.0.33.1");
+    m_dialogs.formValues.insert("IP 3", "127.0.32.30");
+    m_dialogs.formValues.insert("TOS IP 2", station);
+    QVERIFY(run());
+    QCOMPARE(m_log, log);
+    QSettings settings;
+    QCOMPARE(settings.value("Test-Quellon 3/secip").toString(), QStringLiteral("127.0.33.1"));
+    QCOMPARE(settings.value("Test-Quellon 3/ip2").toString(), QStringLiteral("127.0.32.30"));
+    QCOMPARE(settings.value("Test-Quellon 3/ip1").toString(), planAddress(1));
+    QCOMPARE(settings.value("Test-Quellon 3/TOSIp2").toString(), station);
 }
 
 void TestNetSwitchTest::badStoredAddress()

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -203,6 +204,7 @@ void LampLibraryDialog::setOnlineVersion(const std::optional<VersionNumber>& ver
         m_lastCheckLabel->setText(
             QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
         m_onlineBox->show();
+        growToFit();
     } else {
         m_onlineBox->hide();
     }
@@ -223,6 +225,20 @@ void LampLibraryDialog::refreshDirectory()
     }
     refreshInstalledVersion();
     updateButtons();
+    growToFit();
+}
+
+void LampLibraryDialog::growToFit()
+{
+    // The minimum size is fixed, so the layout does not widen a shown dialog for a longer text.
+    // The new sizes of its labels and boxes are known once the layout requests they post are
+    // handled. Before the dialog is shown its first size comes from the layout.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        layout()->activate();
+        resize(size().expandedTo(minimumSizeHint()));
+    });
 }
 
 void LampLibraryDialog::refreshInstalledVersion()

@@ -47,6 +47,21 @@ QPushButton* button(QWidget* parent, const char* name)
     return child<QPushButton>(parent, name);
 }
 
+// Nothing clipped: every shown label that does not wrap has the width its text takes.
+bool fits(QWidget& dialog)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (QLabel* label : dialog.findChildren<QLabel*>()) {
+                if (label->isVisibleTo(&dialog) && !label->wordWrap() &&
+                    label->width() < label->sizeHint().width())
+                    return false;
+            }
+            return true;
+        },
+        2000);
+}
+
 void setServer(const QString& url)
 {
     Preferences::instance()->setPref("Lamp library", "update_server", url);
@@ -698,6 +713,7 @@ void TestNetLampLibraryDialogs::screenshots()
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             QVERIFY(QTest::qWaitFor([&] { return !label(&dialog, "versionLabel")->text().isEmpty(); }, 5000));
+            QVERIFY(fits(dialog));
             saveScreenshot(&dialog, "lamplibrary-firststart-noconnection-" + style + ".png");
         }
         {
@@ -714,6 +730,7 @@ void TestNetLampLibraryDialogs::screenshots()
             m_server.hold();
             QTest::mouseClick(button(&dialog, "installButton"), Qt::LeftButton);
             dialog.downloadProgressed(120, 200);
+            QVERIFY(fits(dialog));
             saveScreenshot(&dialog, "lamplibrary-firststart-downloading-" + style + ".png");
             dialog.close();
             m_server.release();
@@ -724,6 +741,7 @@ void TestNetLampLibraryDialogs::screenshots()
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             waitForOnlineAnswer(dialog);
+            QVERIFY(fits(dialog));
             saveScreenshot(&dialog, "lamplibrary-manager-installed-" + style + ".png");
         }
         {
@@ -734,6 +752,7 @@ void TestNetLampLibraryDialogs::screenshots()
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
             waitForOnlineAnswer(dialog);
+            QVERIFY(fits(dialog));
             saveScreenshot(&dialog, "lamplibrary-manager-none-" + style + ".png");
         }
     }

@@ -14,6 +14,7 @@
 #include "DisplayStyle.h"
 #include "LampLibraryArchives.h"
 
+#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -62,6 +63,16 @@ bool fits(QWidget& dialog)
         2000);
 }
 
+// Takes the URLs handed to the desktop services.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
 void setServer(const QString& url)
 {
     Preferences::instance()->setPref("Lamp library", "update_server", url);
@@ -88,6 +99,8 @@ private slots:
     void managerBadVersionFile();
     void managerWithoutDeclarations();
     void managerConnectionFailure();
+    void versionFailureInDialogs_data();
+    void versionFailureInDialogs();
     void managerSameDirectoryChangesNothing();
     void managerReload();
     void managerCorruptDirectoryChosen();
@@ -175,6 +188,16 @@ void TestNetLampLibraryDialogs::managerWithoutDirectory()
     QVERIFY(!install->isEnabled());
     QCOMPARE(install->toolTip(), QString("Specify a directory first"));
     QVERIFY(!button(&dialog, "reloadButton")->isEnabled());
+    // "Set directory" starts at the default directory; a cancelled choice changes nothing.
+    QStringList asked;
+    dialog.setDirectoryChooser([&](QWidget*, const QString& title, const QString& start) {
+        asked << title << start;
+        return QString();
+    });
+    QTest::mouseClick(button(&dialog, "setDirectoryButton"), Qt::LeftButton);
+    QCOMPARE(asked, QStringList({"Select Lamp Library Directory",
+                                 Preferences::instance()->getDefaultLampLibraryPath()}));
+    QVERIFY(!Preferences::instance()->getLampLibraryPath());
     // The online version is shown all the same.
     QVERIFY(child<QGroupBox>(&dialog, "onlineBox")->isVisible());
     QCOMPARE(label(&dialog, "latestVersionLabel")->text(), QString("2.1.0"));
@@ -388,6 +411,13 @@ void TestNetLampLibraryDialogs::managerTexts()
     QCOMPARE(button(&dialog, "installButton")->toolTip(), QString("Download and install the this version."));
     QVERIFY(button(&dialog, "reloadButton")->isEnabled());
 
+    // A click on the directory opens it in the file browser.
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    QTest::mouseClick(label(&dialog, "directoryLabel"), Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(*Preferences::instance()->getLampLibraryPath())});
+
     // "Check for Updates" asks again.
     QTest::mouseClick(button(&dialog, "checkButton"), Qt::LeftButton);
     waitForOnlineAnswer(dialog);
@@ -468,6 +498,50 @@ void TestNetLampLibraryDialogs::managerConnectionFailure()
     QVERIFY(child<QGroupBox>(&dialog, "onlineBox")->isHidden());
     QVERIFY(!dialog.onlineVersion());
     QVERIFY(!button(&dialog, "installButton")->isEnabled());
+}
+
+// Whatever kept the version from the dialogs: the manager hides the online box, the first start
+// shows the red connection text; Install stays disabled in both.
+void TestNetLampLibraryDialogs::versionFailureInDialogs_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("closedPort");
+    QTest::newRow("2.1") << 200 << QByteArray("2.1\n") << false;
+    QTest::newRow("HTML page") << 200 << QByteArray("<html><body>2.1.0</body></html>") << false;
+    QTest::newRow("404") << 404 << QByteArray("not found") << false;
+    QTest::newRow("301 with a Location") << 301 << QByteArray() << false;
+    QTest::newRow("closed port") << 200 << QByteArray() << true;
+}
+
+void TestNetLampLibraryDialogs::versionFailureInDialogs()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, closedPort);
+    m_server.setHandler(versionPath, [=](const HttpTestRequest&) {
+        return HttpTestReply{status, body,
+                             status == 301 ? QByteArray("Location: /moved.txt\r\n") : QByteArray()};
+    });
+    m_server.setBody("/moved.txt", "2.1.0\n");
+    if (closedPort)
+        setServer(closedPortUrl);
+    QTemporaryDir parent;
+    Preferences::instance()->setLampLibraryPath(makeLibrary(parent, "2.0.0"));
+
+    LampLibraryDialog manager(Preferences::instance());
+    manager.show();
+    waitForOnlineAnswer(manager);
+    QVERIFY(child<QGroupBox>(&manager, "onlineBox")->isHidden());
+    QVERIFY(!button(&manager, "installButton")->isEnabled());
+
+    LampLibraryInitializationDialog firstStart(Preferences::instance());
+    QLabel* version = label(&firstStart, "versionLabel");
+    QVERIFY(QTest::qWaitFor([&] { return !version->text().isEmpty(); }, 5000));
+    QCOMPARE(version->text(), QString("could not connect to 127.0.0.32 to retrieve the latest version"));
+    QCOMPARE(version->styleSheet(), redStyleSheet);
+    QVERIFY(!button(&firstStart, "installButton")->isEnabled());
+    QCOMPARE(m_server.acceptedCount("/moved.txt"), 0);
 }
 
 void TestNetLampLibraryDialogs::managerSameDirectoryChangesNothing()

@@ -1,7 +1,7 @@
-// The fixture library downloader against a web server on loopback (127.0.0.31:80 in the test's
-// private network namespace): the version check and its failures, installing a downloaded
-// archive, every failing download leaving the old library byte for byte, a stalling server,
-// and requests dropped while they run.
+// The fixture library downloader against a web server on loopback (127.0.0.31:80 and, for an
+// oversized answer, 127.0.0.34:80 in the test's private network namespace): the version check
+// and its failures, installing a downloaded archive, every failing download leaving the old
+// library byte for byte, a stalling server, and requests dropped while they run.
 #include "LampLibrary.h"
 #include "LampLibraryDownloader.h"
 #include "Preferences.h"
@@ -10,6 +10,8 @@
 #include "../devices/HttpTestServer.h"
 #include "LampLibraryArchives.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -74,6 +76,7 @@ private slots:
     void failingDownloadKeepsTheLibrary_data();
     void failingDownloadKeepsTheLibrary();
     void unwritableArchiveFails();
+    void archiveOverOneGibibyteRefused();
     void droppedWhileRunning_data();
     void droppedWhileRunning();
 
@@ -298,6 +301,35 @@ void TestNetLampLibraryDownloader::unwritableArchiveFails()
              qPrintable(outcome.cause));
     QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
     QCOMPARE(m_server.requests().size(), 0);
+}
+
+// A server that announces more than 1 GiB is not read: the download fails at once, the
+// partial archive goes.
+void TestNetLampLibraryDownloader::archiveOverOneGibibyteRefused()
+{
+    QTcpServer huge;
+    QVERIFY(huge.listen(QHostAddress("127.0.0.34"), 80));
+    qint64 written = 0;
+    connect(&huge, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket* socket = huge.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+            socket->readAll();
+            written += socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 1073741825\r\n"
+                "\r\nPK\x03\x04");
+        });
+    });
+    QTemporaryDir parent;
+    const QString library = installOld(parent);
+    const auto before = LampLibraryArchives::snapshot(parent.path());
+    LampLibraryDownloader downloader(QUrl("http://127.0.0.34/"));
+    Outcome outcome;
+    download(downloader, library, outcome);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 5000));
+    QCOMPARE(outcome.failures, 1);
+    QCOMPARE(outcome.cause, QString("the archive is larger than 1 GiB"));
+    QVERIFY(written > 0);
+    QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
 }
 
 // Cancelled or destroyed while the server holds the answer: no handler runs, the partial

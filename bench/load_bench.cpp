@@ -223,6 +223,8 @@ void seedSettings(const QString& home)
             QByteArray(name) == "version.txt"
                 ? "1.0.0\n"
                 : "<?xml version=\"1.0\"?>\n<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>\n");
+    // A library is complete only with a non-empty "device_library": an index without manufacturers.
+    writeFile(library + "/device_library/list.xml", "<ManufacturerList/>\n");
     settings.setValue("Lamp library/library_path_new", library);
 }
 

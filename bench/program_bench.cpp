@@ -8,8 +8,8 @@
 // Art-Net port it measures the program's CPU time over I seconds of silence, then sends full
 // 530-byte ArtDmx datagrams for N universes at R datagrams per second to 127.0.0.1 for S seconds,
 // and reports the program's CPU time per datagram, the kernel's UDP receive-buffer drops and the
-// program's peak resident memory. CPU times come from the scheduler's run time of each thread. Nothing leaves loopback.
-// The last line reads
+// program's peak resident memory. CPU times come from the scheduler's run time of each thread. Nothing leaves
+// loopback. The last line reads
 //
 //   idle_cpu_percent=… cpu_us_per_datagram=… kernel_drops=… peak_rss_kb=…
 
@@ -140,7 +140,7 @@ bool artNetPortBound()
     return udp.readAll().contains(":1936 ");
 }
 
-// A complete (empty) fixture library, so that the program shows no library dialog.
+// A complete fixture library without fixtures, so that the program shows no library dialog.
 QString makeLampLibrary(const QString& path)
 {
     QDir().mkpath(path + QStringLiteral("/device_library"));
@@ -153,6 +153,10 @@ QString makeLampLibrary(const QString& path)
                            : "<?xml version=\"1.0\"?>\n<xs:schema "
                              "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>\n");
     }
+    // An index without manufacturers: a library is complete only with a non-empty "device_library".
+    QFile index(path + QStringLiteral("/device_library/list.xml"));
+    if (index.open(QIODevice::WriteOnly))
+        index.write("<ManufacturerList/>\n");
     return path;
 }
 

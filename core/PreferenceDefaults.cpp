@@ -93,6 +93,9 @@ QVector<Row> buildRows()
 
     for (const char* key : {"projectName", "projectCreator", "projectEmail", "projectPhone", "projectNote"})
         add("General", "GeneralProjInfoPref", key, QString());
+
+    // Settings no page edits (entry empty): the settings service answers them.
+    add("", "Lamp library", "update_server", QStringLiteral("http://updates.korvale.example/"));
     return rows;
 }
 

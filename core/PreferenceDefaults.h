@@ -7,7 +7,9 @@
 // The one table of preferences page keys: for each key its entry, group,
 // default value and, for keys edited with a spin box, the allowed range. The
 // pages fill their defaults from it, and the settings service answers from it
-// when no preferences dialog is installed.
+// when no preferences dialog is installed. A row with an empty entry is a
+// setting no page edits (the update server of the fixture library); the
+// settings service answers it from here.
 class PreferenceDefaults
 {
 public:

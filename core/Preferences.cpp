@@ -13,6 +13,7 @@ namespace {
 const QString lampLibraryGroup = QStringLiteral("Lamp library");
 const QString lampLibraryKey = QStringLiteral("library_path_new");
 const QString lampLibraryFullKey = QStringLiteral("Lamp library/library_path_new");
+const QString updateServerKey = QStringLiteral("update_server");
 
 Preferences::PagesFactory& pagesFactory()
 {
@@ -23,10 +24,12 @@ Preferences::PagesFactory& pagesFactory()
 bool tornDown = false;
 
 // Keys that belong to this machine or are secrets: never carried into or out
-// of a project's settings file.
+// of a project's settings file. A project that names the update server could
+// make this machine install a library from anywhere.
 bool isMachineOrSecretKey(const QString& key)
 {
-    if (key == lampLibraryFullKey || key == QLatin1String("MailAccountPref/password"))
+    if (key == lampLibraryFullKey || key == QLatin1String("MailAccountPref/password") ||
+        key == lampLibraryGroup + QLatin1Char('/') + updateServerKey)
         return true;
     // "Network" holds the interface, address and MAC the program joined here.
     const QString top = key.section(QLatin1Char('/'), 0, 0);
@@ -305,4 +308,12 @@ std::optional<QString> Preferences::getLampLibraryPath(const QString& fileName)
 QString Preferences::getDefaultLampLibraryPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/lamplibrary");
+}
+
+QString Preferences::getLampLibraryUpdateServer()
+{
+    const QString stored = getPref(lampLibraryGroup, updateServerKey).toString().trimmed();
+    if (!stored.isEmpty())
+        return stored;
+    return PreferenceDefaults::value(QString(), lampLibraryGroup, updateServerKey).toString();
 }

@@ -62,6 +62,9 @@ public slots:
     const std::optional<QString>& getLampLibraryPath();
     std::optional<QString> getLampLibraryPath(const QString& fileName);
     QString getDefaultLampLibraryPath();
+    // The fixture library's update server ("Lamp library"/"update_server"):
+    // the stored address, or the default of the preference defaults table.
+    QString getLampLibraryUpdateServer();
 
 public:
     PreferencePages* pages() const { return m_pages; }

@@ -178,7 +178,9 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     Preferences* preferences = Preferences::instance();
     const std::optional<QString>& libraryPath = preferences->getLampLibraryPath();
     if (!libraryPath || !isValidLampLibrary(*libraryPath)) {
-        LampLibraryInitializationDialog dialog(this);
+        // An installed library is used at once: the schema tables are read again.
+        LampLibraryInitializationDialog dialog(
+            preferences, [] { GlobalVar::instance().loadLampEnumerations(); }, this);
         dialog.exec();
     }
 
@@ -633,7 +635,8 @@ void MainWindowImpl::destroyAboutDialog()
 
 void MainWindowImpl::openLampLibraryManager()
 {
-    LampLibraryDialog dialog(this);
+    LampLibraryDialog dialog(
+        Preferences::instance(), [] { GlobalVar::instance().loadLampEnumerations(); }, this);
     dialog.exec();
 }
 

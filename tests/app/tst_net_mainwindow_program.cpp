@@ -34,6 +34,12 @@ void TestNetMainWindowProgram::answersUnknownTextCommand()
         file.write("<?xml version=\"1.0\"?>\n");
     }
     {
+        // A library without fixtures still has an index.
+        QFile index(library + "/device_library/list.xml");
+        QVERIFY(index.open(QIODevice::WriteOnly));
+        index.write("<ManufacturerList/>\n");
+    }
+    {
         // What an earlier run on loopback left behind; nothing asks at start.
         QSettings settings(config + "/Korvale/OrviNet Monitor.conf", QSettings::IniFormat);
         settings.setValue("Network/interface", "lo");

@@ -56,6 +56,7 @@ void TestPrefDefaultsPages::pagesHoldTheTableDefaults()
     QCOMPARE(spinBoxes, 6);
 }
 
+// Rows with an empty entry are settings no page edits.
 void TestPrefDefaultsPages::everyRowBelongsToOnePage()
 {
     for (const PreferenceDefaults::Row& row : PreferenceDefaults::rows()) {
@@ -66,7 +67,7 @@ void TestPrefDefaultsPages::everyRowBelongsToOnePage()
                     ++owners;
                     QCOMPARE(item->name(), row.entry);
                 }
-        QVERIFY2(owners == 1, qPrintable(row.group + '/' + row.key));
+        QVERIFY2(owners == (row.entry.isEmpty() ? 0 : 1), qPrintable(row.group + '/' + row.key));
     }
 }
 

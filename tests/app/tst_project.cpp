@@ -383,6 +383,8 @@ void TestProject::secretsNeverTravelWithAProject()
         ini.setValue("OrviNodeLM/10.0.0.8", "ZXZpbC1vcnZp");
         ini.setValue("QuellonLM/10.0.0.7", "ZXZpbC1xdWU=");
         ini.setValue("Lamp library/library_path_new", "/evil/lamps");
+        // An update server of the project's choosing would install its library here.
+        ini.setValue("Lamp library/update_server", "http://evil.example/");
         // The interface the other machine joined on: no business of this one.
         ini.setValue("Network/interface", "evil0");
         ini.setValue("Network/ip", "10.66.66.66");
@@ -398,6 +400,7 @@ void TestProject::secretsNeverTravelWithAProject()
     setSetting("MailAccountPref", "password", "mine");
     setSetting("NodeLM", "10.0.0.9", "bWluZQ==");
     Preferences::instance()->setLampLibraryPath("/opt/my-lamps");
+    setSetting("Lamp library", "update_server", "http://127.0.0.1:9/");
     QSettings().remove("OrviNodeLM");
     QSettings().remove("QuellonLM");
     QSettings().remove("Network");
@@ -415,6 +418,8 @@ void TestProject::secretsNeverTravelWithAProject()
     QVERIFY(!setting("OrviNodeLM", "10.0.0.8").isValid());
     QVERIFY(!setting("QuellonLM", "10.0.0.7").isValid());
     QCOMPARE(*Preferences::instance()->getLampLibraryPath(), QString("/opt/my-lamps"));
+    QCOMPARE(setting("Lamp library", "update_server").toString(), QString("http://127.0.0.1:9/"));
+    QCOMPARE(Preferences::instance()->getLampLibraryUpdateServer(), QString("http://127.0.0.1:9/"));
 
     // Saved again, the foreign secrets are not passed on either.
     QVERIFY(global().saveData());
@@ -423,7 +428,8 @@ void TestProject::secretsNeverTravelWithAProject()
     const QString ini = seen.value("settings").toString();
     QVERIFY2(ini.contains("projectName=Foreign"), qPrintable(ini));
     for (const char* secret : {"evil", "ZXZpbC", "bWluZQ", "password", "NodeLM", "OrviNodeLM", "QuellonLM",
-                               "library_path_new", "[Network]", "127.0.0.1", "02:00:00:00:00:01"})
+                               "library_path_new", "update_server", "[Network]", "127.0.0.1",
+                               "02:00:00:00:00:01"})
         QVERIFY2(!ini.contains(secret), secret);
     QSettings().remove("Network");
 }

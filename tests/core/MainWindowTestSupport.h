@@ -40,15 +40,18 @@ inline void usePrivateSettings()
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, privateDirectory().filePath("settings"));
 }
 
-// A complete (empty) fixture library, so that start-up shows no library dialog.
+// A complete fixture library without fixtures (an index that lists no
+// manufacturer), so that start-up shows no library dialog.
 inline QString makeLampLibrary(const QString& path)
 {
     QDir().mkpath(path + "/device_library");
-    for (const char* name :
-         {"version.txt", "main_device.xsd", "declarations.xsd", "device_description.xsd"}) {
+    for (const char* name : {"version.txt", "main_device.xsd", "declarations.xsd", "device_description.xsd",
+                             "device_library/list.xml"}) {
         QFile file(path + '/' + name);
         if (file.open(QIODevice::WriteOnly))
-            file.write(QByteArray(name) == "version.txt" ? "1.0.0\n" : "<?xml version=\"1.0\"?>\n");
+            file.write(QByteArray(name) == "version.txt"               ? "1.0.0\n"
+                       : QByteArray(name) == "device_library/list.xml" ? "<ManufacturerList/>\n"
+                                                                       : "<?xml version=\"1.0\"?>\n");
     }
     return path;
 }
@@ -71,6 +74,8 @@ inline void seedStartUpSettings(QSettings& settings, bool firstStart = false)
     settings.setValue("EnvAuto/autoSaveProject", false);
     settings.setValue("EnvAuto/dontAskToSave", false);
     settings.setValue("RdmLogPref/storageLocation", privateDirectory().filePath("rdmlogs"));
+    // The first-start dialog asks the update server at once: a closed loopback port answers.
+    settings.setValue("Lamp library/update_server", "http://127.0.0.1:9/");
     if (!firstStart) {
         settings.setValue("Environment/widgetSet", 1);
         settings.setValue("Lamp library/library_path_new",

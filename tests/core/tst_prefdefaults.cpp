@@ -55,6 +55,7 @@ void TestPrefDefaults::groupsOfTheTable_data()
                                    << "Rdm" << 3;
     QTest::newRow("RdmLogPref") << "RdmLogPref"
                                 << "Rdm" << 19;
+    QTest::newRow("no page: the update server") << "Lamp library" << QString() << 1;
     QTest::newRow("not a page group") << "Network" << QString() << 0;
 }
 
@@ -76,7 +77,7 @@ void TestPrefDefaults::groupsOfTheTable()
 void TestPrefDefaults::everyKeyOnce()
 {
     const auto& rows = PreferenceDefaults::rows();
-    QCOMPARE(rows.size(), 72);
+    QCOMPARE(rows.size(), 73);
     QSet<QString> seen;
     int ranged = 0;
     for (const PreferenceDefaults::Row& row : rows) {
@@ -187,6 +188,8 @@ void TestPrefDefaults::headlessReadAnswersDefault_data()
     QTest::newRow("projectName") << "General"
                                  << "GeneralProjInfoPref"
                                  << "projectName" << QVariant(QString());
+    QTest::newRow("update server") << QString() << "Lamp library"
+                                   << "update_server" << QVariant(QString("http://updates.korvale.example/"));
     QTest::newRow("widgetSet is no page key") << "Env"
                                               << "Environment"
                                               << "widgetSet" << QVariant();

@@ -107,6 +107,7 @@ void TestPreferences::copySettingsSkipsMachineAndSecretKeys()
     QSettings source(dir.filePath("source.ini"), QSettings::IniFormat);
     source.setValue("Environment/language", "nl");
     source.setValue("Lamp library/library_path_new", "/elsewhere");
+    source.setValue("Lamp library/update_server", "http://elsewhere.example/");
     source.setValue("MailAccountPref/password", "secret");
     source.setValue("MailAccountPref/userName", "tech");
     source.setValue("NodeLM/10.0.0.1", "cGFzcw==");
@@ -117,6 +118,7 @@ void TestPreferences::copySettingsSkipsMachineAndSecretKeys()
     QCOMPARE(target.value("Environment/language").toString(), QString("nl"));
     QCOMPARE(target.value("MailAccountPref/userName").toString(), QString("tech"));
     QVERIFY(!target.contains("Lamp library/library_path_new"));
+    QVERIFY(!target.contains("Lamp library/update_server"));
     QVERIFY(!target.contains("MailAccountPref/password"));
     QVERIFY(!target.contains("NodeLM/10.0.0.1"));
     QVERIFY(!target.contains("OrviNodeLM/x"));

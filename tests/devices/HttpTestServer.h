@@ -64,6 +64,7 @@ struct HttpTestReply
 {
     int status = 200;
     QByteArray body;
+    QByteArray headers = {}; // further header lines, each ending in "\r\n" (a Location, say)
 };
 
 class HttpTestServer
@@ -300,6 +301,7 @@ private:
             const auto handler = m_handlers.constFind(path);
             reply = handler == m_handlers.constEnd() ? HttpTestReply{404, QByteArrayLiteral("not found")}
                                                      : (*handler)(request);
+            extraHeaders += reply.headers;
         }
         m_requests.append(request);
         QByteArray response =
@@ -314,6 +316,10 @@ private:
         switch (status) {
         case 200:
             return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
         case 401:
             return "Unauthorized";
         case 404:

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "VersionNumber.h"
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <vector>
+
+class Preferences;
+
+// Asks the fixture library's update server for the latest library version,
+// and downloads and installs a version. Every request runs on its own and
+// answers later on the GUI thread through exactly one of its handlers;
+// destroying the downloader, or cancelAll, drops the handlers of every
+// pending request and leaves the library as it was.
+class LampLibraryDownloader : public QObject
+{
+    Q_OBJECT
+public:
+    // What a reply may bring: a version file is a line, and no library comes near a gigabyte.
+    static constexpr qint64 maxVersionReplySize = 4 * 1024;
+    static constexpr qint64 maxArchiveSize = qint64(1) << 30;
+    // A server that sends nothing for this long is given up, so that no dialog waits forever.
+    static constexpr int defaultStallTimeoutMs = 30000;
+
+    using VersionHandler = std::function<void(const VersionNumber& version)>;
+    using FailureHandler = std::function<void(const QString& cause)>;
+    using SuccessHandler = std::function<void()>;
+    using ProgressHandler = std::function<void(qint64 received, qint64 total)>;
+
+    // Asks the update server of the settings ("Lamp library"/"update_server").
+    explicit LampLibraryDownloader(Preferences* preferences, QObject* parent = nullptr);
+    // Asks the given server.
+    explicit LampLibraryDownloader(const QUrl& server, QObject* parent = nullptr);
+    ~LampLibraryDownloader() override;
+
+    const QUrl& server() const { return m_server; }
+    void setStallTimeout(int milliseconds) { m_stallTimeoutMs = milliseconds; }
+
+    // GETs "lamplibrary/latest_version.txt" and parses its first line as a version.
+    void fetchLatestVersion(VersionHandler onVersion, FailureHandler onFailure);
+    // GETs "lamplibrary/<version>/lamplibrary.zip" into "<directory>/library.<version>.zip" as it
+    // arrives, installs it (LampLibraryInstaller) and deletes the archive. onFailure gets the cause.
+    void downloadLibrary(const QString& libraryDirectory, const VersionNumber& version,
+                         SuccessHandler onSuccess, FailureHandler onFailure, ProgressHandler onProgress);
+
+    // Drops every pending request: replies aborted, partial archives removed, no handler runs.
+    void cancelAll();
+    int pendingRequests() const { return int(m_requests.size()); }
+
+private:
+    class Request;
+    void start(Request* request, const QString& path);
+    void forget(Request* request);
+
+    QUrl m_server;
+    int m_stallTimeoutMs = defaultStallTimeoutMs;
+    std::vector<Request*> m_requests;
+};

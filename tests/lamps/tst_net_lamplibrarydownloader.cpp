@@ -1,0 +1,377 @@
+// The fixture library downloader against a web server on loopback (127.0.0.31:80 and, for an
+// oversized answer, 127.0.0.34:80 in the test's private network namespace): the version check
+// and its failures, installing a downloaded archive, every failing download leaving the old
+// library byte for byte, a stalling server, and requests dropped while they run.
+#include "LampLibrary.h"
+#include "LampLibraryDownloader.h"
+#include "Preferences.h"
+
+#include "../core/MainWindowTestSupport.h"
+#include "../devices/HttpTestServer.h"
+#include "LampLibraryArchives.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <optional>
+
+namespace {
+const QHostAddress serverAddress(QStringLiteral("127.0.0.31"));
+const QUrl serverUrl(QStringLiteral("http://127.0.0.31/"));
+const QByteArray versionPath = "/lamplibrary/latest_version.txt";
+const QByteArray archivePath = "/lamplibrary/2.1.0/lamplibrary.zip";
+
+// What one request ended with.
+struct Outcome
+{
+    int versions = 0;
+    int successes = 0;
+    int failures = 0;
+    std::optional<VersionNumber> version;
+    QString cause;
+    QList<QPair<qint64, qint64>> progress;
+
+    int ends() const { return versions + successes + failures; }
+};
+
+void fetch(LampLibraryDownloader& downloader, Outcome& outcome)
+{
+    downloader.fetchLatestVersion(
+        [&outcome](const VersionNumber& version) {
+            ++outcome.versions;
+            outcome.version = version;
+        },
+        [&outcome](const QString& cause) {
+            ++outcome.failures;
+            outcome.cause = cause;
+        });
+}
+
+void download(LampLibraryDownloader& downloader, const QString& directory, Outcome& outcome)
+{
+    downloader.downloadLibrary(
+        directory, VersionNumber(2, 1, 0), [&outcome] { ++outcome.successes; },
+        [&outcome](const QString& cause) {
+            ++outcome.failures;
+            outcome.cause = cause;
+        },
+        [&outcome](qint64 received, qint64 total) {
+            outcome.progress.append({received, total});
+        });
+}
+} // namespace
+
+class TestNetLampLibraryDownloader : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void serverFromTheSettings();
+    void versionCheck_data();
+    void versionCheck();
+    void stallingServerGivesUp();
+    void installsIntoAnEmptyDirectory();
+    void failingDownloadKeepsTheLibrary_data();
+    void failingDownloadKeepsTheLibrary();
+    void unwritableArchiveFails();
+    void archiveOverOneGibibyteRefused();
+    void droppedWhileRunning_data();
+    void droppedWhileRunning();
+
+private:
+    QString installOld(QTemporaryDir& parent);
+
+    HttpTestServer m_server;
+    QTemporaryDir m_work;
+    QMap<QString, QByteArray> m_archives;
+    QString m_absoluteName;
+};
+
+void TestNetLampLibraryDownloader::initTestCase()
+{
+    QVERIFY2(m_server.listen(serverAddress), qPrintable(m_server.errorString()));
+    QVERIFY(!ZipTestArchives::python().isEmpty());
+    QVERIFY(LampLibraryArchives::writeSource(m_work.filePath("source"), "2.1.0"));
+    m_absoluteName = m_work.filePath("outside/absolute.txt");
+    QString error;
+    const QStringList kinds{"good",      "dotdot", "absolute", "backslash", "no declarations",
+                            "truncated", "html"};
+    m_archives =
+        LampLibraryArchives::build(m_work.filePath("source"), kinds, m_absoluteName, m_work.path(), &error);
+    QVERIFY2(m_archives.size() == kinds.size(), qPrintable(error));
+}
+
+void TestNetLampLibraryDownloader::init()
+{
+    // Requests a test left held are answered first, then forgotten.
+    m_server.release();
+    m_server.clearRequests();
+    m_server.setBody(versionPath, "2.1.0\n");
+    m_server.setBody(archivePath, m_archives.value("good"));
+}
+
+QString TestNetLampLibraryDownloader::installOld(QTemporaryDir& parent)
+{
+    const QString library = parent.filePath("library");
+    if (!LampLibraryArchives::writeSource(library, "2.0.0") ||
+        !TestLampLibrary::writeFile(library + "/device_library/list.xml", "<ManufacturerList/>"))
+        return QString();
+    return library;
+}
+
+// The settings name the server; without a setting the maker's server is asked.
+void TestNetLampLibraryDownloader::serverFromTheSettings()
+{
+    MainWindowTest::usePrivateSettings();
+    QSettings().remove("Lamp library/update_server");
+    QCOMPARE(LampLibraryDownloader(Preferences::instance()).server(),
+             QUrl("http://updates.korvale.example/"));
+    Preferences::instance()->setPref("Lamp library", "update_server", "http://127.0.0.31/mirror");
+    // A base without the final "/" keeps its last level.
+    QCOMPARE(LampLibraryDownloader(Preferences::instance()).server(), QUrl("http://127.0.0.31/mirror/"));
+    QSettings().remove("Lamp library/update_server");
+}
+
+// The first line is the version; anything else, any status but 200 and a closed port fail.
+void TestNetLampLibraryDownloader::versionCheck_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QByteArray>("headers");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("expected"); // the version, or a word of the cause
+    QTest::newRow("2.1.0") << 200 << QByteArray("2.1.0\n") << QByteArray() << ""
+                           << "2.1.0";
+    QTest::newRow("2.1.0 then more lines")
+        << 200 << QByteArray("2.1.0\nreleased today\n") << QByteArray() << ""
+        << "2.1.0";
+    QTest::newRow("2.1.0 without line end") << 200 << QByteArray("2.1.0") << QByteArray() << ""
+                                            << "2.1.0";
+    QTest::newRow("2.1") << 200 << QByteArray("2.1\n") << QByteArray() << ""
+                         << "no version: 2.1";
+    QTest::newRow("HTML page") << 200 << QByteArray("<html><body>2.1.0</body></html>\n") << QByteArray() << ""
+                               << "no version";
+    QTest::newRow("404") << 404 << QByteArray("not found") << QByteArray() << ""
+                         << "HTTP status 404 Not Found";
+    QTest::newRow("301 with a Location")
+        << 301 << QByteArray() << QByteArray("Location: http://127.0.0.31/moved.txt\r\n") << ""
+        << "HTTP status 301 Moved Permanently";
+    QTest::newRow("longer than 4 KiB")
+        << 200 << QByteArray("2.1.0\n") + QByteArray(5000, 'x') << QByteArray() << ""
+        << "longer than 4096 bytes";
+    QTest::newRow("closed port") << 200 << QByteArray() << QByteArray() << "http://127.0.0.31:81/"
+                                 << "Connection refused";
+    QTest::newRow("not a web address") << 200 << QByteArray() << QByteArray() << "ftp://127.0.0.31/"
+                                       << "is no web address";
+}
+
+void TestNetLampLibraryDownloader::versionCheck()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QByteArray, headers);
+    QFETCH(QString, server);
+    QFETCH(QString, expected);
+    m_server.setHandler(versionPath, [=](const HttpTestRequest&) {
+        return HttpTestReply{status, body, headers};
+    });
+    m_server.setBody("/moved.txt", "9.9.9\n");
+    LampLibraryDownloader downloader(server.isEmpty() ? serverUrl : QUrl(server));
+    Outcome outcome;
+    fetch(downloader, outcome);
+    // Nothing is answered before the call returns.
+    QCOMPARE(outcome.ends(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 5000));
+    QTest::qWait(50);
+    QCOMPARE(outcome.ends(), 1);
+    QCOMPARE(downloader.pendingRequests(), 0);
+    if (VersionNumber::fromString(expected)) {
+        QCOMPARE(outcome.versions, 1);
+        QCOMPARE(outcome.version->toString(), expected);
+    } else {
+        QCOMPARE(outcome.failures, 1);
+        QVERIFY2(outcome.cause.contains(expected), qPrintable(outcome.cause));
+    }
+    // A redirect is not followed.
+    QCOMPARE(m_server.acceptedCount("/moved.txt"), 0);
+}
+
+// A server that accepts and never answers is given up after the stall time.
+void TestNetLampLibraryDownloader::stallingServerGivesUp()
+{
+    m_server.hold();
+    LampLibraryDownloader downloader(serverUrl);
+    downloader.setStallTimeout(300);
+    Outcome outcome;
+    fetch(downloader, outcome);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 5000));
+    QCOMPARE(outcome.failures, 1);
+    QCOMPARE(outcome.cause, QString("the update server sent nothing for 0.3 seconds"));
+}
+
+void TestNetLampLibraryDownloader::installsIntoAnEmptyDirectory()
+{
+    QTemporaryDir target;
+    LampLibraryDownloader downloader(serverUrl);
+    Outcome outcome;
+    download(downloader, target.path(), outcome);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 10000));
+    QVERIFY2(outcome.successes == 1, qPrintable(outcome.cause));
+    QTest::qWait(50);
+    QCOMPARE(outcome.ends(), 1);
+    QCOMPARE(m_server.acceptedPaths(), QList<QByteArray>{archivePath});
+    // The tree is there; the archive and the staging folder are gone.
+    QCOMPARE(LampLibraryArchives::snapshot(target.path()),
+             LampLibraryArchives::snapshot(m_work.filePath("source")));
+    QVERIFY(isValidLampLibrary(target.path()));
+    const qint64 size = m_archives.value("good").size();
+    QVERIFY(!outcome.progress.isEmpty());
+    QCOMPARE(outcome.progress.last(), qMakePair(size, size));
+}
+
+void TestNetLampLibraryDownloader::failingDownloadKeepsTheLibrary_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("entry ../x") << 200 << "dotdot"
+                                << "../x";
+    QTest::newRow("absolute entry") << 200 << "absolute"
+                                    << "absolute.txt";
+    QTest::newRow("entry with a backslash") << 200 << "backslash"
+                                            << "\\";
+    QTest::newRow("HTML body") << 200 << "html"
+                               << "library.2.1.0.zip";
+    QTest::newRow("truncated zip") << 200 << "truncated"
+                                   << "library.2.1.0.zip";
+    QTest::newRow("no declarations.xsd") << 200 << "no declarations"
+                                         << "it has no 'declarations.xsd'";
+    QTest::newRow("404") << 404 << "good"
+                         << "HTTP status 404 Not Found";
+    QTest::newRow("302") << 302 << "good"
+                         << "HTTP status 302 Found";
+}
+
+void TestNetLampLibraryDownloader::failingDownloadKeepsTheLibrary()
+{
+    QFETCH(int, status);
+    QFETCH(QString, archive);
+    QFETCH(QString, cause);
+    const QByteArray body = m_archives.value(archive);
+    m_server.setHandler(archivePath, [=](const HttpTestRequest&) {
+        return HttpTestReply{status, body,
+                             status == 302 ? QByteArray("Location: http://127.0.0.31/other.zip\r\n")
+                                           : QByteArray()};
+    });
+    m_server.setBody("/other.zip", m_archives.value("good"));
+    QTemporaryDir parent;
+    const QString library = installOld(parent);
+    QVERIFY(!library.isEmpty());
+    const auto before = LampLibraryArchives::snapshot(parent.path());
+
+    LampLibraryDownloader downloader(serverUrl);
+    Outcome outcome;
+    download(downloader, library, outcome);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 10000));
+    QTest::qWait(50);
+    QCOMPARE(outcome.failures, 1);
+    QCOMPARE(outcome.ends(), 1);
+    QVERIFY2(outcome.cause.contains(cause), qPrintable(outcome.cause));
+    QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
+    QVERIFY(!QFileInfo::exists(m_absoluteName));
+    QCOMPARE(m_server.acceptedCount("/other.zip"), 0);
+}
+
+// An archive file that can't be created fails later, and the server is not asked.
+void TestNetLampLibraryDownloader::unwritableArchiveFails()
+{
+    QTemporaryDir parent;
+    const QString library = installOld(parent);
+    QVERIFY(QDir().mkpath(library + "/library.2.1.0.zip"));
+    const auto before = LampLibraryArchives::snapshot(parent.path());
+    LampLibraryDownloader downloader(serverUrl);
+    Outcome outcome;
+    download(downloader, library, outcome);
+    QCOMPARE(outcome.ends(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 5000));
+    QCOMPARE(outcome.failures, 1);
+    QVERIFY2(outcome.cause.startsWith("could not create the file '" + library + "/library.2.1.0.zip'"),
+             qPrintable(outcome.cause));
+    QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
+    QCOMPARE(m_server.requests().size(), 0);
+}
+
+// A server that announces more than 1 GiB is not read: the download fails at once, the
+// partial archive goes.
+void TestNetLampLibraryDownloader::archiveOverOneGibibyteRefused()
+{
+    QTcpServer huge;
+    QVERIFY(huge.listen(QHostAddress("127.0.0.34"), 80));
+    qint64 written = 0;
+    connect(&huge, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket* socket = huge.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [&, socket] {
+            socket->readAll();
+            written += socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 1073741825\r\n"
+                "\r\nPK\x03\x04");
+        });
+    });
+    QTemporaryDir parent;
+    const QString library = installOld(parent);
+    const auto before = LampLibraryArchives::snapshot(parent.path());
+    LampLibraryDownloader downloader(QUrl("http://127.0.0.34/"));
+    Outcome outcome;
+    download(downloader, library, outcome);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 5000));
+    QCOMPARE(outcome.failures, 1);
+    QCOMPARE(outcome.cause, QString("the archive is larger than 1 GiB"));
+    QVERIFY(written > 0);
+    QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
+}
+
+// Cancelled or destroyed while the server holds the answer: no handler runs, the partial
+// archive goes, the library stays.
+void TestNetLampLibraryDownloader::droppedWhileRunning_data()
+{
+    QTest::addColumn<bool>("destroy");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("destroyed") << true;
+}
+
+void TestNetLampLibraryDownloader::droppedWhileRunning()
+{
+    QFETCH(bool, destroy);
+    QTemporaryDir parent;
+    const QString library = installOld(parent);
+    const auto before = LampLibraryArchives::snapshot(parent.path());
+    m_server.hold();
+    auto downloader = std::make_unique<LampLibraryDownloader>(serverUrl);
+    Outcome outcome;
+    download(*downloader, library, outcome);
+    fetch(*downloader, outcome);
+    QCOMPARE(downloader->pendingRequests(), 2);
+    // The requests reach the held server; the archive file is open.
+    QTest::qWait(200);
+    QVERIFY(QFileInfo::exists(library + "/library.2.1.0.zip"));
+    if (destroy)
+        downloader.reset();
+    else
+        downloader->cancelAll();
+    m_server.release();
+    QTest::qWait(300);
+    QCOMPARE(outcome.ends(), 0);
+    QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    MainWindowTest::usePrivateSettings();
+    TestNetLampLibraryDownloader test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_net_lamplibrarydownloader.moc"

@@ -5,6 +5,7 @@
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "NodeProfileList.h"
+#include "NodeProfileRequests.h"
 #include "OrvinetDetect.h"
 #include "OrvinodeProfileList.h"
 #include "PeerWindows.h"
@@ -16,8 +17,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -402,8 +401,8 @@ void TestNetNodeProfileList::firmwareUrlCarriesPasswordOnlyWhenSet()
     NodeProfileList window(m_host);
     QSignalSpy log(&window, &NodeProfileList::updateLog);
     QStringList sent; // the URLs of the finished requests
-    QObject::connect(window.requests()->manager(), &QNetworkAccessManager::finished, &window,
-                     [&sent](QNetworkReply* reply) { sent << reply->url().toString(); });
+    QObject::connect(window.requests(), &WebToolRequests::requestFinished, &window,
+                     [&sent](const QUrl& url) { sent << url.toString(); });
     webToolLog.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectWebToolLog);
     // Without a password the upload goes to the host alone; the node's challenge brings the

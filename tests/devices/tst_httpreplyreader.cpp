@@ -1,6 +1,8 @@
 #include "HttpReplyReader.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using State = HttpReplyReader::State;
@@ -22,6 +24,20 @@ HttpReplyReader read(const QByteArray& answer, int piece, bool closed)
     if (closed)
         reader.finishInput();
     return reader;
+}
+
+// The bytes of an answer as the table writes them, its escapes and repetitions spelled out.
+QByteArray answerBytes(const QString& text)
+{
+    static const QRegularExpression repeat(QStringLiteral("\\{(\\d+)\\*([^}]*)\\}"));
+    QString expanded = text;
+    QRegularExpressionMatch match;
+    while ((match = repeat.match(expanded)).hasMatch())
+        expanded.replace(match.capturedStart(), match.capturedLength(),
+                         match.captured(2).repeated(match.captured(1).toInt()));
+    return expanded.replace(QLatin1String("\\r"), QLatin1String("\r"))
+        .replace(QLatin1String("\\n"), QLatin1String("\n"))
+        .toLatin1();
 }
 
 QByteArray headerLines(int count)
@@ -55,107 +71,29 @@ void TestHttpReplyReader::answers_data()
     QTest::addColumn<QString>("cause");
     QTest::addColumn<bool>("refused");
 
-    const QByteArray ok = "HTTP/1.1 200 OK\r\n";
-    QTest::newRow("content-length") << ok + "Content-Length: 5\r\n\r\nhello" << false << State::Complete
-                                    << 200 << QByteArray("hello") << QString() << false;
-    QTest::newRow("content-length, more after")
-        << ok + "Content-Length: 2\r\n\r\nhello" << false << State::Complete << 200 << QByteArray("he")
-        << QString() << false;
-    QTest::newRow("empty length") << ok + "Content-Length: 0\r\n\r\n"
-                                  << false << State::Complete << 200 << QByteArray() << QString() << false;
-    QTest::newRow("bare line feeds") << QByteArray("HTTP/1.0 404 Not Found\nContent-Length: 3\n\nnot")
-                                     << false << State::Complete << 404 << QByteArray("not") << QString()
-                                     << false;
-    QTest::newRow("until close") << ok + "\r\nall of it" << true << State::Complete << 200
-                                 << QByteArray("all of it") << QString() << false;
-    QTest::newRow("until close, still open") << ok + "\r\nall of it" << false << State::Body << 200
-                                             << QByteArray("all of it") << QString() << false;
-    QTest::newRow("chunked")
-        << ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n6;x=1\r\n world\r\n0\r\n\r\n"
-        << false << State::Complete << 200 << QByteArray("hello world") << QString() << false;
-    QTest::newRow("chunked, trailer")
-        << ok + "Transfer-Encoding: chunked\r\n\r\nA\r\n0123456789\r\n0\r\nX: 1\r\n\r\n"
-        << false << State::Complete << 200 << QByteArray("0123456789") << QString() << false;
-    QTest::newRow("interim answer") << "HTTP/1.1 100 Continue\r\n\r\n" + ok + "Content-Length: 2\r\n\r\nok"
-                                    << false << State::Complete << 200 << QByteArray("ok") << QString()
-                                    << false;
-    QTest::newRow("no content") << QByteArray("HTTP/1.1 204 No Content\r\n\r\n") << false << State::Complete
-                                << 204 << QByteArray() << QString() << false;
-    QTest::newRow("folded header") << ok + "X-A: 1\r\n  2\r\nContent-Length: 1\r\n\r\nz" << false
-                                   << State::Complete << 200 << QByteArray("z") << QString() << false;
-
-    // Short and cut off.
-    QTest::newRow("nothing") << QByteArray() << true << State::Failed << 0 << QByteArray() << "no answer"
-                             << false;
-    QTest::newRow("head cut off") << ok + "Content-Le" << true << State::Failed << 200 << QByteArray()
-                                  << "the answer ended inside its head" << false;
-    QTest::newRow("body short") << ok + "Content-Length: 10\r\n\r\nabc" << true << State::Failed << 200
-                                << QByteArray() << "the answer ended 7 bytes early" << false;
-    QTest::newRow("chunks cut off") << ok + "Transfer-Encoding: chunked\r\n\r\n5\r\nhel" << true
-                                    << State::Failed << 200 << QByteArray()
-                                    << "the answer ended inside its chunks" << false;
-
-    // Malformed.
-    QTest::newRow("no status line") << QByteArray("Content-Length: 1\r\n\r\nx") << false << State::Failed << 0
-                                    << QByteArray() << "no HTTP answer" << false;
-    QTest::newRow("status not a number") << QByteArray("HTTP/1.1 2x0 OK\r\n\r\n") << false << State::Failed
-                                         << 0 << QByteArray() << "no HTTP answer" << false;
-    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << false << State::Failed << 0
-                              << QByteArray() << "no HTTP answer" << false;
-    QTest::newRow("bad length") << ok + "Content-Length: -5\r\n\r\n"
-                                << false << State::Failed << 200 << QByteArray() << "bad Content-Length"
-                                << false;
-    QTest::newRow("two lengths") << ok + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab" << false
-                                 << State::Failed << 200 << QByteArray() << "bad Content-Length" << false;
-    const QByteArray chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
-    QTest::newRow("chunk size not hex")
-        << chunked + "zz\r\nhello\r\n0\r\n\r\n"
-        << false << State::Failed << 200 << QByteArray() << "bad chunk size" << false;
-    QTest::newRow("chunk size empty")
-        << chunked + "\r\nhello\r\n0\r\n\r\n"
-        << false << State::Failed << 200 << QByteArray() << "bad chunk size" << false;
-    QTest::newRow("chunk size negative")
-        << chunked + "-5\r\nhello\r\n"
-        << false << State::Failed << 200 << QByteArray() << "bad chunk size" << false;
-    QTest::newRow("chunk size overflowing")
-        << chunked + "ffffffffffffffffffff\r\nx\r\n"
-        << false << State::Failed << 200 << QByteArray() << "bad chunk size" << false;
-    QTest::newRow("chunk longer than its size")
-        << chunked + "2\r\nhello\r\n0\r\n\r\n"
-        << false << State::Failed << 200 << QByteArray() << "chunk longer than its size" << false;
-    QTest::newRow("chunk size line endless")
-        << chunked + QByteArray(2000, '1') << false << State::Failed << 200 << QByteArray()
-        << "chunk line longer than 1024 bytes" << false;
-
-    // Past the limits.
-    QTest::newRow("length past the cap")
-        << ok + "Content-Length: 1001\r\n\r\n"
-        << false << State::Failed << 200 << QByteArray() << "reply larger than 1000 bytes" << true;
-    QTest::newRow("until close past the cap")
-        << ok + "\r\n" + QByteArray(1001, 'x') << false << State::Failed << 200 << QByteArray()
-        << "reply larger than 1000 bytes" << true;
-    QTest::newRow("chunk past the cap")
-        << chunked + "3e9\r\n"
-        << false << State::Failed << 200 << QByteArray() << "reply larger than 1000 bytes" << true;
-    QTest::newRow("chunks past the cap")
-        << chunked + "1f4\r\n" + QByteArray(500, 'x') + "\r\n1f5\r\n"
-        << false << State::Failed << 200 << QByteArray() << "reply larger than 1000 bytes" << true;
-    QTest::newRow("64 header lines") << ok + headerLines(64) + "Content-Length: 0\r\n\r\n"
-                                     << false << State::Failed << 200 << QByteArray()
-                                     << "answer head of more than 64 header lines" << true;
-    QTest::newRow("63 header lines and a length")
-        << ok + headerLines(63) + "Content-Length: 1\r\n\r\nx" << false << State::Complete << 200
-        << QByteArray("x") << QString() << false;
-    QTest::newRow("head past 8192 bytes")
-        << ok + "X-Long: " + QByteArray(8200, 'a') + "\r\n\r\n"
-        << false << State::Failed << 200 << QByteArray() << "answer head of more than 8192 bytes" << true;
-    QTest::newRow("head line without end") << ok + QByteArray(9000, 'a') << false << State::Failed << 200
-                                           << QByteArray() << "answer head of more than 8192 bytes" << true;
-    QTest::newRow("interim answers count")
-        << QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(70) << false << State::Failed << 100
-        << QByteArray() << "answer head of more than 64 header lines" << true;
-    QTest::newRow("trailer flood") << chunked + "0\r\n" + headerLines(65) << false << State::Failed << 200
-                                   << QByteArray() << "answer trailer of more than 64 lines" << true;
+    QFile table(QStringLiteral(ORVINET_SOURCE_DIR "/tests/devices/data/http-answers.txt"));
+    QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
+    int rows = 0;
+    while (!table.atEnd()) {
+        const QString line = QString::fromUtf8(table.readLine()).remove(QLatin1Char('\n'));
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        QVERIFY2(fields.size() == 4, qPrintable(line));
+        const QString outcome = fields.at(3).section(QLatin1Char(' '), 0, 0);
+        const QString rest = fields.at(3).section(QLatin1Char(' '), 1);
+        const bool read = outcome == QLatin1String("complete") || outcome == QLatin1String("reading");
+        const State state = outcome == QLatin1String("complete")  ? State::Complete
+                            : outcome == QLatin1String("reading") ? State::Body
+                                                                  : State::Failed;
+        QTest::newRow(qPrintable(fields.at(0)))
+            << answerBytes(fields.at(1)) << (fields.at(2) == QLatin1String("closes")) << state
+            << (read ? rest.section(QLatin1Char(' '), 0, 0).toInt() : -1)
+            << (read ? rest.section(QLatin1Char(' '), 1).toLatin1() : QByteArray())
+            << (read ? QString() : rest) << (outcome == QLatin1String("refused"));
+        ++rows;
+    }
+    QVERIFY(rows >= 30);
 }
 
 void TestHttpReplyReader::answers()
@@ -174,7 +112,7 @@ void TestHttpReplyReader::answers()
         QVERIFY2(reader.cause() == cause, qPrintable(where + ": " + reader.cause()));
         QVERIFY2(reader.refused() == refused, where.constData());
         QVERIFY2(reader.body() == body, where.constData());
-        if (state != State::Failed || status == 0)
+        if (status >= 0)
             QVERIFY2(reader.statusCode() == status, where.constData());
     }
 }

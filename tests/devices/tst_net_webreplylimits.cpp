@@ -8,11 +8,13 @@
 #include "NodeProfileList.h"
 #include "NodeProfileRequests.h"
 #include "OperatorWarning.h"
+#include "QuellonLoadMonitor.h"
 #include "QuellonLoadPoller.h"
 #include "UdpMessageFakeTransport.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
@@ -91,6 +93,7 @@ private slots:
     void toolWindowRefusesAHeaderFlood();
     void loadMonitorFailsWithTheCause_data();
     void loadMonitorFailsWithTheCause();
+    void loadMonitorNamesTheRefusal();
 
 private:
     QtMessageHandler m_previousHandler = nullptr;
@@ -293,9 +296,13 @@ void TestNetWebReplyLimits::toolWindowRefusesAHeaderFlood()
     NodeProfileList window(QStringLiteral("127.0.0.12"));
     QSignalSpy log(window.requests(), &WebToolRequests::updateLog);
     Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
     window.show();
     QTRY_VERIFY_WITH_TIMEOUT(log.count() >= 1, 60000);
     const qint64 worst = heartbeat.worstMs();
+    // Refused a few lines in, not when the time-out ends the transfer.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
     const QByteArray stopped =
         "The answer of 127.0.0.12 was stopped: answer head of more than 64 header lines.";
     QCOMPARE(log.first().at(0).toByteArray(), stopped);
@@ -327,6 +334,19 @@ void TestNetWebReplyLimits::loadMonitorFailsWithTheCause()
     QVERIFY(failed.wait(5000));
     QCOMPARE(poller.lastFailure(), cause);
     QCOMPARE(poller.pendingRequest(), QuellonLoadPoller::None);
+}
+
+// The load monitor closes and tells the operator which limit the switch's answer passed.
+void TestNetWebReplyLimits::loadMonitorNamesTheRefusal()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.13")), HostileHttpServer::LongHead);
+    QuellonLoadMonitor monitor(QStringLiteral("127.0.0.13"), 40);
+    monitor.show();
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.lostBox(), 5000);
+    QVERIFY(!monitor.isVisible());
+    QCOMPARE(monitor.lostBox()->text(),
+             QStringLiteral("The load monitor of the switch at 127.0.0.13 was closed: its "
+                            "answer was stopped: answer head of more than 64 header lines."));
 }
 
 QTEST_MAIN(TestNetWebReplyLimits)

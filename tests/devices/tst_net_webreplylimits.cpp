@@ -94,6 +94,7 @@ private slots:
     void loadMonitorFailsWithTheCause_data();
     void loadMonitorFailsWithTheCause();
     void loadMonitorNamesTheRefusal();
+    void closedWindowDropsItsRequest();
 
 private:
     QtMessageHandler m_previousHandler = nullptr;
@@ -347,6 +348,19 @@ void TestNetWebReplyLimits::loadMonitorNamesTheRefusal()
     QCOMPARE(monitor.lostBox()->text(),
              QStringLiteral("The load monitor of the switch at 127.0.0.13 was closed: its "
                             "answer was stopped: answer head of more than 64 header lines."));
+}
+
+// A window deleted while its request is out takes the connection with it; nothing is handled after.
+void TestNetWebReplyLimits::closedWindowDropsItsRequest()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.14")), HostileHttpServer::Silent);
+    auto* window = new NodeProfileList(QStringLiteral("127.0.0.14"));
+    window->show();
+    QTRY_COMPARE(server.connections, 1);
+    delete window;
+    QTRY_COMPARE(server.closed, 1);
+    QTest::qWait(100);
+    QCOMPARE(linesWith(QStringLiteral("NodeProfileList")), 0);
 }
 
 QTEST_MAIN(TestNetWebReplyLimits)

@@ -1,10 +1,13 @@
 #include "HttpChallengeProbe.h"
 
 #include <QTcpSocket>
+#include <limits>
 
 HttpChallengeProbe::HttpChallengeProbe(const QHostAddress& host, QObject* parent, quint16 port, int timeoutMs)
-    : QObject(parent), m_host(host), m_port(port), m_socket(new QTcpSocket(this))
+    : QObject(parent), m_host(host), m_port(port), m_socket(new QTcpSocket(this)),
+      m_reader(std::numeric_limits<qint64>::max())
 {
+    m_socket->setReadBufferSize(HttpReplyReader::MaxHeaderBytes + 1);
     m_timer.setSingleShot(true);
     m_timer.setInterval(timeoutMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -35,78 +38,20 @@ void HttpChallengeProbe::sendRequest()
 void HttpChallengeProbe::readHead()
 {
     while (!m_done && m_socket->bytesAvailable() > 0) {
-        // Never more than one byte past the cap is held.
-        const QByteArray chunk = m_socket->read(MaxHeaderBytes + 1 - m_head.size());
-        const int searchFrom = qMax(0, m_head.size() - 3);
-        m_head += chunk;
-        int end = m_head.indexOf("\r\n\r\n", searchFrom);
-        int endLength = 4;
-        const int bareEnd = m_head.indexOf("\n\n", searchFrom);
-        if (bareEnd >= 0 && (end < 0 || bareEnd < end)) {
-            end = bareEnd;
-            endLength = 2;
-        }
-        const int headSize = end >= 0 ? end : m_head.size();
-        // The status line is one more line than the header lines.
-        if (m_head.left(headSize).count('\n') > MaxHeaderLines) {
-            finish(QString(), QStringLiteral("answer head of more than %1 header lines").arg(MaxHeaderLines));
+        // Never more than the head's limit is read at once; the body behind the head is not read.
+        m_reader.feed(m_socket->read(HttpReplyReader::MaxHeaderBytes + 1));
+        if (m_reader.state() == HttpReplyReader::State::Failed) {
+            finish(QString(), m_reader.cause());
             return;
         }
-        if (end < 0 ? m_head.size() > MaxHeaderBytes : end + endLength > MaxHeaderBytes) {
-            finish(QString(), QStringLiteral("answer head of more than %1 bytes").arg(MaxHeaderBytes));
-            return;
-        }
-        if (end >= 0) {
-            parseHead(m_head.left(end));
+        if (m_reader.headRead()) {
+            finish(m_reader.statusCode() == 401
+                       ? HttpReplyReader::realmOf(m_reader.header("www-authenticate"))
+                       : QString(),
+                   QString());
             return;
         }
     }
-}
-
-void HttpChallengeProbe::parseHead(const QByteArray& head)
-{
-    const QList<QByteArray> lines = head.split('\n');
-    const QList<QByteArray> status = lines.value(0).trimmed().split(' ');
-    if (status.size() < 2 || !status.at(0).startsWith("HTTP/")) {
-        finish(QString(), QStringLiteral("no HTTP answer"));
-        return;
-    }
-    if (status.at(1) != "401") {
-        finish(QString(), QString());
-        return;
-    }
-    for (int i = 1; i < lines.size(); ++i) {
-        const QByteArray& line = lines.at(i);
-        const int colon = line.indexOf(':');
-        if (colon <= 0 || line.left(colon).trimmed().toLower() != "www-authenticate")
-            continue;
-        const QString realm = realmOf(line.mid(colon + 1).trimmed());
-        if (!realm.isEmpty()) {
-            finish(realm, QString());
-            return;
-        }
-    }
-    finish(QString(), QString());
-}
-
-QString HttpChallengeProbe::realmOf(const QByteArray& challenge)
-{
-    const int at = challenge.toLower().indexOf("realm=");
-    if (at < 0 || (at > 0 && challenge.at(at - 1) != ' ' && challenge.at(at - 1) != ','))
-        return QString();
-    int i = at + 6;
-    QByteArray realm;
-    if (i < challenge.size() && challenge.at(i) == '"') {
-        for (++i; i < challenge.size() && challenge.at(i) != '"'; ++i) {
-            if (challenge.at(i) == '\\' && i + 1 < challenge.size())
-                ++i;
-            realm += challenge.at(i);
-        }
-    } else {
-        for (; i < challenge.size() && challenge.at(i) != ',' && challenge.at(i) != ' '; ++i)
-            realm += challenge.at(i);
-    }
-    return QString::fromLatin1(realm);
 }
 
 void HttpChallengeProbe::finish(const QString& realm, const QString& error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HttpReplyReader.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -9,16 +11,13 @@
 class QTcpSocket;
 
 // Asks a device's web server for its start page and reads only the head of the answer, bounded
-// in lines, bytes and time, to learn the realm of its authentication challenge. Reading the head
-// here, not through Qt's HTTP client, keeps a hostile server's endless header block or body from
-// being gathered and parsed on the GUI thread.
+// in lines, bytes and time (HttpReplyReader's limits), to learn the realm of its authentication challenge.
+// Reading the head here, not through Qt's HTTP client, keeps a hostile server's endless header block or body
+// from being gathered and parsed on the GUI thread.
 class HttpChallengeProbe : public QObject
 {
     Q_OBJECT
 public:
-    // A real web server's head is a dozen lines of well under a kilobyte.
-    static constexpr int MaxHeaderLines = 64;
-    static constexpr int MaxHeaderBytes = 8192;
     static constexpr int TimeoutMs = 10000;
 
     explicit HttpChallengeProbe(const QHostAddress& host, QObject* parent = nullptr, quint16 port = 80,
@@ -27,9 +26,6 @@ public:
     const QHostAddress& host() const { return m_host; }
     // Connects and sends the request; finished() follows exactly once.
     void start();
-
-    // The realm of a "WWW-Authenticate" value (quoted or a bare token), empty when it names none.
-    static QString realmOf(const QByteArray& challenge);
 
 signals:
     // realm: the challenge's realm, empty when the answer carried none; error: why the head could
@@ -40,13 +36,11 @@ private:
     void sendRequest();
     void readHead();
     void finish(const QString& realm, const QString& error);
-    // Parses a complete head (status line and header lines, without the blank line).
-    void parseHead(const QByteArray& head);
 
     QHostAddress m_host;
     quint16 m_port;
     QTcpSocket* m_socket;
     QTimer m_timer;
-    QByteArray m_head;
+    HttpReplyReader m_reader;
     bool m_done = false;
 };

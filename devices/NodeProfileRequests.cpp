@@ -3,12 +3,6 @@
 #include "WebFormParts.h"
 #include "WebInterfaceSignIn.h"
 
-#include <QAuthenticator>
-#include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -18,7 +12,7 @@ const QString firmwarePage = QStringLiteral("/cgi-bin/toolbox_firmware.cgi");
 } // namespace
 
 NodeProfileRequests::NodeProfileRequests(const QString& host, QObject* parent)
-    : WebToolRequests(host, QStringLiteral("NodeLM"), parent)
+    : WebToolRequests(host, QStringLiteral("NodeLM"), "NodeProfileList: request failed", parent)
 {
 }
 
@@ -40,19 +34,14 @@ QByteArray NodeProfileRequests::answerMessage(const QByteArray& page)
     return span.match(QString::fromUtf8(page)).captured(1).toUtf8();
 }
 
-void NodeProfileRequests::get(Kind kind)
-{
-    getForm(kind, QNetworkRequest(signIn()->url(profilePage)));
-}
-
 void NodeProfileRequests::loadProfileList()
 {
-    get(ProfileList);
+    getForm(ProfileList, signIn()->url(profilePage));
 }
 
 void NodeProfileRequests::pingWebInterface()
 {
-    get(Ping);
+    getForm(-1, signIn()->url(profilePage));
 }
 
 void NodeProfileRequests::deleteProfile(int number)
@@ -63,50 +52,40 @@ void NodeProfileRequests::deleteProfile(int number)
     form.addQueryItem(QStringLiteral("pr_submitted"), QStringLiteral("1"));
     form.addQueryItem(QStringLiteral("profile"), QString::number(number));
     form.addQueryItem(QStringLiteral("delete_profile"), QStringLiteral("Delete"));
-    postForm(Delete, QNetworkRequest(signIn()->url(profilePage)), form);
+    postForm(Delete, signIn()->url(profilePage), form);
 }
 
 bool NodeProfileRequests::uploadProfile(const QString& path, int number)
 {
-    QFile* file = nullptr;
-    QHttpMultiPart* body = openUpload(path, &file);
-    if (!body)
+    const std::unique_ptr<WebFormParts> form = openUpload(path);
+    if (!form)
         return false;
-    body->append(WebFormParts::filePart("profile_file", file));
-    body->append(WebFormParts::textPart("profile", QByteArray::number(number)));
-    body->append(WebFormParts::textPart("import_profile", "Import"));
-    postUpload(ProfileUpload, QNetworkRequest(signIn()->url(profilePage)), body);
+    form->addFile("profile_file");
+    form->addText("profile", QByteArray::number(number));
+    form->addText("import_profile", "Import");
+    postUpload(ProfileUpload, signIn()->url(profilePage), *form);
     return true;
 }
 
 bool NodeProfileRequests::uploadFirmware(const QString& path)
 {
-    QFile* file = nullptr;
-    QHttpMultiPart* body = openUpload(path, &file);
-    if (!body)
+    const std::unique_ptr<WebFormParts> form = openUpload(path);
+    if (!form)
         return false;
-    body->append(WebFormParts::filePart("upgrade_file", file));
-    body->append(WebFormParts::textPart("upgrade", "Upgrade"));
+    form->addFile("upgrade_file");
+    form->addText("upgrade", "Upgrade");
     reportUploadingFirmware();
     QUrl url = signIn()->url(firmwarePage);
     // Without a password the node takes the upload from the host alone.
     if (signIn()->password().isEmpty())
         url.setUserInfo(QString());
-    postUpload(FirmwareUpload, QNetworkRequest(url), body);
+    postUpload(FirmwareUpload, url, *form);
     return true;
 }
 
-void NodeProfileRequests::handleReply(QNetworkReply* reply)
+void NodeProfileRequests::handleAnswer(int kindValue, const QByteArray& body)
 {
-    const int kindValue = kindOf(reply);
-    if (kindValue < 0)
-        return;
     const auto kind = static_cast<Kind>(kindValue);
-    if (kind == Ping)
-        return;
-    if (reportIfFailed(reply, "NodeProfileList: request failed"))
-        return;
-    const QByteArray body = reply->readAll();
     switch (kind) {
     case ProfileList: {
         const QStringList texts = profileTexts(body);
@@ -130,7 +109,5 @@ void NodeProfileRequests::handleReply(QNetworkReply* reply)
             emit updateLog(message, true);
         break;
     }
-    case Ping:
-        break;
     }
 }

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // The DMX node profile list's requests to a node's web interface: the forty profiles, deleting and
-// importing profiles, uploading firmware. Credentials travel in the URL only, never in an
-// "Authorization" header; progress and answers go out through updateLog.
+// importing profiles, uploading firmware. Credentials travel in the URL only (sent once a password
+// is in use), never in a header of the window's own; progress and answers go out through updateLog.
 class NodeProfileRequests : public WebToolRequests
 {
     Q_OBJECT
@@ -34,7 +34,7 @@ signals:
     void profileListRead(const QStringList& texts);
 
 protected:
-    void handleReply(QNetworkReply* reply) override;
+    void handleAnswer(int kind, const QByteArray& body) override;
 
 private:
     enum Kind
@@ -42,8 +42,6 @@ private:
         ProfileList,
         Delete,
         ProfileUpload,
-        FirmwareUpload,
-        Ping
+        FirmwareUpload
     };
-    void get(Kind kind);
 };

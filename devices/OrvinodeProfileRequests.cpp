@@ -3,47 +3,34 @@
 #include "WebFormParts.h"
 #include "WebInterfaceSignIn.h"
 
-#include <QAuthenticator>
-#include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
 namespace {
 const int firmwareUpload = 1; // the ping goes untagged: its answer is dropped
 }
 
 OrvinodeProfileRequests::OrvinodeProfileRequests(const QString& host, QObject* parent)
-    : WebToolRequests(host, QStringLiteral("OrviNodeLM"), parent)
+    : WebToolRequests(host, QStringLiteral("OrviNodeLM"), "OrvinodeProfileList: upload failed", parent)
 {
 }
 
 void OrvinodeProfileRequests::pingWebInterface()
 {
-    getForm(-1, QNetworkRequest(signIn()->url(QStringLiteral("/"))));
+    getForm(-1, signIn()->url(QStringLiteral("/")));
 }
 
 bool OrvinodeProfileRequests::uploadFirmware(const QString& path)
 {
-    QFile* file = nullptr;
-    QHttpMultiPart* body = openUpload(path, &file);
-    if (!body)
+    const std::unique_ptr<WebFormParts> form = openUpload(path);
+    if (!form)
         return false;
-    body->append(WebFormParts::filePart("data", file));
+    form->addFile("data");
     reportUploadingFirmware();
-    QNetworkRequest request(signIn()->url(QStringLiteral("/api/software/upload")));
-    request.setRawHeader(QByteArrayLiteral("Authorization"), signIn()->authorization());
-    postUpload(firmwareUpload, request, body);
+    postUpload(firmwareUpload, signIn()->url(QStringLiteral("/api/software/upload")), *form,
+               signIn()->authorization());
     return true;
 }
 
-void OrvinodeProfileRequests::handleReply(QNetworkReply* reply)
+void OrvinodeProfileRequests::handleAnswer(int, const QByteArray& body)
 {
-    if (kindOf(reply) != firmwareUpload)
-        return;
-    if (reportIfFailed(reply, "OrvinodeProfileList: upload failed"))
-        return;
     reportUpdatingFirmware();
-    emit updateLog(reply->readAll(), false);
+    emit updateLog(body, false);
 }

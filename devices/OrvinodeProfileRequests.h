@@ -15,5 +15,5 @@ public:
     bool uploadFirmware(const QString& path);
 
 protected:
-    void handleReply(QNetworkReply* reply) override;
+    void handleAnswer(int kind, const QByteArray& body) override;
 };

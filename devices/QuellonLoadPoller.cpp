@@ -1,25 +1,17 @@
 #include "QuellonLoadPoller.h"
 
+#include "BoundedHttpRequest.h"
 #include "WebInterfaceSignIn.h"
-#include "WebReplyLimits.h"
 
-#include <QAuthenticator>
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 QuellonLoadPoller::QuellonLoadPoller(const QString& host, int productId, QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)),
-      m_signIn(new WebInterfaceSignIn(host, QStringLiteral("QuellonLM"), this)), m_productId(productId)
+    : QObject(parent), m_signIn(new WebInterfaceSignIn(host, QStringLiteral("QuellonLM"), this)),
+      m_productId(productId)
 {
-    m_manager->setAutoDeleteReplies(true);
     m_pollTimer.setSingleShot(true);
     m_pollTimer.setTimerType(Qt::PreciseTimer);
     m_pollTimer.setInterval(pollInterval);
-    connect(m_manager, &QNetworkAccessManager::finished, this, &QuellonLoadPoller::managerFinished);
-    connect(m_manager, &QNetworkAccessManager::authenticationRequired, m_signIn,
-            &WebInterfaceSignIn::handleAuthenticationRequired);
     connect(&m_pollTimer, &QTimer::timeout, this, &QuellonLoadPoller::refreshStats);
 }
 
@@ -47,11 +39,18 @@ void QuellonLoadPoller::request(RequestKind kind, const QString& path)
 {
     m_kind = kind;
     m_lastFailure.clear();
-    QNetworkRequest request(m_signIn->url(path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    m_pending = m_manager->get(request);
-    WebReplyLimits::guard(m_pending);
+    auto* pending = new BoundedHttpRequest("GET", m_signIn->url(path), this);
+    pending->setSignIn(m_signIn);
+    pending->setHeader("Content-Type", "application/x-www-form-urlencoded");
+    connect(pending, &BoundedHttpRequest::finished, this, [this, pending] { requestDone(pending); });
+    m_pending = pending;
+    pending->start();
+}
+
+void QuellonLoadPoller::abortPending()
+{
+    if (m_pending)
+        m_pending->abort();
 }
 
 void QuellonLoadPoller::requestConfigPorts()
@@ -84,21 +83,25 @@ void QuellonLoadPoller::requestGroups()
     request(Groups, QStringLiteral("/config/groups"));
 }
 
-void QuellonLoadPoller::managerFinished(QNetworkReply* reply)
+void QuellonLoadPoller::requestDone(BoundedHttpRequest* reply)
 {
+    reply->deleteLater();
     if (reply != m_pending)
         return;
     m_pending = nullptr;
     const RequestKind kind = m_kind;
     m_kind = None;
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != BoundedHttpRequest::NoError) {
         m_restartPending = false;
         qDebug() << "managerFinished:: Error reply";
-        m_lastFailure = WebReplyLimits::abortCause(reply);
+        if (reply->error() == BoundedHttpRequest::Stopped)
+            m_lastFailure = reply->cause();
+        emit requestFinished(reply);
         emit failed();
         return;
     }
-    const QString body = QString::fromUtf8(reply->readAll());
+    emit requestFinished(reply);
+    const QString body = QString::fromUtf8(reply->body());
     const bool restart = m_restartPending;
     m_restartPending = false;
     switch (kind) {

@@ -7,8 +7,7 @@
 #include <QTimer>
 #include <functional>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class BoundedHttpRequest;
 class WebInterfaceSignIn;
 
 // The load monitor's conversation with a switch's web interface: the configuration chain, the counter
@@ -35,7 +34,6 @@ public:
     QuellonLoadPoller(const QString& host, int productId, QObject* parent = nullptr);
 
     WebInterfaceSignIn* signIn() const { return m_signIn; }
-    QNetworkAccessManager* manager() const { return m_manager; }
     int productId() const { return m_productId; }
     int portCount() const { return m_portCount; }
     int statPollCount() const { return m_statPollCount; }
@@ -50,9 +48,13 @@ public slots:
     // The window was shown: read the configuration, then poll.
     void start();
     void refreshStats();
-    void managerFinished(QNetworkReply* reply);
+    // Gives the request still out up (it fails as not answered).
+    void abortPending();
 
 signals:
+    // Every request as it finishes, after the poller has taken its outcome and before its answer
+    // is handled: an answer, or the cause of a failure.
+    void requestFinished(const BoundedHttpRequest* request);
     // A "/config/ports" reply with another port count: the old tiles go, count new ones come.
     void portCountChanged(int count);
     void linkSpeedRead(int portIndex, const QString& mode);
@@ -66,6 +68,7 @@ signals:
 
 private:
     void request(RequestKind kind, const QString& path);
+    void requestDone(BoundedHttpRequest* request);
     void requestConfigPorts();
     void requestStatPorts();
     void requestPoeStatus();
@@ -79,11 +82,10 @@ private:
     void processGroups(const QString& body);
     void processStatPorts(const QString& body);
 
-    QNetworkAccessManager* m_manager;
     WebInterfaceSignIn* m_signIn;
     int m_productId;
     RequestKind m_kind = None;
-    QNetworkReply* m_pending = nullptr;
+    BoundedHttpRequest* m_pending = nullptr;
     bool m_restartPending = false;
     int m_portCount = 0;
     int m_statPollCount = 0;

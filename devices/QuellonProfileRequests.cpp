@@ -3,16 +3,10 @@
 #include "WebFormParts.h"
 #include "WebInterfaceSignIn.h"
 
-#include <QAuthenticator>
-#include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrlQuery>
 
 QuellonProfileRequests::QuellonProfileRequests(const QString& host, QObject* parent)
-    : WebToolRequests(host, QStringLiteral("QuellonLM"), parent)
+    : WebToolRequests(host, QStringLiteral("QuellonLM"), "QuellonProfileList: request failed", parent)
 {
 }
 
@@ -46,26 +40,29 @@ QList<QuellonProfileRequests::SlotRow> QuellonProfileRequests::profileRows(const
     return rows;
 }
 
-QNetworkRequest QuellonProfileRequests::request(const QString& path) const
+QUrl QuellonProfileRequests::url(const QString& path) const
 {
-    QNetworkRequest request(signIn()->url(path));
-    request.setRawHeader(QByteArrayLiteral("Authorization"), signIn()->authorization());
-    return request;
+    return signIn()->url(path);
+}
+
+QByteArray QuellonProfileRequests::authorization() const
+{
+    return signIn()->authorization();
 }
 
 void QuellonProfileRequests::loadProtectState()
 {
-    getForm(ProtectState, request(QStringLiteral("/config/icfg_protect_reset")));
+    getForm(ProtectState, url(QStringLiteral("/config/icfg_protect_reset")), authorization());
 }
 
 void QuellonProfileRequests::loadProfileList()
 {
-    getForm(ProfileList, request(QStringLiteral("/config/icfg_profile_list")));
+    getForm(ProfileList, url(QStringLiteral("/config/icfg_profile_list")), authorization());
 }
 
 void QuellonProfileRequests::pingWebInterface()
 {
-    getForm(Ping, request(QStringLiteral("/")));
+    getForm(-1, url(QStringLiteral("/")), authorization());
 }
 
 void QuellonProfileRequests::deleteProfile(const QString& slotName)
@@ -74,44 +71,34 @@ void QuellonProfileRequests::deleteProfile(const QString& slotName)
         return;
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("slot_name"), slotName);
-    postForm(Delete, request(QStringLiteral("/config/icfg_profile_delete")), form);
+    postForm(Delete, url(QStringLiteral("/config/icfg_profile_delete")), form, authorization());
 }
 
 bool QuellonProfileRequests::uploadProfile(const QString& path, const QString& slotName)
 {
-    QFile* file = nullptr;
-    QHttpMultiPart* body = openUpload(path, &file);
-    if (!body)
+    const std::unique_ptr<WebFormParts> form = openUpload(path);
+    if (!form)
         return false;
-    body->append(WebFormParts::textPart("slot_name", slotName.toLatin1()));
-    body->append(WebFormParts::filePart("source_file", file));
-    postUpload(ProfileUpload, request(QStringLiteral("/config/icfg_profile_upload")), body);
+    form->addText("slot_name", slotName.toLatin1());
+    form->addFile("source_file");
+    postUpload(ProfileUpload, url(QStringLiteral("/config/icfg_profile_upload")), *form, authorization());
     return true;
 }
 
 bool QuellonProfileRequests::uploadFirmware(const QString& path)
 {
-    QFile* file = nullptr;
-    QHttpMultiPart* body = openUpload(path, &file);
-    if (!body)
+    const std::unique_ptr<WebFormParts> form = openUpload(path);
+    if (!form)
         return false;
-    body->append(WebFormParts::filePart("firmware", file));
+    form->addFile("firmware");
     reportUploadingFirmware();
-    postUpload(FirmwareUpload, request(QStringLiteral("/config/qzv_firmware")), body);
+    postUpload(FirmwareUpload, url(QStringLiteral("/config/qzv_firmware")), *form, authorization());
     return true;
 }
 
-void QuellonProfileRequests::handleReply(QNetworkReply* reply)
+void QuellonProfileRequests::handleAnswer(int kindValue, const QByteArray& body)
 {
-    const int kindValue = kindOf(reply);
-    if (kindValue < 0)
-        return;
     const auto kind = static_cast<Kind>(kindValue);
-    if (kind == Ping)
-        return;
-    if (reportIfFailed(reply, "QuellonProfileList: request failed"))
-        return;
-    const QByteArray body = reply->readAll();
     switch (kind) {
     case ProtectState: {
         const QStringList fields = QString::fromUtf8(body).split(QLatin1Char('|'));
@@ -132,8 +119,6 @@ void QuellonProfileRequests::handleReply(QNetworkReply* reply)
     case FirmwareUpload:
         reportUpdatingFirmware();
         emit updateLog(body, false);
-        break;
-    case Ping:
         break;
     }
 }

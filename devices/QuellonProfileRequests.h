@@ -40,7 +40,7 @@ signals:
     void profileListRead(const QList<QuellonProfileRequests::SlotRow>& rows);
 
 protected:
-    void handleReply(QNetworkReply* reply) override;
+    void handleAnswer(int kind, const QByteArray& body) override;
 
 private:
     enum Kind
@@ -49,11 +49,11 @@ private:
         ProfileList,
         Delete,
         ProfileUpload,
-        FirmwareUpload,
-        Ping
+        FirmwareUpload
     };
-    // A request of the path with the credentials in the URL and in the "Authorization" header.
-    QNetworkRequest request(const QString& path) const;
+    // The URL of the path with the credentials; they go in the "Authorization" header as well.
+    QUrl url(const QString& path) const;
+    QByteArray authorization() const;
     void loadProfileList();
 
     bool m_firstSlotLocked = false;

@@ -1,12 +1,8 @@
 #include "WebFormParts.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
-#include <memory>
+#include <QRandomGenerator>
 
 namespace {
 // A header value in double quotes; a quote or line break in a file name would end the header early.
@@ -18,49 +14,58 @@ QByteArray quoted(const QByteArray& text)
 }
 } // namespace
 
-QHttpPart WebFormParts::textPart(const QByteArray& name, const QByteArray& body)
+WebFormParts::WebFormParts()
 {
-    QHttpPart part;
-    part.setHeader(QNetworkRequest::ContentDispositionHeader, QByteArray("form-data; name=") + quoted(name));
-    part.setBody(body);
-    return part;
+    // Random, so that no file's content can hold the line that ends its part.
+    QByteArray random(24, Qt::Uninitialized);
+    for (char& byte : random)
+        byte = char(QRandomGenerator::global()->bounded(256));
+    m_boundary = "orvinet-boundary-" + random.toHex();
 }
 
-QHttpPart WebFormParts::filePart(const QByteArray& name, QFile* file)
-{
-    QHttpPart part;
-    const QByteArray fileName = QFileInfo(file->fileName()).fileName().toUtf8();
-    part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QByteArray("form-data; name=") + quoted(name) + "; filename=" + quoted(fileName));
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    part.setBodyDevice(file);
-    return part;
-}
+WebFormParts::~WebFormParts() = default;
 
-void WebFormParts::setContentType(QNetworkRequest& request, const QHttpMultiPart* body)
+std::unique_ptr<WebFormParts> WebFormParts::open(const QString& path)
 {
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArray("multipart/form-data; boundary=") + body->boundary());
-}
-
-QHttpMultiPart* WebFormParts::openBody(const QString& path, QFile** file)
-{
-    auto opened = std::make_unique<QFile>(path);
-    if (!opened->open(QIODevice::ReadOnly))
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
         return nullptr;
-    auto* body = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    opened->setParent(body);
-    *file = opened.release();
-    return body;
+    std::unique_ptr<WebFormParts> form(new WebFormParts);
+    form->m_file = std::move(file);
+    return form;
 }
 
-QNetworkReply* WebFormParts::post(QNetworkAccessManager* manager, QNetworkRequest request,
-                                  QHttpMultiPart* body)
+QByteArray WebFormParts::partHead(const QByteArray& disposition) const
 {
-    setContentType(request, body);
-    QNetworkReply* reply = manager->post(request, body);
-    body->setParent(reply);
-    return reply;
+    return "--" + m_boundary + "\r\nContent-Disposition: " + disposition + "\r\n";
+}
+
+void WebFormParts::addText(const QByteArray& name, const QByteArray& body)
+{
+    m_body.append(partHead("form-data; name=" + quoted(name)) + "\r\n" + body + "\r\n");
+}
+
+void WebFormParts::addFile(const QByteArray& name)
+{
+    if (!m_file)
+        return;
+    const QByteArray fileName = QFileInfo(m_file->fileName()).fileName().toUtf8();
+    m_body.append(partHead("form-data; name=" + quoted(name) + "; filename=" + quoted(fileName)) +
+                  "Content-Type: application/octet-stream\r\n\r\n");
+    m_body.append(m_file.release());
+    m_body.append(QByteArrayLiteral("\r\n"));
+}
+
+QByteArray WebFormParts::contentType() const
+{
+    return "multipart/form-data; boundary=" + m_boundary;
+}
+
+HttpBody WebFormParts::body() const
+{
+    HttpBody body = m_body;
+    body.append("--" + m_boundary + "--\r\n");
+    return body;
 }
 
 QByteArray WebFormParts::couldNotOpenText(const QString& path)

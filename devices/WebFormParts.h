@@ -1,35 +1,43 @@
 #pragma once
 
+#include "HttpBody.h"
+
 #include <QByteArray>
-#include <QHttpPart>
-#include <QNetworkRequest>
 #include <QString>
+#include <memory>
 
 class QFile;
-class QHttpMultiPart;
-class QNetworkAccessManager;
-class QNetworkReply;
 
-// The multipart/form-data pieces of the web-interface uploads: named text parts, file parts streamed
-// from an open file, and the request's Content-Type with the body's boundary.
+// The multipart/form-data body of a web-interface upload: named text parts and the part of the file
+// to upload, streamed from the open file, and the request's Content-Type with the body's boundary.
 class WebFormParts
 {
 public:
+    ~WebFormParts();
+
+    // A form with the file at path opened for reading; null when the file cannot be opened.
+    static std::unique_ptr<WebFormParts> open(const QString& path);
+
     // A part "form-data; name=\"<name>\"" whose body is the given bytes.
-    static QHttpPart textPart(const QByteArray& name, const QByteArray& body);
+    void addText(const QByteArray& name, const QByteArray& body);
     // A part "form-data; name=\"<name>\"; filename=\"<file name without directory>\"" with Content-Type
-    // "application/octet-stream", its body streamed from the open file.
-    static QHttpPart filePart(const QByteArray& name, QFile* file);
-    // Sets "multipart/form-data; boundary=<boundary>" on the request.
-    static void setContentType(QNetworkRequest& request, const QHttpMultiPart* body);
-    // An empty form-data body owning the file at path, opened for reading (*file points to it); null
-    // when the file cannot be opened.
-    static QHttpMultiPart* openBody(const QString& path, QFile** file);
-    // Posts the body with its Content-Type; the body (and the file it owns) lives until the reply is
-    // released.
-    static QNetworkReply* post(QNetworkAccessManager* manager, QNetworkRequest request, QHttpMultiPart* body);
+    // "application/octet-stream", its body the opened file (added once).
+    void addFile(const QByteArray& name);
+    // "multipart/form-data; boundary=<boundary>".
+    QByteArray contentType() const;
+    // The parts added so far and the closing boundary.
+    HttpBody body() const;
+
     // The text shown when the file to upload cannot be opened.
     static QByteArray couldNotOpenText(const QString& path);
     // The text every web-interface window shows when a request fails.
     static QByteArray noReplyText();
+
+private:
+    WebFormParts();
+    QByteArray partHead(const QByteArray& disposition) const;
+
+    QByteArray m_boundary;
+    std::unique_ptr<QFile> m_file;
+    HttpBody m_body;
 };

@@ -2,17 +2,14 @@
 
 #include "BasicAuthorization.h"
 
-#include <QAuthenticator>
-#include <QNetworkReply>
 #include <QSettings>
 
 namespace {
 const QString passwordKey = QStringLiteral("password");
 
-// The HTTP layer answers a Basic challenge with the Latin-1 bytes of the password it has (from the
-// authenticator or from the URL); a text whose Latin-1 bytes are the password's UTF-8 bytes puts UTF-8
-// on the wire, as the window's own "Authorization" header does, so "ä" reaches the device the same way
-// on every path.
+// The request sends a URL's password as its Latin-1 bytes; a text whose Latin-1 bytes are the
+// password's UTF-8 bytes puts UTF-8 on the wire, as the "Authorization" header does, so "ä" reaches the
+// device the same way on every path.
 QString basicChallengePassword(const QString& password)
 {
     return QString::fromLatin1(password.toUtf8());
@@ -59,17 +56,15 @@ void WebInterfaceSignIn::rememberPassword(const QString& settingsGroup, const QS
                       QString::fromLatin1(password.toUtf8().toBase64()));
 }
 
-void WebInterfaceSignIn::handleAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
+bool WebInterfaceSignIn::answerChallenge(const QString& realm)
 {
     m_cancelled = false;
     if (!m_storedPasswordTried) {
         const QString stored = rememberedPassword(m_settingsGroup);
         if (!stored.isEmpty()) {
             m_password = stored;
-            authenticator->setUser(m_user);
-            authenticator->setPassword(basicChallengePassword(m_password));
             m_storedPasswordTried = true;
-            return;
+            return true;
         }
     }
     // A challenge while a password is in use (in the URL or given to the last challenge) means the
@@ -77,18 +72,16 @@ void WebInterfaceSignIn::handleAuthenticationRequired(QNetworkReply* reply, QAut
     const bool refused = !m_password.isEmpty();
     if (!m_prompt || (m_promptAllowed && !m_promptAllowed())) {
         m_cancelled = true;
-        return;
+        return false;
     }
-    const QString deviceInfo =
-        QStringLiteral("%1 at %2").arg(authenticator->realm(), reply->url().host(QUrl::FullyDecoded));
+    const QString deviceInfo = QStringLiteral("%1 at %2").arg(realm, m_host);
     Answer answer;
     if (!m_prompt(deviceInfo, refused, answer)) {
         m_cancelled = true;
-        return;
+        return false;
     }
     m_password = answer.password;
-    authenticator->setUser(m_user);
-    authenticator->setPassword(basicChallengePassword(m_password));
     if (answer.remember)
         rememberPassword(m_settingsGroup, m_password);
+    return true;
 }

@@ -5,9 +5,6 @@
 #include <QUrl>
 #include <functional>
 
-class QAuthenticator;
-class QNetworkReply;
-
 // The sign-in of one web-interface window: device address, user "tally", the password in use, and the
 // answer to the device's authentication challenge (the remembered password once, then the operator).
 class WebInterfaceSignIn : public QObject
@@ -52,11 +49,10 @@ public:
     static QString rememberedPassword(const QString& settingsGroup);
     static void rememberPassword(const QString& settingsGroup, const QString& password);
 
-public slots:
-    // For QNetworkAccessManager::authenticationRequired: the remembered password the first time,
-    // afterwards the operator's prompt when it is allowed; otherwise nothing is supplied and the
-    // request fails.
-    void handleAuthenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
+    // Answers the device's challenge for realm: the remembered password the first time, afterwards
+    // the operator's prompt when it is allowed. True when a password is now in use for a new try;
+    // false (cancelled) when none was given and the request fails.
+    bool answerChallenge(const QString& realm);
 
 private:
     QString m_host;

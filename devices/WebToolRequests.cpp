@@ -1,82 +1,83 @@
 #include "WebToolRequests.h"
 
+#include "BoundedHttpRequest.h"
 #include "WebFormParts.h"
 #include "WebInterfaceSignIn.h"
-#include "WebReplyLimits.h"
 
-#include <QAuthenticator>
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrlQuery>
 
 namespace {
-const char* const kindProperty = "webToolRequestKind";
 const QByteArray formContentType = QByteArrayLiteral("application/x-www-form-urlencoded");
-
-// Every request is bounded in size and time: a device answering without end must not take the
-// program's memory, nor one that never answers keep the window waiting.
-QNetworkReply* tagged(QNetworkReply* reply, int kind)
-{
-    reply->setProperty(kindProperty, kind);
-    WebReplyLimits::guard(reply);
-    return reply;
-}
 } // namespace
 
-WebToolRequests::WebToolRequests(const QString& host, const QString& group, QObject* parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager(this)),
-      m_signIn(new WebInterfaceSignIn(host, group, this))
+WebToolRequests::WebToolRequests(const QString& host, const QString& group, const char* failureText,
+                                 QObject* parent)
+    : QObject(parent), m_signIn(new WebInterfaceSignIn(host, group, this)), m_failureText(failureText)
 {
-    connect(m_manager, &QNetworkAccessManager::finished, this, &WebToolRequests::managerFinished);
-    connect(m_manager, &QNetworkAccessManager::authenticationRequired, m_signIn,
-            &WebInterfaceSignIn::handleAuthenticationRequired);
 }
 
-void WebToolRequests::managerFinished(QNetworkReply* reply)
+BoundedHttpRequest* WebToolRequests::send(int kind, const QByteArray& method, const QUrl& url,
+                                          const QByteArray& authorization)
 {
-    reply->deleteLater();
-    const QString cause = WebReplyLimits::abortCause(reply);
-    if (!cause.isEmpty())
-        emit updateLog(stoppedText(reply, cause), true);
-    handleReply(reply);
+    auto* request = new BoundedHttpRequest(method, url, this);
+    request->setSignIn(m_signIn);
+    if (!authorization.isEmpty())
+        request->setHeader("Authorization", authorization);
+    connect(request, &BoundedHttpRequest::finished, this,
+            [this, request, kind] { requestDone(request, kind); });
+    return request;
 }
 
-QByteArray WebToolRequests::stoppedText(const QNetworkReply* reply, const QString& cause)
+void WebToolRequests::requestDone(BoundedHttpRequest* request, int kind)
 {
-    return QStringLiteral("The answer of %1 was stopped: %2.").arg(reply->url().host(), cause).toUtf8();
+    request->deleteLater();
+    emit requestFinished(request->url());
+    if (request->error() == BoundedHttpRequest::Stopped)
+        emit updateLog(stoppedText(request), true);
+    if (kind < 0 || reportIfFailed(request))
+        return;
+    handleAnswer(kind, request->body());
 }
 
-int WebToolRequests::kindOf(const QNetworkReply* reply)
+QByteArray WebToolRequests::stoppedText(const BoundedHttpRequest* request)
 {
-    const QVariant kind = reply->property(kindProperty);
-    return kind.isValid() ? kind.toInt() : -1;
+    return QStringLiteral("The answer of %1 was stopped: %2.")
+        .arg(request->url().host(), request->cause())
+        .toUtf8();
 }
 
-void WebToolRequests::getForm(int kind, QNetworkRequest request)
+void WebToolRequests::getForm(int kind, const QUrl& url, const QByteArray& authorization)
 {
-    request.setHeader(QNetworkRequest::ContentTypeHeader, formContentType);
-    tagged(m_manager->get(request), kind);
+    BoundedHttpRequest* request = send(kind, "GET", url, authorization);
+    request->setHeader("Content-Type", formContentType);
+    request->start();
 }
 
-void WebToolRequests::postForm(int kind, QNetworkRequest request, const QUrlQuery& form)
+void WebToolRequests::postForm(int kind, const QUrl& url, const QUrlQuery& form,
+                               const QByteArray& authorization)
 {
-    request.setHeader(QNetworkRequest::ContentTypeHeader, formContentType);
-    tagged(m_manager->post(request, form.toString(QUrl::FullyEncoded).toUtf8()), kind);
+    BoundedHttpRequest* request = send(kind, "POST", url, authorization);
+    request->setHeader("Content-Type", formContentType);
+    request->setBody(HttpBody(form.toString(QUrl::FullyEncoded).toUtf8()));
+    request->start();
 }
 
-QHttpMultiPart* WebToolRequests::openUpload(const QString& path, QFile** file)
+std::unique_ptr<WebFormParts> WebToolRequests::openUpload(const QString& path)
 {
-    QHttpMultiPart* body = WebFormParts::openBody(path, file);
-    if (!body)
+    std::unique_ptr<WebFormParts> form = WebFormParts::open(path);
+    if (!form)
         emit updateLog(WebFormParts::couldNotOpenText(path), true);
-    return body;
+    return form;
 }
 
-void WebToolRequests::postUpload(int kind, QNetworkRequest request, QHttpMultiPart* body)
+void WebToolRequests::postUpload(int kind, const QUrl& url, const WebFormParts& form,
+                                 const QByteArray& authorization)
 {
-    tagged(WebFormParts::post(m_manager, request, body), kind);
+    BoundedHttpRequest* request = send(kind, "POST", url, authorization);
+    request->setHeader("Content-Type", form.contentType());
+    request->setBody(form.body());
+    request->start();
 }
 
 void WebToolRequests::reportUploadingFirmware()
@@ -94,20 +95,16 @@ QByteArray WebToolRequests::signInCancelledText()
     return tr("Sign-in cancelled.").toUtf8();
 }
 
-void WebToolRequests::reportNoReply()
+bool WebToolRequests::reportIfFailed(const BoundedHttpRequest* request)
 {
-    emit updateLog(WebFormParts::noReplyText(), true);
-}
-
-bool WebToolRequests::reportIfFailed(QNetworkReply* reply, const char* what)
-{
-    if (reply->error() == QNetworkReply::NoError)
+    if (request->error() == BoundedHttpRequest::NoError)
         return false;
-    qDebug() << what << WebInterfaceSignIn::loggable(reply->url()) << reply->error();
+    qDebug() << m_failureText << WebInterfaceSignIn::loggable(request->url()) << request->error()
+             << request->statusCode();
     // The device did answer: it asked for a password that nobody gave.
-    if (reply->error() == QNetworkReply::AuthenticationRequiredError && m_signIn->signInCancelled())
+    if (request->error() == BoundedHttpRequest::AuthenticationRequired && m_signIn->signInCancelled())
         emit updateLog(signInCancelledText(), true);
     else
-        reportNoReply();
+        emit updateLog(WebFormParts::noReplyText(), true);
     return true;
 }

@@ -3,61 +3,65 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QUrl>
+#include <memory>
 
-class QFile;
-class QHttpMultiPart;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
+class BoundedHttpRequest;
 class QUrlQuery;
+class WebFormParts;
 class WebInterfaceSignIn;
 
-// What the requests to a device's web interface share: the access manager, whose sign-in answers
-// the device's challenges with the credentials of its settings group; requests tagged with their
-// kind for the answer handler; upload bodies; and the progress texts that go out through updateLog.
+// What the requests to a device's web interface share: bounded requests whose sign-in answers the
+// device's challenges with the credentials of its settings group; requests tagged with their kind
+// for the answer handler; upload bodies; and the progress texts that go out through updateLog.
+// The requests are children of this object and go with it, so no answer is handled once the
+// window that owns it is gone.
 class WebToolRequests : public QObject
 {
     Q_OBJECT
 public:
     WebInterfaceSignIn* signIn() const { return m_signIn; }
-    QNetworkAccessManager* manager() const { return m_manager; }
-    // What the operator is told when a reply was stopped by its size or time limit.
-    static QByteArray stoppedText(const QNetworkReply* reply, const QString& cause);
+    // What the operator is told when a reply was stopped by one of its limits.
+    static QByteArray stoppedText(const BoundedHttpRequest* request);
 
     // What the operator reads when a request ended because the sign-in was cancelled.
     static QByteArray signInCancelledText();
 
 signals:
     void updateLog(const QByteArray& text, bool show = true);
+    // Every request as it finishes, before its answer is handled (the URL may carry the password).
+    void requestFinished(const QUrl& url);
 
 protected:
-    // group: the settings group of the remembered credentials.
-    WebToolRequests(const QString& host, const QString& group, QObject* parent);
+    // group: the settings group of the remembered credentials; failureText: the debug line's start
+    // when a request fails.
+    WebToolRequests(const QString& host, const QString& group, const char* failureText, QObject* parent);
 
-    // Called with every finished reply; the reply is released afterwards.
-    virtual void handleReply(QNetworkReply* reply) = 0;
-    // The kind a request was sent with, or -1 for an untagged one.
-    static int kindOf(const QNetworkReply* reply);
+    // Called with the answer of every successful tagged request.
+    virtual void handleAnswer(int kind, const QByteArray& body) = 0;
 
-    // A GET with the form content type.
-    void getForm(int kind, QNetworkRequest request);
+    // A GET with the form content type; kind -1: the answer is dropped.
+    void getForm(int kind, const QUrl& url, const QByteArray& authorization = QByteArray());
     // A POST of the URL-encoded form.
-    void postForm(int kind, QNetworkRequest request, const QUrlQuery& form);
-    // The form-data body of an upload owning the opened file (*file points to it); null, and the
-    // operator told, when the file cannot be opened.
-    QHttpMultiPart* openUpload(const QString& path, QFile** file);
-    void postUpload(int kind, QNetworkRequest request, QHttpMultiPart* body);
+    void postForm(int kind, const QUrl& url, const QUrlQuery& form,
+                  const QByteArray& authorization = QByteArray());
+    // The form-data body of an upload with the file at path opened; null, and the operator told,
+    // when the file cannot be opened.
+    std::unique_ptr<WebFormParts> openUpload(const QString& path);
+    void postUpload(int kind, const QUrl& url, const WebFormParts& form,
+                    const QByteArray& authorization = QByteArray());
 
     void reportUploadingFirmware();
     void reportUpdatingFirmware();
-    void reportNoReply();
-    // True, with a debug line (what, the URL without credentials, the error) and the no-reply
-    // text for the operator, when the reply failed.
-    bool reportIfFailed(QNetworkReply* reply, const char* what);
 
 private:
-    void managerFinished(QNetworkReply* reply);
+    BoundedHttpRequest* send(int kind, const QByteArray& method, const QUrl& url,
+                             const QByteArray& authorization);
+    void requestDone(BoundedHttpRequest* request, int kind);
+    // True, with a debug line (what, the URL without credentials, the error) and the no-reply
+    // text for the operator, when the request failed.
+    bool reportIfFailed(const BoundedHttpRequest* request);
 
-    QNetworkAccessManager* m_manager;
     WebInterfaceSignIn* m_signIn;
+    const char* m_failureText;
 };

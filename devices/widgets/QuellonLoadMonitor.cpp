@@ -1,6 +1,7 @@
 #include "QuellonLoadMonitor.h"
 
 #include "AuthDialog.h"
+#include "BoundedHttpRequest.h"
 #include "QuellonLoadPoller.h"
 #include "QuellonPort.h"
 #include "WebInterfaceSignIn.h"
@@ -8,8 +9,6 @@
 #include "ui_QuellonLoadMonitor.h"
 
 #include <QMessageBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QScreen>
 
 namespace {
@@ -58,7 +57,7 @@ QuellonLoadMonitor::QuellonLoadMonitor(const QString& address, int productId, QW
     connect(m_poller, &QuellonLoadPoller::countersRead, this, &QuellonLoadMonitor::updateCounters);
     connect(m_poller, &QuellonLoadPoller::failed, this, &QuellonLoadMonitor::pollerFailed);
     // Every reply, after the poller has read it: an answer, or the cause of a failure.
-    connect(m_poller->manager(), &QNetworkAccessManager::finished, this, &QuellonLoadMonitor::replyFinished);
+    connect(m_poller, &QuellonLoadPoller::requestFinished, this, &QuellonLoadMonitor::replyFinished);
 }
 
 QuellonLoadMonitor::~QuellonLoadMonitor() = default;
@@ -123,9 +122,9 @@ void QuellonLoadMonitor::setConnecting(bool connecting)
     }
 }
 
-void QuellonLoadMonitor::replyFinished(QNetworkReply* reply)
+void QuellonLoadMonitor::replyFinished(const BoundedHttpRequest* reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != BoundedHttpRequest::NoError) {
         m_failureCause = causeOf(reply);
         return;
     }
@@ -137,8 +136,7 @@ void QuellonLoadMonitor::replyFinished(QNetworkReply* reply)
 
 void QuellonLoadMonitor::pollerFailed()
 {
-    // The window closes as before; the operator hears why once the reply's cause is read, which
-    // happens right after this signal.
+    // The window closes as before; the operator hears why (the cause was read just before).
     const bool shown = isVisible();
     close();
     if (shown)
@@ -152,35 +150,35 @@ void QuellonLoadMonitor::answerTimedOut()
     close();
     reportLost(tr("its web interface did not answer within %1 s").arg(answerTimeoutMs / 1000.0));
     // The request still out is given up, so that the next show starts afresh.
-    const QList<QNetworkReply*> replies = m_poller->manager()->findChildren<QNetworkReply*>();
-    for (QNetworkReply* reply : replies) {
-        if (reply->isRunning())
-            reply->abort();
-    }
+    m_poller->abortPending();
 }
 
-QString QuellonLoadMonitor::causeOf(QNetworkReply* reply) const
+QString QuellonLoadMonitor::causeOf(const BoundedHttpRequest* reply) const
 {
-    // Never the reply's own error text: it carries the URL, and the URL the password.
-    if (reply->error() == QNetworkReply::AuthenticationRequiredError)
+    // Never a text that carries the URL: the URL carries the password.
+    switch (reply->error()) {
+    case BoundedHttpRequest::AuthenticationRequired:
         return m_poller->signIn()->signInCancelled() ? tr("the sign-in was cancelled")
                                                      : tr("the switch refused the password");
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid())
-        return tr("its web interface answered with HTTP status %1").arg(status.toInt());
-    switch (reply->error()) {
-    case QNetworkReply::ConnectionRefusedError:
+    case BoundedHttpRequest::HttpStatus:
+        return tr("its web interface answered with HTTP status %1").arg(reply->statusCode());
+    case BoundedHttpRequest::Stopped:
+        return tr("its answer was stopped: %1").arg(reply->cause());
+    case BoundedHttpRequest::Malformed:
+        return tr("its answer could not be read: %1").arg(reply->cause());
+    case BoundedHttpRequest::ConnectionRefused:
         return tr("its web interface refused the connection");
-    case QNetworkReply::RemoteHostClosedError:
+    case BoundedHttpRequest::RemoteClosed:
         return tr("the switch closed the connection");
-    case QNetworkReply::HostNotFoundError:
+    case BoundedHttpRequest::HostNotFound:
         return tr("the address was not found");
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:
+    case BoundedHttpRequest::Cancelled:
         return tr("its web interface did not answer");
-    default:
-        return tr("network error %1").arg(int(reply->error()));
+    case BoundedHttpRequest::NetworkError:
+    case BoundedHttpRequest::NoError:
+        break;
     }
+    return tr("network error: %1").arg(reply->cause());
 }
 
 void QuellonLoadMonitor::reportLost(const QString& cause)

@@ -11,7 +11,7 @@
 
 class QLabel;
 
-class QNetworkReply;
+class BoundedHttpRequest;
 class QuellonLoadPoller;
 class QuellonPort;
 namespace Ui {
@@ -57,13 +57,13 @@ private slots:
     void setSensor(QuellonRecords::Sensor sensor, const QString& text);
     void setGroup(int portIndex, const QString& name, const QString& colour);
     void updateCounters(int portIndex, quint64 rx, quint64 tx, quint64 dropped, quint64 time);
-    void replyFinished(QNetworkReply* reply);
+    void replyFinished(const BoundedHttpRequest* reply);
     void pollerFailed();
     void answerTimedOut();
 
 private:
     void setConnecting(bool connecting);
-    QString causeOf(QNetworkReply* reply) const;
+    QString causeOf(const BoundedHttpRequest* reply) const;
     void reportLost(const QString& cause);
     int columnsThatFit() const;
 

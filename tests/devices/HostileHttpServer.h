@@ -2,7 +2,8 @@
 
 // Stand-ins for hostile web interfaces in the tests, on a loopback address (port 80 inside the
 // test's private network namespace): one that sends an endless chunked body, one that answers
-// with an endless header block, one whose Content-Length is huge, and one that never answers.
+// with an endless header block, one with a header block of a million lines, one whose
+// Content-Length is huge, and one that never answers.
 // Each counts the connections it accepted and the bytes it wrote.
 
 #include <QByteArray>
@@ -19,6 +20,7 @@ public:
     {
         EndlessBody, // 200 (or 401 with a realm), chunked, chunks without end
         HeaderFlood, // 401, then header lines without end
+        LongHead,    // 200 with 1,000,000 header lines, then the end of the head and an empty body
         HugeLength,  // 200 with Content-Length of 1 GB, then a trickle
         Silent,      // accepts and reads, never answers
     };
@@ -70,6 +72,9 @@ private:
             case HeaderFlood:
                 write(socket, "HTTP/1.1 401 Unauthorized\r\n");
                 break;
+            case LongHead:
+                write(socket, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n");
+                break;
             case HugeLength:
                 write(socket,
                       "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 1073741824\r\n\r\n");
@@ -96,10 +101,15 @@ private:
             write(socket, QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
             break;
         }
-        case HeaderFlood: {
+        case HeaderFlood:
+        case LongHead: {
+            if (m_mode == LongHead && m_lines >= longHeadLines)
+                break;
             QByteArray lines;
             for (int i = 0; i < 1000; ++i)
                 lines += "X-Flood-" + QByteArray::number(m_lines++) + ": y\r\n";
+            if (m_mode == LongHead && m_lines >= longHeadLines)
+                lines += "Content-Length: 0\r\n\r\n";
             write(socket, lines);
             break;
         }
@@ -112,6 +122,8 @@ private:
     }
 
     void write(QTcpSocket* socket, const QByteArray& bytes) { written += socket->write(bytes); }
+
+    static constexpr qint64 longHeadLines = 1000000;
 
     Mode m_mode;
     QByteArray m_realm;

@@ -5,6 +5,7 @@
 
 #include "AuthDialog.h"
 #include "DisplayStyle.h"
+#include "HttpTestServer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -128,3 +129,36 @@ inline QPushButton* button(QWidget* window, const char* name)
 {
     return window->findChild<QPushButton*>(QLatin1String(name));
 }
+
+// What the profile list tests share: the run's settings and the night style's pictures, the files
+// to upload in a directory of the test's own, and the loopback address of each test's server.
+class WebToolListTest : public QObject
+{
+protected:
+    // Names the run's settings after the test.
+    void initWebToolRun(const QString& testName)
+    {
+        Q_INIT_RESOURCE(resources); // the night style's check box pictures
+        QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
+        QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor ") + testName);
+        QVERIFY(m_files.isValid());
+    }
+    // Starts server on address, which becomes m_host; false, with a warning, when it cannot listen.
+    bool listen(HttpTestServer& server, const QHostAddress& address)
+    {
+        m_host = address.toString();
+        if (!server.listen(address)) {
+            qWarning() << "cannot listen on" << m_host << server.errorString();
+            return false;
+        }
+        return true;
+    }
+    // A file of the test's own directory with that content; empty when it cannot be written.
+    QString writeFile(const QString& name, const QByteArray& content)
+    {
+        return writeTestFile(m_files, name, content);
+    }
+
+    QString m_host;
+    QTemporaryDir m_files;
+};

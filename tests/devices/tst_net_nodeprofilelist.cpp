@@ -5,6 +5,7 @@
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "NodeProfileList.h"
+#include "NodeProfileRequests.h"
 #include "OrvinetDetect.h"
 #include "OrvinodeProfileList.h"
 #include "PeerWindows.h"
@@ -16,8 +17,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
@@ -69,7 +68,7 @@ OrvinetDetect detectRecord(quint8 productId, quint8 lastMacByte)
 }
 } // namespace
 
-class TestNetNodeProfileList : public QObject
+class TestNetNodeProfileList : public WebToolListTest
 {
     Q_OBJECT
 private slots:
@@ -100,17 +99,11 @@ private slots:
 
 private:
     bool startServer(HttpTestServer& server);
-    QString writeFile(const QString& name, const QByteArray& content);
-    QString m_host;
-    QTemporaryDir m_files;
 };
 
 void TestNetNodeProfileList::initTestCase()
 {
-    Q_INIT_RESOURCE(resources); // the night style's check box pictures
-    QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
-    QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor tst_net_nodeprofilelist"));
-    QVERIFY(m_files.isValid());
+    initWebToolRun(QStringLiteral("tst_net_nodeprofilelist"));
 }
 
 void TestNetNodeProfileList::init()
@@ -126,22 +119,11 @@ void TestNetNodeProfileList::cleanup()
 
 bool TestNetNodeProfileList::startServer(HttpTestServer& server)
 {
-    const QHostAddress address = nextAddress();
-    m_host = address.toString();
     server.setBody(profilePath, profilePage(40));
     server.setBody(firmwarePath, "<html><body><span class=\"info\">\nFirmware received</span></body></html>");
     server.setBody(orvinodeUploadPath, "{\"state\":\"installing\"}");
     server.setBody("/", "<html></html>");
-    if (!server.listen(address)) {
-        qWarning() << "cannot listen on" << m_host << server.errorString();
-        return false;
-    }
-    return true;
-}
-
-QString TestNetNodeProfileList::writeFile(const QString& name, const QByteArray& content)
-{
-    return writeTestFile(m_files, name, content);
+    return listen(server, nextAddress());
 }
 
 void TestNetNodeProfileList::pageParsing_data()
@@ -402,8 +384,8 @@ void TestNetNodeProfileList::firmwareUrlCarriesPasswordOnlyWhenSet()
     NodeProfileList window(m_host);
     QSignalSpy log(&window, &NodeProfileList::updateLog);
     QStringList sent; // the URLs of the finished requests
-    QObject::connect(window.requests()->manager(), &QNetworkAccessManager::finished, &window,
-                     [&sent](QNetworkReply* reply) { sent << reply->url().toString(); });
+    QObject::connect(window.requests(), &WebToolRequests::requestFinished, &window,
+                     [&sent](const QUrl& url) { sent << url.toString(); });
     webToolLog.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectWebToolLog);
     // Without a password the upload goes to the host alone; the node's challenge brings the

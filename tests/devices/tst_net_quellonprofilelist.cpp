@@ -33,7 +33,7 @@ QHostAddress nextAddress()
 
 } // namespace
 
-class TestNetQuellonProfileList : public QObject
+class TestNetQuellonProfileList : public WebToolListTest
 {
     Q_OBJECT
 private slots:
@@ -59,18 +59,11 @@ private slots:
 
 private:
     bool startServer(HttpTestServer& server);
-    // A file of the test's own directory with that content; empty when it cannot be written.
-    QString writeFile(const QString& name, const QByteArray& content);
-    QString m_host;
-    QTemporaryDir m_files;
 };
 
 void TestNetQuellonProfileList::initTestCase()
 {
-    Q_INIT_RESOURCE(resources); // the night style's check box pictures
-    QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
-    QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor tst_net_quellonprofilelist"));
-    QVERIFY(m_files.isValid());
+    initWebToolRun(QStringLiteral("tst_net_quellonprofilelist"));
 }
 
 void TestNetQuellonProfileList::init()
@@ -85,24 +78,13 @@ void TestNetQuellonProfileList::cleanup()
 
 bool TestNetQuellonProfileList::startServer(HttpTestServer& server)
 {
-    const QHostAddress address = nextAddress();
-    m_host = address.toString();
     server.setBody(protectPath, "0|0");
     server.setBody(listPath, tenSlots);
     server.setBody(deletePath, "OK");
     server.setBody(uploadPath, "Profile stored");
     server.setBody(firmwarePath, "Firmware accepted");
     server.setBody("/", "<html></html>");
-    if (!server.listen(address)) {
-        qWarning() << "cannot listen on" << m_host << server.errorString();
-        return false;
-    }
-    return true;
-}
-
-QString TestNetQuellonProfileList::writeFile(const QString& name, const QByteArray& content)
-{
-    return writeTestFile(m_files, name, content);
+    return listen(server, nextAddress());
 }
 
 void TestNetQuellonProfileList::protectionLocksFirstSlot_data()

@@ -1,17 +1,20 @@
+#include "BoundedHttpRequest.h"
 #include "DrovixEngine.h"
 #include "HostileHttpServer.h"
 #include "HttpChallengeProbe.h"
 #include "HttpRealmServer.h"
+#include "HttpReplyReader.h"
 #include "LinkReports.h"
+#include "NodeProfileList.h"
 #include "NodeProfileRequests.h"
 #include "OperatorWarning.h"
+#include "QuellonLoadMonitor.h"
 #include "QuellonLoadPoller.h"
 #include "UdpMessageFakeTransport.h"
-#include "WebReplyLimits.h"
 
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QLabel>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
@@ -87,7 +90,11 @@ private slots:
     void repliesAreCapped_data();
     void repliesAreCapped();
     void toolWindowIsTold();
+    void toolWindowRefusesAHeaderFlood();
+    void loadMonitorFailsWithTheCause_data();
     void loadMonitorFailsWithTheCause();
+    void loadMonitorNamesTheRefusal();
+    void closedWindowDropsItsRequest();
 
 private:
     QtMessageHandler m_previousHandler = nullptr;
@@ -182,7 +189,7 @@ void TestNetWebReplyLimits::realmOfChallenge()
 {
     QFETCH(QByteArray, challenge);
     QFETCH(QString, realm);
-    QCOMPARE(HttpChallengeProbe::realmOf(challenge), realm);
+    QCOMPARE(HttpReplyReader::realmOf(challenge), realm);
 }
 
 // 100 reports of 100 switches to a server that never answers: 16 queries at once, one debug line.
@@ -253,16 +260,17 @@ void TestNetWebReplyLimits::repliesAreCapped()
     QFETCH(int, timeoutMs);
     QFETCH(QString, cause);
     HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.9")), HostileHttpServer::Mode(mode));
-    QNetworkAccessManager manager;
-    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.9/"))));
-    WebReplyLimits::guard(reply, WebReplyLimits::PageCap, timeoutMs);
-    QSignalSpy finished(reply, &QNetworkReply::finished);
+    auto* request = new BoundedHttpRequest("GET", QUrl(QStringLiteral("http://127.0.0.9/")));
+    request->setLimits(BoundedHttpRequest::PageCap, timeoutMs);
+    QSignalSpy finished(request, &BoundedHttpRequest::finished);
+    request->start();
     QVERIFY(finished.wait(5000));
-    QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
-    QCOMPARE(WebReplyLimits::abortCause(reply), cause);
-    QVERIFY(reply->bytesAvailable() <= 2 * WebReplyLimits::PageCap);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(request->error(), BoundedHttpRequest::Stopped);
+    QCOMPARE(request->cause(), cause);
+    QVERIFY(request->body().isEmpty());
     QCOMPARE(linesWith("Web request to http://127.0.0.9/ aborted: " + cause), 1);
-    delete reply;
+    delete request;
     QTRY_COMPARE(server.closed, 1);
 }
 
@@ -280,15 +288,79 @@ void TestNetWebReplyLimits::toolWindowIsTold()
     QTRY_COMPARE(server.closed, 1);
 }
 
+// A header block of a million lines to a profile list window: refused a few lines in, named in
+// the window, and the GUI thread never stands still for long while it arrives.
+void TestNetWebReplyLimits::toolWindowRefusesAHeaderFlood()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.12")), HostileHttpServer::LongHead);
+    QVERIFY(server.isListening());
+    NodeProfileList window(QStringLiteral("127.0.0.12"));
+    QSignalSpy log(window.requests(), &WebToolRequests::updateLog);
+    Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(log.count() >= 1, 60000);
+    const qint64 worst = heartbeat.worstMs();
+    // Refused a few lines in, not when the time-out ends the transfer.
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    const QByteArray stopped =
+        "The answer of 127.0.0.12 was stopped: answer head of more than 64 header lines.";
+    QCOMPARE(log.first().at(0).toByteArray(), stopped);
+    QVERIFY(window.findChild<QLabel*>(QStringLiteral("messageLine"))->text().startsWith("Error:"));
+    QVERIFY2(worst < 100, qPrintable(QStringLiteral("the GUI stood still for %1 ms").arg(worst)));
+    QCOMPARE(linesWith("aborted: answer head of more than 64 header lines"), 1);
+    QTRY_COMPARE(server.closed, 1);
+    // The server was cut off long before its million lines.
+    QVERIFY2(server.written < 4 * 1024 * 1024, qPrintable(QString::number(server.written)));
+}
+
+void TestNetWebReplyLimits::loadMonitorFailsWithTheCause_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("endless body") << int(HostileHttpServer::EndlessBody) << "reply larger than 1048576 bytes";
+    QTest::newRow("header flood") << int(HostileHttpServer::LongHead)
+                                  << "answer head of more than 64 header lines";
+}
+
 void TestNetWebReplyLimits::loadMonitorFailsWithTheCause()
 {
-    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.11")), HostileHttpServer::EndlessBody);
+    QFETCH(int, mode);
+    QFETCH(QString, cause);
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.11")), HostileHttpServer::Mode(mode));
     QuellonLoadPoller poller(QStringLiteral("127.0.0.11"), 38);
     QSignalSpy failed(&poller, &QuellonLoadPoller::failed);
     poller.start();
     QVERIFY(failed.wait(5000));
-    QCOMPARE(poller.lastFailure(), QStringLiteral("reply larger than 1048576 bytes"));
+    QCOMPARE(poller.lastFailure(), cause);
     QCOMPARE(poller.pendingRequest(), QuellonLoadPoller::None);
+}
+
+// The load monitor closes and tells the operator which limit the switch's answer passed.
+void TestNetWebReplyLimits::loadMonitorNamesTheRefusal()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.13")), HostileHttpServer::LongHead);
+    QuellonLoadMonitor monitor(QStringLiteral("127.0.0.13"), 40);
+    monitor.show();
+    QTRY_VERIFY_WITH_TIMEOUT(monitor.lostBox(), 5000);
+    QVERIFY(!monitor.isVisible());
+    QCOMPARE(monitor.lostBox()->text(),
+             QStringLiteral("The load monitor of the switch at 127.0.0.13 was closed: its "
+                            "answer was stopped: answer head of more than 64 header lines."));
+}
+
+// A window deleted while its request is out takes the connection with it; nothing is handled after.
+void TestNetWebReplyLimits::closedWindowDropsItsRequest()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.14")), HostileHttpServer::Silent);
+    auto* window = new NodeProfileList(QStringLiteral("127.0.0.14"));
+    window->show();
+    QTRY_COMPARE(server.connections, 1);
+    delete window;
+    QTRY_COMPARE(server.closed, 1);
+    QTest::qWait(100);
+    QCOMPARE(linesWith(QStringLiteral("NodeProfileList")), 0);
 }
 
 QTEST_MAIN(TestNetWebReplyLimits)

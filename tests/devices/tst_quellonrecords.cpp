@@ -3,7 +3,6 @@
 #include "QuellonRecords.h"
 #include "WebInterfaceSignIn.h"
 
-#include <QAuthenticator>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QtTest>
@@ -332,13 +331,11 @@ void TestQuellonRecords::urlKeepsSpecialCharactersInCredentials()
     WebInterfaceSignIn signIn(QStringLiteral("127.0.0.9"), QStringLiteral("QuellonLM"));
     QCOMPARE(signIn.user(), QStringLiteral("tally"));
     QCOMPARE(signIn.password(), QString());
-    // The first challenge is answered with the remembered password; the reply is not needed for that.
-    QAuthenticator authenticator;
-    signIn.handleAuthenticationRequired(nullptr, &authenticator);
+    // The first challenge is answered with the remembered password, without a prompt.
+    QVERIFY(signIn.answerChallenge(QStringLiteral("Quellon")));
     QSettings().remove(QStringLiteral("QuellonLM"));
     QVERIFY(signIn.storedPasswordTried());
-    QCOMPARE(authenticator.user(), QStringLiteral("tally"));
-    QCOMPARE(authenticator.password(), password);
+    QCOMPARE(signIn.password(), password);
 
     const QUrl url = signIn.url(QStringLiteral("/config/ports"));
     QCOMPARE(url.host(), QStringLiteral("127.0.0.9"));

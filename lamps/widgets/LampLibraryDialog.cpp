@@ -1,6 +1,7 @@
 #include "LampLibraryDialog.h"
 
 #include "ClickableLabel.h"
+#include "GrowDialogToFit.h"
 #include "LampLibrary.h"
 #include "LampLibraryDownloader.h"
 #include "LampLibraryGenerator.h"
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -204,7 +204,7 @@ void LampLibraryDialog::setOnlineVersion(const std::optional<VersionNumber>& ver
         m_lastCheckLabel->setText(
             QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat));
         m_onlineBox->show();
-        growToFit();
+        growDialogToFit(this);
     } else {
         m_onlineBox->hide();
     }
@@ -225,20 +225,7 @@ void LampLibraryDialog::refreshDirectory()
     }
     refreshInstalledVersion();
     updateButtons();
-    growToFit();
-}
-
-void LampLibraryDialog::growToFit()
-{
-    // The minimum size is fixed, so the layout does not widen a shown dialog for a longer text.
-    // The new sizes of its labels and boxes are known once the layout requests they post are
-    // handled. Before the dialog is shown its first size comes from the layout.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible())
-            return;
-        layout()->activate();
-        resize(size().expandedTo(minimumSizeHint()));
-    });
+    growDialogToFit(this);
 }
 
 void LampLibraryDialog::refreshInstalledVersion()

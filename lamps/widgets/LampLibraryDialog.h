@@ -63,8 +63,6 @@ private:
     void installationEnded(const std::optional<QString>& failure);
     void showInstallFailed(const QString& cause);
     void retranslate();
-    // Makes room for the texts shown now.
-    void growToFit();
 
     Preferences* m_preferences;
     std::function<void()> m_onLibraryChanged;

@@ -1,5 +1,6 @@
 #include "LampLibraryInitializationDialog.h"
 
+#include "GrowDialogToFit.h"
 #include "LampLibraryDownloader.h"
 #include "LampLibraryGenerator.h"
 #include "Preferences.h"
@@ -15,7 +16,6 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -151,27 +151,14 @@ void LampLibraryInitializationDialog::setOnlineVersion(const std::optional<Versi
         m_versionLabel->setStyleSheet(redStyleSheet);
         m_installButton->setEnabled(false);
     }
-    growToFit();
-}
-
-void LampLibraryInitializationDialog::growToFit()
-{
-    // The minimum size is fixed, so the layout does not widen a shown dialog for a longer text.
-    // The new sizes of its labels and boxes are known once the layout requests they post are
-    // handled. Before the dialog is shown its first size comes from the layout.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible())
-            return;
-        layout()->activate();
-        resize(size().expandedTo(minimumSizeHint()));
-    });
+    growDialogToFit(this);
 }
 
 void LampLibraryInitializationDialog::showTargetDirectory()
 {
     m_directoryLabel->setText(m_targetDirectory);
     m_directoryLabel->setToolTip(m_targetDirectory);
-    growToFit();
+    growDialogToFit(this);
 }
 
 void LampLibraryInitializationDialog::chooseDirectory()

@@ -54,8 +54,6 @@ private:
     void showTargetDirectory();
     void showInstallFailed(const QString& cause);
     void retranslate();
-    // Makes room for the texts shown now.
-    void growToFit();
 
     Preferences* m_preferences;
     std::function<void()> m_onInstalled;

@@ -5,6 +5,7 @@
 // directory tree byte by byte.
 
 #include "../core/ZipTestArchives.h"
+#include "../devices/HttpTestServer.h"
 #include "TestLampLibrary.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 
 namespace LampLibraryArchives {
 
@@ -113,6 +115,44 @@ inline QMap<QString, QByteArray> snapshot(const QString& root)
         }
     }
     return entries;
+}
+
+// The archives and answers an install must refuse (status, archive kind of build(), a part of
+// the cause the refusal names), as a test's data table.
+inline void addRefusedInstallRows()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("entry ../x") << 200 << "dotdot"
+                                << "../x";
+    QTest::newRow("absolute entry") << 200 << "absolute"
+                                    << "absolute.txt";
+    QTest::newRow("entry with a backslash") << 200 << "backslash"
+                                            << "\\";
+    QTest::newRow("HTML body") << 200 << "html"
+                               << "library.2.1.0.zip";
+    QTest::newRow("truncated zip") << 200 << "truncated"
+                                   << "library.2.1.0.zip";
+    QTest::newRow("no declarations.xsd") << 200 << "no declarations"
+                                         << "the archive holds no complete Lamp library: it has no "
+                                            "'declarations.xsd'";
+    QTest::newRow("404") << 404 << "good"
+                         << "the update server answered with the HTTP status 404 Not Found";
+    QTest::newRow("302") << 302 << "good"
+                         << "the update server answered with the HTTP status 302 Found";
+}
+
+// Answers path with status and body; a 302 points at "/other.zip" on host, which serves good
+// and must never be asked.
+inline void serveRefusedAnswer(HttpTestServer& server, const QByteArray& path, int status,
+                               const QByteArray& body, const QByteArray& host, const QByteArray& good)
+{
+    const QByteArray location = "Location: http://" + host + "/other.zip\r\n";
+    server.setHandler(path, [=](const HttpTestRequest&) {
+        return HttpTestReply{status, body, status == 302 ? location : QByteArray()};
+    });
+    server.setBody("/other.zip", good);
 }
 
 } // namespace LampLibraryArchives

@@ -233,25 +233,7 @@ void TestNetLampLibraryDownloader::installsIntoAnEmptyDirectory()
 
 void TestNetLampLibraryDownloader::failingDownloadKeepsTheLibrary_data()
 {
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("archive");
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("entry ../x") << 200 << "dotdot"
-                                << "../x";
-    QTest::newRow("absolute entry") << 200 << "absolute"
-                                    << "absolute.txt";
-    QTest::newRow("entry with a backslash") << 200 << "backslash"
-                                            << "\\";
-    QTest::newRow("HTML body") << 200 << "html"
-                               << "library.2.1.0.zip";
-    QTest::newRow("truncated zip") << 200 << "truncated"
-                                   << "library.2.1.0.zip";
-    QTest::newRow("no declarations.xsd") << 200 << "no declarations"
-                                         << "it has no 'declarations.xsd'";
-    QTest::newRow("404") << 404 << "good"
-                         << "HTTP status 404 Not Found";
-    QTest::newRow("302") << 302 << "good"
-                         << "HTTP status 302 Found";
+    LampLibraryArchives::addRefusedInstallRows();
 }
 
 void TestNetLampLibraryDownloader::failingDownloadKeepsTheLibrary()
@@ -259,13 +241,8 @@ void TestNetLampLibraryDownloader::failingDownloadKeepsTheLibrary()
     QFETCH(int, status);
     QFETCH(QString, archive);
     QFETCH(QString, cause);
-    const QByteArray body = m_archives.value(archive);
-    m_server.setHandler(archivePath, [=](const HttpTestRequest&) {
-        return HttpTestReply{status, body,
-                             status == 302 ? QByteArray("Location: http://127.0.0.31/other.zip\r\n")
-                                           : QByteArray()};
-    });
-    m_server.setBody("/other.zip", m_archives.value("good"));
+    LampLibraryArchives::serveRefusedAnswer(m_server, archivePath, status, m_archives.value(archive),
+                                            "127.0.0.31", m_archives.value("good"));
     QTemporaryDir parent;
     const QString library = installOld(parent);
     QVERIFY(!library.isEmpty());

@@ -83,10 +83,8 @@ QString RdmDevice::swLabel() const
 void RdmDevice::setIdentify(quint8 on)
 {
     RdmSubDevice::setIdentify(on);
-    if (m_onlineState != Online) {
-        m_onlineState = Online;
-        announce();
-    }
+    if (m_onlineState != Online)
+        changeOnlineState(Online);
 }
 
 NetworkPeer* RdmDevice::gatewayNode() const
@@ -192,10 +190,8 @@ quint8 RdmDevice::missedReply()
     if (m_missedPolls < 2) {
         ++m_missedPolls;
     } else if (m_missedPolls == 2) {
-        if (m_onlineState != Offline) {
-            m_onlineState = Offline;
-            announce();
-        }
+        if (m_onlineState != Offline)
+            changeOnlineState(Offline);
     } else {
         m_missedPolls = 0;
     }
@@ -206,16 +202,21 @@ void RdmDevice::setOnlineState(int state)
 {
     if (m_onlineState == state)
         return;
+    changeOnlineState(state);
+}
+
+void RdmDevice::changeOnlineState(int state)
+{
+    const int previous = m_onlineState;
     m_onlineState = state;
+    emit onlineStateChanged(previous, state);
     announce();
 }
 
 void RdmDevice::replyReceived()
 {
-    if ((m_missedPolls > 0 || m_onlineState == NotYetAnswered) && m_onlineState != Online) {
-        m_onlineState = Online;
-        announce();
-    }
+    if ((m_missedPolls > 0 || m_onlineState == NotYetAnswered) && m_onlineState != Online)
+        changeOnlineState(Online);
     m_missedPolls = 0;
 }
 

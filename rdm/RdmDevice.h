@@ -144,9 +144,12 @@ public:
 
 signals:
     void addMessage(RdmStatusMessage* message);
+    // The device turned from one online state to another (the registry counts them).
+    void onlineStateChanged(int previous, int current);
 
 private:
     void computeOutlet();
+    void changeOnlineState(int state);
 
     QString m_uid;
     quint8 m_uidBytes[6];

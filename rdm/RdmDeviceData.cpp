@@ -41,6 +41,17 @@ bool RdmDeviceData::addDevice(const QString& uidText, RdmDevice* device)
     m_devicesByUid.insert(uidText, device);
     m_deviceList.append(device);
     connect(device, &QObject::destroyed, this, &RdmDeviceData::forgetDevice);
+    m_onlineStateOf.insert(device, device->onlineState());
+    ++m_devicesInState[device->onlineState()];
+    connect(device, &RdmDevice::onlineStateChanged, this, [this, device](int, int current) {
+        // A removed device waiting for its deletion is counted no more.
+        const auto filed = m_onlineStateOf.find(device);
+        if (filed == m_onlineStateOf.end())
+            return;
+        --m_devicesInState[filed.value()];
+        ++m_devicesInState[current];
+        filed.value() = current;
+    });
     // A device the opened project kept under no node has answered: what the project stored of
     // it (labels, comments, sensor settings) is its own again.
     const QDomElement saved = m_unplacedByUid.take(uidText);
@@ -71,6 +82,11 @@ void RdmDeviceData::forgetDevice(QObject* object)
     purgeRequests(gone);
     const auto isGone = [gone](const RdmDevice* device) { return static_cast<const void*>(device) == gone; };
     m_deviceList.erase(std::remove_if(m_deviceList.begin(), m_deviceList.end(), isGone), m_deviceList.end());
+    const auto filed = m_onlineStateOf.find(gone);
+    if (filed != m_onlineStateOf.end()) {
+        --m_devicesInState[filed.value()];
+        m_onlineStateOf.erase(filed);
+    }
     for (auto it = m_devicesByUid.begin(); it != m_devicesByUid.end();) {
         if (isGone(it.value()))
             it = m_devicesByUid.erase(it);
@@ -89,6 +105,8 @@ void RdmDeviceData::deleteDevices()
 {
     m_polledSensors.clear();
     m_deviceList.clear();
+    m_onlineStateOf.clear();
+    m_devicesInState.clear();
     const QList<RdmDevice*> devices = m_devicesByUid.values();
     m_devicesByUid.clear();
     qDeleteAll(devices);
@@ -96,13 +114,7 @@ void RdmDeviceData::deleteDevices()
 
 int RdmDeviceData::countDevicesInState(bool online) const
 {
-    const int state = online ? RdmDevice::Online : RdmDevice::NotYetAnswered;
-    int count = 0;
-    for (const RdmDevice* device : m_deviceList) {
-        if (device->onlineState() == state)
-            ++count;
-    }
-    return count;
+    return m_devicesInState.value(online ? RdmDevice::Online : RdmDevice::NotYetAnswered);
 }
 
 void RdmDeviceData::rebuildSensorPollList()

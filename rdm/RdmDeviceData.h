@@ -89,6 +89,11 @@ private:
 
     QHash<QString, RdmDevice*> m_devicesByUid;
     QList<RdmDevice*> m_deviceList;
+    // Each filed device's online state as last announced (by address: a device may be
+    // mid-destruction when it is forgotten) and how many devices are in each state, so that the
+    // counts the device tree asks for after every update cost no walk over the list.
+    QHash<const void*, int> m_onlineStateOf;
+    QHash<int, int> m_devicesInState;
     QList<RdmPolledSensor> m_polledSensors;
     // ---- end of devices ----
 

@@ -134,6 +134,25 @@ void TestRdmDeviceData::countsByOnlineState()
     QCOMPARE(offline->onlineState(), int(RdmDevice::Offline));
     QCOMPARE(registry.countDevicesInState(true), 1);
     QCOMPARE(registry.countDevicesInState(false), 1);
+
+    // The counts follow every way a device changes its state, and forget removed devices.
+    offline->setIdentify(1);
+    QCOMPARE(registry.countDevicesInState(true), 2);
+    fresh->setOnlineState(RdmDevice::Online);
+    QCOMPARE(registry.countDevicesInState(true), 3);
+    QCOMPARE(registry.countDevicesInState(false), 0);
+    registry.removeDevice(online);
+    QCOMPARE(registry.countDevicesInState(true), 2);
+    online->setOnlineState(RdmDevice::NotYetAnswered);
+    QCOMPARE(registry.countDevicesInState(false), 0);
+    delete fresh;
+    QCOMPARE(registry.countDevicesInState(true), 1);
+    RdmDevice* late = m_factory.make(4);
+    registry.addDevice(late->uid(), late);
+    QCOMPARE(registry.countDevicesInState(false), 1);
+    registry.clear();
+    QCOMPARE(registry.countDevicesInState(true), 0);
+    QCOMPARE(registry.countDevicesInState(false), 0);
 }
 
 void TestRdmDeviceData::pollListTakesPolledSensors()

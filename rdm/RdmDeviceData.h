@@ -82,6 +82,10 @@ public:
 
 signals:
     void rdmDeviceAdded(RdmDevice* device);
+    // Around the devices of an opened schedule: listeners may take the many additions between
+    // the two as one change.
+    void rdmDevicesLoading();
+    void rdmDevicesLoaded();
 
 private:
     void deleteDevices();

@@ -513,6 +513,7 @@ XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory
             ->getPref(QStringLiteral("Rdm"), QStringLiteral("RdmGeneralPref"), QStringLiteral("defaultInfo"))
             .toBool();
     const QDomElement root = document.documentElement();
+    emit rdmDevicesLoading();
     forEachChild(root, QStringLiteral("RdmDevice"), [&](const QDomElement& element) {
         const quint8 outlet = quint8(number(element, "outlet"));
         const quint8 portNo = quint8(number(element, "portNo"));
@@ -548,6 +549,7 @@ XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory
         if (m_rdmControl && defaultInfo)
             m_rdmControl->rdmGetDeviceInfo(device, 0, false);
     });
+    emit rdmDevicesLoaded();
     if (m_rdmControl)
         m_rdmControl->requestDefaultInfoAll();
     rebuildSensorPollList();

@@ -97,6 +97,8 @@ RdmDeviceTreeModel::RdmDeviceTreeModel(RdmControl* rdmControl, QObject* parent)
         connect(m_registry, &RdmDeviceData::rdmDeviceAdded, this, &RdmDeviceTreeModel::rdmDeviceAdded);
         connect(m_registry, &RdmDeviceData::rdmDeviceDataCleared, this,
                 &RdmDeviceTreeModel::rdmDeviceDataCleared);
+        connect(m_registry, &RdmDeviceData::rdmDevicesLoading, this, &RdmDeviceTreeModel::devicesLoading);
+        connect(m_registry, &RdmDeviceData::rdmDevicesLoaded, this, &RdmDeviceTreeModel::devicesLoaded);
     }
 }
 
@@ -487,7 +489,29 @@ void RdmDeviceTreeModel::deviceDestroyed(QObject* object)
     const int row = m_rowOf.value(object, -1);
     if (row < 0)
         return;
+    if (m_loading) {
+        m_rows.removeAt(row);
+        reindex();
+        return;
+    }
     removeRow(row);
+    emitCounts();
+}
+
+void RdmDeviceTreeModel::devicesLoading()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    beginResetModel();
+}
+
+void RdmDeviceTreeModel::devicesLoaded()
+{
+    if (!m_loading)
+        return;
+    m_loading = false;
+    endResetModel();
     emitCounts();
 }
 
@@ -505,6 +529,10 @@ void RdmDeviceTreeModel::rdmDeviceAdded(RdmDevice* device)
 {
     if (!device || m_rowOf.contains(device))
         return;
+    if (m_loading) {
+        appendRow(device);
+        return;
+    }
     const int row = m_rows.size();
     beginInsertRows(QModelIndex(), row, row);
     appendRow(device);
@@ -514,19 +542,24 @@ void RdmDeviceTreeModel::rdmDeviceAdded(RdmDevice* device)
 
 void RdmDeviceTreeModel::rdmDeviceDataCleared()
 {
-    beginResetModel();
+    if (!m_loading)
+        beginResetModel();
     for (const Row& row : qAsConst(m_rows)) {
         if (row.device)
             disconnect(row.device, nullptr, this, nullptr);
     }
     m_rows.clear();
     m_rowOf.clear();
+    if (m_loading)
+        return;
     endResetModel();
     emit devCountChanged(0, 0, 0);
 }
 
 void RdmDeviceTreeModel::rdmDeviceUpdated(RdmSubDevice* subDevice)
 {
+    if (m_loading)
+        return;
     const int row = subDevice ? m_rowOf.value(owningDevice(subDevice), -1) : -1;
     if (row >= 0)
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));

@@ -150,6 +150,8 @@ private:
     void reindex();
     void deviceDestroyed(QObject* object);
     void emitCounts();
+    void devicesLoading();
+    void devicesLoaded();
     RdmContainer* catalogueOf(const RdmDevice* device) const;
     bool supported(const RdmDevice* device, quint16 pid) const;
     QVariant displayData(const RdmDevice* device, int column) const;
@@ -160,4 +162,8 @@ private:
     QStringList m_titles;
     QList<Row> m_rows;
     QHash<const QObject*, int> m_rowOf;
+    // While a schedule's devices are read, the rows they add are one reset of the model instead
+    // of one insertion each: a sorting proxy and a view redo their mapping for every insertion,
+    // which made opening 100,000 devices quadratic.
+    bool m_loading = false;
 };

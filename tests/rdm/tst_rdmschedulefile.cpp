@@ -345,8 +345,15 @@ void TestRdmScheduleFile::roundTripKeepsEveryAttributeAndChild()
     RdmDeviceData reopened;
     f.prepare(reopened);
     QSignalSpy added(&reopened, &RdmDeviceData::rdmDeviceAdded);
+    // The additions are announced as one load: every one between its start and its end.
+    int addedBeforeLoading = -1;
+    int addedWhenLoaded = -1;
+    connect(&reopened, &RdmDeviceData::rdmDevicesLoading, this, [&] { addedBeforeLoading = added.count(); });
+    connect(&reopened, &RdmDeviceData::rdmDevicesLoaded, this, [&] { addedWhenLoaded = added.count(); });
     QVERIFY(reopened.LoadRdmScheduleData(f.dir.path()));
     QCOMPARE(added.count(), 2);
+    QCOMPARE(addedBeforeLoading, 0);
+    QCOMPARE(addedWhenLoaded, 2);
     QCOMPARE(reopened.deviceList().size(), 2);
     QCOMPARE(reopened.deviceAt(0)->uid(), QStringLiteral("7f:f7:00:00:00:01"));
     QCOMPARE(reopened.deviceAt(1)->uid(), QStringLiteral("12:34:00:00:00:02"));

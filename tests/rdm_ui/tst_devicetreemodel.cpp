@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QtTest>
 
 namespace {
@@ -439,6 +440,46 @@ private slots:
         h.registry.clear();
         QCOMPARE(counts.last(), (QList<QVariant>{0, 0, 0}));
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // The devices of an opened schedule come as one reset, not as an insertion each (a sorting
+    // proxy and a view redo their mapping for every insertion); the counts follow once, at the end.
+    void openedScheduleIsOneReset()
+    {
+        RdmUiHarness h;
+        const int before = h.registry.deviceList().size();
+        RdmDeviceTreeModel model(&h.control);
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.sort(RdmDeviceTreeModel::UidColumn);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy counts(&model, &RdmDeviceTreeModel::devCountChanged);
+        emit h.registry.rdmDevicesLoading();
+        h.addDevice(3, 0x0100, {})->setOnlineState(RdmDevice::Online);
+        RdmDevice* gone = h.addDevice(2, 0x0100, {});
+        h.addDevice(1, 0x0100, {});
+        delete gone;
+        QCOMPARE(counts.count(), 0);
+        emit h.registry.rdmDevicesLoaded();
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.last(), (QList<QVariant>{before + 2, h.registry.countDevicesInState(true),
+                                                 h.registry.countDevicesInState(false)}));
+        QCOMPARE(h.registry.countDevicesInState(true), 1);
+        QCOMPARE(model.rowCount(), before + 2);
+        QStringList uids;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            uids << proxy.index(row, RdmDeviceTreeModel::UidColumn).data().toString();
+        QVERIFY2(uids.indexOf("7f:f7:00:00:01:01") >= 0 &&
+                     uids.indexOf("7f:f7:00:00:01:01") + 1 == uids.indexOf("7f:f7:00:00:01:03"),
+                 qPrintable(uids.join(' ')));
+
+        // Afterwards a found device is one insertion again.
+        h.addDevice(4, 0x0100, {});
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(proxy.rowCount(), before + 3);
     }
 
     void discoveryAndRefresh()

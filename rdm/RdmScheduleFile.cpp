@@ -512,9 +512,8 @@ XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory
         Preferences::instance()
             ->getPref(QStringLiteral("Rdm"), QStringLiteral("RdmGeneralPref"), QStringLiteral("defaultInfo"))
             .toBool();
-    const QDomElement root = document.documentElement();
-    emit rdmDevicesLoading();
-    forEachChild(root, QStringLiteral("RdmDevice"), [&](const QDomElement& element) {
+    QDomElement root = document.documentElement();
+    const auto readDevice = [&](const QDomElement& element) {
         const quint8 outlet = quint8(number(element, "outlet"));
         const quint8 portNo = quint8(number(element, "portNo"));
         const quint8 port = portNo != 0 ? portNo : quint8(outlet & 3);
@@ -548,7 +547,16 @@ XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory
         emit device->rdmDeviceUpdated(device);
         if (m_rdmControl && defaultInfo)
             m_rdmControl->rdmGetDeviceInfo(device, 0, false);
-    });
+    };
+    emit rdmDevicesLoading();
+    // Each device's element leaves the document once it is read, so that the document and the
+    // devices made of it do not take their memory at the same time.
+    for (QDomElement element = root.firstChildElement(QStringLiteral("RdmDevice")); !element.isNull();) {
+        const QDomElement next = element.nextSiblingElement(QStringLiteral("RdmDevice"));
+        readDevice(element);
+        root.removeChild(element);
+        element = next;
+    }
     emit rdmDevicesLoaded();
     if (m_rdmControl)
         m_rdmControl->requestDefaultInfoAll();

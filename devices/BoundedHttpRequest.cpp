@@ -174,7 +174,7 @@ bool BoundedHttpRequest::tookAnswerPart(bool headWasRead)
 {
     if (!m_reader->headRead() || isChallengeToAnswer())
         return true;
-    // The handlers may give the request up, or delete it.
+    // The handlers may give the request up.
     const QPointer<BoundedHttpRequest> alive(this);
     if (!headWasRead) {
         m_status = m_reader->statusCode();

@@ -4,6 +4,7 @@
 #include "WebInterfaceSignIn.h"
 
 #include <QDebug>
+#include <QIODevice>
 #include <QPointer>
 #include <QTcpSocket>
 
@@ -22,6 +23,7 @@ BoundedHttpRequest::BoundedHttpRequest(const QByteArray& method, const QUrl& url
     m_timer.setSingleShot(true);
     m_timer.setInterval(TimeoutMs);
     connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_limit = Limit::Time;
         finish(Stopped, QStringLiteral("no transfer for %1 s").arg(m_timer.interval() / 1000.0));
     });
 }
@@ -61,6 +63,7 @@ void BoundedHttpRequest::connectToDevice()
     }
     m_reader = std::make_unique<HttpReplyReader>(m_bodyCap);
     m_bodySent = false;
+    m_progressTold = -1;
     m_socket = new QTcpSocket(this);
     m_socket->setReadBufferSize(readPiece);
     connect(m_socket, &QTcpSocket::connected, this, &BoundedHttpRequest::sendHead);
@@ -141,18 +144,68 @@ void BoundedHttpRequest::readAnswer()
         return;
     m_timer.start();
     while (m_socket && m_socket->bytesAvailable() > 0) {
+        const bool headWasRead = m_reader->headRead();
         switch (m_reader->feed(m_socket->read(readPiece))) {
         case HttpReplyReader::State::Failed:
+            if (m_reader->refused())
+                m_limit = m_reader->bodyCapPassed() ? Limit::Body : Limit::Head;
             finish(m_reader->refused() ? Stopped : Malformed, m_reader->cause());
             return;
         case HttpReplyReader::State::Complete:
-            answered();
+            if (tookAnswerPart(headWasRead))
+                answered();
             return;
         case HttpReplyReader::State::Head:
         case HttpReplyReader::State::Body:
+            if (!tookAnswerPart(headWasRead))
+                return;
             break;
         }
     }
+}
+
+bool BoundedHttpRequest::isChallengeToAnswer() const
+{
+    return m_reader->statusCode() == 401 && m_signIn &&
+           m_reader->header("www-authenticate").trimmed().toLower().startsWith("basic");
+}
+
+bool BoundedHttpRequest::tookAnswerPart(bool headWasRead)
+{
+    if (!m_reader->headRead() || isChallengeToAnswer())
+        return true;
+    // The handlers may give the request up.
+    const QPointer<BoundedHttpRequest> alive(this);
+    if (!headWasRead) {
+        m_status = m_reader->statusCode();
+        m_reason = m_reader->reasonPhrase();
+        m_length = m_reader->contentLength();
+        emit headReceived();
+        if (!alive || m_finished)
+            return false;
+    }
+    if (!passBodyToSink())
+        return false;
+    const qint64 received = m_reader->bodyReceived();
+    if (received != m_progressTold) {
+        m_progressTold = received;
+        emit progress(received, m_length);
+        if (!alive || m_finished)
+            return false;
+    }
+    return true;
+}
+
+bool BoundedHttpRequest::passBodyToSink()
+{
+    const int status = m_reader->statusCode();
+    if (!m_sink || status < 200 || status >= 300)
+        return true;
+    const QByteArray bytes = m_reader->takeBody();
+    if (bytes.isEmpty() || m_sink->write(bytes) == bytes.size())
+        return true;
+    finish(WriteFailed, m_sink->errorString());
+    return false;
 }
 
 void BoundedHttpRequest::socketFailed()
@@ -165,10 +218,10 @@ void BoundedHttpRequest::socketFailed()
         readAnswer();
         if (m_finished || !m_socket)
             return;
-        if (m_reader->finishInput() == HttpReplyReader::State::Complete)
-            answered();
-        else
+        if (m_reader->finishInput() != HttpReplyReader::State::Complete)
             finish(RemoteClosed, m_reader->cause());
+        else if (tookAnswerPart(true))
+            answered();
         return;
     }
     switch (error) {
@@ -187,13 +240,14 @@ void BoundedHttpRequest::socketFailed()
 void BoundedHttpRequest::answered()
 {
     m_status = m_reader->statusCode();
-    const QByteArray challenge = m_reader->header("www-authenticate");
-    if (m_status == 401 && m_signIn && challenge.trimmed().toLower().startsWith("basic")) {
+    m_reason = m_reader->reasonPhrase();
+    m_length = m_reader->contentLength();
+    if (isChallengeToAnswer()) {
         // The operator may be asked: not from inside the connection's signal, and with the
         // connection closed while the prompt is open.
         dropSocket();
         m_timer.stop();
-        const QString realm = HttpReplyReader::realmOf(challenge);
+        const QString realm = HttpReplyReader::realmOf(m_reader->header("www-authenticate"));
         QMetaObject::invokeMethod(
             this, [this, realm] { answerChallenge(realm); }, Qt::QueuedConnection);
         return;

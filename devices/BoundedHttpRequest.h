@@ -12,6 +12,7 @@
 #include <memory>
 
 class HttpReplyReader;
+class QIODevice;
 class QTcpSocket;
 class WebInterfaceSignIn;
 
@@ -19,7 +20,8 @@ class WebInterfaceSignIn;
 // the answer's head is bounded in lines and bytes before it is parsed, its body by a cap, and the
 // transfer must move within a time-out, so that no device can take the program's memory or hold
 // its GUI thread. A Basic challenge is answered through the window's sign-in and the request sent
-// again. finished() follows exactly once, unless the request is deleted first.
+// again. The body may be written to a device as it arrives instead of being held. finished()
+// follows exactly once, unless the request is deleted first.
 class BoundedHttpRequest : public QObject
 {
     Q_OBJECT
@@ -40,9 +42,19 @@ public:
         HttpStatus,             // answered with a status of 400 or more
         AuthenticationRequired, // 401, and no password was given or it was refused
         Cancelled,              // abort()
-        NetworkError            // any other socket failure: cause() has the system's text
+        NetworkError,           // any other socket failure: cause() has the system's text
+        WriteFailed             // the body sink refused a write: cause() has its text
     };
     Q_ENUM(Error)
+
+    // Which limit stopped the request (error() Stopped).
+    enum class Limit
+    {
+        None,
+        Head, // the head's (or the chunk trailer's) lines or bytes
+        Body, // the body cap, announced or reached
+        Time  // the transfer stood still
+    };
 
     BoundedHttpRequest(const QByteArray& method, const QUrl& url, QObject* parent = nullptr);
     ~BoundedHttpRequest() override;
@@ -52,6 +64,9 @@ public:
     // The sign-in that answers the device's challenges; none: a 401 fails the request.
     void setSignIn(WebInterfaceSignIn* signIn) { m_signIn = signIn; }
     void setLimits(qint64 bodyCap, int timeoutMs);
+    // The body of a successful (2xx) answer is written to sink, open for writing, as it arrives,
+    // and body() stays empty; other answers' bodies are held as before. The sink is not owned.
+    void setBodySink(QIODevice* sink) { m_sink = sink; }
 
     void start();
     // Gives the request up; finished() follows with Cancelled unless it has finished already.
@@ -65,8 +80,19 @@ public:
     int statusCode() const { return m_status; }
     const QByteArray& body() const { return m_answer; }
     const QString& cause() const { return m_cause; }
+    Limit limitPassed() const { return m_limit; }
+    // The status line's text after the code; empty when none was read.
+    const QByteArray& reasonPhrase() const { return m_reason; }
+    // The announced Content-Length once the head is read; -1 when none is announced.
+    qint64 contentLength() const { return m_length; }
 
 signals:
+    // Handlers of these signals may abort() the request; they delete it only later (deleteLater).
+    // The answer's head is read: statusCode() and contentLength() are known. Not sent for a
+    // challenge that the sign-in answers.
+    void headReceived();
+    // Body bytes of the answer received so far, and its announced length (-1: not announced).
+    void progress(qint64 received, qint64 total);
     void finished();
 
 private:
@@ -76,6 +102,12 @@ private:
     void readAnswer();
     void socketFailed();
     void answered();
+    // Whether the answer read is a challenge the sign-in is to answer.
+    bool isChallengeToAnswer() const;
+    // Takes in what the reader has newly read; false when the request has ended (or is gone).
+    bool tookAnswerPart(bool headWasRead);
+    // Writes the body read so far to the sink when the answer is streamed; false when it failed.
+    bool passBodyToSink();
     void answerChallenge(const QString& realm);
     void finish(Error error, const QString& cause = QString());
     void dropSocket();
@@ -90,12 +122,18 @@ private:
     QByteArray m_signedIn;
     qint64 m_bodyCap = PageCap;
     QTimer m_timer;
+    QIODevice* m_sink = nullptr;
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<HttpReplyReader> m_reader;
     bool m_bodySent = false;
     bool m_finished = false;
     Error m_error = NoError;
     int m_status = 0;
+    QByteArray m_reason;
+    qint64 m_length = -1;
+    // The received count last told through progress(); -1 before the first.
+    qint64 m_progressTold = -1;
     QByteArray m_answer;
     QString m_cause;
+    Limit m_limit = Limit::None;
 };

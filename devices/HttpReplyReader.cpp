@@ -132,6 +132,7 @@ bool HttpReplyReader::headLine(const QByteArray& line)
             return false;
         }
         m_status = value;
+        m_reason = line.trimmed().mid(status.at(0).size() + 1 + code.size()).trimmed();
         m_statusSeen = true;
         return true;
     }
@@ -182,8 +183,9 @@ bool HttpReplyReader::headDone()
     }
     m_framing = Framing::Length;
     m_remaining = length.toLongLong();
+    m_length = m_remaining;
     if (m_remaining > m_bodyCap) {
-        fail(QStringLiteral("reply larger than %1 bytes").arg(m_bodyCap), true);
+        refuseBody();
         return false;
     }
     if (m_remaining == 0)
@@ -225,8 +227,8 @@ bool HttpReplyReader::readChunked(const QByteArray& bytes, int* at)
             return false;
         }
         m_remaining = digits.toLongLong(nullptr, 16);
-        if (m_body.size() + m_remaining > m_bodyCap) {
-            fail(QStringLiteral("reply larger than %1 bytes").arg(m_bodyCap), true);
+        if (m_received + m_remaining > m_bodyCap) {
+            refuseBody();
             return false;
         }
         m_chunkStep = m_remaining == 0 ? ChunkStep::Trailer : ChunkStep::Data;
@@ -270,12 +272,26 @@ bool HttpReplyReader::readChunked(const QByteArray& bytes, int* at)
 
 bool HttpReplyReader::takeBody(const char* data, qint64 size)
 {
-    if (m_body.size() + size > m_bodyCap) {
-        fail(QStringLiteral("reply larger than %1 bytes").arg(m_bodyCap), true);
+    if (m_received + size > m_bodyCap) {
+        refuseBody();
         return false;
     }
     m_body.append(data, int(size));
+    m_received += size;
     return true;
+}
+
+QByteArray HttpReplyReader::takeBody()
+{
+    QByteArray bytes;
+    bytes.swap(m_body);
+    return bytes;
+}
+
+void HttpReplyReader::refuseBody()
+{
+    fail(QStringLiteral("reply larger than %1 bytes").arg(m_bodyCap), true);
+    m_bodyCapPassed = true;
 }
 
 void HttpReplyReader::fail(const QString& cause, bool refused)

@@ -1,18 +1,17 @@
 #include "LampLibraryDownloader.h"
 
+#include "BoundedHttpRequest.h"
 #include "LampLibraryInstaller.h"
 #include "Preferences.h"
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 #include <algorithm>
 
-// One version or library request with its own network access manager. It
-// ends exactly once: answered, failed or cancelled.
+// One version or library request over a connection of its own, whose answer is bounded before
+// it is parsed (an update server can't hold the GUI thread with its head). It ends exactly once:
+// answered, failed or cancelled.
 class LampLibraryDownloader::Request : public QObject
 {
 public:
@@ -22,11 +21,7 @@ public:
         Library
     };
 
-    Request(LampLibraryDownloader* owner, Kind kind) : QObject(owner), m_owner(owner), m_kind(kind)
-    {
-        m_stall.setSingleShot(true);
-        connect(&m_stall, &QTimer::timeout, this, &Request::stalled);
-    }
+    Request(LampLibraryDownloader* owner, Kind kind) : QObject(owner), m_owner(owner), m_kind(kind) {}
     ~Request() override { cancel(); }
 
     VersionHandler onVersion;
@@ -49,17 +44,16 @@ public:
 
     void send(const QUrl& url, int stallTimeoutMs)
     {
-        m_manager = new QNetworkAccessManager(this);
-        QNetworkRequest request(url);
-        // Only the server's own answer counts: a redirect could lead anywhere.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        m_reply = m_manager->get(request);
-        m_stall.setInterval(stallTimeoutMs);
-        m_stall.start();
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, &Request::checkHeaders);
-        connect(m_reply, &QNetworkReply::readyRead, this, &Request::readBody);
-        connect(m_reply, &QNetworkReply::downloadProgress, this, &Request::progressed);
-        connect(m_reply, &QNetworkReply::finished, this, &Request::finished);
+        m_stallTimeoutMs = stallTimeoutMs;
+        // Not a child: it may be dropped inside one of its own signals, so it goes later.
+        m_http = new BoundedHttpRequest("GET", url);
+        m_http->setLimits(limit(), stallTimeoutMs);
+        if (m_kind == Kind::Library)
+            m_http->setBodySink(&m_archive);
+        connect(m_http, &BoundedHttpRequest::headReceived, this, &Request::checkHead);
+        connect(m_http, &BoundedHttpRequest::progress, this, &Request::progressed);
+        connect(m_http, &BoundedHttpRequest::finished, this, &Request::finished);
+        m_http->start();
     }
 
     // Fails later, as every answer comes later.
@@ -72,13 +66,11 @@ public:
     void cancel()
     {
         m_done = true;
-        m_stall.stop();
-        if (m_reply) {
-            disconnect(m_reply, nullptr, this, nullptr);
-            // Not at once: this may run inside one of the reply's own signals.
-            QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
-            m_reply->deleteLater();
-            m_reply = nullptr;
+        if (m_http) {
+            disconnect(m_http, nullptr, this, nullptr);
+            m_http->abort();
+            m_http->deleteLater();
+            m_http = nullptr;
         }
         if (!m_archive.fileName().isEmpty()) {
             m_archive.close();
@@ -107,24 +99,12 @@ private:
             handler(cause);
     }
 
-    void stalled()
+    QString statusText() const
     {
-        fail(LampLibraryDownloader::tr("the update server sent nothing for %1 seconds")
-                 .arg(m_stall.interval() / 1000.0));
-    }
-
-    // False, and the request failed, when the server answered anything but 200.
-    bool statusIsOk()
-    {
-        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid() || status.toInt() == 200)
-            return true;
-        const QString reason = m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        fail(LampLibraryDownloader::tr("the update server answered with the HTTP status %1 %2")
-                 .arg(status.toInt())
-                 .arg(reason)
-                 .trimmed());
-        return false;
+        return LampLibraryDownloader::tr("the update server answered with the HTTP status %1 %2")
+            .arg(m_http->statusCode())
+            .arg(QString::fromLatin1(m_http->reasonPhrase()))
+            .trimmed();
     }
 
     qint64 limit() const { return m_kind == Kind::Version ? maxVersionReplySize : maxArchiveSize; }
@@ -136,56 +116,67 @@ private:
                    : LampLibraryDownloader::tr("the archive is larger than 1 GiB");
     }
 
-    void checkHeaders()
+    // Only the server's own answer counts: a redirect could lead anywhere, so it is not followed.
+    void checkHead()
     {
-        m_stall.start();
-        if (!statusIsOk())
-            return;
-        const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limit())
-            fail(tooLong());
-    }
-
-    void readBody()
-    {
-        m_stall.start();
-        if (!statusIsOk())
-            return;
-        while (!m_done && m_reply->bytesAvailable() > 0) {
-            const QByteArray chunk = m_reply->read(std::min<qint64>(m_reply->bytesAvailable(), 64 * 1024));
-            m_received += chunk.size();
-            if (m_received > limit()) {
-                fail(tooLong());
-                return;
-            }
-            if (m_kind == Kind::Version) {
-                m_body += chunk;
-            } else if (m_archive.write(chunk) != chunk.size()) {
-                fail(LampLibraryDownloader::tr("could not write the file '%1': %2")
-                         .arg(m_archive.fileName(), m_archive.errorString()));
-                return;
-            }
-        }
+        if (m_http->statusCode() != 200)
+            fail(statusText());
     }
 
     void progressed(qint64 received, qint64 total)
     {
-        m_stall.start();
         if (!m_done && onProgress)
             onProgress(received, total);
     }
 
+    // Why the request failed, in the words the dialogs show.
+    QString causeOfFailure() const
+    {
+        const QString cause = m_http->cause();
+        switch (m_http->error()) {
+        case BoundedHttpRequest::Stopped:
+            switch (m_http->limitPassed()) {
+            case BoundedHttpRequest::Limit::Body:
+                return tooLong();
+            case BoundedHttpRequest::Limit::Time:
+                return LampLibraryDownloader::tr("the update server sent nothing for %1 seconds")
+                    .arg(m_stallTimeoutMs / 1000.0);
+            case BoundedHttpRequest::Limit::Head:
+            case BoundedHttpRequest::Limit::None:
+                break;
+            }
+            return LampLibraryDownloader::tr("the update server's answer was refused: %1").arg(cause);
+        case BoundedHttpRequest::HttpStatus:
+        case BoundedHttpRequest::AuthenticationRequired:
+            return statusText();
+        case BoundedHttpRequest::ConnectionRefused:
+            return LampLibraryDownloader::tr("Connection refused");
+        case BoundedHttpRequest::HostNotFound:
+            return LampLibraryDownloader::tr("Host %1 not found").arg(m_http->url().host());
+        case BoundedHttpRequest::RemoteClosed:
+            return LampLibraryDownloader::tr("the update server closed the connection: %1").arg(cause);
+        case BoundedHttpRequest::Malformed:
+            return LampLibraryDownloader::tr("the update server's answer could not be read: %1").arg(cause);
+        case BoundedHttpRequest::WriteFailed:
+            return LampLibraryDownloader::tr("could not write the file '%1': %2")
+                .arg(m_archive.fileName(), cause);
+        case BoundedHttpRequest::Cancelled:
+            return LampLibraryDownloader::tr("the request was cancelled");
+        case BoundedHttpRequest::NetworkError:
+        case BoundedHttpRequest::NoError:
+            break;
+        }
+        return cause;
+    }
+
     void finished()
     {
-        if (m_done || !statusIsOk())
-            return;
-        if (m_reply->error() != QNetworkReply::NoError) {
-            fail(m_reply->errorString());
-            return;
-        }
-        readBody();
         if (m_done)
             return;
+        if (m_http->error() != BoundedHttpRequest::NoError || m_http->statusCode() != 200) {
+            fail(causeOfFailure());
+            return;
+        }
         if (m_kind == Kind::Version)
             finishVersion();
         else
@@ -194,8 +185,9 @@ private:
 
     void finishVersion()
     {
-        const int lineEnd = m_body.indexOf('\n');
-        const QByteArray line = lineEnd < 0 ? m_body : m_body.left(lineEnd + 1);
+        const QByteArray body = m_http->body();
+        const int lineEnd = body.indexOf('\n');
+        const QByteArray line = lineEnd < 0 ? body : body.left(lineEnd + 1);
         const std::optional<VersionNumber> version = VersionNumber::fromString(QString::fromLocal8Bit(line));
         if (!version) {
             fail(LampLibraryDownloader::tr("the update server's version text is no version: %1")
@@ -230,12 +222,9 @@ private:
 
     LampLibraryDownloader* m_owner;
     Kind m_kind;
-    QNetworkAccessManager* m_manager = nullptr;
-    QNetworkReply* m_reply = nullptr;
-    QTimer m_stall;
-    QByteArray m_body;
+    BoundedHttpRequest* m_http = nullptr;
+    int m_stallTimeoutMs = defaultStallTimeoutMs;
     QFile m_archive;
-    qint64 m_received = 0;
     bool m_done = false;
 };
 
@@ -271,6 +260,11 @@ void LampLibraryDownloader::start(Request* request, const QString& path)
     if (!m_server.isValid() || m_server.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         request->failLater(tr("the update server '%1' is no web address").arg(m_server.toString()));
+        return;
+    }
+    // The server is reached by plain HTTP: an https address would get an unencrypted request.
+    if (scheme != QLatin1String("http")) {
+        request->failLater(tr("the update server '%1' is no plain HTTP address").arg(m_server.toString()));
         return;
     }
     request->send(m_server.resolved(QUrl(path)), m_stallTimeoutMs);

@@ -175,6 +175,7 @@ QString QuellonLoadMonitor::causeOf(const BoundedHttpRequest* reply) const
     case BoundedHttpRequest::Cancelled:
         return tr("its web interface did not answer");
     case BoundedHttpRequest::NetworkError:
+    case BoundedHttpRequest::WriteFailed:
     case BoundedHttpRequest::NoError:
         break;
     }

@@ -90,6 +90,7 @@ public:
     }
     QString errorString() const { return m_server.errorString(); }
     QHostAddress address() const { return m_server.serverAddress(); }
+    quint16 port() const { return m_server.serverPort(); }
 
     // A fixed answer for a path (without query).
     void setBody(const QByteArray& path, const QByteArray& body, int status = 200)

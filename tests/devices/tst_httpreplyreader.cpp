@@ -59,6 +59,7 @@ private slots:
     void answers();
     void headerFloodIsRefusedAtOnce();
     void headerFieldsAndRealm();
+    void takenBodyCountsTowardsTheCap();
 };
 
 void TestHttpReplyReader::answers_data()
@@ -147,9 +148,31 @@ void TestHttpReplyReader::headerFieldsAndRealm()
                 "Content-Length: 2\r\n\r\nno");
     QCOMPARE(reader.state(), State::Complete);
     QCOMPARE(reader.statusCode(), 401);
+    QCOMPARE(reader.reasonPhrase(), QByteArray("Unauthorized"));
+    QCOMPARE(reader.contentLength(), qint64(2));
     QCOMPARE(reader.header("www-AUTHENTICATE"), QByteArray("Basic realm=\"Quellon 12\""));
     QCOMPARE(HttpReplyReader::realmOf(reader.header("WWW-Authenticate")), QStringLiteral("Quellon 12"));
     QCOMPARE(reader.header("x-missing"), QByteArray());
+}
+
+// A body handed over piece by piece as it arrives is still capped as a whole, and a chunked body
+// announces no length.
+void TestHttpReplyReader::takenBodyCountsTowardsTheCap()
+{
+    HttpReplyReader reader(cap);
+    reader.feed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n");
+    QCOMPARE(reader.contentLength(), qint64(-1));
+    QByteArray taken;
+    const QByteArray chunk = "190\r\n" + QByteArray(400, 'x') + "\r\n";
+    QCOMPARE(reader.feed(chunk + chunk), State::Body);
+    taken += reader.takeBody();
+    QVERIFY(reader.body().isEmpty());
+    QCOMPARE(reader.bodyReceived(), qint64(800));
+    QCOMPARE(reader.feed(chunk), State::Failed);
+    QCOMPARE(taken, QByteArray(800, 'x'));
+    QVERIFY(reader.refused());
+    QVERIFY(reader.bodyCapPassed());
+    QCOMPARE(reader.cause(), QStringLiteral("reply larger than 1000 bytes"));
 }
 
 QTEST_MAIN(TestHttpReplyReader)

@@ -1,9 +1,11 @@
 #include "BoundedHttpRequest.h"
 #include "DrovixEngine.h"
+#include "GuiHeartbeat.h"
 #include "HostileHttpServer.h"
 #include "HttpChallengeProbe.h"
 #include "HttpRealmServer.h"
 #include "HttpReplyReader.h"
+#include "HttpTestServer.h"
 #include "LinkReports.h"
 #include "NodeProfileList.h"
 #include "NodeProfileRequests.h"
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace LinkReports;
@@ -42,24 +45,19 @@ int linesWith(const QString& text)
     return count;
 }
 
-// The longest time the test's (GUI) thread went without running its event loop, sampled by a
-// 10 ms timer while it lives.
-class Heartbeat
+// A device every write to fails, as a full disk does.
+class FullDisk : public QIODevice
 {
 public:
-    Heartbeat()
-    {
-        m_clock.start();
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_worst = qMax(m_worst, m_clock.restart()); });
-        m_timer.start();
-    }
-    qint64 worstMs() const { return qMax(m_worst, m_clock.elapsed()); }
+    FullDisk() { open(QIODevice::WriteOnly); }
 
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_worst = 0;
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64) override
+    {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
 };
 
 QByteArray reportFor(int n)
@@ -95,6 +93,10 @@ private slots:
     void loadMonitorFailsWithTheCause();
     void loadMonitorNamesTheRefusal();
     void closedWindowDropsItsRequest();
+    void bodyStreamsIntoASink_data();
+    void bodyStreamsIntoASink();
+    void failedSinkWriteEndsTheRequest();
+    void hostNameIsLookedUp();
 
 private:
     QtMessageHandler m_previousHandler = nullptr;
@@ -361,6 +363,107 @@ void TestNetWebReplyLimits::closedWindowDropsItsRequest()
     QTRY_COMPARE(server.closed, 1);
     QTest::qWait(100);
     QCOMPARE(linesWith(QStringLiteral("NodeProfileList")), 0);
+}
+
+// With a sink, a 2xx body goes to it as it arrives and progress counts it; another status's body
+// is held as before; the body cap still holds, and the progress total is -1 when no length is
+// announced.
+void TestNetWebReplyLimits::bodyStreamsIntoASink_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<bool>("inSink");
+    QTest::newRow("200, 300 KB") << 200 << 300000 << qint64(1024 * 1024) << true;
+    QTest::newRow("200, empty") << 200 << 0 << qint64(1024 * 1024) << true;
+    QTest::newRow("404 held") << 404 << 1000 << qint64(1024 * 1024) << false;
+    QTest::newRow("200 over the cap") << 200 << 300000 << qint64(200000) << true;
+}
+
+void TestNetWebReplyLimits::bodyStreamsIntoASink()
+{
+    QFETCH(int, status);
+    QFETCH(int, size);
+    QFETCH(qint64, cap);
+    QFETCH(bool, inSink);
+    HttpTestServer server;
+    QVERIFY(server.listen(QHostAddress(QStringLiteral("127.0.0.15"))));
+    QByteArray body(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        body[i] = char('a' + i % 26);
+    server.setBody("/file", body, status);
+    QTemporaryDir dir;
+    QFile sink(dir.filePath("sink"));
+    QVERIFY(sink.open(QIODevice::WriteOnly));
+    BoundedHttpRequest request("GET", QUrl(QStringLiteral("http://127.0.0.15/file")));
+    request.setLimits(cap, 5000);
+    request.setBodySink(&sink);
+    QSignalSpy head(&request, &BoundedHttpRequest::headReceived);
+    QSignalSpy progress(&request, &BoundedHttpRequest::progress);
+    QSignalSpy finished(&request, &BoundedHttpRequest::finished);
+    request.start();
+    QVERIFY(finished.wait(5000));
+    sink.close();
+    if (size > cap) {
+        // Refused by its announced length, before the head is handed on.
+        QCOMPARE(head.count(), 0);
+        QCOMPARE(request.error(), BoundedHttpRequest::Stopped);
+        QCOMPARE(request.limitPassed(), BoundedHttpRequest::Limit::Body);
+        QCOMPARE(sink.size(), qint64(0));
+        return;
+    }
+    QCOMPARE(head.count(), 1);
+    QCOMPARE(request.statusCode(), status);
+    QCOMPARE(request.contentLength(), qint64(size));
+    QVERIFY(!progress.isEmpty());
+    QCOMPARE(progress.last().at(0).toLongLong(), qint64(size));
+    QCOMPARE(progress.last().at(1).toLongLong(), qint64(size));
+    QVERIFY(QFile::exists(sink.fileName()));
+    QFile written(sink.fileName());
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), inSink ? body : QByteArray());
+    QCOMPARE(request.body(), inSink ? QByteArray() : body);
+    QCOMPARE(request.error(), status == 200 ? BoundedHttpRequest::NoError : BoundedHttpRequest::HttpStatus);
+    QCOMPARE(request.reasonPhrase(), QByteArray(status == 200 ? "OK" : "Not Found"));
+}
+
+// A sink that refuses a write ends the request with its cause; an endless body without a
+// length is told with a total of -1 until then.
+void TestNetWebReplyLimits::failedSinkWriteEndsTheRequest()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.15")), HostileHttpServer::EndlessBody);
+    QVERIFY(server.isListening());
+    FullDisk sink;
+    BoundedHttpRequest request("GET", QUrl(QStringLiteral("http://127.0.0.15/")));
+    request.setBodySink(&sink);
+    QSignalSpy progress(&request, &BoundedHttpRequest::progress);
+    QSignalSpy finished(&request, &BoundedHttpRequest::finished);
+    request.start();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(request.error(), BoundedHttpRequest::WriteFailed);
+    QCOMPARE(request.cause(), QStringLiteral("No space left on device"));
+    QCOMPARE(request.contentLength(), qint64(-1));
+    for (const QList<QVariant>& told : progress)
+        QCOMPARE(told.at(1).toLongLong(), qint64(-1));
+    QTRY_COMPARE(server.closed, 1);
+}
+
+// A server named by host name is looked up, and the name goes in the Host header.
+void TestNetWebReplyLimits::hostNameIsLookedUp()
+{
+    HttpTestServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    server.setBody("/named", "by name");
+    const quint16 port = server.port();
+    BoundedHttpRequest request("GET", QUrl(QStringLiteral("http://localhost:%1/named").arg(port)));
+    QSignalSpy finished(&request, &BoundedHttpRequest::finished);
+    request.start();
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(request.error(), BoundedHttpRequest::NoError);
+    QCOMPARE(request.body(), QByteArray("by name"));
+    QCOMPARE(server.accepted().size(), 1);
+    QCOMPARE(server.accepted().first().header("host"), "localhost:" + QByteArray::number(port));
 }
 
 QTEST_MAIN(TestNetWebReplyLimits)

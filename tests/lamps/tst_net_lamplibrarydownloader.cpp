@@ -1,15 +1,18 @@
 // The fixture library downloader against a web server on loopback (127.0.0.31:80 and, for an
-// oversized answer, 127.0.0.34:80 in the test's private network namespace): the version check
-// and its failures, installing a downloaded archive, every failing download leaving the old
-// library byte for byte, a stalling server, and requests dropped while they run.
+// oversized answer and a header flood, 127.0.0.34:80 and 127.0.0.35:80 in the test's private
+// network namespace): the version check and its failures, installing a downloaded archive, every failing
+// download leaving the old library byte for byte, a stalling server, and requests dropped while they run.
 #include "LampLibrary.h"
 #include "LampLibraryDownloader.h"
 #include "Preferences.h"
 
 #include "../core/MainWindowTestSupport.h"
+#include "../devices/GuiHeartbeat.h"
+#include "../devices/HostileHttpServer.h"
 #include "../devices/HttpTestServer.h"
 #include "LampLibraryArchives.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -72,6 +75,7 @@ private slots:
     void versionCheck_data();
     void versionCheck();
     void stallingServerGivesUp();
+    void headerFloodRefused();
     void installsIntoAnEmptyDirectory();
     void failingDownloadKeepsTheLibrary_data();
     void failingDownloadKeepsTheLibrary();
@@ -209,6 +213,29 @@ void TestNetLampLibraryDownloader::stallingServerGivesUp()
     QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 5000));
     QCOMPARE(outcome.failures, 1);
     QCOMPARE(outcome.cause, QString("the update server sent nothing for 0.3 seconds"));
+}
+
+// A version answer with a million header lines is refused a few lines in, through onFailure
+// with the cap as the cause, and the GUI thread never stands still for long meanwhile.
+void TestNetLampLibraryDownloader::headerFloodRefused()
+{
+    HostileHttpServer server(QHostAddress(QStringLiteral("127.0.0.35")), HostileHttpServer::LongHead);
+    QVERIFY(server.isListening());
+    LampLibraryDownloader downloader(QUrl(QStringLiteral("http://127.0.0.35/")));
+    Outcome outcome;
+    Heartbeat heartbeat;
+    QElapsedTimer clock;
+    clock.start();
+    fetch(downloader, outcome);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 60000));
+    const qint64 worst = heartbeat.worstMs();
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(outcome.failures, 1);
+    QCOMPARE(outcome.cause,
+             QString("the update server's answer was refused: answer head of more than 64 header lines"));
+    QVERIFY2(worst < 100, qPrintable(QStringLiteral("the GUI stood still for %1 ms").arg(worst)));
+    QTRY_COMPARE(server.closed, 1);
+    QVERIFY2(server.written < 4 * 1024 * 1024, qPrintable(QString::number(server.written)));
 }
 
 void TestNetLampLibraryDownloader::installsIntoAnEmptyDirectory()

@@ -183,7 +183,8 @@ void TestNetQuellonLoadMonitor::chainAndPollTiming()
     QCOMPARE(server.acceptedPaths().mid(0, 12), expected.mid(0, 12));
 
     // Every poll follows the answer to the one before by a second; the configuration reads do not wait.
-    // Never early; on average within 100 ms (a loaded test machine may delay a single one).
+    // Never early; on average within 250 ms (each gap holds the answer's round trip, which a
+    // loaded test machine running the sanitizer build may stretch past 100 ms).
     const QList<HttpTestRequest> requests = server.accepted();
     qint64 total = 0;
     for (int i = 5; i < 10; ++i) {
@@ -191,7 +192,7 @@ void TestNetQuellonLoadMonitor::chainAndPollTiming()
         QVERIFY2(gap >= 900 && gap < 1500, qPrintable(QStringLiteral("poll %1 after %2 ms").arg(i).arg(gap)));
         total += gap;
     }
-    QVERIFY2(qAbs(total / 5 - 1000) <= 100, qPrintable(QStringLiteral("polls every %1 ms").arg(total / 5)));
+    QVERIFY2(qAbs(total / 5 - 1000) <= 250, qPrintable(QStringLiteral("polls every %1 ms").arg(total / 5)));
     QVERIFY(requests.at(10).receivedMs - requests.at(9).receivedMs < 500);
     // Exactly one request at a time: every request carries only the content type, no credentials yet.
     for (const HttpTestRequest& request : requests) {

@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace LampLibraryArchives {
@@ -94,6 +95,24 @@ inline QMap<QString, QByteArray> build(const QString& source, const QStringList&
         if (file.open(QIODevice::ReadOnly))
             archives.insert(kind, file.readAll());
     }
+    return archives;
+}
+
+// The source tree of library 2.1.0 in work and every kind of archive of it (good, "../x",
+// absolute, backslash, no "declarations.xsd", truncated, HTML); empty, with error set, on failure.
+inline QMap<QString, QByteArray> buildTestArchives(const QTemporaryDir& work, const QString& absoluteName,
+                                                   QString* error)
+{
+    if (!writeSource(work.filePath("source"), "2.1.0")) {
+        *error = QStringLiteral("the source tree could not be written");
+        return {};
+    }
+    const QStringList kinds{"good",      "dotdot", "absolute", "backslash", "no declarations",
+                            "truncated", "html"};
+    QMap<QString, QByteArray> archives =
+        build(work.filePath("source"), kinds, absoluteName, work.path(), error);
+    if (archives.size() != kinds.size())
+        return {};
     return archives;
 }
 

@@ -128,14 +128,10 @@ void TestNetLampLibraryDialogs::initTestCase()
 {
     QVERIFY2(m_server.listen(serverAddress), qPrintable(m_server.errorString()));
     QVERIFY(!ZipTestArchives::python().isEmpty());
-    QVERIFY(LampLibraryArchives::writeSource(m_work.filePath("source"), "2.1.0"));
     m_absoluteName = m_work.filePath("outside/absolute.txt");
     QString error;
-    const QStringList kinds{"good",      "dotdot", "absolute", "backslash", "no declarations",
-                            "truncated", "html"};
-    m_archives =
-        LampLibraryArchives::build(m_work.filePath("source"), kinds, m_absoluteName, m_work.path(), &error);
-    QVERIFY2(m_archives.size() == kinds.size(), qPrintable(error));
+    m_archives = LampLibraryArchives::buildTestArchives(m_work, m_absoluteName, &error);
+    QVERIFY2(!m_archives.isEmpty(), qPrintable(error));
     // A complete library whose index run fails: a manufacturer file of another root.
     const QString badIndex = m_work.filePath("badindex");
     QVERIFY(LampLibraryArchives::writeSource(badIndex, "2.1.0"));

@@ -89,7 +89,8 @@ private slots:
     void firstStartTexts();
     void firstStartConnectionFailure();
     void firstStartInstallsIntoEmptyTarget();
-    void firstStartProgress();
+    void downloadProgress_data();
+    void downloadProgress();
     void firstStartTargetCannotBeCreated();
     void firstStartFailingInstall();
     void firstStartIndexRunFails();
@@ -104,7 +105,6 @@ private slots:
     void managerSameDirectoryChangesNothing();
     void managerReload();
     void managerCorruptDirectoryChosen();
-    void managerProgress();
     void managerInstalls();
     void managerFailingInstall_data();
     void managerFailingInstall();
@@ -281,19 +281,31 @@ void TestNetLampLibraryDialogs::firstStartInstallsIntoEmptyTarget()
     QCOMPARE(LampLibraryArchives::snapshot(target), expected);
 }
 
-// The download fills the bar up to 95.
-void TestNetLampLibraryDialogs::firstStartProgress()
+// The bar follows the download: up to 95 in the first-start dialog (the index run takes the
+// rest), up to 100 in the manager; an unknown total leaves it as it is, a negative one empties it.
+void TestNetLampLibraryDialogs::downloadProgress_data()
 {
-    LampLibraryInitializationDialog dialog(Preferences::instance());
-    QProgressBar* bar = child<QProgressBar>(&dialog, "progressBar");
-    dialog.downloadProgressed(50, 200);
-    QCOMPARE(bar->value(), 23);
-    dialog.downloadProgressed(200, 200);
-    QCOMPARE(bar->value(), 95);
-    dialog.downloadProgressed(50, 0);
-    QCOMPARE(bar->value(), 95);
-    dialog.downloadProgressed(50, -1);
-    QCOMPARE(bar->value(), 0);
+    QTest::addColumn<bool>("manager");
+    QTest::addColumn<QList<int>>("steps"); // received, total, expected bar value, ...
+    QTest::newRow("first start") << false << QList<int>{50, 200, 23, 200, 200, 95, 50, 0, 95, 50, -1, 0};
+    QTest::newRow("manager") << true << QList<int>{50, 200, 25, 50, 0, 25, 300, 200, 100, 50, -1, 0};
+}
+
+void TestNetLampLibraryDialogs::downloadProgress()
+{
+    QFETCH(bool, manager);
+    QFETCH(QList<int>, steps);
+    LampLibraryInitializationDialog first(Preferences::instance());
+    LampLibraryDialog library(Preferences::instance());
+    QDialog* dialog = manager ? static_cast<QDialog*>(&library) : &first;
+    QProgressBar* bar = child<QProgressBar>(dialog, "progressBar");
+    for (int i = 0; i + 2 < steps.size(); i += 3) {
+        if (manager)
+            library.downloadProgressed(steps.at(i), steps.at(i + 1));
+        else
+            first.downloadProgressed(steps.at(i), steps.at(i + 1));
+        QCOMPARE(bar->value(), steps.at(i + 2));
+    }
 }
 
 void TestNetLampLibraryDialogs::firstStartTargetCannotBeCreated()
@@ -606,20 +618,6 @@ void TestNetLampLibraryDialogs::managerCorruptDirectoryChosen()
     QCOMPARE(label(&dialog, "directoryLabel")->text(), empty.path());
     QCOMPARE(label(&dialog, "directoryLabel")->styleSheet(), redStyleSheet);
     QCOMPARE(label(&dialog, "installedVersionLabel")->text(), QString("no valid Lamp Library found!"));
-}
-
-void TestNetLampLibraryDialogs::managerProgress()
-{
-    LampLibraryDialog dialog(Preferences::instance());
-    QProgressBar* bar = child<QProgressBar>(&dialog, "progressBar");
-    dialog.downloadProgressed(50, 200);
-    QCOMPARE(bar->value(), 25);
-    dialog.downloadProgressed(50, 0);
-    QCOMPARE(bar->value(), 25);
-    dialog.downloadProgressed(300, 200);
-    QCOMPARE(bar->value(), 100);
-    dialog.downloadProgressed(50, -1);
-    QCOMPARE(bar->value(), 0);
 }
 
 void TestNetLampLibraryDialogs::managerInstalls()

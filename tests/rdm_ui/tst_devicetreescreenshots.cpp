@@ -21,31 +21,6 @@
 
 #include <memory>
 
-namespace {
-
-struct Style
-{
-    explicit Style(bool day)
-        : dayPalette(QApplication::palette()), dayStyle(QApplication::style()->objectName())
-    {
-        if (!day) {
-            QApplication::setStyle(DisplayStyle::nightStyleName());
-            qApp->setPalette(DisplayStyle::nightPalette());
-            qApp->setStyleSheet(DisplayStyle::nightStyleSheet());
-        }
-    }
-    ~Style()
-    {
-        qApp->setStyleSheet(QString());
-        QApplication::setStyle(dayStyle);
-        qApp->setPalette(dayPalette);
-    }
-    QPalette dayPalette;
-    QString dayStyle;
-};
-
-} // namespace
-
 class TestDeviceTreeScreenshots : public QObject
 {
     Q_OBJECT
@@ -61,7 +36,7 @@ private slots:
     void windowMenuAndLog()
     {
         QFETCH(bool, day);
-        Style style(day);
+        ScreenshotLook style(day);
         RdmUiHarness h;
         h.dropFixtureDevice();
         const QList<quint16> all{0x00E0, 0x0343, 0x0641, 0x0640, 0x1040, 0x0403, 0x0500, 0x0501,

@@ -39,27 +39,6 @@ bool headersFit(QHeaderView* header)
     return true;
 }
 
-struct Style
-{
-    explicit Style(bool day)
-        : dayPalette(QApplication::palette()), dayStyle(QApplication::style()->objectName())
-    {
-        if (!day) {
-            QApplication::setStyle(DisplayStyle::nightStyleName());
-            qApp->setPalette(DisplayStyle::nightPalette());
-            qApp->setStyleSheet(DisplayStyle::nightStyleSheet());
-        }
-    }
-    ~Style()
-    {
-        qApp->setStyleSheet(QString());
-        QApplication::setStyle(dayStyle);
-        qApp->setPalette(dayPalette);
-    }
-    QPalette dayPalette;
-    QString dayStyle;
-};
-
 } // namespace
 
 class TestRdmViewScreenshots : public QObject
@@ -77,7 +56,7 @@ private slots:
     void gauges()
     {
         QFETCH(bool, day);
-        Style style(day);
+        ScreenshotLook style(day);
         RdmContainer catalogue;
         auto normal = std::make_unique<RdmSensorDefinition>(0, 0);
         normal->setDescription(QStringLiteral("Lamp temperature"));
@@ -131,7 +110,7 @@ private slots:
     void sensorTable()
     {
         QFETCH(bool, day);
-        Style style(day);
+        ScreenshotLook style(day);
         RdmUiHarness h;
         h.dev->setLabel(QStringLiteral("Rack 1"));
         h.dev->setDmxStartAddress(101);
@@ -165,7 +144,7 @@ private slots:
     void endpointTab()
     {
         QFETCH(bool, day);
-        Style style(day);
+        ScreenshotLook style(day);
         RdmUiHarness h;
         h.control.setEndpointModelFactory(&RdmEndpointTreeModel::create);
         RdmDevice* a = h.addDevice(1, 0x0100, {});
@@ -198,7 +177,7 @@ private slots:
     void statusView()
     {
         QFETCH(bool, day);
-        Style style(day);
+        ScreenshotLook style(day);
         RdmUiHarness h;
         h.catalogue.addStatusIdDescription(h.dev->modelKey(), 0x8001, QStringLiteral("Fan %d at %d rpm"));
         h.dev->addStatusMessage(new RdmStatusMessage(0, 0x02, 0x0001, 0, 0, 0));

@@ -70,6 +70,7 @@ void RdmDeviceData::removeDevice(RdmDevice* device)
         return;
     forgetDevice(device);
     disconnect(device, &QObject::destroyed, this, &RdmDeviceData::forgetDevice);
+    disconnect(device, &RdmDevice::onlineStateChanged, this, nullptr);
     device->deleteLater();
 }
 

@@ -145,6 +145,12 @@ void TestRdmDeviceData::countsByOnlineState()
     QCOMPARE(registry.countDevicesInState(true), 2);
     online->setOnlineState(RdmDevice::NotYetAnswered);
     QCOMPARE(registry.countDevicesInState(false), 0);
+    // Filed again before its deletion, it counts once.
+    QVERIFY(registry.addDevice(online->uid(), online));
+    online->setOnlineState(RdmDevice::Online);
+    QCOMPARE(registry.countDevicesInState(true), 3);
+    QCOMPARE(registry.countDevicesInState(false), 0);
+    registry.removeDevice(online);
     delete fresh;
     QCOMPARE(registry.countDevicesInState(true), 1);
     RdmDevice* late = m_factory.make(4);

@@ -99,19 +99,12 @@ private slots:
     void singleSplitter()
     {
         FakeNodeProcess fake;
-        QVERIFY2(fake.start(config(
-                     {node("127.0.0.2", 0, 0, {port(1, 0, {splitter("7ff700000001", goodScript())})})})),
-                 qPrintable(fake.error()));
         RdmNetRig rig;
-        QVERIFY(rig.start());
-        QList<RdmDevice*> devices = splitters(fake, rig, 1);
-        QVERIFY(!devices.isEmpty());
+        QList<RdmDevice*> devices;
+        QVERIFY(startOneSplitter(fake, rig, goodScript(), devices));
         RideRororUpgradeWidget widget(&devices, rig.control.get(), QString(), nullptr);
         widget.setTimings(5000, 2000, 50, 50);
-        QVERIFY(widget.loadFile(m_file));
-        part<QPushButton>(widget, "upgradeButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(widget.phase(), int(RideRororUpgradeWidget::DeviceInfo), 20000);
-        QTRY_VERIFY(pidsOf(upgradeRequests(fake)).contains(0x0060));
+        QVERIFY(runToDeviceInfo(widget, fake));
 
         const QList<QJsonObject> requests = upgradeRequests(fake);
         QCOMPARE(pidsOf(requests),
@@ -164,22 +157,15 @@ private slots:
         const QJsonObject script{{"set:0xdffe", QJsonObject{{"ack", "0064"}}},
                                  {"set:0xdffc", QJsonObject{{"ack", "01"}}}};
         FakeNodeProcess fake;
-        QVERIFY2(
-            fake.start(config({node("127.0.0.2", 0, 0, {port(1, 0, {splitter("7ff700000001", script)})})})),
-            qPrintable(fake.error()));
         RdmNetRig rig;
-        QVERIFY(rig.start());
-        QList<RdmDevice*> devices = splitters(fake, rig, 1);
-        QVERIFY(!devices.isEmpty());
+        QList<RdmDevice*> devices;
+        QVERIFY(startOneSplitter(fake, rig, script, devices));
         RideRororUpgradeWidget widget(&devices, rig.control.get(), QString(), nullptr);
         widget.setTimings(1500, 2000, 50, 50);
         QStringList reports;
         connect(&widget, &RideRororUpgradeWidget::sendMessage, this,
                 [&reports](const QString& line) { reports << line; });
-        QVERIFY(widget.loadFile(m_file));
-        part<QPushButton>(widget, "upgradeButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(widget.phase(), int(RideRororUpgradeWidget::DeviceInfo), 20000);
-        QTRY_VERIFY(pidsOf(upgradeRequests(fake)).contains(0x0060));
+        QVERIFY(runToDeviceInfo(widget, fake));
         QCOMPARE(pidsOf(upgradeRequests(fake)), (QList<int>{0xDFFE, 0xDFFD, 0xDFFD, 0xDFFD, 0xDFFC, 0x0060}));
         QVERIFY(reports.contains(QStringLiteral("checksum not OK 1")));
         QVERIFY(reports.contains(QStringLiteral("7f:f7:00:00:00:01 NOT correctly upgraded")));
@@ -194,22 +180,15 @@ private slots:
         QJsonObject script = goodScript();
         script.insert(QStringLiteral("set:0xdffd"), QJsonObject{{"silence_from", 3}});
         FakeNodeProcess fake;
-        QVERIFY2(
-            fake.start(config({node("127.0.0.2", 0, 0, {port(1, 0, {splitter("7ff700000001", script)})})})),
-            qPrintable(fake.error()));
         RdmNetRig rig;
-        QVERIFY(rig.start());
-        QList<RdmDevice*> devices = splitters(fake, rig, 1);
-        QVERIFY(!devices.isEmpty());
+        QList<RdmDevice*> devices;
+        QVERIFY(startOneSplitter(fake, rig, script, devices));
         RideRororUpgradeWidget widget(&devices, rig.control.get(), QString(), nullptr);
         widget.setTimings(1000, 2000, 50, 50);
         QStringList reports;
         connect(&widget, &RideRororUpgradeWidget::sendMessage, this,
                 [&reports](const QString& line) { reports << line; });
-        QVERIFY(widget.loadFile(m_file));
-        part<QPushButton>(widget, "upgradeButton")->click();
-        QTRY_COMPARE_WITH_TIMEOUT(widget.phase(), int(RideRororUpgradeWidget::DeviceInfo), 20000);
-        QTRY_VERIFY(pidsOf(upgradeRequests(fake)).contains(0x0060));
+        QVERIFY(runToDeviceInfo(widget, fake));
         QCOMPARE(pidsOf(upgradeRequests(fake)), (QList<int>{0xDFFE, 0xDFFD, 0xDFFD, 0xDFFD, 0x0060}));
         QVERIFY(reports.contains(QStringLiteral("ERROR: Upgrade timed out")));
         QVERIFY(reports.contains(QStringLiteral("7f:f7:00:00:00:01 NOT correctly upgraded")));
@@ -290,13 +269,9 @@ private slots:
     void automaticMode()
     {
         FakeNodeProcess fake;
-        QVERIFY2(fake.start(config(
-                     {node("127.0.0.2", 0, 0, {port(1, 0, {splitter("7ff700000001", goodScript())})})})),
-                 qPrintable(fake.error()));
         RdmNetRig rig;
-        QVERIFY(rig.start());
-        QList<RdmDevice*> devices = splitters(fake, rig, 1);
-        QVERIFY(!devices.isEmpty());
+        QList<RdmDevice*> devices;
+        QVERIFY(startOneSplitter(fake, rig, goodScript(), devices));
         QDialog host;
         host.setWindowFlags(Qt::Tool);
         host.setWindowTitle(QStringLiteral("RideRoror firmware upgrade"));
@@ -322,6 +297,31 @@ private slots:
     }
 
 private:
+    // The fake node with one splitter of that script behind its port, and the rig that found it.
+    bool startOneSplitter(FakeNodeProcess& fake, RdmNetRig& rig, const QJsonObject& script,
+                          QList<RdmDevice*>& devices)
+    {
+        if (!fake.start(
+                config({node("127.0.0.2", 0, 0, {port(1, 0, {splitter("7ff700000001", script)})})}))) {
+            qWarning("the fake node does not start: %s", qPrintable(fake.error()));
+            return false;
+        }
+        if (!rig.start())
+            return false;
+        devices = splitters(fake, rig, 1);
+        return !devices.isEmpty();
+    }
+
+    // Loads the test image and runs the upgrade until the device information has been asked.
+    bool runToDeviceInfo(RideRororUpgradeWidget& widget, const FakeNodeProcess& fake) const
+    {
+        if (!widget.loadFile(m_file))
+            return false;
+        part<QPushButton>(widget, "upgradeButton")->click();
+        return QTest::qWaitFor([&] { return widget.phase() == RideRororUpgradeWidget::DeviceInfo; }, 20000) &&
+               QTest::qWaitFor([&] { return pidsOf(upgradeRequests(fake)).contains(0x0060); }, 5000);
+    }
+
     // The registered splitters in UID order, with the model and software their DEVICE_INFO
     // would give (it is left unanswered), FACTORY_DEFAULTS listed for their model.
     QList<RdmDevice*> splitters(const FakeNodeProcess& fake, RdmNetRig& rig, int count)

@@ -48,6 +48,16 @@ QPushButton* button(QWidget* parent, const char* name)
     return child<QPushButton>(parent, name);
 }
 
+// Shows the first-start dialog, chooses target through its "Change Directory" button and waits
+// until the online version makes "Install" available.
+bool chooseTarget(LampLibraryInitializationDialog& dialog, const QString& target)
+{
+    dialog.setDirectoryChooser([target](QWidget*, const QString&, const QString&) { return target; });
+    dialog.show();
+    QTest::mouseClick(button(&dialog, "changeDirectoryButton"), Qt::LeftButton);
+    return QTest::qWaitFor([&] { return button(&dialog, "installButton")->isEnabled(); }, 5000);
+}
+
 // Nothing clipped: every shown label that does not wrap has the width its text takes.
 bool fits(QWidget& dialog)
 {
@@ -314,10 +324,7 @@ void TestNetLampLibraryDialogs::firstStartTargetCannotBeCreated()
     QVERIFY(TestLampLibrary::writeFile(parent.filePath("file"), "a file, not a folder"));
     const QString target = parent.filePath("file/lamps");
     LampLibraryInitializationDialog dialog(Preferences::instance());
-    dialog.setDirectoryChooser([&](QWidget*, const QString&, const QString&) { return target; });
-    dialog.show();
-    QTest::mouseClick(button(&dialog, "changeDirectoryButton"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return button(&dialog, "installButton")->isEnabled(); }, 5000));
+    QVERIFY(chooseTarget(dialog, target));
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(button(&dialog, "installButton"), Qt::LeftButton);
     QCOMPARE(answerer.titles, QStringList{"Installing Failed"});
@@ -337,10 +344,7 @@ void TestNetLampLibraryDialogs::firstStartFailingInstall()
     m_server.setBody(archivePath, "not found", 404);
     QTemporaryDir target;
     LampLibraryInitializationDialog dialog(Preferences::instance());
-    dialog.setDirectoryChooser([&](QWidget*, const QString&, const QString&) { return target.path(); });
-    dialog.show();
-    QTest::mouseClick(button(&dialog, "changeDirectoryButton"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return button(&dialog, "installButton")->isEnabled(); }, 5000));
+    QVERIFY(chooseTarget(dialog, target.path()));
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(button(&dialog, "installButton"), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !answerer.seen.isEmpty(); }, 5000));
@@ -361,10 +365,7 @@ void TestNetLampLibraryDialogs::firstStartIndexRunFails()
     const std::optional<QString> pathBefore = Preferences::instance()->getLampLibraryPath();
     int installed = 0;
     LampLibraryInitializationDialog dialog(Preferences::instance(), [&] { ++installed; });
-    dialog.setDirectoryChooser([&](QWidget*, const QString&, const QString&) { return target.path(); });
-    dialog.show();
-    QTest::mouseClick(button(&dialog, "changeDirectoryButton"), Qt::LeftButton);
-    QVERIFY(QTest::qWaitFor([&] { return button(&dialog, "installButton")->isEnabled(); }, 5000));
+    QVERIFY(chooseTarget(dialog, target.path()));
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(button(&dialog, "installButton"), Qt::LeftButton);
     QVERIFY(QTest::qWaitFor([&] { return !answerer.seen.isEmpty(); }, 5000));

@@ -4,6 +4,8 @@
 // connected as the main window does, and the configuration pieces of the scripted fake node.
 
 #include "ArtNetEngine.h"
+#include "ArtNetMetaTypes.h"
+#include "FakeNodeProcess.h"
 #include "NetworkDeviceData.h"
 #include "RdmControl.h"
 #include "RdmDeviceData.h"
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSettings>
 #include <QStringList>
 #include <QtTest>
 
@@ -46,6 +49,20 @@ inline QJsonObject node(const QString& address, int net, int subnet, const QJson
 inline QJsonObject config(const QJsonArray& nodes)
 {
     return {{"controller_uid", "7ff7fe000001"}, {"nodes", nodes}};
+}
+
+// The start of a test against the fake node: settings of its own (under testName), the metatypes,
+// RDM traffic paced at 20 ms without keep-alive. False when python3 is missing: the test skips.
+inline bool prepareFakeNodeTest(const QString& testName)
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
+    QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor ") + testName);
+    registerArtNetMetaTypes();
+    if (FakeNodeProcess::python().isEmpty())
+        return false;
+    QSettings().setValue(QStringLiteral("RdmTimingPref/outletTrafficTime"), 20);
+    QSettings().setValue(QStringLiteral("RdmTimingPref/keepAlive"), false);
+    return true;
 }
 
 // The program's engine, device tree, registry and controller, connected as the main window does.

@@ -22,13 +22,8 @@ class TestNetDeviceControlWidget : public QObject
 private slots:
     void initTestCase()
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
-        QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor tst_net_devicecontrolwidget"));
-        registerArtNetMetaTypes();
-        if (FakeNodeProcess::python().isEmpty())
+        if (!prepareFakeNodeTest(QStringLiteral("tst_net_devicecontrolwidget")))
             QSKIP("python3 is not installed");
-        QSettings().setValue(QStringLiteral("RdmTimingPref/outletTrafficTime"), 20);
-        QSettings().setValue(QStringLiteral("RdmTimingPref/keepAlive"), false);
     }
 
     void deviceLabel()

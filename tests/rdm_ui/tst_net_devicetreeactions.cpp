@@ -35,13 +35,8 @@ class TestNetDeviceTreeActions : public QObject
 private slots:
     void initTestCase()
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
-        QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor tst_net_devicetreeactions"));
-        registerArtNetMetaTypes();
-        if (FakeNodeProcess::python().isEmpty())
+        if (!prepareFakeNodeTest(QStringLiteral("tst_net_devicetreeactions")))
             QSKIP("python3 is not installed");
-        QSettings().setValue(QStringLiteral("RdmTimingPref/outletTrafficTime"), 20);
-        QSettings().setValue(QStringLiteral("RdmTimingPref/keepAlive"), false);
     }
 
     void identifyAndFactoryDefaultsReachTheNode()

@@ -21,13 +21,8 @@ class TestNetRdmViews : public QObject
 private slots:
     void initTestCase()
     {
-        QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
-        QCoreApplication::setApplicationName(QStringLiteral("OrviNet Monitor tst_net_rdmviews"));
-        registerArtNetMetaTypes();
-        if (FakeNodeProcess::python().isEmpty())
+        if (!prepareFakeNodeTest(QStringLiteral("tst_net_rdmviews")))
             QSKIP("python3 is not installed");
-        QSettings().setValue(QStringLiteral("RdmTimingPref/outletTrafficTime"), 20);
-        QSettings().setValue(QStringLiteral("RdmTimingPref/keepAlive"), false);
     }
 
     void endpointLabelAndSensorThreshold()

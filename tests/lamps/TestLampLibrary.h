@@ -6,12 +6,16 @@
 // with a 16-bit pan and a three-part bar (Left, Middle, Right; Right's description has no
 // Align).
 
+#include "ShowData.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QString>
+
+#include <memory>
 
 namespace TestLampLibrary {
 
@@ -170,6 +174,14 @@ inline bool write(const QString& root)
                          barPart("Tri Bar Middle", "Align=\"8\""));
     ok = ok && writeFile(lib + QStringLiteral("/brightline/tribar/right.xml"), barPart("Tri Bar Right", ""));
     return ok;
+}
+
+// A show that knows the library's categories and channel names, as the application sets it up.
+inline std::unique_ptr<ShowData> makeShow()
+{
+    auto show = std::make_unique<ShowData>();
+    show->setLampEnumerations(&expectedCategories(), &expectedChannelNames());
+    return show;
 }
 
 } // namespace TestLampLibrary

@@ -180,9 +180,7 @@ void TestNetLampPanel::init()
     m_library = std::make_unique<QTemporaryDir>();
     QVERIFY(TestLampLibrary::write(m_library->path()));
     m_mapper = std::make_unique<NodePatchMapper>();
-    m_show = std::make_unique<ShowData>();
-    m_show->setLampEnumerations(&TestLampLibrary::expectedCategories(),
-                                &TestLampLibrary::expectedChannelNames());
+    m_show = TestLampLibrary::makeShow();
     m_show->setNodePatchMapper(m_mapper.get());
     const char* addresses[] = {"127.0.0.2", "127.0.0.3"};
     for (int i = 0; i < 2; ++i) {

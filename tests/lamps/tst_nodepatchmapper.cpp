@@ -102,9 +102,7 @@ void TestNodePatchMapper::init()
     m_library = std::make_unique<QTemporaryDir>();
     QVERIFY(TestLampLibrary::write(m_library->path()));
     m_mapper = std::make_unique<NodePatchMapper>();
-    m_show = std::make_unique<ShowData>();
-    m_show->setLampEnumerations(&TestLampLibrary::expectedCategories(),
-                                &TestLampLibrary::expectedChannelNames());
+    m_show = TestLampLibrary::makeShow();
     m_show->setNodePatchMapper(m_mapper.get());
     QVERIFY(m_show->insertLampType("Acme", TestLampLibrary::moverMain(m_library->path())));
 }

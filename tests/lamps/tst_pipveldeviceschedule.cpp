@@ -61,9 +61,7 @@ void TestPipvelDeviceSchedule::init()
     m_library = std::make_unique<QTemporaryDir>();
     QVERIFY(PatchTestLibrary::write(m_library->path()));
     Preferences::instance()->setLampLibraryPath(m_library->path());
-    m_show = std::make_unique<ShowData>();
-    m_show->setLampEnumerations(&TestLampLibrary::expectedCategories(),
-                                &TestLampLibrary::expectedChannelNames());
+    m_show = TestLampLibrary::makeShow();
     m_duo = m_library->path() + "/device_library/b/duo/main.xml";
     QVERIFY(m_show->insertLampType("B", m_duo));
 }

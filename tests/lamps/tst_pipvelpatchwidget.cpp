@@ -107,9 +107,7 @@ void TestPipvelPatchWidget::init()
     m_library = std::make_unique<QTemporaryDir>();
     QVERIFY(PatchTestLibrary::write(m_library->path()));
     Preferences::instance()->setLampLibraryPath(m_library->path());
-    m_show = std::make_unique<ShowData>();
-    m_show->setLampEnumerations(&TestLampLibrary::expectedCategories(),
-                                &TestLampLibrary::expectedChannelNames());
+    m_show = TestLampLibrary::makeShow();
 }
 
 void TestPipvelPatchWidget::cleanup()

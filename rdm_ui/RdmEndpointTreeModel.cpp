@@ -403,6 +403,9 @@ QVariant RdmEndpointTreeModel::endpointData(const RdmEndpointInfo* endpoint, int
             return {};
         }
     case Qt::EditRole:
+        // The label editor opens with the label: left untouched it must not erase it.
+        if (column == LabelColumn)
+            return endpoint->getLabel();
         if (column == TimingColumn)
             return endpoint->getActiveTiming() == 0 ? 0 : int(endpoint->getActiveTiming()) - 1;
         return {};
@@ -467,7 +470,9 @@ bool RdmEndpointTreeModel::setData(const QModelIndex& index, const QVariant& val
         switch (index.column()) {
         case LabelColumn: {
             const QString label = value.toString();
-            if (label.size() > MaxLabelLength)
+            // An empty entry would write 32 zero bytes over the device's label; an unchanged
+            // one has nothing to send.
+            if (label.size() > MaxLabelLength || label.isEmpty() || label == endpoint->getLabel())
                 return false;
             m_control->rdmSetEndpointLabel(id, label, device, number, true);
             endpoint->setLabel(label);

@@ -6,6 +6,7 @@
 #include "RdmUiHarness.h"
 
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -208,8 +209,9 @@ private slots:
         QVERIFY(model.flags(model.index(0, 4)) & Qt::ItemIsEditable);
         QCOMPARE(model.data(model.index(0, 5), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
         QVERIFY(model.flags(model.index(0, 6)) & Qt::ItemIsUserCheckable);
-        // Only the timing answers the edit role: the other editors open empty.
-        QVERIFY(!model.data(model.index(0, 1), Qt::EditRole).isValid());
+        // The label editor opens with the label; the universe editor takes the text as entered.
+        QCOMPARE(model.data(model.index(0, 1), Qt::EditRole).toString(), QStringLiteral("Out A"));
+        QVERIFY(!model.data(model.index(0, 3), Qt::EditRole).isValid());
         QCOMPARE(model.data(model.index(0, 2), Qt::TextAlignmentRole).toInt(), int(Qt::AlignHCenter));
         QVERIFY(!model.data(model.index(0, 1), Qt::TextAlignmentRole).isValid());
     }
@@ -229,6 +231,8 @@ private slots:
         const QString label32(32, QLatin1Char('L'));
         QTest::newRow("label 32") << false << 1 << E << QVariant(label32) << true << 0x0905
                                   << (QByteArray("\x00\x01", 2) + label32.toLatin1()) << true;
+        QTest::newRow("label empty") << false << 1 << E << QVariant(QString()) << false << 0 << QByteArray()
+                                     << false;
         QTest::newRow("label 33") << false << 1 << E << QVariant(label32 + "L") << false << 0 << QByteArray()
                                   << false;
         QTest::newRow("universe 63999") << false << 3 << E << QVariant("63999") << true << 0x0903
@@ -294,6 +298,49 @@ private slots:
             QCOMPARE(h.dev->endpoint(1)->getActiveTiming(), quint8(3));
         if (column == 5)
             QVERIFY(h.dev->endpoint(1)->getIdentify());
+    }
+
+    void leavingTheLabelEditorKeepsTheLabel_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byFocus");
+        QTest::newRow("emptied, Refresh") << QString() << true;
+        QTest::newRow("emptied, Return") << QString() << false;
+        QTest::newRow("untouched, Refresh") << QStringLiteral("Out") << true;
+        QTest::newRow("untouched, Return") << QStringLiteral("Out") << false;
+    }
+
+    // The operator's path: the view's own editor, emptied or left as it opened, then left.
+    void leavingTheLabelEditorKeepsTheLabel()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, byFocus);
+        RdmUiHarness h;
+        h.control.setEndpointModelFactory(&RdmEndpointTreeModel::create);
+        h.dev->endpoint(1)->setLabel(QStringLiteral("Out"));
+        RdmEndpointTreeWidget widget(h.dev, h.dev, &h.control);
+        widget.show();
+        QApplication::setActiveWindow(&widget);
+        QVERIFY(QTest::qWaitForWindowActive(&widget));
+        h.drainRequests();
+        const QModelIndex cell = widget.proxy()->index(0, 1);
+        widget.view()->setCurrentIndex(cell);
+        widget.view()->edit(cell);
+        auto* editor = widget.view()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("Out"));
+        editor->setText(typed);
+        QVERIFY(editor->hasFocus());
+        if (byFocus)
+            QTest::mouseClick(widget.findChild<QPushButton*>(QStringLiteral("refreshButton")), Qt::LeftButton);
+        else
+            QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(!widget.view()->findChild<QLineEdit*>() || !widget.view()->findChild<QLineEdit*>()->isVisible());
+        for (const DrainedRequest& request : h.drainRequests())
+            QCOMPARE(request.commandClass, RdmUiHarness::Get);
+        QCOMPARE(h.dev->endpoint(1)->getLabel(), QStringLiteral("Out"));
+        QCOMPARE(widget.proxy()->data(cell).toString(), QStringLiteral("Out"));
     }
 
     void refreshWithoutSelectionAsksForEveryTopEndpoint()

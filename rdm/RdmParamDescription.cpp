@@ -9,6 +9,19 @@ quint8 RdmParamDescription::maxPdl() const
     return std::max({m_getPdl, m_getReturnPdl, m_setPdl, m_setReturnPdl});
 }
 
+qint64 RdmParamDescription::limit(int raw) const
+{
+    switch (m_dataType) {
+    case 1: // bit field
+    case 3: // unsigned byte
+    case 5: // unsigned word
+    case 7: // unsigned double word
+        return qint64(quint32(raw));
+    default:
+        return raw;
+    }
+}
+
 void RdmParamDescription::setPdlSize(quint8 size)
 {
     m_getReturnPdl = size;

@@ -27,6 +27,10 @@ public:
     int min() const { return m_min; }
     int max() const { return m_max; }
     int defaultValue() const { return m_default; }
+    // The limits as numbers of the data type: the 32 bits of an unsigned type (bit field,
+    // unsigned byte, word and double word) read as unsigned, those of the others as signed.
+    qint64 minimum() const { return limit(m_min); }
+    qint64 maximum() const { return limit(m_max); }
     QString descr() const { return m_descr; }
     // The largest of the four data lengths.
     quint8 maxPdl() const;
@@ -55,6 +59,8 @@ public:
     void debugDump() const;
 
 private:
+    qint64 limit(int raw) const;
+
     quint16 m_pid;
     quint8 m_getPdl = 0;
     quint8 m_getReturnPdl = 0;

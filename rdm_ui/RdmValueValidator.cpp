@@ -14,7 +14,7 @@ QValidator::State RdmValueValidator::validate(QString& input, int&) const
     case AnyMode:
         return Acceptable;
     case TextMode:
-        return input.size() > m_maxLength ? Invalid : Acceptable;
+        return input.toUtf8().size() > m_maxLength ? Invalid : Acceptable;
     case NumberMode:
         return validateNumber(input);
     default:
@@ -37,7 +37,7 @@ QValidator::State RdmValueValidator::validateNumber(const QString& text) const
             if (!digits.match(text).hasMatch())
                 return Invalid;
             bool ok = false;
-            const qint32 value = text.mid(2).toInt(&ok, 16);
+            const qint64 value = text.mid(2).toLongLong(&ok, 16);
             return ok ? checkRange(value) : Invalid;
         }
         if (text.startsWith(QLatin1String("0b"), Qt::CaseInsensitive)) {
@@ -52,7 +52,7 @@ QValidator::State RdmValueValidator::validateNumber(const QString& text) const
             qint64 value = 0;
             for (int i = 2; i < text.size(); ++i) {
                 value = value * 2 + (text.at(i) == QLatin1Char('1') ? 1 : 0);
-                if (value > std::numeric_limits<qint32>::max())
+                if (value > std::numeric_limits<quint32>::max())
                     return Invalid;
             }
             return checkRange(value);
@@ -63,12 +63,29 @@ QValidator::State RdmValueValidator::validateNumber(const QString& text) const
     if (text.startsWith(QLatin1Char('-')) && !m_signed)
         return Invalid;
     bool ok = false;
-    const qint32 value = text.toInt(&ok, 10);
+    const qint64 value = text.toLongLong(&ok, 10);
     return ok ? checkRange(value) : Invalid;
+}
+
+qint64 RdmValueValidator::typeMinimum() const
+{
+    if (!m_signed)
+        return 0;
+    return m_width >= 4 ? std::numeric_limits<qint32>::min() : m_width == 2 ? -32768 : -128;
+}
+
+qint64 RdmValueValidator::typeMaximum() const
+{
+    if (m_signed)
+        return m_width >= 4 ? std::numeric_limits<qint32>::max() : m_width == 2 ? 32767 : 127;
+    return m_width >= 4 ? qint64(std::numeric_limits<quint32>::max()) : m_width == 2 ? 65535 : 255;
 }
 
 QValidator::State RdmValueValidator::checkRange(qint64 value) const
 {
+    // Sent in the width of the type, a wider number would lose its high bits.
+    if (value < typeMinimum() || value > typeMaximum())
+        return Invalid;
     if (!m_signed) {
         if (m_top < 0 || value < 0 || value > m_top)
             return Invalid;

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -100,7 +101,8 @@ RdmCtrlWidgetCustomPid::RdmCtrlWidgetCustomPid(RdmControl* rdmControl, const Rdm
     }
     for (int i = 0; i < count; ++i) {
         auto* editor =
-            new RdmValueLineEdit(type, quint16(length), description.min(), description.max(), quint16(i));
+            new RdmValueLineEdit(type, quint16(length), description.minimum(), description.maximum(),
+                                 quint16(i));
         m_grid->addWidget(editor, i, 0);
         m_editors.append(editor);
     }
@@ -152,6 +154,8 @@ void RdmCtrlWidgetCustomPid::getValue()
     m_refused->hide();
     if (!m_get)
         return;
+    if (!editorsSendable())
+        return;
     const QByteArray data = editorData();
     const int pdl = m_description.getPdl();
     if (!lengthFits(pdl, data))
@@ -165,10 +169,26 @@ void RdmCtrlWidgetCustomPid::getValue()
         m_expectedLength = data.size() < at ? m_description.maxPdl() : int(quint8(data.at(at - 1)));
 }
 
+bool RdmCtrlWidgetCustomPid::editorsSendable()
+{
+    for (const RdmValueLineEdit* editor : qAsConst(m_editors)) {
+        if (!editor->holdsSendableText()) {
+            // Sent anyway it would lose its high bytes or its tail.
+            m_refused->setText(tr("<b>Not a value of this parameter: %1</b>")
+                                   .arg(editor->lineEdit()->text().toHtmlEscaped()));
+            m_refused->show();
+            return false;
+        }
+    }
+    return true;
+}
+
 void RdmCtrlWidgetCustomPid::setValue()
 {
     m_refused->hide();
     if (!m_set)
+        return;
+    if (!editorsSendable())
         return;
     const QByteArray data = editorData();
     int pdl = m_description.setPdl();

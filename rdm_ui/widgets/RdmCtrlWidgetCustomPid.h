@@ -50,6 +50,8 @@ private:
     // False, with the length shown, when the length is more than the data or a message can carry.
     bool lengthFits(int pdl, const QByteArray& data);
     void refuse(int pdl);
+    // False, with the text shown, when an editor holds text its type or limits do not take.
+    bool editorsSendable();
 
     RdmParamDescription m_description;
     QGroupBox* m_group;

@@ -20,7 +20,7 @@ enum DataType
 };
 } // namespace
 
-RdmValueLineEdit::RdmValueLineEdit(int dataType, quint16 length, qint32 minimum, qint32 maximum,
+RdmValueLineEdit::RdmValueLineEdit(int dataType, quint16 length, qint64 minimum, qint64 maximum,
                                    quint16 index, QWidget* parent)
     : QWidget(parent), m_dataType(dataType), m_length(length), m_validator(new RdmValueValidator(this))
 {
@@ -79,6 +79,11 @@ void RdmValueLineEdit::colour()
 {
     m_lineEdit->setStyleSheet(m_lineEdit->hasAcceptableInput() ? QString()
                                                                : QStringLiteral("color: 'orange';"));
+}
+
+bool RdmValueLineEdit::holdsSendableText() const
+{
+    return m_lineEdit->text().isEmpty() || m_lineEdit->hasAcceptableInput();
 }
 
 QByteArray RdmValueLineEdit::bytes() const

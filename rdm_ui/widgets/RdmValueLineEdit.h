@@ -13,11 +13,13 @@ class RdmValueLineEdit : public QWidget
 {
     Q_OBJECT
 public:
-    RdmValueLineEdit(int dataType, quint16 length, qint32 minimum, qint32 maximum, quint16 index,
+    RdmValueLineEdit(int dataType, quint16 length, qint64 minimum, qint64 maximum, quint16 index,
                      QWidget* parent = nullptr);
 
     // The value as parameter bytes; text that does not convert gives 0.
     QByteArray bytes() const;
+    // Empty, or a value its data type and limits take: what the line edit holds can be sent.
+    bool holdsSendableText() const;
     // Shows the bytes as text; none clears the editor.
     void setBytes(const QByteArray* bytes);
 

@@ -562,6 +562,38 @@ quint16 RdmContainer::personalityFootprint(quint64 modelKey, quint8 personality)
     return m_persFootprints.value(modelKey).value(personality, 0);
 }
 
+QString RdmContainer::personalityName(quint64 modelKey, quint16 subDevice, quint8 personality) const
+{
+    if (subDevice == 0)
+        return m_persNames.value(modelKey).value(personality);
+    return m_subPersNames.value(modelKey).value(subDevice).value(personality);
+}
+
+quint16 RdmContainer::personalityFootprint(quint64 modelKey, quint16 subDevice, quint8 personality) const
+{
+    if (subDevice == 0)
+        return personalityFootprint(modelKey, personality);
+    return m_subPersFootprints.value(modelKey).value(subDevice).value(personality, 0);
+}
+
+QString RdmContainer::personalityNumberText(quint8 personality) const
+{
+    return tr("Personality %1").arg(personality);
+}
+
+QString RdmContainer::personalityText(quint64 modelKey, quint16 subDevice, quint8 personality,
+                                      quint16 knownFootprint) const
+{
+    const QString name = personalityName(modelKey, subDevice, personality);
+    const quint16 footprint = personalityFootprint(modelKey, subDevice, personality);
+    if (!name.isEmpty())
+        return name + QStringLiteral(" (%1)").arg(footprint);
+    // Not described (the device refused or has not answered yet): no name stands in for it.
+    const QString number = personalityNumberText(personality);
+    const quint16 shown = footprint ? footprint : knownFootprint;
+    return shown ? number + QStringLiteral(" (%1)").arg(shown) : number;
+}
+
 QString RdmContainer::dimmerCurveDescription(quint64 modelKey, quint8 personality, quint8 curve) const
 {
     return m_dimmerCurves.value(modelKey).value(personality).value(curve);
@@ -700,6 +732,23 @@ void RdmContainer::addPersonality(quint64 modelKey, quint8 personality, quint16 
             names.insert(personality, name);
     }
     QHash<quint8, quint16>& footprints = m_persFootprints[modelKey];
+    if (!footprints.contains(personality))
+        footprints.insert(personality, footprint);
+}
+
+void RdmContainer::addPersonality(quint64 modelKey, quint16 subDevice, quint8 personality, quint16 footprint,
+                                  const QString& name)
+{
+    if (subDevice == 0) {
+        addPersonality(modelKey, personality, footprint, name);
+        return;
+    }
+    if (!name.isEmpty()) {
+        QHash<quint8, QString>& names = m_subPersNames[modelKey][subDevice];
+        if (!names.contains(personality))
+            names.insert(personality, name);
+    }
+    QHash<quint8, quint16>& footprints = m_subPersFootprints[modelKey][subDevice];
     if (!footprints.contains(personality))
         footprints.insert(personality, footprint);
 }

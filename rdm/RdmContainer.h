@@ -69,6 +69,16 @@ public:
     QString softwareVersionLabel(quint64 modelKey) const;
     QString personalityDescription(quint64 modelKey, quint8 personality) const;
     quint16 personalityFootprint(quint64 modelKey, quint8 personality) const;
+    // Each sub-device keeps its own personalities (0: the device itself, as above). The name is
+    // empty and the footprint 0 while the device has not described the personality.
+    QString personalityName(quint64 modelKey, quint16 subDevice, quint8 personality) const;
+    quint16 personalityFootprint(quint64 modelKey, quint16 subDevice, quint8 personality) const;
+    // What an operator chooses a personality by: "name (footprint)"; a personality the device did
+    // not describe shows its number and, where known (here or as knownFootprint), its footprint.
+    QString personalityText(quint64 modelKey, quint16 subDevice, quint8 personality,
+                            quint16 knownFootprint = 0) const;
+    // "Personality n": what stands for a personality without a name.
+    QString personalityNumberText(quint8 personality) const;
     QString dimmerCurveDescription(quint64 modelKey, quint8 personality, quint8 curve) const;
     quint8 dimmerCurveDescriptionCount(quint64 modelKey, quint8 personality) const;
     QString lockStateDescription(quint64 modelKey, quint8 lockState) const;
@@ -95,6 +105,8 @@ public:
     void addModel(quint64 modelKey, const QString& text);
     void addSoftwareVersionLabel(quint64 modelKey, const QString& text);
     void addPersonality(quint64 modelKey, quint8 personality, quint16 footprint, const QString& name);
+    void addPersonality(quint64 modelKey, quint16 subDevice, quint8 personality, quint16 footprint,
+                        const QString& name);
     void addDimmerCurveDescription(quint64 modelKey, quint8 personality, quint8 curve, const QString& text);
     void addEndpointTimingDescription(quint64 modelKey, quint16 subDevice, quint8 timing,
                                       const QString& text);
@@ -166,6 +178,9 @@ private:
     QHash<quint64, QString> m_softwareVerLabels;
     QHash<quint64, QHash<quint8, quint16>> m_persFootprints;
     QHash<quint64, QHash<quint8, QString>> m_persNames;
+    // The personalities of sub-devices 1 and up, by model and sub-device number.
+    QHash<quint64, QHash<quint16, QHash<quint8, quint16>>> m_subPersFootprints;
+    QHash<quint64, QHash<quint16, QHash<quint8, QString>>> m_subPersNames;
     QHash<quint64, QList<quint32>> m_supParams;
     // The same entries as a set: a model may list hundreds of thousands.
     QHash<quint64, QSet<quint32>> m_supParamSets;

@@ -108,6 +108,9 @@ public slots:
 signals:
     void sendArtRdm(ArtRdm packet, QHostAddress address);
     void sendRdmErrorMsg(QString message, uchar level);
+    // A device refused a SET: the text names the device, the parameter and the reason, for the
+    // operator's status line (the refusal itself is kept in the sub-device).
+    void setRefused(const QString& message);
     void requestArtTod(QList<quint8> universes, uchar net, QHostAddress address);
     void requestForceDiscovery();
     void rdmPoolCount(int portQueues);

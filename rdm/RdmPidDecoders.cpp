@@ -204,8 +204,9 @@ bool RdmControl::decodeGet(const RdmResponse& r, RdmDevice* device, RdmSubDevice
         }
         break;
     case 0x00E1:
-        if (below(36, 35, 3) && n == 0 && catalogue)
-            catalogue->addPersonality(device->modelKey(), r.u8(0), r.u16(1), r.text(3));
+        // Every sub-device keeps its own: a rack's channels may each have other modes.
+        if (below(36, 35, 3) && catalogue)
+            catalogue->addPersonality(sub->modelKey(), n, r.u8(0), r.u16(1), r.text(3));
         break;
     case 0x00F0:
         if (atLeast(2))
@@ -506,7 +507,7 @@ void RdmControl::decodeSet(const RdmResponse& r, RdmDevice* device, RdmSubDevice
         const quint8 personality = sub->requestedPersonality();
         sub->setDmxPersonality(personality);
         if (catalogue) {
-            sub->setDmxFootprint(catalogue->personalityFootprint(sub->modelKey(), personality));
+            sub->setDmxFootprint(catalogue->personalityFootprint(sub->modelKey(), n, personality));
             if (!catalogue->slotInfoMap(sub->modelKey(), n, personality))
                 rdmGetSlotInfo(device, n, true);
         }
@@ -842,6 +843,7 @@ void RdmControl::decodeDimmerGet(const RdmResponse& r, RdmDevice* device, RdmSub
                 rdmGetDimmerCurveDescr(uchar(curve), device, r.subDevice(), true);
         }
     }
+    sub->markValueRead(r.pid());
     sub->setDimmerInfo(dimmer);
 }
 
@@ -865,6 +867,7 @@ void RdmControl::decodeDimmerSet(const RdmResponse& r, RdmDevice* device, RdmSub
     } else {
         dimmer->setCurveId(dimmer->requestedCurveId());
     }
+    sub->markValueRead(r.pid());
     sub->setDimmerInfo(dimmer);
 }
 

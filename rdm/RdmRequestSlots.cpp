@@ -131,6 +131,9 @@ bool RdmControl::fileRequest(RdmDevice* dev, ushort subDev, quint8 commandClass,
     if (!m_rdmDeviceData->enqueueRequest(dev, buildRequest(dev, subDev, commandClass, pid, data), toFront,
                                          pidFilter))
         return false;
+    // A refusal stands until the parameter is asked for again.
+    if (RdmSubDevice* sub = addressed(dev, subDev))
+        sub->clearRefusal(pid);
     wakeRequestPool();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "RdmContainer.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
+#include "RdmRefusal.h"
 #include "RdmResponse.h"
 
 #include <QDebug>
@@ -223,10 +224,26 @@ void RdmControl::handleNack(const RdmResponse& response, RdmDevice* device)
         return;
     const quint16 reason = response.u16(0);
     RdmContainer* catalogue = device->catalogue();
-    emit sendRdmErrorMsg(tr("%1Nack with reason: %2")
-                             .arg(rdmLogText(response.packet().RdmPacket, device))
-                             .arg(catalogue ? catalogue->nackReasonText(reason) : QString::number(reason)),
-                         1);
+    const QString reasonText = catalogue ? catalogue->nackReasonText(reason) : QString::number(reason);
+    emit sendRdmErrorMsg(
+        tr("%1Nack with reason: %2").arg(rdmLogText(response.packet().RdmPacket, device)).arg(reasonText), 1);
+    // Shown where the request was made until the next request to the parameter.
+    if (RdmSubDevice* sub = device->subDevice(response.subDevice())) {
+        RdmRefusal refusal;
+        refusal.commandClass = response.isSet() ? RdmRefusal::SetCommand : RdmRefusal::GetCommand;
+        refusal.reason = reason;
+        refusal.reasonText = reasonText;
+        sub->setRefusal(response.pid(), refusal);
+    }
+    if (response.isSet()) {
+        const QString parameter = catalogue
+                                      ? catalogue->pidName(response.pid())
+                                      : QStringLiteral("0x%1").arg(response.pid(), 4, 16, QLatin1Char('0'));
+        const QString who = response.subDevice() == 0
+                                ? device->uid()
+                                : tr("%1 sub-device %2").arg(device->uid()).arg(response.subDevice());
+        emit setRefused(tr("%1 refused to set %2: %3").arg(who, parameter, reasonText));
+    }
     if (response.pid() == PidLockState)
         qDebug() << "RdmControl::processArtRdm: LOCK_STATE refused, reason" << reason;
     if (response.pid() == PidSupportedParameters) {

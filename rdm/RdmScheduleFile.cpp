@@ -352,6 +352,9 @@ void RdmSubDevice::readXml(const QDomElement& element)
     if (!dimmer.isNull()) {
         auto* info = new RdmDimmerInfo;
         readDimmerInfo(dimmer, *info);
+        // The file keeps the levels and the curve as they were read.
+        for (quint16 pid : {0x0341, 0x0342, 0x0343})
+            markValueRead(pid);
         setDimmerInfo(info);
     }
     forEachChild(element, QStringLiteral("DmxFailModeInfo"), [this](const QDomElement& holder) {

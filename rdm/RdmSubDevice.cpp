@@ -49,6 +49,46 @@ template <typename T> void RdmSubDevice::store(T& field, const T& value)
     emit rdmDeviceUpdated(this);
 }
 
+template <typename T> void RdmSubDevice::storeRead(quint16 pid, T& field, const T& value)
+{
+    m_readPids.insert(pid);
+    store(field, value);
+}
+
+bool RdmSubDevice::hasValue(quint16 pid) const
+{
+    switch (pid) {
+    case 0x0141:
+        return bool(m_dmxFailModeInfo);
+    case 0x0142:
+        return bool(m_dmxStartupModeInfo);
+    case 0x0341:
+    case 0x0342:
+    case 0x0343:
+        return m_dimmerInfo && m_readPids.contains(pid);
+    default:
+        return m_readPids.contains(pid);
+    }
+}
+
+const RdmRefusal* RdmSubDevice::refusal(quint16 pid) const
+{
+    const auto found = m_refusals.constFind(pid);
+    return found == m_refusals.constEnd() ? nullptr : &found.value();
+}
+
+void RdmSubDevice::setRefusal(quint16 pid, const RdmRefusal& refusal)
+{
+    m_refusals.insert(pid, refusal);
+    emit rdmDeviceUpdated(this);
+}
+
+void RdmSubDevice::clearRefusal(quint16 pid)
+{
+    if (m_refusals.remove(pid))
+        emit rdmDeviceUpdated(this);
+}
+
 void RdmSubDevice::setModelDescr(const QString& text)
 {
     store(m_modelDescr, text);
@@ -136,12 +176,12 @@ QString RdmSubDevice::serialNumber() const
 
 void RdmSubDevice::setShippingLock(quint32 lock)
 {
-    store(m_shippingLock, lock);
+    storeRead(0x0650, m_shippingLock, lock);
 }
 
 void RdmSubDevice::setIdentify(quint8 on)
 {
-    store(m_identify, on);
+    storeRead(0x1000, m_identify, on);
 }
 
 void RdmSubDevice::setModelId(quint16 id)
@@ -174,7 +214,7 @@ void RdmSubDevice::setDmxPersonality(quint8 personality)
     // A new personality of the maker's splitters changes their endpoints.
     if (manufacturerId() == ArtNet::EstaManufacturerId && m_dmxPersonality != 0xFF && hasListedModelId())
         emit rdmUpdateEndDevices(this);
-    store(m_dmxPersonality, personality);
+    storeRead(0x00E0, m_dmxPersonality, personality);
 }
 
 void RdmSubDevice::setDmxPersTot(quint8 count)
@@ -184,7 +224,7 @@ void RdmSubDevice::setDmxPersTot(quint8 count)
 
 void RdmSubDevice::setDmxStartAddress(quint16 address)
 {
-    store(m_dmxStartAddress, address);
+    storeRead(0x00F0, m_dmxStartAddress, address);
 }
 
 void RdmSubDevice::updateModelKey()
@@ -208,62 +248,62 @@ void RdmSubDevice::setComment(const QString& comment)
 
 void RdmSubDevice::setDevHours(quint32 hours)
 {
-    store(m_devHours, hours);
+    storeRead(0x0400, m_devHours, hours);
 }
 
 void RdmSubDevice::setLampHours(quint32 hours)
 {
-    store(m_lampHours, hours);
+    storeRead(0x0401, m_lampHours, hours);
 }
 
 void RdmSubDevice::setLampStrikes(quint32 strikes)
 {
-    store(m_lampStrikes, strikes);
+    storeRead(0x0402, m_lampStrikes, strikes);
 }
 
 void RdmSubDevice::setLampState(quint32 state)
 {
-    store(m_lampState, state);
+    storeRead(0x0403, m_lampState, state);
 }
 
 void RdmSubDevice::setLampOnMode(quint32 mode)
 {
-    store(m_lampOnMode, mode);
+    storeRead(0x0404, m_lampOnMode, mode);
 }
 
 void RdmSubDevice::setPowerCycles(quint32 cycles)
 {
-    store(m_powerCycles, cycles);
+    storeRead(0x0405, m_powerCycles, cycles);
 }
 
 void RdmSubDevice::setDisplayInvert(quint8 invert)
 {
-    store(m_displayInvert, invert);
+    storeRead(0x0500, m_displayInvert, invert);
 }
 
 void RdmSubDevice::setDisplayLevel(quint8 level)
 {
-    store(m_displayLevel, level);
+    storeRead(0x0501, m_displayLevel, level);
 }
 
 void RdmSubDevice::setFactoryDefaults(quint8 defaults)
 {
-    store(m_factoryDefaults, defaults);
+    storeRead(0x0090, m_factoryDefaults, defaults);
 }
 
 void RdmSubDevice::setPanInvert(quint8 invert)
 {
-    store(m_panInvert, invert);
+    storeRead(0x0600, m_panInvert, invert);
 }
 
 void RdmSubDevice::setTiltInvert(quint8 invert)
 {
-    store(m_tiltInvert, invert);
+    storeRead(0x0601, m_tiltInvert, invert);
 }
 
 void RdmSubDevice::setPanTiltSwap(quint8 swap)
 {
-    store(m_panTiltSwap, swap);
+    storeRead(0x0602, m_panTiltSwap, swap);
 }
 
 void RdmSubDevice::setLockPin(quint16 pin)
@@ -273,22 +313,22 @@ void RdmSubDevice::setLockPin(quint16 pin)
 
 void RdmSubDevice::setLockState(quint8 state)
 {
-    store(m_lockState, state);
+    storeRead(0x0641, m_lockState, state);
 }
 
 void RdmSubDevice::setIdentifyTimeout(quint16 seconds)
 {
-    store(m_identifyTimeout, seconds);
+    storeRead(0x1050, m_identifyTimeout, seconds);
 }
 
 void RdmSubDevice::setIdentifyMode(quint32 mode)
 {
-    store(m_identifyMode, mode);
+    storeRead(0x1040, m_identifyMode, mode);
 }
 
 void RdmSubDevice::setPowerState(quint32 state)
 {
-    store(m_powerState, state);
+    storeRead(0x1010, m_powerState, state);
 }
 
 void RdmSubDevice::setSelfTest(quint8 state)
@@ -298,7 +338,7 @@ void RdmSubDevice::setSelfTest(quint8 state)
 
 void RdmSubDevice::setFixtureId(quint32 unitNumber)
 {
-    store(m_unitNumber, unitNumber);
+    storeRead(0x0656, m_unitNumber, unitNumber);
 }
 
 void RdmSubDevice::setEndpointListChangeNumber(quint32 number)

@@ -6,7 +6,10 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+
+#include "RdmRefusal.h"
 
 #include <memory>
 
@@ -137,6 +140,21 @@ public:
     // Stored as 0 while the device has no footprint (start address 0xFFFF).
     void setPatchMark(int mark);
 
+    // Whether the device told the value of the parameter (an answer, an acknowledged SET, a
+    // schedule file): a value never read is shown empty, never as its default, and not sent
+    // back. The DMX fail and start-up modes count as read once their record exists; the dimmer
+    // levels and curve once their record exists and the parameter was answered.
+    bool hasValue(quint16 pid) const;
+    // For values kept in a record of their own (the dimmer levels and curve).
+    void markValueRead(quint16 pid) { m_readPids.insert(pid); }
+
+    // The device's last refusal of each parameter, kept until the next request to it; null when
+    // none. Setting and clearing one announce the sub-device.
+    const RdmRefusal* refusal(quint16 pid) const;
+    QList<quint16> refusedPids() const { return m_refusals.keys(); }
+    void setRefusal(quint16 pid, const RdmRefusal& refusal);
+    void clearRefusal(quint16 pid);
+
     // Sensors (owned; index = RDM sensor number).
     quint8 sensorCount() const { return quint8(m_sensors.size()); }
     RdmSensor* sensor(quint8 index) const { return m_sensors.value(index, nullptr); }
@@ -248,6 +266,7 @@ private:
     void handleSensorDefinitionsReplaced(const QList<RdmSensorDefinition*>& previous,
                                          const QList<RdmSensorDefinition*>& replacement);
     template <typename T> void store(T& field, const T& value);
+    template <typename T> void storeRead(quint16 pid, T& field, const T& value);
 
     quint8 m_requestedPersonality = 0;
     quint16 m_requestedStartAddress = 0;
@@ -322,4 +341,6 @@ private:
     QPointer<RdmContainer> m_catalogue;
     quint8 m_ackTimerCount = 0;
     QHash<quint16, int> m_overflowParts;
+    QSet<quint16> m_readPids;
+    QHash<quint16, RdmRefusal> m_refusals;
 };

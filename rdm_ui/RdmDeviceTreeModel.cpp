@@ -9,6 +9,7 @@
 #include "RdmDimmerInfo.h"
 #include "RdmDmxModeInfo.h"
 #include "RdmPresetInfo.h"
+#include "RdmRefusal.h"
 #include "RdmSubDevice.h"
 #include "RdmUiResources.h"
 
@@ -17,6 +18,7 @@
 #include <QIcon>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -25,6 +27,9 @@ enum Pid : quint16
 {
     PidSerialNumber = 0x00D3,
     PidDmxPersonality = 0x00E0,
+    PidDmxStartAddress = 0x00F0,
+    PidDeviceLabel = 0x0082,
+    PidUnitNumber = 0x0656,
     PidLockPin = 0x0640,
     PidFactoryDefaults = 0x0090,
     PidDmxFailMode = 0x0141,
@@ -154,6 +159,16 @@ QVariant RdmDeviceTreeModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
         return displayData(device, column);
     case Qt::DecorationRole:
+        if (column == LabelColumn || column == IdColumn) {
+            // The device refused the change asked for in this cell.
+            const RdmRefusal* refusal =
+                device->refusal(column == LabelColumn ? PidDeviceLabel : PidUnitNumber);
+            if (refusal && refusal->commandClass == RdmRefusal::SetCommand) {
+                registerRdmUiResources();
+                return QIcon(QStringLiteral(":/icons/checkerror_ico"));
+            }
+            return {};
+        }
         if (column != StateColumn)
             return {};
         registerRdmUiResources();
@@ -217,21 +232,24 @@ QVariant RdmDeviceTreeModel::displayData(const RdmDevice* device, int column) co
     case UniverseColumn:
         return uint(device->universe());
     case DmxColumn:
+        // Never read (no device information yet): neither "not set" nor an address.
+        if (!device->hasValue(PidDmxStartAddress))
+            return tr("");
         if (device->dmxStartAddress() == NoFootprint)
             return tr("NA");
         if (device->dmxStartAddress() == 0)
             return tr("NS");
         return uint(device->dmxStartAddress());
     case PowerStateColumn:
-        if (catalogue && supported(device, PidPowerState))
+        if (catalogue && supported(device, PidPowerState) && device->hasValue(PidPowerState))
             return catalogue->powerStateText(int(device->powerState()));
         return tr("");
     case LampStateColumn:
-        if (catalogue && supported(device, PidLampState))
+        if (catalogue && supported(device, PidLampState) && device->hasValue(PidLampState))
             return catalogue->lampStateText(int(device->lampState()));
         return tr("");
     case LampHoursColumn:
-        if (supported(device, PidLampHours))
+        if (supported(device, PidLampHours) && device->hasValue(PidLampHours))
             return uint(device->lampHours());
         return tr("");
     case CategoryColumn:
@@ -263,6 +281,43 @@ QString RdmDeviceTreeModel::dmxModeText(const RdmDmxModeInfo* info) const
            QStringLiteral(", D: %1s, H: %2, L: %3")
                .arg(seconds(info->delay()), seconds(info->hold()))
                .arg(info->level());
+}
+
+QString RdmDeviceTreeModel::refusalSummary(const RdmDevice* device) const
+{
+    const RdmContainer* catalogue = catalogueOf(device);
+    QString text;
+    const auto add = [&](const RdmSubDevice* sub, quint16 number) {
+        QList<quint16> pids = sub->refusedPids();
+        std::sort(pids.begin(), pids.end());
+        for (quint16 pid : qAsConst(pids)) {
+            const RdmRefusal* refusal = sub->refusal(pid);
+            if (refusal->commandClass != RdmRefusal::SetCommand)
+                continue;
+            const QString parameter = catalogue ? catalogue->pidName(pid)
+                                                : QStringLiteral("0x%1").arg(pid, 4, 16, QLatin1Char('0'));
+            const QString where =
+                number == 0 ? parameter : tr("%1 (sub-device %2)").arg(parameter).arg(number);
+            text += tr("<br /><b>Set refused:</b> %1: %2")
+                        .arg(where.toHtmlEscaped(), refusal->reasonText.toHtmlEscaped());
+        }
+    };
+    add(device, 0);
+    RdmDevice* owner = const_cast<RdmDevice*>(device);
+    for (quint16 number : device->subDeviceNumbers()) {
+        if (const RdmSubDevice* sub = owner->subDevice(number))
+            add(sub, number);
+    }
+    return text;
+}
+
+QString RdmDeviceTreeModel::personalityName(const RdmContainer& catalogue, const RdmDevice& device) const
+{
+    const QString name = catalogue.personalityName(device.modelKey(), 0, device.dmxPersonality());
+    if (!name.isEmpty() || device.dmxPersTot() == 0)
+        return name;
+    // Not described by the device: its number stands, never a refusal of the personality itself.
+    return catalogue.personalityNumberText(device.dmxPersonality());
 }
 
 QString RdmDeviceTreeModel::deviceSummary(const RdmDevice* device) const
@@ -306,12 +361,17 @@ QString RdmDeviceTreeModel::deviceSummary(const RdmDevice* device) const
     // One substitution for every field: a description holding "%4" stays as it is.
     text += br + QStringLiteral("Pers: %1/%2 %3 (%4)")
                      .arg(QString::number(personality), QString::number(device->dmxPersTot()),
-                          catalogue ? catalogue->personalityDescription(key, personality).toHtmlEscaped()
-                                    : QString(),
-                          QString::number(catalogue ? catalogue->personalityFootprint(key, personality) : 0));
+                          catalogue ? personalityName(*catalogue, *device).toHtmlEscaped() : QString(),
+                          QString::number(catalogue && catalogue->personalityFootprint(key, personality)
+                                              ? catalogue->personalityFootprint(key, personality)
+                                              : device->dmxFootprint()));
     if (!catalogue)
         return text;
     const auto shown = [&](quint16 pid) { return supported(device, pid) || catalogue->isMandatoryPid(pid); };
+    // A value the device never told shows empty.
+    const auto read = [device](quint16 pid, const std::function<QString()>& text) {
+        return device->hasValue(pid) ? text() : QString();
+    };
     if (supported(device, PidDmxFailMode))
         text += tr("<br />DMX fail mode: ") + dmxModeText(device->dmxFailModeInfo());
     if (supported(device, PidDmxStartupMode))
@@ -322,45 +382,77 @@ QString RdmDeviceTreeModel::deviceSummary(const RdmDevice* device) const
                     .arg(catalogue->dimmerCurveDescription(key, personality, curve).toHtmlEscaped());
     }
     if (shown(PidIdentifyDevice))
-        text += tr("<br />Identify state: %1").arg(catalogue->onOffText(device->identifyState()));
+        text += tr("<br />Identify state: %1").arg(read(PidIdentifyDevice, [&] {
+            return catalogue->onOffText(device->identifyState());
+        }));
     if (shown(PidIdentifyMode))
-        text += tr(" (%1)").arg(catalogue->identifyModeText(int(device->identifyMode())));
+        text += tr(" (%1)").arg(
+            read(PidIdentifyMode, [&] { return catalogue->identifyModeText(int(device->identifyMode())); }));
     if (supported(device, PidIdentifyTimeout))
-        text += tr(" (%1 sec.)").arg(device->identifyTimeout());
+        text += tr(" (%1 sec.)").arg(read(PidIdentifyTimeout, [&] {
+            return QString::number(device->identifyTimeout());
+        }));
     if (supported(device, PidDeviceHours))
-        text += tr("<br />Dev hours: %1").arg(device->devHours());
+        text += tr("<br />Dev hours: %1").arg(read(PidDeviceHours, [&] {
+            return QString::number(device->devHours());
+        }));
     if (supported(device, PidLampHours))
-        text += tr("<br />Lamp hours: %1").arg(device->lampHours());
+        text += tr("<br />Lamp hours: %1").arg(read(PidLampHours, [&] {
+            return QString::number(device->lampHours());
+        }));
     if (supported(device, PidLampStrikes))
-        text += tr("<br />Lamp strikes: %1").arg(device->lampStrikes());
+        text += tr("<br />Lamp strikes: %1").arg(read(PidLampStrikes, [&] {
+            return QString::number(device->lampStrikes());
+        }));
     if (supported(device, PidLampState))
-        text += tr("<br />Lamp state: %1").arg(catalogue->lampStateText(int(device->lampState())));
+        text += tr("<br />Lamp state: %1").arg(read(PidLampState, [&] {
+            return catalogue->lampStateText(int(device->lampState()));
+        }));
     if (supported(device, PidLampOnMode))
-        text += tr("<br />Lamp On mode: %1").arg(catalogue->lampOnModeText(int(device->lampOnMode())));
+        text += tr("<br />Lamp On mode: %1").arg(read(PidLampOnMode, [&] {
+            return catalogue->lampOnModeText(int(device->lampOnMode()));
+        }));
     if (supported(device, PidPowerCycles))
-        text += tr("<br />Power cycles: %1").arg(device->powerCycles());
+        text += tr("<br />Power cycles: %1").arg(read(PidPowerCycles, [&] {
+            return QString::number(device->powerCycles());
+        }));
     if (supported(device, PidPowerState))
-        text += tr("<br />Power state: %1").arg(catalogue->powerStateText(int(device->powerState())));
+        text += tr("<br />Power state: %1").arg(read(PidPowerState, [&] {
+            return catalogue->powerStateText(int(device->powerState()));
+        }));
     if (supported(device, PidDisplayInvert))
-        text += tr("<br />Display invert: %1").arg(catalogue->displayInvertText(device->displayInvert()));
+        text += tr("<br />Display invert: %1").arg(read(PidDisplayInvert, [&] {
+            return catalogue->displayInvertText(device->displayInvert());
+        }));
     if (supported(device, PidDisplayLevel))
-        text += tr("<br />Display level: %1").arg(device->displayLevel());
+        text += tr("<br />Display level: %1").arg(read(PidDisplayLevel, [&] {
+            return QString::number(device->displayLevel());
+        }));
     if (supported(device, PidPanInvert))
-        text += tr("<br />Pan invert: %1").arg(catalogue->onOffText(device->panInvert()));
+        text += tr("<br />Pan invert: %1").arg(read(PidPanInvert, [&] {
+            return catalogue->onOffText(device->panInvert());
+        }));
     if (supported(device, PidTiltInvert))
-        text += tr("<br />Tilt invert: %1").arg(catalogue->onOffText(device->tiltInvert()));
+        text += tr("<br />Tilt invert: %1").arg(read(PidTiltInvert, [&] {
+            return catalogue->onOffText(device->tiltInvert());
+        }));
     if (supported(device, PidFactoryDefaults))
-        text += tr("<br />Factory default: %1").arg(catalogue->onOffText(device->factoryDefaults()));
+        text += tr("<br />Factory default: %1").arg(read(PidFactoryDefaults, [&] {
+            return catalogue->onOffText(device->factoryDefaults());
+        }));
     if (supported(device, PidLockState))
-        text += tr("<br />Lock state: %1")
-                    .arg(catalogue->lockStateDescription(key, device->lockState()).toHtmlEscaped());
+        text += tr("<br />Lock state: %1").arg(read(PidLockState, [&] {
+            return catalogue->lockStateDescription(key, device->lockState()).toHtmlEscaped();
+        }));
     if (supported(device, PidShippingLock))
-        text +=
-            tr("<br />Shipping lock state: %1").arg(catalogue->lockStateText(int(device->shippingLock())));
+        text += tr("<br />Shipping lock state: %1").arg(read(PidShippingLock, [&] {
+            return catalogue->lockStateText(int(device->shippingLock()));
+        }));
     if (supported(device, PidEndpointList))
         text += tr("<br />Endpoints: %1").arg(device->endpointCount());
     if (supported(device, PidSerialNumber))
         text += tr("<br />Serial Number: %1").arg(device->serialNumber().toHtmlEscaped());
+    text += refusalSummary(device);
     return text;
 }
 
@@ -851,8 +943,8 @@ QStringList RdmDeviceTreeModel::personalityList(const QModelIndexList& indexes) 
         return list;
     const quint64 key = device->modelKey();
     for (int i = 1; i <= device->dmxPersTot(); ++i)
-        list.append(catalogue->personalityDescription(key, quint8(i)) +
-                    QStringLiteral(" (%1)").arg(catalogue->personalityFootprint(key, quint8(i))));
+        list.append(catalogue->personalityText(key, 0, quint8(i),
+                                               i == device->dmxPersonality() ? device->dmxFootprint() : 0));
     return list;
 }
 

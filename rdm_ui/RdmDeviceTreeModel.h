@@ -118,6 +118,10 @@ public:
 
     // The HTML summary shown as the tool tip of every cell of the device's row.
     QString deviceSummary(const RdmDevice* device) const;
+    // The SETs the device and its sub-devices refused, with their reasons.
+    QString refusalSummary(const RdmDevice* device) const;
+    // The current personality's name; its number when the device did not describe it.
+    QString personalityName(const RdmContainer& catalogue, const RdmDevice& device) const;
     // "undefined" without a record, else scene, delay, hold and level.
     QString dmxModeText(const RdmDmxModeInfo* info) const;
 

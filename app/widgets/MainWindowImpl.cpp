@@ -64,6 +64,8 @@ namespace {
 const QString envItem = QStringLiteral("Env");
 const QString environmentGroup = QStringLiteral("Environment");
 const QString envAutoGroup = QStringLiteral("EnvAuto");
+// How long the status line shows a device's refusal.
+const int RefusalShownMs = 6000;
 
 struct DockEntry
 {
@@ -166,6 +168,9 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     m_rdmControl->setControllerUid(m_artNetEngine->rdmUid());
     global.setRdmControl(m_rdmControl);
     RdmDmxConflictCheck::install(&global.rdmDeviceData(), m_rdmControl);
+    // A device's refusal of a change shows for a few seconds, wherever the change was asked for.
+    connect(m_rdmControl, &RdmControl::setRefused, this,
+            [this](const QString& message) { statusBar()->showMessage(message, RefusalShownMs); });
 
     connect(&global, &GlobalVar::projectFileNameChanged, this, &MainWindowImpl::projectFileNameChanged);
 

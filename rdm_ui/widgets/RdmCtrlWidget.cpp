@@ -2,11 +2,16 @@
 
 #include "RdmControl.h"
 #include "RdmDevice.h"
+#include "RdmRefusal.h"
 #include "RdmSubDevice.h"
 
 #include <QAbstractButton>
+#include <QColor>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 
 RdmCtrlWidget::RdmCtrlWidget(RdmControl* rdmControl, QWidget* parent) : QWidget(parent), m_control(rdmControl)
@@ -107,6 +112,7 @@ void RdmCtrlWidget::setSubDevice(quint16 number)
     if (m_shown)
         m_updateBinding =
             connect(m_shown, &RdmSubDevice::rdmDeviceUpdated, this, &RdmCtrlWidget::rdmDeviceUpdated);
+    showRefusal();
 }
 
 QList<RdmDevice*> RdmCtrlWidget::targets() const
@@ -130,12 +136,55 @@ void RdmCtrlWidget::getClicked()
 
 void RdmCtrlWidget::setClicked()
 {
+    if (m_setNeedsRead && m_readPid && m_shown && !m_shown->hasValue(m_readPid))
+        return;
     setValue();
 }
 
 void RdmCtrlWidget::rdmDeviceUpdated(RdmSubDevice* subDevice)
 {
     // A device also passes on its sub-devices' updates: only the shown one counts.
-    if (subDevice && subDevice == m_shown)
-        showValue(subDevice);
+    if (!subDevice || subDevice != m_shown)
+        return;
+    showRefusal();
+    // Nothing read yet: what the operator may have entered stays.
+    if (m_readPid && !subDevice->hasValue(m_readPid))
+        return;
+    showValue(subDevice);
+}
+
+void RdmCtrlWidget::setPid(quint16 pid)
+{
+    m_pid = pid;
+    showRefusal();
+}
+
+void RdmCtrlWidget::showRefusal()
+{
+    const RdmRefusal* refusal = m_shown && m_pid ? m_shown->refusal(m_pid) : nullptr;
+    if (!refusal) {
+        if (m_refusalLabel)
+            m_refusalLabel->hide();
+        return;
+    }
+    if (!m_refusalLabel) {
+        // Below the buttons where the form is a grid, beside them where it is a row.
+        QWidget* holder = m_setButton ? m_setButton->parentWidget() : this;
+        m_refusalLabel = new QLabel(holder);
+        m_refusalLabel->setObjectName(QStringLiteral("refusalLabel"));
+        m_refusalLabel->setTextFormat(Qt::PlainText);
+        m_refusalLabel->setWordWrap(true);
+        QPalette palette = m_refusalLabel->palette();
+        palette.setColor(QPalette::WindowText, QColor(230, 60, 50));
+        m_refusalLabel->setPalette(palette);
+        if (auto* grid = qobject_cast<QGridLayout*>(holder->layout()))
+            grid->addWidget(m_refusalLabel, grid->rowCount(), 0, 1, -1);
+        else if (auto* row = qobject_cast<QBoxLayout*>(holder->layout()))
+            row->addWidget(m_refusalLabel);
+    }
+    const QString reason = refusal->reasonText;
+    m_refusalLabel->setText(refusal->commandClass == RdmRefusal::SetCommand
+                                ? tr("Set refused by the device: %1").arg(reason)
+                                : tr("Get refused by the device: %1").arg(reason));
+    m_refusalLabel->show();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QGroupBox;
+class QLabel;
 
 class QAbstractButton;
 class RdmControl;
@@ -32,6 +33,19 @@ public:
     // With exactly one target, the widget shows that device's sub-device after each update.
     void setSubDevice(quint16 number);
     void setGetRequest(GetRequest request);
+    // The parameter the widget edits: a refusal of it by the shown device is shown beside the
+    // buttons until the next request to it.
+    void setPid(quint16 pid);
+    quint16 pid() const { return m_pid; }
+    // The parameter whose answer the shown value follows: until the device has told it the
+    // editor shows nothing (showUnread), and updates of other values leave the editor alone.
+    void setReadPid(quint16 pid) { m_readPid = pid; }
+    quint16 readPid() const { return m_readPid; }
+    // Set sends nothing while the parameter was never read: the request carries fields of it
+    // that this widget does not edit.
+    void setSetNeedsRead(bool needed) { m_setNeedsRead = needed; }
+    // The device's refusal of the parameter; null until one is shown.
+    QLabel* refusalLabel() const { return m_refusalLabel; }
     void setTitleSuffix(const QString& suffix) { m_titleSuffix = suffix; }
     QString titleSuffix() const { return m_titleSuffix; }
 
@@ -44,6 +58,8 @@ public:
     virtual void getValue();
     virtual void setValue() = 0;
     virtual void showValue(RdmSubDevice* subDevice) = 0;
+    // Shows that no value was read: the editor stays empty.
+    virtual void showUnread() {}
 
 protected slots:
     void getClicked();
@@ -58,6 +74,8 @@ protected:
     QGroupBox* buildValueForm(QWidget* editor);
     // The targets a request goes to, in list order; none without a controller.
     QList<RdmDevice*> targets() const;
+    // Shows, or takes away, the shown sub-device's refusal of the parameter.
+    void showRefusal();
 
     RdmControl* m_control;
     QList<QPointer<RdmDevice>> m_devices;
@@ -72,4 +90,8 @@ private:
     QMetaObject::Connection m_setBinding;
     QMetaObject::Connection m_updateBinding;
     QPointer<RdmSubDevice> m_shown;
+    quint16 m_pid = 0;
+    quint16 m_readPid = 0;
+    bool m_setNeedsRead = false;
+    QLabel* m_refusalLabel = nullptr;
 };

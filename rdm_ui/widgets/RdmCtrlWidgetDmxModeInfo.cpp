@@ -27,7 +27,7 @@ RdmCtrlWidgetDmxModeInfo::RdmCtrlWidgetDmxModeInfo(RdmControl* rdmControl, QWidg
     for (int i = 0; i < 4; ++i) {
         m_labels[i] = new QLabel(names.at(i), m_group);
         grid->addWidget(m_labels[i], 0, i);
-        m_spins[i] = new QSpinBox(m_group);
+        m_spins[i] = new RdmUnreadSpinBox<QSpinBox, int>(m_group);
         m_spins[i]->setWrapping(true);
         m_spins[i]->setMaximum(maxima[i]);
         grid->addWidget(m_spins[i], 1, i);
@@ -66,10 +66,13 @@ void RdmCtrlWidgetDmxModeInfo::configureField(int field, const QString& name, qu
 {
     if (field < SceneField || field > LevelField)
         return;
-    QSpinBox* spin = m_spins[field - 1];
+    auto* spin = m_spins[field - 1];
     spin->setRange(minimum, maximum);
     spin->setWrapping(wrap);
     spin->setEnabled(minimum != maximum);
+    // A field of one possible value has it, read or not.
+    if (minimum == maximum)
+        spin->showValue(minimum);
     m_labels[field - 1]->setText(
         minimum == maximum ? name : QStringLiteral("%1 [%2 - %3]").arg(name).arg(minimum).arg(maximum));
 }
@@ -83,6 +86,11 @@ void RdmCtrlWidgetDmxModeInfo::setValue()
 {
     if (!m_set)
         return;
+    // One field never read would go out as whatever the box held.
+    for (int field = SceneField; field <= LevelField; ++field) {
+        if (!fieldHasValue(field))
+            return;
+    }
     const ushort values[] = {ushort(m_spins[0]->value()), ushort(m_spins[1]->value()),
                              ushort(m_spins[2]->value()), ushort(m_spins[3]->value())};
     const QList<RdmDevice*> devices = targets();
@@ -98,8 +106,23 @@ void RdmCtrlWidgetDmxModeInfo::showValue(RdmSubDevice* subDevice)
     const RdmDmxModeInfo* info = (subDevice->*m_getter)();
     if (!info)
         return;
-    m_spins[0]->setValue(info->scene());
-    m_spins[1]->setValue(info->delay());
-    m_spins[2]->setValue(info->hold());
-    m_spins[3]->setValue(info->level());
+    m_spins[0]->showValue(info->scene());
+    m_spins[1]->showValue(info->delay());
+    m_spins[2]->showValue(info->hold());
+    m_spins[3]->showValue(info->level());
+}
+
+void RdmCtrlWidgetDmxModeInfo::showUnread()
+{
+    for (auto* spin : m_spins) {
+        if (spin->minimum() == spin->maximum())
+            spin->showValue(spin->minimum());
+        else
+            spin->clearValue();
+    }
+}
+
+bool RdmCtrlWidgetDmxModeInfo::fieldHasValue(int field) const
+{
+    return field >= SceneField && field <= LevelField && m_spins[field - 1]->hasValue();
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "RdmCtrlWidget.h"
+#include "RdmUnreadSpinBox.h"
+
+#include <QSpinBox>
 
 #include <functional>
 
 class QGroupBox;
 class QLabel;
-class QSpinBox;
 class RdmDmxModeInfo;
 
 // A DMX fail mode, start-up mode or preset capture: scene, delay, hold and level.
@@ -37,11 +39,15 @@ public:
     void setTitle(const QString& text) override;
     void setValue() override;
     void showValue(RdmSubDevice* subDevice) override;
+    // Every field that can change shows nothing; Set sends nothing until each has a value again.
+    void showUnread() override;
+    // Read, entered or fixed by its range: the field's value can be sent.
+    bool fieldHasValue(int field) const;
 
 private:
     QGroupBox* m_group;
     QLabel* m_labels[4];
-    QSpinBox* m_spins[4];
+    RdmUnreadSpinBox<QSpinBox, int>* m_spins[4];
     std::function<void(RdmControl*, const ushort*, RdmDevice*, ushort)> m_set;
     ValueGetter m_getter = nullptr;
 };

@@ -46,6 +46,11 @@ void RdmCtrlWidgetSelect::setValue()
     }
 }
 
+void RdmCtrlWidgetSelect::showUnread()
+{
+    m_select->setCurrentIndex(-1);
+}
+
 void RdmCtrlWidgetSelect::showValue(RdmSubDevice* subDevice)
 {
     if (subDevice && m_getter)

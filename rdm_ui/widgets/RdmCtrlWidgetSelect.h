@@ -41,6 +41,8 @@ public:
     void setTitle(const QString& text) override;
     void setValue() override;
     void showValue(RdmSubDevice* subDevice) override;
+    // No entry chosen: Set sends nothing until the operator picks one.
+    void showUnread() override;
 
 private:
     QGroupBox* m_group;

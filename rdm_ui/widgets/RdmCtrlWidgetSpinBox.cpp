@@ -12,7 +12,7 @@ RdmCtrlWidgetSpinBox::RdmCtrlWidgetSpinBox(RdmControl* rdmControl, QWidget* pare
 {
     setObjectName(QStringLiteral("RdmCtrlWidgetSpinBox"));
     resize(279, 73);
-    m_spin = new QDoubleSpinBox;
+    m_spin = new RdmUnreadSpinBox<QDoubleSpinBox, double>;
     m_spin->setObjectName(QStringLiteral("spinBox"));
     m_spin->setDecimals(0);
     m_group = buildValueForm(m_spin);
@@ -32,7 +32,12 @@ void RdmCtrlWidgetSpinBox::setCurrentValue(qint64 value)
 {
     if (value < m_spin->minimum() || value > m_spin->maximum())
         return;
-    m_spin->setValue(double(value));
+    m_spin->showValue(double(value));
+}
+
+void RdmCtrlWidgetSpinBox::showUnread()
+{
+    m_spin->clearValue();
 }
 
 void RdmCtrlWidgetSpinBox::setTitle(const QString& text)
@@ -42,7 +47,8 @@ void RdmCtrlWidgetSpinBox::setTitle(const QString& text)
 
 void RdmCtrlWidgetSpinBox::setValue()
 {
-    if (!m_set)
+    // A value never read and not entered is no value to send.
+    if (!m_set || !m_spin->hasValue())
         return;
     const double value = m_spin->value();
     const QList<RdmDevice*> devices = targets();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "RdmCtrlWidget.h"
+#include "RdmUnreadSpinBox.h"
+
+#include <QDoubleSpinBox>
 
 #include <functional>
 
-class QDoubleSpinBox;
 class QGroupBox;
 
 // A numeric parameter of 8, 16 or 32 bits in a spin box with its range and prefix.
@@ -49,15 +51,18 @@ public:
     void setPrefix(const QString& prefix);
     // Ignored outside the range.
     void setCurrentValue(qint64 value);
+    // False while the box shows no value (never read, nothing entered): Set then sends nothing.
+    bool hasValue() const { return m_spin->hasValue(); }
     QDoubleSpinBox* spinBox() const { return m_spin; }
 
     void setTitle(const QString& text) override;
     void setValue() override;
     void showValue(RdmSubDevice* subDevice) override;
+    void showUnread() override;
 
 private:
     QGroupBox* m_group;
-    QDoubleSpinBox* m_spin;
+    RdmUnreadSpinBox<QDoubleSpinBox, double>* m_spin;
     std::function<void(RdmControl*, double, RdmDevice*, ushort, bool)> m_set;
     std::function<double(const RdmSubDevice*)> m_getter;
     std::function<void(RdmCtrlWidgetSpinBox&, qint64)> m_shaper;

@@ -28,6 +28,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -37,6 +38,12 @@
 namespace {
 
 const quint32 MaxUnsigned32 = 4294967295u;
+
+// The parameters whose widgets show the value the device told: empty until it did. The capture
+// preset has nothing to read; the texts are empty until read anyway.
+const QSet<quint16> ReadValuePids{0x00E0, 0x00F0, 0x0141, 0x0142, 0x0341, 0x0342, 0x0343,
+                                  0x0400, 0x0401, 0x0402, 0x0405, 0x0500, 0x0501, 0x0600,
+                                  0x0601, 0x0602, 0x0650, 0x0656, 0x1000, 0x1010, 0x1050};
 
 struct TabRange
 {
@@ -344,7 +351,9 @@ void RdmDeviceControlWidget::buildCustomTab()
             widget->setSetRequest(&RdmControl::rdmSetCustomPid);
             widget->addDevice(m_device);
             widget->setSubDevice(m_subDeviceNumber);
-            widget->setSetEnabled(true);
+            // Set is offered whatever the command class says, but not where no value can be
+            // edited (a data type without editors, or a length its type cannot fill).
+            widget->setSetEnabled(!widget->messageLabel());
             layout->addWidget(widget);
             ++count;
         }
@@ -533,9 +542,9 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
     case 0x00E0: {
         QList<QPair<quint8, QString>> options;
         for (int n = 1; n <= sub->dmxPersTot(); ++n)
-            options.append({quint8(n), catalogue->personalityDescription(key, quint8(n)) +
-                                           QStringLiteral(" (%1)").arg(
-                                               catalogue->personalityFootprint(key, quint8(n)))});
+            options.append(
+                {quint8(n), catalogue->personalityText(key, m_subDeviceNumber, quint8(n),
+                                                       n == personality ? sub->dmxFootprint() : 0)});
         auto* widget = select(options, &RdmControl::rdmGetDmxPers);
         widget->setSetRequest(&RdmControl::rdmSetDmxPers);
         widget->setValueGetter(&RdmSubDevice::dmxPersonality);
@@ -547,8 +556,11 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         widget->setSetRequest16(&RdmControl::rdmSetDmxStartAddr);
         widget->setValueGetter(&RdmSubDevice::dmxStartAddress);
         widget->setValueShaper(&shapeStartAddress);
-        shapeStartAddress(*widget, sub->dmxStartAddress());
-        widget->setCurrentValue(sub->dmxStartAddress());
+        // Before the device information no address is known: 0 would read "not set".
+        if (sub->hasValue(pid)) {
+            shapeStartAddress(*widget, sub->dmxStartAddress());
+            widget->setCurrentValue(sub->dmxStartAddress());
+        }
         break;
     }
     case 0x0141:
@@ -761,10 +773,19 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         break;
     }
     const QString title = catalogue->pidName(pid);
+    const bool read = sub->hasValue(pid);
     for (RdmCtrlWidget* widget : qAsConst(widgets)) {
         widget->addDevice(m_device);
         widget->setSubDevice(m_subDeviceNumber);
         widget->setTitle(title);
+        widget->setPid(pid);
+        if (ReadValuePids.contains(pid)) {
+            widget->setReadPid(pid);
+            if (!read)
+                widget->showUnread();
+        }
+        // Each minimum-level widget sends the other two levels as they were read.
+        widget->setSetNeedsRead(pid == 0x0341);
     }
     return widgets;
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// A device's refusal (NACK_REASON) of a request: the command class it refused, the E1.20
+// reason code and its text.
+struct RdmRefusal
+{
+    enum CommandClass : quint8
+    {
+        GetCommand = 0x20,
+        SetCommand = 0x30
+    };
+
+    quint8 commandClass = GetCommand;
+    quint16 reason = 0;
+    QString reasonText;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QKeyEvent>
+#include <QString>
+
+// A spin box (QSpinBox or QDoubleSpinBox) that can show no value: a value the device never told
+// is shown empty, not as the box's minimum, and counts as given only once it is shown from the
+// device, set by the program or entered by the operator (typed or stepped).
+template <typename SpinBox, typename Value> class RdmUnreadSpinBox : public SpinBox
+{
+public:
+    explicit RdmUnreadSpinBox(QWidget* parent = nullptr) : SpinBox(parent) {}
+
+    bool hasValue() const { return !m_unread; }
+    // Shows nothing until a value comes.
+    void clearValue()
+    {
+        m_unread = true;
+        // Setting the same value redraws the text through textFromValue.
+        SpinBox::setValue(SpinBox::value());
+    }
+    void showValue(Value value)
+    {
+        m_unread = false;
+        SpinBox::setValue(value);
+    }
+
+protected:
+    QString textFromValue(Value value) const override
+    {
+        // The widest texts (the range's ends) still size the box.
+        if (m_unread && value == SpinBox::value())
+            return QString();
+        return SpinBox::textFromValue(value);
+    }
+    void stepBy(int steps) override
+    {
+        m_unread = false;
+        SpinBox::stepBy(steps);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!event->text().isEmpty() && event->text().at(0).isPrint())
+            m_unread = false;
+        SpinBox::keyPressEvent(event);
+    }
+
+private:
+    bool m_unread = false;
+};

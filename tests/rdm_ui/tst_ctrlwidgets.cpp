@@ -37,6 +37,13 @@ RdmParamDescription description(int dataType, quint8 pdl, quint8 varSet = 0, qui
     return made;
 }
 
+// Typed key by key, letters beyond ASCII included.
+void type(QWidget* widget, const QString& text)
+{
+    for (const QChar letter : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+}
+
 QStringList texts(const RdmCtrlWidgetCustomPid& widget)
 {
     QStringList shown;
@@ -267,6 +274,74 @@ private slots:
         beyond.setButton()->click();
         QVERIFY(h.drainRequests().isEmpty());
         QVERIFY(!beyond.refusedLabel()->isHidden());
+    }
+
+    // PARAMETER_DESCRIPTION carries the limits as 32 bits: an unsigned double word up to 0xFFFFFFFF
+    // takes its whole range.
+    void customUnsignedDoubleWordFullRange()
+    {
+        RdmUiHarness h;
+        RdmParamDescription made = description(7, 4);
+        made.setMin(0);
+        made.setMax(int(0xFFFFFFFFu)); // as the 32 bits of the answer are kept
+        RdmCtrlWidgetCustomPid widget(&h.control, made);
+        widget.setSetRequest(&RdmControl::rdmSetCustomPid);
+        widget.addDevice(h.dev);
+        QTest::keyClicks(widget.editors().at(0)->lineEdit(), QStringLiteral("4000000000"));
+        QCOMPARE(widget.editors().at(0)->lineEdit()->text(), QStringLiteral("4000000000"));
+        widget.setButton()->click();
+        const QList<DrainedRequest> sent = h.drainRequests();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().data, QByteArray("\xEE\x6B\x28\x00", 4));
+    }
+
+    void customRefusesWhatItsTypeCannotCarry_data()
+    {
+        QTest::addColumn<int>("dataType");
+        QTest::addColumn<int>("pdl");
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("1000 in an unsigned byte") << 3 << 1 << 65535 << "1000" << QByteArray();
+        QTest::newRow("255 in an unsigned byte") << 3 << 1 << 65535 << "255" << QByteArray("\xFF", 1);
+        QTest::newRow("40000 in a signed word") << 6 << 2 << 100000 << "40000" << QByteArray();
+        QTest::newRow("70000 in an unsigned word") << 5 << 2 << 100000 << "70000" << QByteArray();
+        QTest::newRow("three two-byte letters in four bytes")
+            << 2 << 4 << 0 << QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9") << QByteArray();
+        QTest::newRow("two two-byte letters in four bytes")
+            << 2 << 4 << 0 << QString::fromUtf8("\xC3\xA9\xC3\xA9") << QByteArray("\xC3\xA9\xC3\xA9", 4);
+    }
+
+    // What the type cannot carry is refused as it is typed, and refused by Set when it got into the
+    // editor otherwise: nothing goes out cut to the low bytes.
+    void customRefusesWhatItsTypeCannotCarry()
+    {
+        QFETCH(int, dataType);
+        QFETCH(int, pdl);
+        QFETCH(int, maximum);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, sent);
+        RdmUiHarness h;
+        RdmParamDescription made = description(dataType, quint8(pdl));
+        made.setMin(dataType == 6 ? -100000 : 0);
+        made.setMax(maximum);
+        RdmCtrlWidgetCustomPid widget(&h.control, made);
+        widget.setSetRequest(&RdmControl::rdmSetCustomPid);
+        widget.addDevice(h.dev);
+        QLineEdit* line = widget.editors().at(0)->lineEdit();
+        type(line, text);
+        QCOMPARE(line->text() == text, !sent.isEmpty());
+        line->setText(text);
+        widget.setButton()->click();
+        const QList<DrainedRequest> out = h.drainRequests();
+        if (sent.isEmpty()) {
+            QVERIFY(out.isEmpty());
+            QVERIFY(!widget.refusedLabel()->isHidden());
+            return;
+        }
+        QCOMPARE(out.size(), 1);
+        QCOMPARE(out.first().data, sent);
+        QVERIFY(widget.refusedLabel()->isHidden());
     }
 
     void customVariableGetLength()

@@ -2,13 +2,18 @@
 // built from the supported parameters, the widgets the factory makes, and a panel that follows
 // devices, sub-devices and sensors that go.
 #include "../core/ScreenshotSupport.h"
+#include "../rdm/RdmAnswer.h"
 #include "DisplayStyle.h"
 #include "RdmCtrlWidget.h"
 #include "RdmCtrlWidgetCustomPid.h"
+#include "RdmCtrlWidgetDmxModeInfo.h"
 #include "RdmCtrlWidgetSelect.h"
 #include "RdmCtrlWidgetSpinBox.h"
+#include "RdmCtrlWidgetText.h"
 #include "RdmDeviceControlWidget.h"
+#include "RdmDeviceTreeModel.h"
 #include "RdmDimmerInfo.h"
+#include "RdmDmxModeInfo.h"
 #include "RdmEndpointInfo.h"
 #include "RdmEndpointTreeModel.h"
 #include "RdmParamDescription.h"
@@ -24,6 +29,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -40,6 +47,25 @@ QStringList titles(QWidget* page)
     for (QGroupBox* box : page->findChildren<QGroupBox*>())
         found << box->title();
     return found;
+}
+
+// The panel's widget of a parameter, found by its title.
+template <typename W> W* titled(RdmDeviceControlWidget* panel, int tab, const QString& title)
+{
+    for (W* widget : panel->page(tab)->findChildren<W*>()) {
+        const QGroupBox* box = widget->template findChild<QGroupBox*>();
+        if (box && box->title() == title)
+            return widget;
+    }
+    return nullptr;
+}
+
+QString comboTexts(const QComboBox* box)
+{
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i)
+        texts << box->itemText(i);
+    return texts.join(QLatin1Char('|'));
 }
 
 struct Host
@@ -227,6 +253,202 @@ private slots:
         QVERIFY(!prev->isEnabled() && !host.panel->deviceBox()->isEnabled());
         all->click();
         QVERIFY(prev->isEnabled() && host.panel->deviceBox()->isEnabled());
+    }
+
+    void neverReadValuesShowEmpty_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::newRow("device hours") << 0x0400;
+        QTest::newRow("lamp hours") << 0x0401;
+        QTest::newRow("lamp strikes") << 0x0402;
+        QTest::newRow("power cycles") << 0x0405;
+    }
+
+    // Opened before the device answered: the counters show nothing and Set sends nothing until a
+    // value is read or typed.
+    void neverReadValuesShowEmpty()
+    {
+        QFETCH(int, pid);
+        RdmUiHarness h;
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        auto* counter = titled<RdmCtrlWidgetSpinBox>(host.panel, RdmDeviceControlWidget::PowerLampTab,
+                                                     h.catalogue.pidName(quint16(pid)));
+        QVERIFY(counter);
+        QCOMPARE(counter->spinBox()->text(), QString());
+        h.drainRequests();
+        counter->setButton()->click();
+        QVERIFY(h.drainRequests().isEmpty());
+        // Typed by the operator: sent.
+        QTest::keyClicks(counter->spinBox(), QStringLiteral("12"));
+        counter->setButton()->click();
+        QList<DrainedRequest> sent = h.drainRequests();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().is(RdmUiHarness::Set, quint16(pid)));
+        QCOMPARE(sent.first().data, QByteArray("\x00\x00\x00\x0C", 4));
+        // Read from the device: shown, also when it is 0.
+        h.dev->setDevHours(0);
+        h.dev->setLampHours(0);
+        h.dev->setLampStrikes(0);
+        h.dev->setPowerCycles(0);
+        QCOMPARE(counter->spinBox()->text(), QStringLiteral("0"));
+        // The selects of values never read choose no entry.
+        auto* power = titled<RdmCtrlWidgetSelect>(host.panel, RdmDeviceControlWidget::ControlTab,
+                                                  h.catalogue.pidName(0x1010));
+        QVERIFY(power);
+        QCOMPARE(power->selectBox()->currentIndex(), -1);
+    }
+
+    void dmxModeSendsNothingUntilEveryFieldIsKnown_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::newRow("fail mode") << 0x0141;
+        QTest::newRow("start-up mode") << 0x0142;
+    }
+
+    // A scene change alone sends nothing until delay, hold and level are known; once the device
+    // told them, the scene goes out with the values it holds (delay 10, level 255).
+    void dmxModeSendsNothingUntilEveryFieldIsKnown()
+    {
+        QFETCH(int, pid);
+        RdmUiHarness h;
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        auto* mode = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab,
+                                                      h.catalogue.pidName(quint16(pid)));
+        QVERIFY(mode);
+        for (int field = 1; field <= 4; ++field)
+            QCOMPARE(mode->spinBox(field)->text(), QString());
+        h.drainRequests();
+        QTest::keyClicks(mode->spinBox(1), QStringLiteral("2"));
+        QCOMPARE(mode->spinBox(1)->text(), QStringLiteral("2"));
+        mode->setButton()->click();
+        QVERIFY(h.drainRequests().isEmpty());
+
+        auto* record = new RdmDmxModeInfo;
+        record->setScene(0);
+        record->setDelay(10);
+        record->setHold(0);
+        record->setLevel(255);
+        if (pid == 0x0141)
+            h.dev->setDmxFailModeInfo(record);
+        else
+            h.dev->setDmxStartupModeInfo(record);
+        QCOMPARE(mode->spinBox(2)->text(), QStringLiteral("10"));
+        QCOMPARE(mode->spinBox(4)->text(), QStringLiteral("255"));
+        mode->spinBox(1)->selectAll();
+        QTest::keyClicks(mode->spinBox(1), QStringLiteral("2"));
+        mode->setButton()->click();
+        const QList<DrainedRequest> sent = h.drainRequests();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().is(RdmUiHarness::Set, quint16(pid)));
+        QCOMPARE(sent.first().data, QByteArray("\x00\x02\x00\x0A\x00\x00\xFF", 7));
+    }
+
+    // A refused label change: the reason shows beside the label's buttons and in the device list
+    // until the next request to the label; the status line hears of it.
+    void refusalShowsWhereItWasAsked()
+    {
+        RdmUiHarness h;
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        RdmDeviceTreeModel list(&h.control);
+        QSignalSpy status(&h.control, &RdmControl::setRefused);
+        auto* label = titled<RdmCtrlWidgetText>(host.panel, RdmDeviceControlWidget::InfoTab,
+                                                h.catalogue.pidName(0x0082));
+        QVERIFY(label);
+        label->lineEdit()->setText(QStringLiteral("Stage left"));
+        label->setButton()->click();
+        QCOMPARE(h.drainRequests().size(), 1);
+        h.control.processArtRdm(RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, 0x0082, 0x0004),
+                                QHostAddress(), 0);
+        QVERIFY(label->refusalLabel());
+        QVERIFY(label->refusalLabel()->isVisibleTo(host.panel));
+        QCOMPARE(label->refusalLabel()->text(), QStringLiteral("Set refused by the device: Write protect"));
+        const QModelIndex cell = list.index(0, RdmDeviceTreeModel::LabelColumn);
+        QVERIFY(!list.data(cell, Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(list.data(cell, Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral("<b>Set refused:</b> Device label: Write protect")));
+        QCOMPARE(status.count(), 1);
+        QCOMPARE(status.first().first().toString(),
+                 QStringLiteral("7f:f7:00:00:00:01 refused to set Device label: Write protect"));
+        // Not its own parameter: the other widgets show nothing.
+        for (RdmCtrlWidget* other :
+             host.panel->page(RdmDeviceControlWidget::InfoTab)->findChildren<RdmCtrlWidget*>())
+            QVERIFY(other == label || !other->refusalLabel());
+
+        // The next request to the label takes the refusal away.
+        label->getButton()->click();
+        QVERIFY(!label->refusalLabel()->isVisibleTo(host.panel));
+        QVERIFY(list.data(cell, Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!list.data(cell, Qt::ToolTipRole).toString().contains(QStringLiteral("refused")));
+    }
+
+    // Each sub-device shows its own personality names; one the device would not describe shows its
+    // number and footprint.
+    void subDevicesShowTheirOwnPersonalities()
+    {
+        RdmUiHarness h;
+        h.dev->setSubDeviceCount(2);
+        h.dev->createSubDevice(1);
+        h.dev->createSubDevice(2);
+        for (quint16 n : {1, 2}) {
+            h.dev->subDevice(n)->setDmxPersTot(2);
+            h.dev->subDevice(n)->setDmxPersonality(n);
+            h.dev->subDevice(n)->setDmxFootprint(n);
+        }
+        const auto describe = [&h](quint16 sub, quint8 personality, quint8 footprint, const char* name) {
+            QByteArray data;
+            data.append(char(personality)).append('\0').append(char(footprint)).append(name);
+            h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x00E1,
+                                                     RdmAnswer::Ack, data, sub),
+                                    QHostAddress(), 0);
+        };
+        describe(1, 1, 1, "8 bit dimming");
+        describe(1, 2, 2, "16 bit dimming");
+        describe(2, 2, 2, "16 bit dimming");
+        h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x00E1,
+                                                 RdmAnswer::NackReason, QByteArray("\x00\x06", 2), 2),
+                                QHostAddress(), 0);
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        const auto personalities = [&host, &h] {
+            auto* select = titled<RdmCtrlWidgetSelect>(host.panel, RdmDeviceControlWidget::DmxTab,
+                                                       h.catalogue.pidName(0x00E0));
+            return select ? comboTexts(select->selectBox()) + QLatin1Char('@') +
+                                select->selectBox()->currentText()
+                          : QString();
+        };
+        host.panel->subDeviceBox()->setCurrentIndex(1);
+        QCOMPARE(host.panel->currentSubDeviceNumber(), quint16(1));
+        QCOMPARE(personalities(), QStringLiteral("8 bit dimming (1)|16 bit dimming (2)@8 bit dimming (1)"));
+        host.panel->subDeviceBox()->setCurrentIndex(2);
+        QCOMPARE(host.panel->currentSubDeviceNumber(), quint16(2));
+        QCOMPARE(personalities(), QStringLiteral("Personality 1|16 bit dimming (2)@16 bit dimming (2)"));
+    }
+
+    // A custom parameter of a data type without editors keeps Set disabled in the panel.
+    void unsupportedCustomParameterKeepsSetDisabled()
+    {
+        RdmUiHarness h;
+        h.catalogue.addSupportedParam(h.dev->modelKey(), 0x8020);
+        h.catalogue.addParamDescription(h.dev->modelKey(), 0x8020);
+        RdmParamDescription* custom = h.catalogue.paramDescription(h.dev->modelKey(), 0x8020);
+        custom->setDataType(9);
+        custom->setSetPdlSize(4);
+        custom->setCmdClass(3);
+        custom->setDescr(QStringLiteral("Odd"));
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        auto* widget =
+            host.panel->page(RdmDeviceControlWidget::CustomTab)->findChild<RdmCtrlWidgetCustomPid*>();
+        QVERIFY(widget);
+        QCOMPARE(widget->messageLabel()->text(), QStringLiteral("Unsupported custom PID"));
+        QVERIFY(!widget->setButton()->isEnabled());
+        h.drainRequests();
+        widget->setButton()->click();
+        QVERIFY(h.drainRequests().isEmpty());
     }
 
     void screenshots_data()

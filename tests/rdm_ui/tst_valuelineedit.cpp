@@ -89,6 +89,58 @@ private slots:
         }
     }
 
+    void typeRange_data()
+    {
+        QTest::addColumn<int>("dataType");
+        QTest::addColumn<qint64>("minimum");
+        QTest::addColumn<qint64>("maximum");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QValidator::State>("state");
+        const auto A = QValidator::Acceptable;
+        const auto X = QValidator::Invalid;
+        QTest::newRow("1000, unsigned byte to 65535") << 3 << qint64(0) << qint64(65535) << "1000" << X;
+        QTest::newRow("255, unsigned byte to 65535") << 3 << qint64(0) << qint64(65535) << "255" << A;
+        QTest::newRow("0x100, unsigned byte to 65535") << 3 << qint64(0) << qint64(65535) << "0x100" << X;
+        QTest::newRow("-129, signed byte") << 4 << qint64(-1000) << qint64(1000) << "-129" << X;
+        QTest::newRow("-128, signed byte") << 4 << qint64(-1000) << qint64(1000) << "-128" << A;
+        QTest::newRow("128, signed byte") << 4 << qint64(-1000) << qint64(1000) << "128" << X;
+        QTest::newRow("65536, unsigned word") << 5 << qint64(0) << qint64(100000) << "65536" << X;
+        QTest::newRow("32768, signed word") << 6 << qint64(-100000) << qint64(100000) << "32768" << X;
+        QTest::newRow("4000000000, unsigned double word to 0xFFFFFFFF")
+            << 7 << qint64(0) << qint64(0xFFFFFFFFLL) << "4000000000" << A;
+        QTest::newRow("0xffffffff, unsigned double word")
+            << 7 << qint64(0) << qint64(0xFFFFFFFFLL) << "0xffffffff" << A;
+        QTest::newRow("32 binary ones, unsigned double word")
+            << 7 << qint64(0) << qint64(0xFFFFFFFFLL) << "0b" + QString(32, '1') << A;
+        QTest::newRow("4294967296, unsigned double word")
+            << 7 << qint64(0) << qint64(0xFFFFFFFFLL) << "4294967296" << X;
+        QTest::newRow("2147483648, signed double word")
+            << 8 << qint64(-5000000000LL) << qint64(5000000000LL) << "2147483648" << X;
+        QTest::newRow("1 bit field") << 1 << qint64(0) << qint64(255) << "1" << A;
+        QTest::newRow("four two-byte letters in eight bytes")
+            << 2 << qint64(0) << qint64(0) << QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9") << A;
+        QTest::newRow("five two-byte letters in eight bytes")
+            << 2 << qint64(0) << qint64(0) << QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")
+            << X;
+    }
+
+    // Whatever the limits say, a number its data type cannot carry and text longer in bytes than
+    // the parameter are refused.
+    void typeRange()
+    {
+        QFETCH(int, dataType);
+        QFETCH(qint64, minimum);
+        QFETCH(qint64, maximum);
+        QFETCH(QString, text);
+        QFETCH(QValidator::State, state);
+        RdmValueLineEdit editor(dataType, 8, minimum, maximum, 0);
+        int position = text.size();
+        QCOMPARE(editor.validator()->validate(text, position), state);
+        QCOMPARE(editor.validator()->top(), maximum);
+        editor.lineEdit()->setText(text);
+        QCOMPARE(editor.holdsSendableText(), state == QValidator::Acceptable);
+    }
+
     void settings_data()
     {
         QTest::addColumn<int>("dataType");

@@ -1,4 +1,5 @@
 #include "../core/MainWindowTestSupport.h"
+#include "../rdm/RdmAnswer.h"
 #include "ArtNetEngine.h"
 #include "ArtNetLogModel.h"
 #include "ArtNetLogWidget.h"
@@ -102,6 +103,7 @@ private slots:
     void windowStateRestored();
     void onDemandDocks();
     void sensorTableEmptiedByProjectOpen();
+    void rdmRefusalInStatusBar();
     void aboutBoxLifecycle();
     void nodeResetWindowReused();
     void fullScreen();
@@ -746,6 +748,23 @@ void TestNetMainWindow::sensorTableEmptiedByProjectOpen()
     table->refreshAllSensorValues();
     table->pollOn();
     QCoreApplication::processEvents();
+}
+
+// A device's refusal of a change reaches the status line, naming device, parameter and reason.
+void TestNetMainWindow::rdmRefusalInStatusBar()
+{
+    GlobalVar& global = GlobalVar::instance();
+    auto window = makeWindow();
+    const quint8 uid[6] = {0x7F, 0xF7, 0x00, 0x00, 0x00, 0x43};
+    auto* device = new RdmDevice(nullptr, 1, 0, QStringLiteral("7f:f7:00:00:00:43"), uid, nullptr,
+                                 &global.rdmContainer());
+    QVERIFY(global.rdmDeviceData().addDevice(device->uid(), device));
+    RdmControl* control = global.rdmControl();
+    QVERIFY(control);
+    control->processArtRdm(RdmAnswer::setRefusal(*device, control->controllerUid(), 0x0082, 0x0004),
+                           QHostAddress(), 0);
+    QCOMPARE(window->statusBar()->currentMessage(),
+             QStringLiteral("7f:f7:00:00:00:43 refused to set Device label: Write protect"));
 }
 
 void TestNetMainWindow::aboutBoxLifecycle()

@@ -272,6 +272,8 @@ private slots:
         RdmUiHarness h;
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
+        host.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.dialog));
         auto* counter = titled<RdmCtrlWidgetSpinBox>(host.panel, RdmDeviceControlWidget::PowerLampTab,
                                                      h.catalogue.pidName(quint16(pid)));
         QVERIFY(counter);
@@ -314,6 +316,9 @@ private slots:
         RdmUiHarness h;
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
+        host.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.dialog));
+        host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
         auto* mode = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab,
                                                       h.catalogue.pidName(quint16(pid)));
         QVERIFY(mode);

@@ -338,6 +338,31 @@ private slots:
         }
     }
 
+    // A device whose values were never read: its cells and summary show nothing for them, not 0
+    // or a default, until the device tells them.
+    void neverReadValuesShowEmpty()
+    {
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        RdmDevice* device = h.addDevice(1, 0x0100, {0x1010, 0x0403, 0x0400, 0x0401, 0x0402, 0x0405});
+        RdmDeviceTreeModel model(&h.control);
+        h.watch(&model);
+        for (int column : {10, 11, 12, 13})
+            QCOMPARE(model.data(model.index(0, column)), QVariant(QString()));
+        QString summary = model.data(model.index(0, 0), Qt::ToolTipRole).toString();
+        QVERIFY2(
+            summary.contains(QStringLiteral("<br />Dev hours: <br />Lamp hours: <br />Lamp strikes: <br />"
+                                            "Lamp state: <br />Power cycles: <br />Power state: ")),
+            qPrintable(summary));
+        device->setDevHours(0);
+        device->setLampHours(0);
+        device->setDmxStartAddress(0);
+        QCOMPARE(model.data(model.index(0, 13)), QVariant(0u));
+        QCOMPARE(model.data(model.index(0, 10)), QVariant(QStringLiteral("NS")));
+        summary = model.data(model.index(0, 0), Qt::ToolTipRole).toString();
+        QVERIFY(summary.contains(QStringLiteral("<br />Dev hours: 0<br />Lamp hours: 0<br />")));
+    }
+
     void modeTexts_data()
     {
         QTest::addColumn<int>("scene");

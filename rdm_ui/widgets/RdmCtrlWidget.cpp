@@ -173,7 +173,6 @@ void RdmCtrlWidget::showRefusal()
         m_refusalLabel = new QLabel(holder);
         m_refusalLabel->setObjectName(QStringLiteral("refusalLabel"));
         m_refusalLabel->setTextFormat(Qt::PlainText);
-        m_refusalLabel->setWordWrap(true);
         QPalette palette = m_refusalLabel->palette();
         palette.setColor(QPalette::WindowText, QColor(230, 60, 50));
         m_refusalLabel->setPalette(palette);

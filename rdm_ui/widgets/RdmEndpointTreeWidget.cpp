@@ -1,21 +1,29 @@
 #include "RdmEndpointTreeWidget.h"
 
+#include "RdmContainer.h"
 #include "RdmControl.h"
 #include "RdmEndpointTimingDelegate.h"
 #include "RdmEndpointTreeModel.h"
+#include "RdmRefusal.h"
+#include "RdmSubDevice.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSpacerItem>
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 RdmEndpointTreeWidget::RdmEndpointTreeWidget(RdmDevice* device, RdmSubDevice* subDevice,
                                              RdmControl* rdmControl, QWidget* parent)
-    : QWidget(parent)
+    : QWidget(parent), m_subDevice(subDevice), m_control(rdmControl)
 {
     setObjectName(QStringLiteral("RdmEndpointTreeWidget"));
     resize(400, 300);
@@ -25,7 +33,18 @@ RdmEndpointTreeWidget::RdmEndpointTreeWidget(RdmDevice* device, RdmSubDevice* su
     m_view = new QTreeView(this);
     m_view->setObjectName(QStringLiteral("treeViewEnd"));
     m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    layout->addWidget(m_view);
+    auto* tree = new QVBoxLayout;
+    tree->addWidget(m_view);
+    m_refusalLabel = new QLabel(this);
+    m_refusalLabel->setObjectName(QStringLiteral("refusalLabel"));
+    m_refusalLabel->setTextFormat(Qt::PlainText);
+    m_refusalLabel->setWordWrap(true);
+    QPalette palette = m_refusalLabel->palette();
+    palette.setColor(QPalette::WindowText, QColor(230, 60, 50));
+    m_refusalLabel->setPalette(palette);
+    m_refusalLabel->hide();
+    tree->addWidget(m_refusalLabel);
+    layout->addLayout(tree);
     auto* buttons = new QVBoxLayout;
     buttons->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     m_refreshButton = new QPushButton(tr("Refresh"), this);
@@ -53,6 +72,31 @@ RdmEndpointTreeWidget::RdmEndpointTreeWidget(RdmDevice* device, RdmSubDevice* su
     m_proxy->sort(0, Qt::AscendingOrder);
     m_view->header()->setSortIndicator(0, Qt::AscendingOrder);
     connect(m_refreshButton, &QPushButton::clicked, this, &RdmEndpointTreeWidget::refreshEndpoints);
+    if (subDevice)
+        connect(subDevice, &RdmSubDevice::rdmDeviceUpdated, this, &RdmEndpointTreeWidget::showRefusals);
+    showRefusals();
+}
+
+void RdmEndpointTreeWidget::showRefusals()
+{
+    QStringList lines;
+    if (m_subDevice) {
+        QList<quint16> pids = m_subDevice->refusedPids();
+        std::sort(pids.begin(), pids.end());
+        const RdmContainer* catalogue = m_control ? m_control->catalogue() : nullptr;
+        for (quint16 pid : qAsConst(pids)) {
+            // The endpoint parameters, in their published and their draft numbers.
+            const bool endpoint = (pid >= 0x0900 && pid <= 0x090C) || (pid >= 0x7FD0 && pid <= 0x7FEF);
+            const RdmRefusal* refusal = m_subDevice->refusal(pid);
+            if (!endpoint || refusal->commandClass != RdmRefusal::SetCommand)
+                continue;
+            const QString parameter = catalogue ? catalogue->pidName(pid)
+                                                : QStringLiteral("0x%1").arg(pid, 4, 16, QLatin1Char('0'));
+            lines << tr("Set refused by the device: %1: %2").arg(parameter, refusal->reasonText);
+        }
+    }
+    m_refusalLabel->setText(lines.join(QLatin1Char('\n')));
+    m_refusalLabel->setVisible(!lines.isEmpty());
 }
 
 RdmEndpointTreeWidget::~RdmEndpointTreeWidget()

@@ -456,6 +456,51 @@ private slots:
         QVERIFY(h.drainRequests().isEmpty());
     }
 
+    void unreadAndRefusedScreenshots_data()
+    {
+        QTest::addColumn<bool>("day");
+        QTest::newRow("day") << true;
+        QTest::newRow("night") << false;
+    }
+
+    // A panel opened before the device answered (empty fields), and a refused label change.
+    void unreadAndRefusedScreenshots()
+    {
+        QFETCH(bool, day);
+        const ScreenshotLook look(day);
+        RdmUiHarness h;
+        h.catalogue.addManufacturer(h.dev->modelKey(), QStringLiteral("Korvale"));
+        h.catalogue.addModel(h.dev->modelKey(), QStringLiteral("Dimmer 12"));
+        h.catalogue.addSoftwareVersionLabel(h.dev->modelKey(), QStringLiteral("6.0.2"));
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        host.dialog.resize(900, 520);
+        host.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.dialog));
+        const QString when = day ? QStringLiteral("day") : QStringLiteral("night");
+        host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
+        saveScreenshot(&host.dialog, QStringLiteral("rdm_panel_unread_dmx_%1.png").arg(when));
+        host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::PowerLampTab);
+        saveScreenshot(&host.dialog, QStringLiteral("rdm_panel_unread_lamp_%1.png").arg(when));
+
+        auto* label = titled<RdmCtrlWidgetText>(host.panel, RdmDeviceControlWidget::InfoTab,
+                                                h.catalogue.pidName(0x0082));
+        QVERIFY(label);
+        label->lineEdit()->setText(QStringLiteral("Stage left"));
+        label->setButton()->click();
+        h.drainRequests();
+        h.control.processArtRdm(RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, 0x0082, 0x0004),
+                                QHostAddress(), 0);
+        host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::InfoTab);
+        QCoreApplication::processEvents();
+        QVERIFY(label->refusalLabel()->isVisible());
+        saveScreenshot(&host.dialog, QStringLiteral("rdm_panel_refused_%1.png").arg(when));
+        // The reason is read whole.
+        QLabel* reason = label->refusalLabel();
+        QVERIFY(reason->width() >= reason->sizeHint().width());
+        QVERIFY(reason->height() >= reason->sizeHint().height());
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("day");

@@ -1,11 +1,13 @@
 // The endpoint tree the controller hands to the RDM windows: made by the factory the user
 // interface installs, it follows the sub-device's endpoints, the responders behind them and their
 // own endpoints, and sends the operator's edits.
+#include "../rdm/RdmAnswer.h"
 #include "RdmEndpointTreeModel.h"
 #include "RdmEndpointTreeWidget.h"
 #include "RdmUiHarness.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
@@ -332,15 +334,37 @@ private slots:
         editor->setText(typed);
         QVERIFY(editor->hasFocus());
         if (byFocus)
-            QTest::mouseClick(widget.findChild<QPushButton*>(QStringLiteral("refreshButton")), Qt::LeftButton);
+            QTest::mouseClick(widget.findChild<QPushButton*>(QStringLiteral("refreshButton")),
+                              Qt::LeftButton);
         else
             QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
-        QVERIFY(!widget.view()->findChild<QLineEdit*>() || !widget.view()->findChild<QLineEdit*>()->isVisible());
+        QVERIFY(!widget.view()->findChild<QLineEdit*>() ||
+                !widget.view()->findChild<QLineEdit*>()->isVisible());
         for (const DrainedRequest& request : h.drainRequests())
             QCOMPARE(request.commandClass, RdmUiHarness::Get);
         QCOMPARE(h.dev->endpoint(1)->getLabel(), QStringLiteral("Out"));
         QCOMPARE(widget.proxy()->data(cell).toString(), QStringLiteral("Out"));
+    }
+
+    // A refused endpoint change shows its reason under the tree until the parameter is asked for
+    // again (Refresh).
+    void refusedChangeShowsUnderTheTree()
+    {
+        RdmUiHarness h;
+        h.control.setEndpointModelFactory(&RdmEndpointTreeModel::create);
+        RdmEndpointTreeWidget widget(h.dev, h.dev, &h.control);
+        QVERIFY(widget.refusalLabel()->isHidden());
+        QVERIFY(widget.model()->setData(widget.model()->index(0, 1), QStringLiteral("Out"), Qt::EditRole));
+        h.drainRequests();
+        h.control.processArtRdm(RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, 0x0905, 0x0004),
+                                QHostAddress(), 0);
+        QVERIFY(!widget.refusalLabel()->isHidden());
+        QCOMPARE(
+            widget.refusalLabel()->text(),
+            QStringLiteral("Set refused by the device: %1: Write protect").arg(h.catalogue.pidName(0x0905)));
+        widget.findChild<QPushButton*>(QStringLiteral("refreshButton"))->click();
+        QVERIFY(widget.refusalLabel()->isHidden());
     }
 
     void refreshWithoutSelectionAsksForEveryTopEndpoint()

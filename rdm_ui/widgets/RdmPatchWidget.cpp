@@ -1,18 +1,19 @@
 #include "RdmPatchWidget.h"
 
 #include "NetworkPeer.h"
+#include "RdmActionDialogBoxes.h"
 #include "RdmControl.h"
-#include "RdmUiResources.h"
 #include "RdmDevice.h"
 #include "RdmSubDevice.h"
+#include "RdmUiResources.h"
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 #include "ui_RdmPatchWidget.h"
 
-#include <QDialog>
 #include <QEvent>
 #include <QSettings>
-#include <QVBoxLayout>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 namespace {
 const QString settingsGroup = QStringLiteral("RdmPatchWidget");
@@ -71,25 +72,7 @@ RdmPatchWidget::~RdmPatchWidget()
 
 void RdmPatchWidget::openPatchWindow(QList<RdmDevice*>& devices, RdmControl* rdmControl)
 {
-    if (devices.isEmpty())
-        return;
-    auto* dialog = new QDialog(nullptr);
-    auto* widget = new RdmPatchWidget(devices, rdmControl, dialog);
-    auto* layout = new QVBoxLayout;
-    layout->addWidget(widget);
-    dialog->setLayout(layout);
-    dialog->setWindowFlags(Qt::Tool);
-    dialog->setSizeGripEnabled(true);
-    dialog->exec();
-    if (rdmControl) {
-        for (RdmDevice* device : qAsConst(devices)) {
-            if (device)
-                rdmControl->rdmSetIdentifyDevice(false, device, 0, false);
-        }
-    }
-    widget->saveSettings();
-    delete widget;
-    delete dialog;
+    RdmActionDialogBoxes::openPatchWindow(devices, rdmControl);
 }
 
 // ---- settings ----
@@ -182,6 +165,9 @@ void RdmPatchWidget::refreshDisplay()
         doAutoIdentify();
         const bool all = ui->allCheckBox->isChecked();
         ui->groupBox->setTitle(all ? tr("RDM device : All") : tr("RDM device : %1").arg(m_current->uid()));
+        keepTitleWhole();
+        const QString label = m_current->label();
+        setWindowTitle(tr("RDM patch - %1").arg(label.isEmpty() ? m_current->uid() : label));
         showActualAddress();
         ui->dmxIncrSpinBox->setEnabled(!all);
         ui->autoIncrCheckBox->setEnabled(!all);
@@ -196,6 +182,23 @@ void RdmPatchWidget::refreshDisplay()
         ui->patchButton->setEnabled(m_current->dmxStartAddress() != NoAddress);
     }
     ui->dmxStartSpinBox->setFocus();
+}
+
+void RdmPatchWidget::keepTitleWhole()
+{
+    // The group box's own width decides how much of its title shows: it takes at least the
+    // title's width with the room the style puts around it, measured as the style draws it.
+    QStyleOptionGroupBox option;
+    option.initFrom(ui->groupBox);
+    option.text = ui->groupBox->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    option.rect = QRect(0, 0, 10000, 100);
+    const QRect label = ui->groupBox->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                              QStyle::SC_GroupBoxLabel, ui->groupBox);
+    const int needed =
+        ui->groupBox->fontMetrics().horizontalAdvance(ui->groupBox->title()) + 2 * label.left() + 4;
+    ui->groupBox->setMinimumWidth(qMax(needed, ui->groupBox->minimumSizeHint().width()));
 }
 
 void RdmPatchWidget::showActualAddress()

@@ -11,6 +11,7 @@
 #include "ui_RdmPatchWidget.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QSettings>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -38,6 +39,7 @@ RdmPatchWidget::RdmPatchWidget(QList<RdmDevice*>& devices, RdmControl* rdmContro
     // The form's icons are in a resource file of this folder's library.
     registerRdmUiResources();
     ui->setupUi(this);
+    ui->groupBox->installEventFilter(this);
     readSettings();
     collectOverruleChannels();
 
@@ -165,7 +167,6 @@ void RdmPatchWidget::refreshDisplay()
         doAutoIdentify();
         const bool all = ui->allCheckBox->isChecked();
         ui->groupBox->setTitle(all ? tr("RDM device : All") : tr("RDM device : %1").arg(m_current->uid()));
-        keepTitleWhole();
         const QString label = m_current->label();
         setWindowTitle(tr("RDM patch - %1").arg(label.isEmpty() ? m_current->uid() : label));
         showActualAddress();
@@ -184,21 +185,34 @@ void RdmPatchWidget::refreshDisplay()
     ui->dmxStartSpinBox->setFocus();
 }
 
-void RdmPatchWidget::keepTitleWhole()
+bool RdmPatchWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    // The group box's own width decides how much of its title shows: it takes at least the
-    // title's width with the room the style puts around it, measured as the style draws it.
+    if (!ui || watched != ui->groupBox || event->type() != QEvent::Paint)
+        return QWidget::eventFilter(watched, event);
+    // The style sizes the title's box from the ink of its text, which for a UID ending in a digit
+    // is narrower than the text as drawn: its last digit was cut. The style draws the frame; the
+    // title is drawn here in a box as wide as the whole text.
+    QGroupBox* box = ui->groupBox;
     QStyleOptionGroupBox option;
-    option.initFrom(ui->groupBox);
-    option.text = ui->groupBox->title();
+    option.initFrom(box);
+    option.text = box->title();
     option.lineWidth = 1;
-    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-    option.rect = QRect(0, 0, 10000, 100);
-    const QRect label = ui->groupBox->style()->subControlRect(QStyle::CC_GroupBox, &option,
-                                                              QStyle::SC_GroupBoxLabel, ui->groupBox);
-    const int needed =
-        ui->groupBox->fontMetrics().horizontalAdvance(ui->groupBox->title()) + 2 * label.left() + 4;
-    ui->groupBox->setMinimumWidth(qMax(needed, ui->groupBox->minimumSizeHint().width()));
+    option.midLineWidth = 0;
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame;
+    option.features = box->isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
+    QPainter painter(box);
+    QStyle* style = box->style();
+    style->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, box);
+    if (!option.text.isEmpty()) {
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+        QRect label = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        label.setWidth(qMax(label.width(), box->fontMetrics().horizontalAdvance(option.text) + 8));
+        painter.setPen(QPen(box->palette().windowText(), 1));
+        style->drawItemText(&painter, label, Qt::TextShowMnemonic | Qt::AlignLeft | int(option.textAlignment),
+                            box->palette(), box->isEnabled(), option.text, QPalette::WindowText);
+    }
+    return true;
 }
 
 void RdmPatchWidget::showActualAddress()

@@ -41,6 +41,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Paints the device group box so that its whole title shows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void patchButtonClicked();
@@ -80,8 +82,6 @@ private:
     void releaseOwnLocks();
     void refreshDisplay();
     void showActualAddress();
-    // The group box is kept wide enough for its whole title.
-    void keepTitleWhole();
     void identify(RdmDevice* device, bool on);
     void moveTo(int index);
     void closeHost();

@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QPair>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -61,7 +63,9 @@ Seen runAndClear(RdmUiHarness& h, RdmActionDialogs::ToolWindow kind, const QList
         if (!dialog || !dialog->isVisible() || cleared)
             return;
         seen.opened = true;
-        QCoreApplication::processEvents();
+        // Placed by the window manager where there is one.
+        seen.opened = QTest::qWaitForWindowExposed(dialog);
+        QTest::qWait(100);
         seen.size = dialog->size();
         seen.frame = dialog->frameGeometry();
         seen.margins = dialog->layout() ? dialog->layout()->contentsMargins() : QMargins();
@@ -84,18 +88,41 @@ Seen runAndClear(RdmUiHarness& h, RdmActionDialogs::ToolWindow kind, const QList
     return seen;
 }
 
-// Whether a group box's whole title is drawn: the label rectangle the style gives it holds the text.
-bool titleWhole(QGroupBox* box)
+// The first and last column with ink in the top rows of an image (background: its top-right pixel).
+QPair<int, int> inkColumns(const QImage& image, int rows)
 {
-    QStyleOptionGroupBox option;
-    option.initFrom(box);
-    option.text = box->title();
-    option.lineWidth = 1;
-    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-    const QRect label =
-        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-    return label.width() >= box->fontMetrics().horizontalAdvance(box->title()) &&
-           label.right() < box->width();
+    const QColor background = image.pixelColor(image.width() - 3, 2);
+    int first = -1;
+    int last = -1;
+    for (int x = 0; x < image.width() - 6; ++x) {
+        for (int y = 0; y < rows && y < image.height(); ++y) {
+            if (image.pixelColor(x, y) != background) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// Whether a group box's whole title is drawn: the ink of the title's row, as the box paints itself,
+// is as wide as the ink of the same text drawn unclipped in the box's font.
+bool titleWhole(QGroupBox* box, QString* detail)
+{
+    const QFontMetrics metrics = box->fontMetrics();
+    const QPair<int, int> drawn = inkColumns(box->grab().toImage(), metrics.height());
+    // The same text in a label of the same font and window, which draws it unclipped.
+    QLabel reference(box->title(), box->window());
+    reference.setFont(box->font());
+    reference.setContentsMargins(10, 0, 40, 0);
+    reference.adjustSize();
+    const QPair<int, int> whole = inkColumns(reference.grab().toImage(), reference.height());
+    const int drawnWidth = drawn.second - drawn.first + 1;
+    const int wholeWidth = whole.second - whole.first + 1;
+    *detail = QStringLiteral("%1: ink %2 px of %3").arg(box->title()).arg(drawnWidth).arg(wholeWidth);
+    return drawn.first >= 0 && drawnWidth >= wholeWidth - 1;
 }
 
 } // namespace
@@ -213,18 +240,29 @@ private slots:
         // The device goes with the registry.
         const QString uid = device->uid();
         bool whole = false;
+        QString detail;
         QString boxTitle;
         const Seen seen = runAndClear(h, RdmActionDialogs::ToolWindow::Patch, {device}, [&](QDialog* dialog) {
             auto* box = dialog->findChild<QGroupBox*>(QStringLiteral("groupBox"));
             QVERIFY(box);
             boxTitle = box->title();
-            whole = titleWhole(box);
+            // In the window's font and in a range of sizes around it: the glyphs' ink and their
+            // advances differ from size to size.
+            whole = titleWhole(box, &detail);
+            const QFont original = box->font();
+            for (qreal points = 6; points <= 14 && whole; points += 0.5) {
+                QFont font = original;
+                font.setPointSizeF(points);
+                box->setFont(font);
+                whole = titleWhole(box, &detail);
+            }
+            box->setFont(original);
         });
         QVERIFY(seen.opened);
         QVERIFY(seen.tool);
         QVERIFY2(seen.title.contains(uid), qPrintable(seen.title));
         QVERIFY2(boxTitle.endsWith(QString::asprintf("%02x", last)), qPrintable(boxTitle));
-        QVERIFY2(whole, qPrintable(boxTitle));
+        QVERIFY2(whole, qPrintable(detail));
         QVERIFY(seen.closedByClear);
         QCOMPARE(h.registry.pendingRequestCount(), 0);
     }

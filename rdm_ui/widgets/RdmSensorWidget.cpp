@@ -122,7 +122,7 @@ RdmSensorWidget::MarkTexts RdmSensorWidget::markTexts() const
         return int(double(v - ends.first) / double(ends.second - ends.first) * W) + 6;
     };
     const QFontMetrics metrics = fontMetrics();
-    const int gap = 3;
+    const int gap = 4;
     // A text of its own width, its baseline at y, pushed inside the widget.
     const auto place = [&](const QString& text, int left, int baseline) {
         const int w = metrics.horizontalAdvance(text);
@@ -193,11 +193,17 @@ void RdmSensorWidget::paintEvent(QPaintEvent*)
             painter.drawLine(xl, 14, xl, H + 11);
         }
         // The numbers in the text colour of the widget's background: readable by day and night.
+        // Each on the background's colour, so that no marker line runs through it.
         const MarkTexts marks = markTexts();
         painter.setPen(palette().color(foregroundRole()));
-        painter.drawText(marks.valueRect, Qt::AlignLeft | Qt::AlignVCenter, marks.value);
-        painter.drawText(marks.normalMinRect, Qt::AlignLeft | Qt::AlignVCenter, marks.normalMin);
-        painter.drawText(marks.normalMaxRect, Qt::AlignLeft | Qt::AlignVCenter, marks.normalMax);
+        const QColor plate = palette().color(backgroundRole());
+        for (const auto& [text, rect] :
+             {qMakePair(marks.value, marks.valueRect), qMakePair(marks.normalMin, marks.normalMinRect),
+              qMakePair(marks.normalMax, marks.normalMaxRect)}) {
+            // Digits have no descent: the plate ends at the baseline, clear of the bar.
+            painter.fillRect(QRect(rect.left() - 2, rect.top(), rect.width() + 4, fontMetrics().ascent()), plate);
+            painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
         if (values.recorded) {
             const QColor shade(0, 0, 0, 120);
             painter.setPen(shade);

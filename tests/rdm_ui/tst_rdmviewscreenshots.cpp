@@ -1,5 +1,6 @@
-// The RDM endpoint, sensor and status-message views as the operator sees them, in day and night
-// style: every title and header shown whole. With ORVINET_SCREENSHOT_DIR set, PNGs to look at.
+// The RDM endpoint, sensor and status-message views, the control panel and the patch window as the
+// operator sees them, in day and night style: every title and header shown whole. With
+// ORVINET_SCREENSHOT_DIR set, PNGs to look at (of the whole screen where a window manager runs).
 #include "../core/ScreenshotSupport.h"
 #include "DisplayStyle.h"
 #include "RdmActionDialogBoxes.h"
@@ -340,8 +341,8 @@ private slots:
             QCOMPARE(gauges.size(), 2);
             QVERIFY(gauges.at(0)->toolTip().contains(
                 QLocale().toString(h.dev->sensor(0)->readAt(), QLocale::ShortFormat)));
-            QToolTip::showText(gauges.at(0)->mapToGlobal(QPoint(60, 30)), gauges.at(0)->toolTip(),
-                               gauges.at(0));
+            QToolTip::showText(gauges.at(0)->mapToGlobal(QPoint(60, gauges.at(0)->height() + 40)),
+                               gauges.at(0)->toolTip(), gauges.at(0));
             saveScreenScreenshot(dialog, day ? QStringLiteral("rdm_panel_sensor_refreshed_day.png")
                                              : QStringLiteral("rdm_panel_sensor_refreshed_night.png"));
             QToolTip::hideText();
@@ -365,8 +366,8 @@ private slots:
             QVERIFY(box);
             QCOMPARE(box->title(), QStringLiteral("RDM device : 7f:f7:00:00:01:10"));
             QVERIFY(dialog->windowTitle().contains(QStringLiteral("7f:f7:00:00:01:10")));
-            saveScreenScreenshot(dialog, day ? QStringLiteral("rdm_patch_window_day.png")
-                                             : QStringLiteral("rdm_patch_window_night.png"));
+            saveScreenScreenshot(dialog, day ? QStringLiteral("rdm_patch_window_uid0_day.png")
+                                             : QStringLiteral("rdm_patch_window_uid0_night.png"));
         });
     }
 };

@@ -650,15 +650,17 @@ void RdmControl::decodeSupportedParameters(const RdmResponse& r, RdmDevice* devi
         return;
     if (n != 0) {
         // The sub-devices are found one after another: create this one, ask for the next one
-        // while any remain (or are held from a project), then read this one.
+        // while any remain (or are held from a project), then read this one. The walk goes to the
+        // tail of the port's queue: a responder with hundreds of sub-devices would otherwise keep
+        // every other responder on its port waiting until its last sub-device was read.
         if (!device->subDevice(n))
             device->createSubDevice(n);
         const quint16 next = quint16(n + 1);
         if (n < MaxSubDevices && (device->pendingSubDeviceCount() > 0 || device->subDevice(next)))
-            rdmGetSupportedParameters(device, next, true);
+            rdmGetSupportedParameters(device, next, false);
         // Every sub-device answers DEVICE_INFO, whether or not its supported list names it
         // (E1.20 leaves the required PIDs out): no PID filter.
-        fileRequest(device, n, 0x20, 0x0060, {}, true, false);
+        fileRequest(device, n, 0x20, 0x0060, {}, false, false);
     }
     if (RdmContainer* catalogue = device->catalogue()) {
         const quint64 key = device->modelKey();
@@ -672,7 +674,7 @@ void RdmControl::decodeSupportedParameters(const RdmResponse& r, RdmDevice* devi
             }
         }
     }
-    rdmGetDefaultInfo(device, n, true);
+    rdmGetDefaultInfo(device, n, n == 0);
 }
 
 void RdmControl::decodeParameterDescription(const RdmResponse& r, RdmDevice* device)
@@ -768,8 +770,9 @@ void RdmControl::decodeDeviceInfo(const RdmResponse& r, RdmDevice* device, RdmSu
     // The same total again keeps what is held and what is still to be found.
     if (subDevices != device->subDeviceCount())
         device->setSubDeviceCount(subDevices);
+    // The sub-device walk queues behind what the other responders on the port wait for.
     if (device->subDeviceCount() > 0)
-        rdmGetSupportedParameters(device, 1, true);
+        rdmGetSupportedParameters(device, 1, false);
     if (!catalogue || !catalogue->hasSupportedParams(key))
         rdmGetSupportedParameters(device, 0, true);
     rdmGetDevLabel(device, 0, false);

@@ -250,7 +250,7 @@ void RdmControl::handleNack(const RdmResponse& response, RdmDevice* device)
         const quint16 next = quint16(response.subDevice() + 1);
         if (response.subDevice() < MaxSubDevice &&
             (device->pendingSubDeviceCount() > 0 || device->subDevice(next)))
-            rdmGetSupportedParameters(device, next, true);
+            rdmGetSupportedParameters(device, next, false);
     }
 }
 

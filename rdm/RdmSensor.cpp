@@ -13,6 +13,7 @@ void RdmSensor::update(qint16 value, qint16 lowest, qint16 highest, qint16 recor
     if (!m_minAlarmSet)
         m_minAlarm = lowest;
     m_maxValue = highest;
+    m_readAt = QDateTime::currentDateTime();
     emit sensorUpdated(this);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 
 class RdmSensorDefinition;
@@ -23,6 +24,8 @@ public:
     quint8 udpAlarm() const { return m_udpAlarm; }
     quint8 mailAlarm() const { return m_mailAlarm; }
     quint8 updated() const { return m_updated; }
+    // When the last SENSOR_VALUE answer came in; invalid while none has in this run.
+    QDateTime readAt() const { return m_readAt; }
     // Whether the operator chose a threshold; until then each value answer
     // carries the detected extremes into it.
     bool minAlarmSet() const { return m_minAlarmSet; }
@@ -61,4 +64,5 @@ private:
     quint8 m_updated = 0;
     bool m_minAlarmSet = false;
     bool m_maxAlarmSet = false;
+    QDateTime m_readAt;
 };

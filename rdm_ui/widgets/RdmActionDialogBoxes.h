@@ -2,6 +2,8 @@
 
 #include "RdmActionDialogs.h"
 
+#include <functional>
+
 class QDialog;
 class QWidget;
 
@@ -18,11 +20,17 @@ public:
     // Makes the RDM device list use these. Called by main once the application object exists.
     static void install();
 
+    // The patch window for the devices, as the device list and the address conflict check open it:
+    // afterwards every device still there gets identify off and the window's settings are saved.
+    static void openPatchWindow(const QList<RdmDevice*>& devices, RdmControl* control);
+
 private:
-    // The device control panel lives in its own change; until it is wired here this opens nothing.
     static void openControlPanelWindow(const QList<RdmDevice*>& devices, RdmControl* control);
     static void openStatusMessagesWindow(RdmDevice* device, RdmControl* control);
     static void openSplitterUpgradeWindow(const QList<RdmDevice*>& devices, RdmControl* control);
-    // Runs the parentless tool dialog holding the widget; deletes widget, layout and dialog after.
-    static void runToolDialog(QDialog* dialog, QWidget* widget, RdmControl* control);
+    // Runs the parentless tool dialog holding the widget; it closes when the registry is cleared.
+    // Once it has closed, afterClose runs (while the widget still exists); then widget, layout and
+    // dialog are deleted.
+    static void runToolDialog(QDialog* dialog, QWidget* widget, RdmControl* control,
+                              const std::function<void()>& afterClose = {});
 };

@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -123,6 +125,9 @@ RdmDeviceControlWidget::RdmDeviceControlWidget(const QList<RdmDevice*>* devices,
     m_model->setObjectName(QStringLiteral("modelLabel"));
     m_firmware = new QLabel(this);
     m_firmware->setObjectName(QStringLiteral("firmwareLabel"));
+    // The device's own texts, never read as markup.
+    for (QLabel* label : {m_manufacturer, m_model, m_firmware})
+        label->setTextFormat(Qt::PlainText);
     info->addRow(m_manufacturerTitle, m_manufacturer);
     info->addRow(m_modelTitle, m_model);
     info->addRow(m_firmwareTitle, m_firmware);
@@ -180,6 +185,42 @@ RdmDeviceControlWidget::RdmDeviceControlWidget(const QList<RdmDevice*>* devices,
     connect(m_prevButton, &QPushButton::clicked, this, &RdmDeviceControlWidget::prevButtonPressed);
     connect(m_nextButton, &QPushButton::clicked, this, &RdmDeviceControlWidget::nextButtonPressed);
     connect(m_allBox, &QCheckBox::clicked, this, &RdmDeviceControlWidget::allDevCheckChanged);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab == SensorTab)
+            readShownSensors();
+    });
+}
+
+QSize RdmDeviceControlWidget::openingSize() const
+{
+    // Every tab title shown, with no scroll arrows: the tab bar's full width, the tab widget's
+    // frame and the panel's own margins.
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_tabs);
+    const int tabs = m_tabs->tabBar()->sizeHint().width() + frame + margins.left() + margins.right() + 8;
+    return QSize(880, 400).expandedTo(QSize(tabs, 0));
+}
+
+void RdmDeviceControlWidget::readShownSensors()
+{
+    if (!m_control || !m_device || !m_subDevice)
+        return;
+    // Ahead of the background traffic, as the panel's own requests are, and still in sensor order:
+    // each is filed at the head, the last sensor first.
+    for (int index = int(m_subDevice->sensorCount()) - 1; index >= 0; --index) {
+        if (m_subDevice->sensor(quint8(index)))
+            m_control->rdmGetSensVal(uchar(index), m_device, m_subDeviceNumber, true);
+    }
+}
+
+void RdmDeviceControlWidget::updateWindowTitle()
+{
+    if (!m_device) {
+        setWindowTitle(QString());
+        return;
+    }
+    const QString label = m_device->label();
+    setWindowTitle(tr("RDM device control - %1").arg(label.isEmpty() ? m_device->uid() : label));
 }
 
 void RdmDeviceControlWidget::retranslateUi()
@@ -224,6 +265,10 @@ void RdmDeviceControlWidget::devSelectionChanged(int index)
         m_deviceBox->setCurrentIndex(index);
     }
     m_device = m_devices.at(index);
+    updateWindowTitle();
+    if (m_device)
+        connect(m_device, &RdmSubDevice::rdmDeviceUpdated, this, &RdmDeviceControlWidget::updateWindowTitle,
+                Qt::UniqueConnection);
     const QSignalBlocker blocker(m_subDeviceBox);
     m_subDeviceBox->clear();
     m_subDeviceBox->addItem(QStringLiteral("0"), 0u);
@@ -313,6 +358,9 @@ void RdmDeviceControlWidget::buildSensorTab()
     }
     layout->addStretch();
     setPage(SensorTab, page, count > 0);
+    // Shown sensors built anew (another device or sub-device) are read as on a new showing.
+    if (m_tabs->currentIndex() == SensorTab)
+        readShownSensors();
 }
 
 void RdmDeviceControlWidget::buildEndpointTab()

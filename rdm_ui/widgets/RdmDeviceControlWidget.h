@@ -49,6 +49,8 @@ public:
     quint16 currentSubDeviceNumber() const { return m_subDeviceNumber; }
     QComboBox* deviceBox() const { return m_deviceBox; }
     QComboBox* subDeviceBox() const { return m_subDeviceBox; }
+    // The size the panel opens at: its own, wider where all its tab titles need it.
+    QSize openingSize() const;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -72,6 +74,10 @@ private:
     void scheduleRebuild();
     void rebuild();
     void deviceDestroyed(QObject* device);
+    // Asks each sensor on the Sensor tab for its present value, once per showing of the tab.
+    void readShownSensors();
+    // The window title names the shown device: its label, else its UID.
+    void updateWindowTitle();
 
     RdmControl* m_control;
     QList<QPointer<RdmDevice>> m_devices;

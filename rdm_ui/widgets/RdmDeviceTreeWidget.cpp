@@ -4,6 +4,7 @@
 #include "Preferences.h"
 #include "RdmControl.h"
 #include "RdmDevice.h"
+#include "RdmDeviceData.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmUiResources.h"
 
@@ -138,6 +139,9 @@ RdmDeviceTreeWidget::RdmDeviceTreeWidget(RdmControl* rdmControl, QWidget* parent
         if (widths[column] > 0)
             m_treeView->setColumnWidth(column, widths[column]);
     }
+    // The state column holds the state's icon and its digit: as wide as both need in the style
+    // in use, whatever the rows show.
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     // Sorting on: a header click sorts the proxy by that column.
     m_treeView->setSortingEnabled(true);
     m_proxy->sort(0, Qt::AscendingOrder);
@@ -246,7 +250,13 @@ void RdmDeviceTreeWidget::forceDiscTimerTimedOut()
 
 void RdmDeviceTreeWidget::logData()
 {
-    showCritical(m_model->logDevices(selectedSourceIndexes()));
+    QString failure = m_model->logDevices(selectedSourceIndexes());
+    // The operator is told where the missing directory is set.
+    const QString missing = RdmDeviceData::tr("RDM log path not defined");
+    if (failure.split(QLatin1Char('\n')).contains(missing))
+        failure.replace(missing, missing + QLatin1Char('\n') +
+                                     tr("Set the log directory in Preferences \u2192 RDM \u2192 Logging."));
+    showCritical(failure);
 }
 
 void RdmDeviceTreeWidget::sendStatusMail()

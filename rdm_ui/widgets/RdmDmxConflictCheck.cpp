@@ -31,6 +31,8 @@ RdmDmxConflictCheck::RdmDmxConflictCheck(RdmDeviceData* registry, RdmControl* rd
     : QWidget(parent), ui(new Ui::RdmDmxConflictCheck), m_registry(registry), m_rdmControl(rdmControl)
 {
     ui->setupUi(this);
+    // Names the device being checked, never read as markup.
+    ui->statusLabel->setTextFormat(Qt::PlainText);
     setWindowTitle(tr("RDM - DMX Conflict checker"));
     ui->label->setFixedWidth(ui->label->sizeHint().width());
     const RdmDeviceData* devices = this->registry();

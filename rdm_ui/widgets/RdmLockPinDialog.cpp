@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 RdmLockPinDialog::RdmLockPinDialog(QWidget* parent) : QDialog(parent)
@@ -19,10 +21,11 @@ RdmLockPinDialog::RdmLockPinDialog(QWidget* parent) : QDialog(parent)
     m_lineEdit->setObjectName(QStringLiteral("lineEdit"));
     m_lineEdit->setEchoMode(QLineEdit::Password);
     m_lineEdit->setAlignment(Qt::AlignCenter);
-    m_lineEdit->setInputMask(QStringLiteral("0000"));
-    m_lineEdit->setText(QString());
-    // A mask leaves the cursor behind its blanks, where no digit can be typed.
-    m_lineEdit->setCursorPosition(0);
+    // Up to four digits. No input mask: its blanks would show as bullets before anything is
+    // typed, and the operator could not see how many digits went in.
+    m_lineEdit->setMaxLength(4);
+    m_lineEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), m_lineEdit));
     row->addWidget(m_label);
     row->addWidget(m_lineEdit);
     layout->addLayout(row);

@@ -1,18 +1,20 @@
 #include "RdmPatchWidget.h"
 
 #include "NetworkPeer.h"
+#include "RdmActionDialogBoxes.h"
 #include "RdmControl.h"
-#include "RdmUiResources.h"
 #include "RdmDevice.h"
 #include "RdmSubDevice.h"
+#include "RdmUiResources.h"
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 #include "ui_RdmPatchWidget.h"
 
-#include <QDialog>
 #include <QEvent>
+#include <QPainter>
 #include <QSettings>
-#include <QVBoxLayout>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 namespace {
 const QString settingsGroup = QStringLiteral("RdmPatchWidget");
@@ -37,6 +39,7 @@ RdmPatchWidget::RdmPatchWidget(QList<RdmDevice*>& devices, RdmControl* rdmContro
     // The form's icons are in a resource file of this folder's library.
     registerRdmUiResources();
     ui->setupUi(this);
+    ui->groupBox->installEventFilter(this);
     readSettings();
     collectOverruleChannels();
 
@@ -71,25 +74,7 @@ RdmPatchWidget::~RdmPatchWidget()
 
 void RdmPatchWidget::openPatchWindow(QList<RdmDevice*>& devices, RdmControl* rdmControl)
 {
-    if (devices.isEmpty())
-        return;
-    auto* dialog = new QDialog(nullptr);
-    auto* widget = new RdmPatchWidget(devices, rdmControl, dialog);
-    auto* layout = new QVBoxLayout;
-    layout->addWidget(widget);
-    dialog->setLayout(layout);
-    dialog->setWindowFlags(Qt::Tool);
-    dialog->setSizeGripEnabled(true);
-    dialog->exec();
-    if (rdmControl) {
-        for (RdmDevice* device : qAsConst(devices)) {
-            if (device)
-                rdmControl->rdmSetIdentifyDevice(false, device, 0, false);
-        }
-    }
-    widget->saveSettings();
-    delete widget;
-    delete dialog;
+    RdmActionDialogBoxes::openPatchWindow(devices, rdmControl);
 }
 
 // ---- settings ----
@@ -182,6 +167,8 @@ void RdmPatchWidget::refreshDisplay()
         doAutoIdentify();
         const bool all = ui->allCheckBox->isChecked();
         ui->groupBox->setTitle(all ? tr("RDM device : All") : tr("RDM device : %1").arg(m_current->uid()));
+        const QString label = m_current->label();
+        setWindowTitle(tr("RDM patch - %1").arg(label.isEmpty() ? m_current->uid() : label));
         showActualAddress();
         ui->dmxIncrSpinBox->setEnabled(!all);
         ui->autoIncrCheckBox->setEnabled(!all);
@@ -196,6 +183,36 @@ void RdmPatchWidget::refreshDisplay()
         ui->patchButton->setEnabled(m_current->dmxStartAddress() != NoAddress);
     }
     ui->dmxStartSpinBox->setFocus();
+}
+
+bool RdmPatchWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!ui || watched != ui->groupBox || event->type() != QEvent::Paint)
+        return QWidget::eventFilter(watched, event);
+    // The style sizes the title's box from the ink of its text, which for a UID ending in a digit
+    // is narrower than the text as drawn: its last digit was cut. The style draws the frame; the
+    // title is drawn here in a box as wide as the whole text.
+    QGroupBox* box = ui->groupBox;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.midLineWidth = 0;
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame;
+    option.features = box->isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
+    QPainter painter(box);
+    QStyle* style = box->style();
+    style->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, box);
+    if (!option.text.isEmpty()) {
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+        QRect label = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        label.setWidth(qMax(label.width(), box->fontMetrics().horizontalAdvance(option.text) + 8));
+        painter.setPen(QPen(box->palette().windowText(), 1));
+        style->drawItemText(&painter, label, Qt::TextShowMnemonic | Qt::AlignLeft | int(option.textAlignment),
+                            box->palette(), box->isEnabled(), option.text, QPalette::WindowText);
+    }
+    return true;
 }
 
 void RdmPatchWidget::showActualAddress()

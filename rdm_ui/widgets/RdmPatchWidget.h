@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RdmDevice.h"
+
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -8,7 +10,6 @@
 #include <memory>
 
 class RdmControl;
-class RdmDevice;
 class RdmSubDevice;
 class ZarbDmxNode;
 
@@ -40,6 +41,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Paints the device group box so that its whole title shows.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void patchButtonClicked();
@@ -87,8 +90,9 @@ private:
     QList<RdmDevice*>& m_devices;
     RdmControl* m_rdmControl;
     int m_index = -1;
-    RdmDevice* m_current = nullptr;
-    RdmDevice* m_previous = nullptr;
+    // Guarded: a cleared registry deletes the devices before the window has closed.
+    QPointer<RdmDevice> m_current;
+    QPointer<RdmDevice> m_previous;
     QList<PortChannels> m_overrule;
     QTimer m_refreshTimer;
 };

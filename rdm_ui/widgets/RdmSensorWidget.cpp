@@ -4,7 +4,10 @@
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
 
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QLinearGradient>
+#include <QLocale>
 #include <QPainter>
 #include <QPolygon>
 
@@ -32,7 +35,19 @@ RdmSensorWidget::RdmSensorWidget(RdmSensor* sensor, QWidget* parent, RdmContaine
         m_title = (definition ? definition->description() : QString()) + QStringLiteral(" (") + prefix +
                   QLatin1Char(' ') + unit + QLatin1Char(')');
         connect(sensor, &RdmSensor::sensorUpdated, this, qOverload<>(&QWidget::update));
+        connect(sensor, &RdmSensor::sensorUpdated, this, &RdmSensorWidget::updateToolTip);
+        updateToolTip();
     }
+}
+
+void RdmSensorWidget::updateToolTip()
+{
+    if (!m_sensor)
+        return;
+    const QDateTime read = m_sensor->readAt();
+    setToolTip(read.isValid()
+                   ? tr("%1: read at %2").arg(m_title, QLocale().toString(read, QLocale::ShortFormat))
+                   : tr("%1: not read yet").arg(m_title));
 }
 
 QSize RdmSensorWidget::minimumSizeHint() const
@@ -94,6 +109,49 @@ bool RdmSensorWidget::drawsScale() const
     return ends.second > ends.first && (m_demonstration || m_sensor);
 }
 
+RdmSensorWidget::MarkTexts RdmSensorWidget::markTexts() const
+{
+    MarkTexts marks;
+    Values values{};
+    if (!drawsScale() || !currentValues(values))
+        return marks;
+    const QPair<int, int> ends = scale(m_rangeMin, m_rangeMax, m_normalMin, m_normalMax);
+    const int W = width() - 40;
+    const int H = BarHeight;
+    const auto x = [&](int v) {
+        return int(double(v - ends.first) / double(ends.second - ends.first) * W) + 6;
+    };
+    const QFontMetrics metrics = fontMetrics();
+    const int gap = 4;
+    // A text of its own width, its baseline at y, pushed inside the widget.
+    const auto place = [&](const QString& text, int left, int baseline) {
+        const int w = metrics.horizontalAdvance(text);
+        left = std::max(0, std::min(left, width() - w));
+        return QRect(left, baseline - metrics.ascent(), w, metrics.height());
+    };
+    marks.value = QString::number(values.value);
+    marks.normalMin = QString::number(m_normalMin);
+    marks.normalMax = QString::number(m_normalMax);
+    // The value under the end of its marker's line; the limits over the bar, inside the top edge.
+    const int valueTop = std::min(H + 18, std::max(height(), 70) - metrics.height());
+    marks.valueRect = place(marks.value, x(values.value), valueTop + metrics.ascent());
+    const int top = std::max(11, metrics.ascent());
+    // The minimum ends at its tick, the maximum starts at its: close limits stay apart.
+    marks.normalMinRect =
+        place(marks.normalMin, x(m_normalMin) - gap - metrics.horizontalAdvance(marks.normalMin), top);
+    marks.normalMaxRect = place(marks.normalMax, x(m_normalMax) + gap, top);
+    if (marks.normalMaxRect.left() < marks.normalMinRect.right() + 1 + gap) {
+        marks.normalMaxRect.moveLeft(marks.normalMinRect.right() + 1 + gap);
+        if (marks.normalMaxRect.right() >= width()) {
+            // No room on the right: both move left together.
+            const int shift = marks.normalMaxRect.right() - width() + 1;
+            marks.normalMaxRect.translate(-shift, 0);
+            marks.normalMinRect.translate(-shift, 0);
+        }
+    }
+    return marks;
+}
+
 void RdmSensorWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -130,11 +188,21 @@ void RdmSensorWidget::paintEvent(QPaintEvent*)
         painter.setPen(QPen(frame, 3));
         const int xv = x(values.value) + 6;
         painter.drawLine(xv, 9, xv, H + 17);
-        painter.drawText(xv, H + 31, QString::number(values.value));
         for (int limit : {m_normalMin, m_normalMax}) {
             const int xl = x(limit) + 6;
             painter.drawLine(xl, 14, xl, H + 11);
-            painter.drawText(xl, 11, QString::number(limit));
+        }
+        // The numbers in the text colour of the widget's background: readable by day and night.
+        // Each on the background's colour, so that no marker line runs through it.
+        const MarkTexts marks = markTexts();
+        painter.setPen(palette().color(foregroundRole()));
+        const QColor plate = palette().color(backgroundRole());
+        for (const auto& [text, rect] :
+             {qMakePair(marks.value, marks.valueRect), qMakePair(marks.normalMin, marks.normalMinRect),
+              qMakePair(marks.normalMax, marks.normalMaxRect)}) {
+            // Digits have no descent: the plate ends at the baseline, clear of the bar.
+            painter.fillRect(QRect(rect.left() - 2, rect.top(), rect.width() + 4, fontMetrics().ascent()), plate);
+            painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, text);
         }
         if (values.recorded) {
             const QColor shade(0, 0, 0, 120);
@@ -147,12 +215,14 @@ void RdmSensorWidget::paintEvent(QPaintEvent*)
         }
     }
     if (scaled) {
-        // White over the bar, with a shadow all round so that it stands out from the bright green.
-        painter.setPen(QColor(0, 0, 0, 120));
-        painter.drawText(13, H / 2 + 14, m_title);
-        painter.setPen(QColor(0, 0, 0, 90));
-        for (const QPoint& offset : {QPoint(-1, -1), QPoint(1, -1), QPoint(-1, 1)})
-            painter.drawText(QPoint(12, H / 2 + 13) + offset, m_title);
+        // White on a dark plate over the bar: readable on the green, blue and red alike.
+        const QFontMetrics metrics = fontMetrics();
+        const QRect plate(8, H / 2 + 13 - metrics.ascent() - 2, metrics.horizontalAdvance(m_title) + 8,
+                          metrics.height() + 4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 170));
+        painter.drawRoundedRect(plate, 3, 3);
+        painter.setBrush(Qt::NoBrush);
         painter.setPen(Qt::white);
     } else {
         // No bar behind it: the title takes the colour of text on the widget's background.

@@ -3,6 +3,7 @@
 #include <QGradientStops>
 #include <QPair>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +30,15 @@ public:
     // Whether the bar and the marks are drawn (a scale to draw exists and the sensor is there).
     bool drawsScale() const;
 
+    // Where the numbers are drawn, each kept whole inside the widget: the present value under the
+    // bar, the normal minimum and maximum over it, never over each other. Empty without a scale.
+    struct MarkTexts
+    {
+        QString value, normalMin, normalMax;
+        QRect valueRect, normalMinRect, normalMaxRect;
+    };
+    MarkTexts markTexts() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -41,6 +51,7 @@ private:
         bool recorded;
     };
     bool currentValues(Values& values) const;
+    void updateToolTip();
 
     QPointer<RdmSensor> m_sensor;
     bool m_demonstration;

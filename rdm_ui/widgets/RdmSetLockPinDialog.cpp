@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -60,10 +62,10 @@ QLineEdit* RdmSetLockPinDialog::pinEdit(const char* name)
     edit->setObjectName(QLatin1String(name));
     edit->setEchoMode(QLineEdit::Password);
     edit->setAlignment(Qt::AlignCenter);
-    edit->setInputMask(QStringLiteral("0000; "));
-    edit->setText(QString());
-    // A mask leaves the cursor behind its blanks, where no digit can be typed.
-    edit->setCursorPosition(0);
+    // Up to four digits. No input mask: its blanks would show as bullets before anything is
+    // typed, and the operator could not see how many digits went in.
+    edit->setMaxLength(4);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
     return edit;
 }
 

@@ -25,6 +25,11 @@ RdmStatusMsgWidget::RdmStatusMsgWidget(RdmDevice* device, QWidget* parent)
     registerRdmUiResources();
     setObjectName(QStringLiteral("RdmStatusMsgWidget"));
     resize(530, 300);
+    if (device) {
+        // Its window names the device: its label, else its UID.
+        const QString label = device->label();
+        setWindowTitle(tr("RDM status messages - %1").arg(label.isEmpty() ? device->uid() : label));
+    }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* row = new QHBoxLayout;

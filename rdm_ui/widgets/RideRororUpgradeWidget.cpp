@@ -24,6 +24,8 @@ RideRororUpgradeWidget::RideRororUpgradeWidget(QList<RdmDevice*>* devices, RdmCo
       m_rdmControl(rdmControl)
 {
     ui->setupUi(this);
+    // The firmware file's version text, never read as markup.
+    ui->verInfo->setTextFormat(Qt::PlainText);
     m_upgradeTimer.setSingleShot(true);
     m_ackTimer.setSingleShot(true);
     m_ackTimer.setInterval(2000);

@@ -1,5 +1,6 @@
 // The RDM device list window: the device menu as a table of selections, the tool row, the dock
 // title, double clicks, select all, and the boxes of the log and the status mail.
+#include "../core/ScreenshotSupport.h"
 #include "RdmActionRecorder.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmDeviceTreeWidget.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QProgressBar>
@@ -367,8 +369,40 @@ private slots:
         });
         RdmDeviceTreeWidget window(&h.control, nullptr);
         window.logButton()->click();
-        QCOMPARE(boxes, QStringList({"Critical Error|RDM log path not defined"}));
+        // The box says where the directory is set: the Logging page of the RDM preferences.
+        QCOMPARE(boxes, QStringList({QStringLiteral(
+                            "Critical Error|RDM log path not defined\nSet the log directory in "
+                            "Preferences \u2192 RDM \u2192 Logging.")}));
         RdmDeviceTreeWidget::setCriticalBox(nullptr);
+    }
+
+    // The state column shows its icon and the state's digit whole, by day and by night.
+    void stateColumnShowsIconAndDigit_data()
+    {
+        QTest::addColumn<bool>("day");
+        QTest::newRow("day") << true;
+        QTest::newRow("night") << false;
+    }
+
+    void stateColumnShowsIconAndDigit()
+    {
+        QFETCH(bool, day);
+        ScreenshotLook look(day);
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        h.addDevice(1, Dimmer, {});
+        h.addDevice(2, Dimmer, {});
+        RdmDeviceTreeWidget window(&h.control, nullptr);
+        window.resize(1200, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        QAbstractItemView* view = window.treeView();
+        QCOMPARE(window.treeView()->header()->logicalIndex(0), 0);
+        QVERIFY2(view->sizeHintForColumn(0) <= window.treeView()->columnWidth(0),
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(view->sizeHintForColumn(0))
+                                .arg(window.treeView()->columnWidth(0))));
     }
 };
 

@@ -54,13 +54,18 @@ private slots:
         QLineEdit* edit = dialog.findChild<QLineEdit*>(QStringLiteral("lineEdit"));
         QVERIFY(edit);
         QCOMPARE(edit->echoMode(), QLineEdit::Password);
-        QCOMPARE(edit->inputMask(), QStringLiteral("0000"));
+        QCOMPARE(edit->maxLength(), 4);
         QVERIFY(dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // Nothing shows before a digit is typed; then one hidden character per digit.
+        QCOMPARE(edit->displayText(), QString());
         edit->setFocus();
         QTest::keyClicks(edit, typed);
         QCOMPARE(int(dialog.pin()), pin);
+        QCOMPARE(edit->displayText().size(), pin == 0 ? 0 : QString::number(pin).size());
+        if (pin != 0)
+            QVERIFY(!edit->displayText().contains(QString::number(pin)));
     }
 
     void okAndCancelCloseTheDialog()
@@ -87,12 +92,14 @@ private slots:
             auto* edit = dialog.findChild<QLineEdit*>(QLatin1String(name));
             QVERIFY(edit);
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
-            // Qt gives the mask back without its blank, which is the space.
-            QCOMPARE(edit->inputMask(), QStringLiteral("0000"));
+            QCOMPARE(edit->maxLength(), 4);
         }
         QCOMPARE(dialog.validateLabel()->size(), QSize(16, 16));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        // No field shows anything before a digit is typed.
+        for (QLineEdit* edit : {dialog.oldPinEdit(), dialog.newPinEdit(), dialog.confirmPinEdit()})
+            QCOMPARE(edit->displayText(), QString());
 
         // Fresh: both new entries are empty and therefore equal.
         QVERIFY(ok->isEnabled());

@@ -1,7 +1,10 @@
-// The RDM endpoint, sensor and status-message views as the operator sees them, in day and night
-// style: every title and header shown whole. With ORVINET_SCREENSHOT_DIR set, PNGs to look at.
+// The RDM endpoint, sensor and status-message views, the control panel and the patch window as the
+// operator sees them, in day and night style: every title and header shown whole. With
+// ORVINET_SCREENSHOT_DIR set, PNGs to look at (of the whole screen where a window manager runs).
 #include "../core/ScreenshotSupport.h"
 #include "DisplayStyle.h"
+#include "RdmActionDialogBoxes.h"
+#include "RdmDeviceControlWidget.h"
 #include "RdmEndpointTreeModel.h"
 #include "RdmEndpointTreeWidget.h"
 #include "RdmSensor.h"
@@ -14,15 +17,24 @@
 #include "RdmUiHarness.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLocale>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -37,6 +49,69 @@ bool headersFit(QHeaderView* header)
             return false;
     }
     return true;
+}
+
+// The whole screen where there is one (a window manager draws the frames), else the window itself.
+void saveScreenScreenshot(QWidget* window, const QString& name)
+{
+    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
+    if (directory.isEmpty())
+        return;
+    QCoreApplication::processEvents();
+    QTest::qWait(150);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(directory + QLatin1Char('/') + name));
+        return;
+    }
+    saveScreenshot(window, name);
+}
+
+// Runs a tool window through the real dialogs; once it shows, act() works on it, then it closes.
+void whileOpen(RdmActionDialogs::ToolWindow kind, const QList<RdmDevice*>& devices, RdmControl* control,
+               const std::function<void(QDialog*)>& act)
+{
+    QTimer poll;
+    poll.setInterval(50);
+    bool done = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (done || !dialog || !dialog->isVisible())
+            return;
+        done = true;
+        QTest::qWait(200);
+        act(dialog);
+        dialog->close();
+    });
+    poll.start();
+    RdmActionDialogBoxes boxes;
+    boxes.openToolWindow(kind, devices, control);
+    QVERIFY(done);
+}
+
+// A device with something on most tabs of the control panel: texts, a dimmer, sensors.
+void furnish(RdmUiHarness& h, RdmSensorDefinition& temperature, RdmSensorDefinition& fan)
+{
+    h.catalogue.addManufacturer(h.dev->modelKey(), QStringLiteral("Korvale"));
+    h.catalogue.addModel(h.dev->modelKey(), QStringLiteral("Dimmer 12"));
+    h.catalogue.addSoftwareVersionLabel(h.dev->modelKey(), QStringLiteral("6.0.2"));
+    h.dev->setLabel(QStringLiteral("Rack 7 dimmers"));
+    h.dev->setDmxStartAddress(101);
+    h.dev->setSensorCount(2);
+    temperature.setDescription(QStringLiteral("Lamp temperature"));
+    temperature.setUnit(1);
+    temperature.setRangeMin(-40);
+    temperature.setRangeMax(160);
+    temperature.setNormalMin(0);
+    temperature.setNormalMax(110);
+    temperature.setRecordedValueSupport(0x02);
+    fan.setDescription(QStringLiteral("Fan speed"));
+    fan.setUnit(0x0B);
+    fan.setRangeMin(0);
+    fan.setRangeMax(32766);
+    fan.setNormalMin(0);
+    fan.setNormalMax(1);
+    h.dev->sensor(0)->setDefinition(&temperature);
+    h.dev->sensor(1)->setDefinition(&fan);
 }
 
 } // namespace
@@ -201,6 +276,99 @@ private slots:
         }
         saveScreenshot(&widget,
                        day ? QStringLiteral("rdm_status_day.png") : QStringLiteral("rdm_status_night.png"));
+    }
+
+    void controlPanelTabs_data() { gauges_data(); }
+
+    // The control panel as the device list opens it: every tab, by day and by night.
+    void controlPanelTabs()
+    {
+        QFETCH(bool, day);
+        ScreenshotLook style(day);
+        RdmUiHarness h;
+        RdmSensorDefinition temperature(h.dev->modelKey(), 0);
+        RdmSensorDefinition fan(h.dev->modelKey(), 1);
+        furnish(h, temperature, fan);
+        h.dev->sensor(0)->update(72, 20, 95, 0);
+        h.dev->sensor(1)->update(0, 0, 1, 0);
+        const char* names[] = {"info",    "dmx",    "sensor",  "dimmer",   "power",
+                               "display", "config", "control", "endpoint", "custom"};
+        whileOpen(RdmActionDialogs::ToolWindow::ControlPanel, {h.dev}, &h.control, [&](QDialog* dialog) {
+            auto* panel = dialog->findChild<RdmDeviceControlWidget*>();
+            QVERIFY(panel);
+            QVERIFY(panel->tabs()->tabBar()->width() >= panel->tabs()->tabBar()->sizeHint().width() ||
+                    QGuiApplication::primaryScreen()->availableGeometry().width() < 1000);
+            for (int tab = 0; tab < RdmDeviceControlWidget::TabCount; ++tab) {
+                panel->tabs()->setCurrentIndex(tab);
+                saveScreenScreenshot(dialog, QStringLiteral("rdm_panel_window_%1_%2.png")
+                                                 .arg(QLatin1String(names[tab]),
+                                                      day ? QStringLiteral("day") : QStringLiteral("night")));
+            }
+        });
+    }
+
+    void sensorTabAfterRefresh_data() { gauges_data(); }
+
+    // The Sensor tab reads its sensors when shown; the answers redraw the gauges, whose tool tips
+    // say when they were read.
+    void sensorTabAfterRefresh()
+    {
+        QFETCH(bool, day);
+        ScreenshotLook style(day);
+        RdmUiHarness h;
+        RdmSensorDefinition temperature(h.dev->modelKey(), 0);
+        RdmSensorDefinition fan(h.dev->modelKey(), 1);
+        furnish(h, temperature, fan);
+        whileOpen(RdmActionDialogs::ToolWindow::ControlPanel, {h.dev}, &h.control, [&](QDialog* dialog) {
+            auto* panel = dialog->findChild<RdmDeviceControlWidget*>();
+            QVERIFY(panel);
+            h.drainRequests();
+            panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::SensorTab);
+            int reads = 0;
+            for (const DrainedRequest& request : h.drainRequests()) {
+                if (request.is(RdmUiHarness::Get, 0x0201)) {
+                    ++reads;
+                    // The device's answers, as the decoder stores them.
+                    if (request.data == QByteArray::fromHex("00"))
+                        h.dev->sensor(0)->update(81, 20, 95, 0);
+                    else
+                        h.dev->sensor(1)->update(1, 0, 1, 0);
+                }
+            }
+            QCOMPARE(reads, 2);
+            const QList<RdmSensorWidget*> gauges =
+                panel->page(RdmDeviceControlWidget::SensorTab)->findChildren<RdmSensorWidget*>();
+            QCOMPARE(gauges.size(), 2);
+            QVERIFY(gauges.at(0)->toolTip().contains(
+                QLocale().toString(h.dev->sensor(0)->readAt(), QLocale::ShortFormat)));
+            QToolTip::showText(gauges.at(0)->mapToGlobal(QPoint(60, gauges.at(0)->height() + 40)),
+                               gauges.at(0)->toolTip(), gauges.at(0));
+            saveScreenScreenshot(dialog, day ? QStringLiteral("rdm_panel_sensor_refreshed_day.png")
+                                             : QStringLiteral("rdm_panel_sensor_refreshed_night.png"));
+            QToolTip::hideText();
+        });
+    }
+
+    void patchWindow_data() { gauges_data(); }
+
+    // The patch window of a device whose UID ends in "0": the whole UID in the group box title.
+    void patchWindow()
+    {
+        QFETCH(bool, day);
+        ScreenshotLook style(day);
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        RdmDevice* device = h.addDevice(0x10, 0x0010, {0x00F0});
+        device->setDmxStartAddress(1);
+        device->setDmxFootprint(12);
+        whileOpen(RdmActionDialogs::ToolWindow::Patch, {device}, &h.control, [&](QDialog* dialog) {
+            auto* box = dialog->findChild<QGroupBox*>(QStringLiteral("groupBox"));
+            QVERIFY(box);
+            QCOMPARE(box->title(), QStringLiteral("RDM device : 7f:f7:00:00:01:10"));
+            QVERIFY(dialog->windowTitle().contains(QStringLiteral("7f:f7:00:00:01:10")));
+            saveScreenScreenshot(dialog, day ? QStringLiteral("rdm_patch_window_uid0_day.png")
+                                             : QStringLiteral("rdm_patch_window_uid0_night.png"));
+        });
     }
 };
 

@@ -1,5 +1,6 @@
 // The sensor gauge and the sensor table on the real registry, catalogue and controller: the
 // gauge's scale and bar, the table's rows, edits and requests, and rows that follow their sensors.
+#include "RdmDeviceControlWidget.h"
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
 #include "RdmSensorTable.h"
@@ -7,15 +8,19 @@
 #include "RdmSensorWidget.h"
 #include "RdmUiHarness.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -186,6 +191,119 @@ private slots:
         QVERIFY(triangles.pixelColor(lowX - 2, H + 19) != below);
         const int highX = int(0.8 * W) + 6;
         QVERIFY(triangles.pixelColor(highX + 2, H + 19) != noTriangles.pixelColor(highX + 2, H + 19));
+    }
+
+    void gaugeNumbersWholeAndApart_data()
+    {
+        QTest::addColumn<int>("rangeMin");
+        QTest::addColumn<int>("rangeMax");
+        QTest::addColumn<int>("normalMin");
+        QTest::addColumn<int>("normalMax");
+        QTest::addColumn<int>("value");
+        QTest::newRow("limits 0 and 1 on a wide range") << 0 << 32766 << 0 << 1 << 0;
+        QTest::newRow("maximum 32767 at the right end") << -100 << 32767 << 0 << 32767 << 32767;
+        QTest::newRow("value at the left end") << -32768 << 32767 << -32768 << 32767 << -32768;
+        QTest::newRow("limits at both ends") << 0 << 100 << 0 << 100 << 50;
+    }
+
+    // Every number of the gauge is drawn whole inside it, and the normal limits never over each other.
+    void gaugeNumbersWholeAndApart()
+    {
+        QFETCH(int, rangeMin);
+        QFETCH(int, rangeMax);
+        QFETCH(int, normalMin);
+        QFETCH(int, normalMax);
+        QFETCH(int, value);
+        RdmContainer catalogue;
+        auto known = definition(rangeMin, rangeMax, normalMin, normalMax);
+        RdmSensor sensor;
+        sensor.setDefinition(known.get());
+        sensor.update(qint16(value), qint16(value), qint16(value), 0);
+        RdmSensorWidget gauge(&sensor, nullptr, &catalogue);
+        gauge.resize(400, 70);
+        const RdmSensorWidget::MarkTexts marks = gauge.markTexts();
+        QCOMPARE(marks.normalMin, QString::number(normalMin));
+        QCOMPARE(marks.normalMax, QString::number(normalMax));
+        QCOMPARE(marks.value, QString::number(value));
+        const QFontMetrics metrics = gauge.fontMetrics();
+        const QList<QPair<QString, QRect>> texts{{marks.value, marks.valueRect},
+                                                 {marks.normalMin, marks.normalMinRect},
+                                                 {marks.normalMax, marks.normalMaxRect}};
+        for (const auto& text : texts) {
+            QVERIFY2(gauge.rect().contains(text.second), qPrintable(text.first));
+            QVERIFY2(text.second.width() >= metrics.horizontalAdvance(text.first), qPrintable(text.first));
+        }
+        QVERIFY(!marks.normalMinRect.intersects(marks.normalMaxRect));
+        QVERIFY(marks.normalMinRect.right() < marks.normalMaxRect.left());
+    }
+
+    // The title sits on a dark plate: white text stays readable on the bright green of the bar.
+    void gaugeTitleReadableOnTheBar()
+    {
+        RdmContainer catalogue;
+        auto allGreen = definition(0, 100, 0, 100);
+        RdmSensor sensor;
+        sensor.setDefinition(allGreen.get());
+        sensor.update(50, 50, 50, 0);
+        RdmSensorWidget gauge(&sensor, nullptr, &catalogue);
+        const QImage image = render(gauge);
+        // Just left of the title's first letter, on the bar's green.
+        const QColor behind = image.pixelColor(9, 38 / 2 + 10);
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                v /= 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+        };
+        const double contrast = (1.0 + 0.05) / (luminance(behind) + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("%1 on %2").arg(contrast).arg(behind.name())));
+    }
+
+    // Each gauge's tool tip says when its value was read.
+    void gaugeToolTipSaysWhenRead()
+    {
+        RdmContainer catalogue;
+        auto known = definition(0, 100, 0, 80);
+        RdmSensor sensor;
+        sensor.setDefinition(known.get());
+        RdmSensorWidget gauge(&sensor, nullptr, &catalogue);
+        QVERIFY2(gauge.toolTip().contains(QStringLiteral("not read yet")), qPrintable(gauge.toolTip()));
+        sensor.update(42, 40, 44, 0);
+        QVERIFY(sensor.readAt().isValid());
+        QVERIFY(qAbs(sensor.readAt().secsTo(QDateTime::currentDateTime())) < 5);
+        QVERIFY2(gauge.toolTip().contains(QLocale().toString(sensor.readAt(), QLocale::ShortFormat)),
+                 qPrintable(gauge.toolTip()));
+    }
+
+    // Showing the Sensor tab of the control panel reads each shown sensor once, through the queue.
+    void sensorTabReadsItsSensors()
+    {
+        RdmUiHarness h;
+        h.dev->setSensorCount(3);
+        const QList<RdmDevice*> devices{h.dev};
+        RdmDeviceControlWidget panel(&devices, &h.control);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        h.drainRequests();
+        const auto sensorReads = [&h] {
+            QList<QByteArray> reads;
+            for (const DrainedRequest& request : h.drainRequests()) {
+                if (request.is(RdmUiHarness::Get, 0x0201) && request.subDevice == 0)
+                    reads.append(request.data);
+            }
+            return reads;
+        };
+        const QList<QByteArray> each{QByteArray::fromHex("00"), QByteArray::fromHex("01"),
+                                     QByteArray::fromHex("02")};
+        QVERIFY(panel.tabs()->isTabEnabled(RdmDeviceControlWidget::SensorTab));
+        panel.tabs()->setCurrentIndex(RdmDeviceControlWidget::SensorTab);
+        QCOMPARE(sensorReads(), each);
+        panel.tabs()->setCurrentIndex(RdmDeviceControlWidget::InfoTab);
+        QVERIFY(sensorReads().isEmpty());
+        // Shown again: read again.
+        panel.tabs()->setCurrentIndex(RdmDeviceControlWidget::SensorTab);
+        QCOMPARE(sensorReads(), each);
     }
 
     void tableRows()

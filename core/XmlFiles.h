@@ -29,9 +29,10 @@ constexpr int maxStartTagBytes = 64 * 1024;
 // count toward the same cap.
 constexpr qint64 maxElements = 2000000;
 // Each attribute costs the DOM about twice what an element does, wherever
-// it stands; a schedule of 100,000 devices, as the program writes it,
-// carries about three million.
-constexpr qint64 maxFileAttributes = 4000000;
+// it stands: the same cap holds them (2,000,000 take it close to 1 GB). A
+// schedule of 50,000 devices, as the program writes it, carries about one
+// and a half million.
+constexpr qint64 maxFileAttributes = 2000000;
 // The XML files one project open reads, together.
 constexpr qint64 maxTotalSize = qint64(128) * 1024 * 1024;
 

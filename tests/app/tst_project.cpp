@@ -1163,8 +1163,8 @@ void TestProject::hostileXmlStopsTheOpen_data()
         element += " a" + QByteArray::number(i) + "=\"\"";
     QTest::newRow("attributes spread over elements")
         << "networkdata.xml"
-        << "<?xml version=\"1.0\"?>\n<NetworkData>" + (element + "/>\n").repeated(16001) + "</NetworkData>\n"
-        << "cap of 4000000 attributes";
+        << "<?xml version=\"1.0\"?>\n<NetworkData>" + (element + "/>\n").repeated(8001) + "</NetworkData>\n"
+        << "cap of 2000000 attributes";
 }
 
 // What no loader reads is not parsed at the open, so not checked either: a

@@ -203,12 +203,12 @@ void TestXmlFiles::load_data()
                QByteArray("<!-- x --><![CDATA[ y ]]><Generator name=\"a\"/>").repeated(1000) +
                "</Generators>\n"
         << int(Status::Loaded) << "";
-    // Each element under its own cap, 4,000,200 attributes in all: 312 KB of
+    // Each element under its own cap, 2,000,200 attributes in all: 312 KB of
     // such a project took 3.56 GB and 48 s. The first past the cap stands on
-    // the line of the 20,001st element.
-    QTest::newRow("attributes spread over 20001 elements")
-        << spreadAttributes(20001, declaration) << int(Status::Refused)
-        << "refused: it holds more than the cap of 4000000 attributes (line 20003)";
+    // the line of the 10,001st element.
+    QTest::newRow("attributes spread over 10001 elements")
+        << spreadAttributes(10001, declaration) << int(Status::Refused)
+        << "refused: it holds more than the cap of 2000000 attributes (line 10003)";
     QTest::newRow("UTF-16, 100000 deep")
         << QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(nested(100000)))
         << int(Status::Refused) << "cap of 256 levels";

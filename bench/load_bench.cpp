@@ -3,15 +3,18 @@
 // replies from distinct MACs into the device registry. Then the worst files: one element with
 // 100,000 attributes and 16 MB of empty elements (both refused), 300,000 supported parameters of
 // one model, and an RDM schedule of 100,000 devices behind one port, with the time of one
-// keep-alive round and the longest gap of a 10 ms GUI heartbeat over 6 s after that open. Each
-// measurement runs in a process of its own, so that each peak resident size is its own; all of
-// them in a private network namespace. The last line reads
+// keep-alive round and the longest gap of a 10 ms GUI heartbeat over 6 s after that open; then
+// files of about 60 MB of comments, of processing instructions and of elements of 200 attributes
+// each (all three refused). Each measurement runs in a process of its own, so that each peak
+// resident size is its own; all of them in a private network namespace. The last line reads
 //   generators_open_ms=… generators_peak_rss_kb=… generators_unpacked_kb=… devices_open_ms=…
 //   devices_peak_rss_kb=… devices_unpacked_kb=… poll_reply_cpu_us=… attributes_refused_ms=…
 //   attributes_file_kb=… attributes_rss_growth_kb=… elements_refused_ms=… elements_file_kb=…
 //   elements_rss_growth_kb=… supparams_open_ms=… supparams_file_kb=… supparams_rss_growth_kb=…
 //   rdm_devices_open_ms=… rdm_devices_file_kb=… rdm_devices_rss_growth_kb=… keepalive_ms=…
-//   heartbeat_max_gap_ms=…
+//   heartbeat_max_gap_ms=… comments_refused_ms=… comments_file_kb=… comments_rss_growth_kb=…
+//   instructions_refused_ms=… instructions_file_kb=… instructions_rss_growth_kb=…
+//   spread_attributes_refused_ms=… spread_attributes_file_kb=… spread_attributes_rss_growth_kb=…
 
 #include "AppendedRowBatcher.h"
 #include "ArtPollReply.h"
@@ -140,6 +143,30 @@ QByteArray elementsXml()
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Generators>" +
            QByteArray("<a/>").repeated(4 * 1024 * 1024) + "</Generators>\n";
+}
+
+// Floods of nodes the DOM builds besides elements, and of attributes spread over elements: each
+// file as large as the cap of one file allows, refused by what it holds.
+QByteArray commentsXml()
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<LampSchedule>" +
+           QByteArray("<!---->").repeated(9000000) + "</LampSchedule>\n";
+}
+
+QByteArray instructionsXml()
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ProfileMaps>" +
+           QByteArray("<?a?>").repeated(12000000) + "</ProfileMaps>\n";
+}
+
+QByteArray spreadAttributesXml()
+{
+    QByteArray device = " <RdmDevice";
+    for (int i = 0; i < 200; ++i)
+        device += " a" + QByteArray::number(i) + "=\"\"";
+    device += "/>\n";
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<RdmSchedule>\n" + device.repeated(44000) +
+           "</RdmSchedule>\n";
 }
 
 QByteArray supParamsXml()
@@ -302,7 +329,9 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
     const qint64 ms = timer.elapsed();
     const qint64 cpu = BenchSupport::cpuMicroseconds() - cpuBefore;
     // The hostile files are to be refused.
-    const bool refusal = scenario == QLatin1String("attributes") || scenario == QLatin1String("elements");
+    const bool refusal = scenario == QLatin1String("attributes") || scenario == QLatin1String("elements") ||
+                         scenario == QLatin1String("comments") || scenario == QLatin1String("instructions") ||
+                         scenario == QLatin1String("spread_attributes");
     if (opened == refusal) {
         std::fprintf(stderr, "%s: %s %s\n", program, qPrintable(project),
                      refusal ? "was opened, not refused" : "did not open");
@@ -423,6 +452,9 @@ int main(int argc, char** argv)
     add("supparams", {{QStringLiteral("rdmcontainer.xml"), supParamsXml()}});
     add("rdmdevices", {{QStringLiteral("networkdata.xml"), rdmNodeXml()},
                        {QStringLiteral("rdmschedule.xml"), rdmScheduleXml()}});
+    add("comments", {{QStringLiteral("lampschedule.xml"), commentsXml()}});
+    add("instructions", {{QStringLiteral("profilemap.xml"), instructionsXml()}});
+    add("spread_attributes", {{QStringLiteral("rdmschedule.xml"), spreadAttributesXml()}});
     for (Measurement& m : measurements) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -448,7 +480,7 @@ int main(int argc, char** argv)
         "attributes_file_kb=%s attributes_rss_growth_kb=%s elements_refused_ms=%s elements_file_kb=%s "
         "elements_rss_growth_kb=%s supparams_open_ms=%s supparams_file_kb=%s supparams_rss_growth_kb=%s "
         "rdm_devices_open_ms=%s rdm_devices_file_kb=%s rdm_devices_rss_growth_kb=%s keepalive_ms=%s "
-        "heartbeat_max_gap_ms=%s\n",
+        "heartbeat_max_gap_ms=%s",
         f(0, "open_ms").constData(), f(0, "peak_rss_kb").constData(), f(0, "unpacked_kb").constData(),
         f(1, "open_ms").constData(), f(1, "peak_rss_kb").constData(), f(1, "unpacked_kb").constData(),
         f(2, "poll_reply_cpu_us").constData(), f(3, "open_ms").constData(), f(3, "file_kb").constData(),
@@ -457,5 +489,17 @@ int main(int argc, char** argv)
         f(5, "rss_growth_kb").constData(), f(6, "open_ms").constData(), f(6, "file_kb").constData(),
         f(6, "rss_growth_kb").constData(), f(6, "keepalive_ms").constData(),
         f(6, "heartbeat_max_gap_ms").constData());
+    // The floods, by name.
+    for (const char* name : {"comments", "instructions", "spread_attributes"}) {
+        for (const Measurement& m : qAsConst(measurements)) {
+            if (m.scenario != QLatin1String(name))
+                continue;
+            std::printf(" %s_refused_ms=%s %s_file_kb=%s %s_rss_growth_kb=%s", name,
+                        figure(m.result, "open_ms").constData(), name,
+                        figure(m.result, "file_kb").constData(), name,
+                        figure(m.result, "rss_growth_kb").constData());
+        }
+    }
+    std::printf("\n");
     return 0;
 }

@@ -106,10 +106,12 @@ quint64 digestOf(const QByteArray& bytes)
 }
 
 // The pass over the raw markup that runs before Qt's reader sees a start tag:
-// it counts elements, the attributes of each start tag (one "=" outside the
-// quoted values per attribute) and the tag's length. Comments, CDATA
-// sections, processing instructions and declarations are stepped over; what
-// is malformed is left to the reader to name.
+// it counts the nodes the DOM would build for the markup (elements,
+// comments, processing instructions and CDATA sections), the attributes of
+// each start tag and of the whole file (one "=" outside the quoted values per
+// attribute) and the tag's length. The XML declaration and the document type
+// declaration are stepped over; what is malformed is left to the reader to
+// name.
 template <typename Char> class MarkupScanner
 {
 public:
@@ -126,13 +128,21 @@ public:
                 ++m_p;
                 continue;
             }
-            if (at(1, "!--"))
+            // A node without an element costs the DOM as much as an empty
+            // element: a file of nothing else must not pass the cap.
+            if (at(1, "!--")) {
+                if (!countOtherNode())
+                    return m_refusal;
                 skipPast(4, "-->");
-            else if (at(1, "![CDATA["))
+            } else if (at(1, "![CDATA[")) {
+                if (!countOtherNode())
+                    return m_refusal;
                 skipPast(9, "]]>");
-            else if (at(1, "?"))
+            } else if (at(1, "?")) {
+                if (!isXmlDeclaration() && !countOtherNode())
+                    return m_refusal;
                 skipPast(2, "?>");
-            else if (at(1, "!") || at(1, "/"))
+            } else if (at(1, "!") || at(1, "/"))
                 skipTag();
             else if (!startTag())
                 return m_refusal;
@@ -150,6 +160,39 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // "<?xml" and a space: the declaration. The reader refuses it anywhere
+    // but at the start, so it never becomes a node of its own.
+    bool isXmlDeclaration() const
+    {
+        if (!at(1, "?xml") || m_end - m_p <= 5)
+            return false;
+        const Char next = m_p[5];
+        return next == ' ' || next == '\t' || next == '\r' || next == '\n';
+    }
+
+    // A comment, processing instruction or CDATA section: counted with the
+    // elements. The cause keeps naming elements alone while the file holds
+    // nothing else.
+    bool countOtherNode()
+    {
+        ++m_otherNodes;
+        return countNode(m_line);
+    }
+
+    bool countNode(qint64 line)
+    {
+        if (++m_nodes <= maxElements)
+            return true;
+        if (m_otherNodes == 0)
+            return refuse(tr("refused: it holds more than the cap of %1 elements (line %2)")
+                              .arg(maxElements)
+                              .arg(line));
+        return refuse(tr("refused: it holds more than the cap of %1 elements, comments, processing "
+                         "instructions and CDATA sections together (line %2)")
+                          .arg(maxElements)
+                          .arg(line));
     }
 
     void skipPast(int offset, const char* terminator)
@@ -192,10 +235,8 @@ private:
     bool startTag()
     {
         const qint64 line = m_line;
-        if (++m_elements > maxElements)
-            return refuse(tr("refused: it holds more than the cap of %1 elements (line %2)")
-                              .arg(maxElements)
-                              .arg(line));
+        if (!countNode(line))
+            return false;
         const Char* start = m_p;
         const Char* last = m_end - start > maxStartTagBytes ? start + maxStartTagBytes : m_end;
         Char quote = 0;
@@ -215,6 +256,11 @@ private:
                         tr("refused: an element carries more than the cap of %1 attributes (line %2)")
                             .arg(maxAttributes)
                             .arg(line));
+                // Spread over many elements, each under the cap above.
+                if (++m_attributes > maxFileAttributes)
+                    return refuse(tr("refused: it holds more than the cap of %1 attributes (line %2)")
+                                      .arg(maxFileAttributes)
+                                      .arg(line));
             } else if (c == '>' || c == '<') {
                 if (c == '>')
                     ++m_p;
@@ -237,7 +283,9 @@ private:
     const Char* m_p;
     const Char* m_end;
     qint64 m_line = 1;
-    qint64 m_elements = 0;
+    qint64 m_nodes = 0;
+    qint64 m_otherNodes = 0;
+    qint64 m_attributes = 0;
     QString m_refusal;
 };
 

@@ -9,8 +9,9 @@
 // reads (project files, fixture-library files, logs) goes through read() or
 // load(): a streaming pass checks it against fixed caps before the DOM sees
 // it, so a hostile file can neither overflow the stack with deep nesting,
-// exhaust memory with entity expansion or masses of elements, nor stall the
-// reader with masses of attributes in one element. Project files are written
+// exhaust memory with entity expansion or masses of elements, attributes,
+// comments or processing instructions, nor stall the reader with masses of
+// attributes in one element. Project files are written
 // as one document with a known root element, version "1.0", encoding "utf-8".
 namespace XmlFiles {
 
@@ -23,8 +24,15 @@ constexpr qint64 maxFileSize = qint64(64) * 1024 * 1024;
 constexpr int maxAttributes = 256;
 constexpr int maxStartTagBytes = 64 * 1024;
 // Each element costs the DOM a few hundred bytes, whatever its size in the
-// file; a schedule of 100,000 devices holds well under a million.
+// file; a schedule of 100,000 devices holds well under a million. Comments,
+// processing instructions and CDATA sections are nodes of the same cost and
+// count toward the same cap.
 constexpr qint64 maxElements = 2000000;
+// Each attribute costs the DOM about twice what an element does, wherever
+// it stands: the same cap holds them (2,000,000 take it close to 1 GB). A
+// schedule of 50,000 devices, as the program writes it, carries about one
+// and a half million.
+constexpr qint64 maxFileAttributes = 2000000;
 // The XML files one project open reads, together.
 constexpr qint64 maxTotalSize = qint64(128) * 1024 * 1024;
 

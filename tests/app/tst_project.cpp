@@ -1145,6 +1145,26 @@ void TestProject::hostileXmlStopsTheOpen_data()
         << "rdmschedule.xml"
         << "<RdmSchedule>" + QByteArray("<a/>").repeated(4 * 1024 * 1024) + "</RdmSchedule>\n"
         << "cap of 2000000 elements";
+    // Nodes without elements and attributes spread over elements: each past
+    // a cap of the file as a whole, not of one element.
+    const QString otherNodes =
+        "cap of 2000000 elements, comments, processing instructions and CDATA sections";
+    QTest::newRow("comment flood") << "lampschedule.xml"
+                                   << "<?xml version=\"1.0\"?>\n<LampSchedule>" +
+                                          QByteArray("<!-- -->").repeated(2000001) + "</LampSchedule>\n"
+                                   << otherNodes;
+    QTest::newRow("processing-instruction flood")
+        << "profilemap.xml"
+        << "<?xml version=\"1.0\"?>\n<ProfileMaps>" + QByteArray("<?a b?>").repeated(2000001) +
+               "</ProfileMaps>\n"
+        << otherNodes;
+    QByteArray element = "<NetworkDevice";
+    for (int i = 0; i < 250; ++i)
+        element += " a" + QByteArray::number(i) + "=\"\"";
+    QTest::newRow("attributes spread over elements")
+        << "networkdata.xml"
+        << "<?xml version=\"1.0\"?>\n<NetworkData>" + (element + "/>\n").repeated(8001) + "</NetworkData>\n"
+        << "cap of 2000000 attributes";
 }
 
 // What no loader reads is not parsed at the open, so not checked either: a

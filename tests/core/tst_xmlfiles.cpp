@@ -76,6 +76,16 @@ QByteArray attributes(int count, const QByteArray& prolog = QByteArray())
     return bytes + "/>\n";
 }
 
+// Elements of 200 attributes each, one a line after the root's line.
+QByteArray spreadAttributes(int elements, const QByteArray& prolog)
+{
+    QByteArray element = "<a";
+    for (int i = 0; i < 200; ++i)
+        element += " a" + QByteArray::number(i) + "=\"\"";
+    element += "/>\n";
+    return prolog + "<Generators>\n" + element.repeated(elements) + "</Generators>\n";
+}
+
 } // namespace
 
 void TestXmlFiles::initTestCase()
@@ -167,6 +177,38 @@ void TestXmlFiles::load_data()
     // 63 MB of these peaked at 3.7 GB in the DOM.
     QTest::newRow("16 MB of elements") << "<a>" + QByteArray("<a/>").repeated(4 * 1024 * 1024) + "</a>"
                                        << int(Status::Refused) << "cap of 2000000 elements (line 1)";
+    // Comments, processing instructions and CDATA sections cost the DOM as
+    // much as elements: 92 KB of zipped comments took it to 2 GB.
+    const QString otherNodes =
+        "cap of 2000000 elements, comments, processing instructions and CDATA sections "
+        "together (line 2)";
+    QTest::newRow("2000000 comments")
+        << declaration + "<Generators>" + QByteArray("<!---->").repeated(2000000) + "</Generators>\n"
+        << int(Status::Refused) << otherNodes;
+    QTest::newRow("2000000 processing instructions")
+        << declaration + "<Generators>" + QByteArray("<?a?>").repeated(2000000) + "</Generators>\n"
+        << int(Status::Refused) << otherNodes;
+    QTest::newRow("2000000 CDATA sections")
+        << declaration + "<Generators>" + QByteArray("<![CDATA[]]>").repeated(2000000) + "</Generators>\n"
+        << int(Status::Refused) << otherNodes;
+    QTest::newRow("1000000 elements and 1000000 comments")
+        << declaration + "<Generators>" + QByteArray("<a/><!---->").repeated(1000000) + "</Generators>\n"
+        << int(Status::Refused) << otherNodes;
+    // The declaration is no node: a file of elements alone is still named so.
+    QTest::newRow("16 MB of elements after the declaration")
+        << declaration + "<a>" + QByteArray("<a/>").repeated(4 * 1024 * 1024) + "</a>" << int(Status::Refused)
+        << "cap of 2000000 elements (line 2)";
+    QTest::newRow("a few comments, instructions and CDATA sections")
+        << declaration + "<?xml-stylesheet href=\"a\"?>\n<!-- saved -->\n<Generators><?keep it?>" +
+               QByteArray("<!-- x --><![CDATA[ y ]]><Generator name=\"a\"/>").repeated(1000) +
+               "</Generators>\n"
+        << int(Status::Loaded) << "";
+    // Each element under its own cap, 2,000,200 attributes in all: 312 KB of
+    // such a project took 3.56 GB and 48 s. The first past the cap stands on
+    // the line of the 10,001st element.
+    QTest::newRow("attributes spread over 10001 elements")
+        << spreadAttributes(10001, declaration) << int(Status::Refused)
+        << "refused: it holds more than the cap of 2000000 attributes (line 10003)";
     QTest::newRow("UTF-16, 100000 deep")
         << QTextCodec::codecForName("UTF-16")->fromUnicode(QString::fromLatin1(nested(100000)))
         << int(Status::Refused) << "cap of 256 levels";

@@ -10,8 +10,7 @@
 #include "TestLabHooks.h"
 #include "TestNodeForm.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSettings>
 #include <QTimer>
 #include <QUrlQuery>
@@ -43,7 +42,6 @@ RideRororTest::RideRororTest(ArtNetEngine* engine, const CommandLineSwitches& sw
 
     m_waitTimer->setSingleShot(true);
     m_ackTimer->setSingleShot(true);
-    connect(networkManager(), &QNetworkAccessManager::finished, this, &RideRororTest::managerFinished);
     connect(this, &RideRororTest::stepUp, this, &RideRororTest::step);
     connect(m_waitTimer, &QTimer::timeout, this, &RideRororTest::waitTimedOut);
     connect(m_ackTimer, &QTimer::timeout, this, &RideRororTest::ackTimedOut);
@@ -109,12 +107,14 @@ QString RideRororTest::colourName(int colour)
 void RideRororTest::startTest()
 {
     newGeneration();
+    beginRun();
     m_stopped = false;
     emit stepUp();
 }
 
 void RideRororTest::stopTest()
 {
+    markStopped();
     emit sendText(QStringLiteral("!!! Test stopped !!!"));
     // The closing steps always run to their end.
     if (m_step >= m_closingStep || m_stopped)
@@ -330,6 +330,7 @@ void RideRororTest::firmwareUpgrade()
                                        [this](const QString& text) { logMessage(text); });
     if (run != generation() || m_step != firmwareStep)
         return;
+    markTested();
     next();
 }
 
@@ -390,6 +391,7 @@ void RideRororTest::ledPrompt(int colour)
         QStringLiteral("LED test"), QStringLiteral("Are all port LEDs, %1?").arg(colourName(colour)));
     if (run != generation() || at != m_step)
         return;
+    markTested();
     if (answer == TestLabDialogs::Yes)
         emit sendText(QStringLiteral("--> OK"));
     else
@@ -516,6 +518,7 @@ void RideRororTest::rideRororTestRcallPresetAck(RdmDevice* device)
 {
     if (!takeAck(Awaiting::PresetRecall, device))
         return;
+    markTested();
     emit sendText(QStringLiteral("--> Test preset recall OK"));
     ++m_step;
     progress();
@@ -526,6 +529,7 @@ void RideRororTest::rideRororCurrentButtonAck(quint16 state, RdmDevice* device)
 {
     if (!takeAck(Awaiting::CurrentButton, device))
         return;
+    markTested();
     if (state == 0)
         emit sendText(QStringLiteral("--> Current Button state OK"));
     else
@@ -537,6 +541,7 @@ void RideRororTest::rideRororPushedButtonAck(quint16 state, RdmDevice* device)
 {
     if (!takeAck(Awaiting::PushedButton, device))
         return;
+    markTested();
     if (state == m_pushedOk)
         emit sendText(QStringLiteral("--> Pushed Button state OK"));
     else
@@ -560,12 +565,9 @@ void RideRororTest::setupTestNode(int node, bool allSensing)
     sendRequest("POST", TestNodeForm::request(address), TestNodeForm::body(query));
 }
 
-void RideRororTest::managerFinished(QNetworkReply* reply)
+void RideRororTest::managerFinished(const QByteArray& body)
 {
-    reply->deleteLater();
-    if (!takeReply(reply))
-        return;
-    m_lastReply = reply->readAll();
+    m_lastReply = body;
     ++m_step;
     progress();
     emit stepUp();
@@ -579,6 +581,7 @@ void RideRororTest::loopFinished()
 void RideRororTest::checkResults()
 {
     emit showMessage(checkMessage(), 3000);
+    markTested();
     static const QByteArray zeros(512, '\0');
     const int d = m_drivingPort;
     const int ports = activePorts();

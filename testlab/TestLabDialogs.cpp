@@ -36,6 +36,12 @@ TestLabDialogs::Button TestLabDialogs::runQuestion(const QString& title, const Q
     return dialogs ? dialogs->question(title, text) : Cancel;
 }
 
+TestLabDialogs::Button TestLabDialogs::runWarningQuestion(const QString& title, const QString& text)
+{
+    TestLabDialogs* dialogs = installed();
+    return dialogs ? dialogs->warningQuestion(title, text) : Cancel;
+}
+
 TestLabDialogs::Button TestLabDialogs::runNotice(const QString& title, const QString& text)
 {
     TestLabDialogs* dialogs = installed();

@@ -59,6 +59,8 @@ public:
     virtual Button prompt(const QString& title, const QString& text, bool sound) = 0;
     // A question with Yes and No; Cancel when it was closed otherwise.
     virtual Button question(const QString& title, const QString& text) = 0;
+    // The same question with a warning's look; as question() unless the dialogs draw it apart.
+    virtual Button warningQuestion(const QString& title, const QString& text) { return question(title, text); }
     // A warning notice with one OK button.
     virtual Button notice(const QString& title, const QString& text) = 0;
     // The splitter firmware upgrade window in automatic mode: a modal window that loads the
@@ -77,6 +79,7 @@ public:
     static bool runSetupForm(Form& form);
     static Button runPrompt(const QString& title, const QString& text, bool sound = false);
     static Button runQuestion(const QString& title, const QString& text);
+    static Button runWarningQuestion(const QString& title, const QString& text);
     static Button runNotice(const QString& title, const QString& text);
     static void runFirmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                                    const Log& log);

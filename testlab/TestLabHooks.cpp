@@ -56,10 +56,17 @@ void TestLabHooks::setNetworkAccessManagerFactory(ManagerFactory factory)
 
 void TestLabHooks::quit(int exitCode)
 {
-    if (quitFunction())
+    if (quitFunction()) {
         quitFunction()(exitCode);
-    else
-        QCoreApplication::exit(exitCode);
+        return;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    // A run can end before the event loop runs (inside the main window's constructor), where an
+    // exit is forgotten once the loop starts. Posted, it is taken up by the loop that runs next.
+    QMetaObject::invokeMethod(
+        application, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 void TestLabHooks::setQuit(Quit quit)

@@ -25,7 +25,8 @@ public:
     static void setNetworkAccessManagerFactory(ManagerFactory factory);
 
     // Ends the program with the exit code: the replacement a test set, else
-    // QCoreApplication::exit.
+    // QCoreApplication::exit, posted so that it also holds when asked before
+    // the event loop has started.
     static void quit(int exitCode);
     static void setQuit(Quit quit);
 };

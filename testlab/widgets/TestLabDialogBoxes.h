@@ -17,6 +17,7 @@ public:
     bool setupForm(Form& form) override;
     Button prompt(const QString& title, const QString& text, bool sound) override;
     Button question(const QString& title, const QString& text) override;
+    Button warningQuestion(const QString& title, const QString& text) override;
     Button notice(const QString& title, const QString& text) override;
     void firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                          const Log& log) override;
@@ -29,6 +30,9 @@ public:
     // Makes the production tests use these dialogs. Called by main once the
     // application object exists.
     static void install();
+
+    // The note under each prompt: the prompt is modal, so the bench's Stop waits for the answer.
+    static QString stopNote();
 
 private:
     std::unique_ptr<QSoundLogPlayer> m_sound;

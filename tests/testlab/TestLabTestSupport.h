@@ -102,6 +102,13 @@ public:
             onPrompt(text);
         return questionAnswer;
     }
+    Button warningQuestion(const QString& title, const QString& text) override
+    {
+        shown.append({QStringLiteral("warning"), title, text});
+        if (onPrompt)
+            onPrompt(text);
+        return questionAnswer;
+    }
     Button notice(const QString& title, const QString& text) override
     {
         shown.append({QStringLiteral("notice"), title, text});

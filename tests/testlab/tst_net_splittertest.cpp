@@ -25,6 +25,56 @@ namespace {
 const char* const nodeAddresses[4] = {"127.0.12.2", "127.0.12.3", "127.0.12.4", "127.0.12.5"};
 const char* const dutUid = "7f:f7:00:00:00:01";
 
+// The routing of both splitters as their descriptions give it, written out connector by
+// connector and kept apart from the tests' own routing: for each driving connector, the
+// connectors that must show its pattern (all others must stay silent).
+using Routing = QVector<QVector<int>>;
+// 0 Input, 1 Thru, 2 to 7 Outputs 1 to 6: the input and its thru feed everything; an output
+// reaches back to the input and the thru only.
+const Routing routing16 = {
+    {1, 2, 3, 4, 5, 6, 7}, // Input
+    {0, 2, 3, 4, 5, 6, 7}, // Thru
+    {0, 1},                // Output 1
+    {0, 1},                // Output 2
+    {0, 1},                // Output 3
+    {0, 1},                // Output 4
+    {0, 1},                // Output 5
+    {0, 1},                // Output 6
+};
+// 0 Input B back, 1 Input A back, 2 Input A front, 3 Input B front, 4 to 13 Outputs 1 to 10;
+// input A feeds outputs 1 to 6, input B outputs 7 to 10.
+const Routing routing210 = {
+    {3, 10, 11, 12, 13},      // Input B back
+    {2, 4, 5, 6, 7, 8, 9},    // Input A back
+    {1, 4, 5, 6, 7, 8, 9},    // Input A front
+    {0, 10, 11, 12, 13},      // Input B front
+    {1, 2},                   // Output 1
+    {1, 2},                   // Output 2
+    {1, 2},                   // Output 3
+    {1, 2},                   // Output 4
+    {1, 2},                   // Output 5
+    {1, 2},                   // Output 6
+    {0, 3},                   // Output 7
+    {0, 3},                   // Output 8
+    {0, 3},                   // Output 9
+    {0, 3},                   // Output 10
+};
+// Without the rear connection: 0 Input A front, 1 Input B front, 2 to 11 Outputs 1 to 10.
+const Routing routing210NoRear = {
+    {2, 3, 4, 5, 6, 7}, // Input A front
+    {8, 9, 10, 11},     // Input B front
+    {0},                // Output 1
+    {0},                // Output 2
+    {0},                // Output 3
+    {0},                // Output 4
+    {0},                // Output 5
+    {0},                // Output 6
+    {1},                // Output 7
+    {1},                // Output 8
+    {1},                // Output 9
+    {1},                // Output 10
+};
+
 // The splitter as cabled to the bench: it carries DMX between its connectors as its routing
 // table says, and the sensing test nodes send what they read back as Art-Net. Faults: a dead
 // connector, and crosstalk from one connector into another.
@@ -195,6 +245,10 @@ private slots:
     void table();
     void routes16();
     void routes210();
+    void routingAsDescribed_data();
+    void routingAsDescribed();
+    void outcomes_data();
+    void outcomes();
     void ledColours();
     void fullRun16();
     void fullRun210();
@@ -291,10 +345,8 @@ void TestNetSplitterTest::cleanup()
 void TestNetSplitterTest::setUp(bool twoTen, bool noRear)
 {
     m_sim->ports = twoTen ? (noRear ? 12 : 14) : 8;
-    if (twoTen)
-        m_sim->routes = [noRear](int d, int s) { return RideRoror210Test::expects(d, s, noRear); };
-    else
-        m_sim->routes = &RideRoror16Test::expects;
+    const Routing& table = twoTen ? (noRear ? routing210NoRear : routing210) : routing16;
+    m_sim->routes = [table](int d, int s) { return table.at(d).contains(s); };
 }
 
 QStringList TestNetSplitterTest::defaultSwitches() const
@@ -411,6 +463,61 @@ void TestNetSplitterTest::routes210()
             seen << s;
     }
     QCOMPARE(seen, QList<int>({0}));
+}
+
+void TestNetSplitterTest::routingAsDescribed_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::newRow("1.6") << 0;
+    QTest::newRow("2.10") << 1;
+    QTest::newRow("2.10 without rear") << 2;
+}
+
+// The test's routing, connector pair by connector pair, against the table above.
+void TestNetSplitterTest::routingAsDescribed()
+{
+    QFETCH(int, model);
+    const Routing& table = model == 0 ? routing16 : model == 1 ? routing210 : routing210NoRear;
+    QCOMPARE(table.size(), model == 0 ? 8 : model == 1 ? 14 : 12);
+    for (int d = 0; d < table.size(); ++d) {
+        for (int s = 0; s < table.size(); ++s) {
+            if (s == d)
+                continue;
+            const bool expected = table.at(d).contains(s);
+            const bool tested = model == 0 ? RideRoror16Test::expects(d, s)
+                                           : RideRoror210Test::expects(d, s, model == 2);
+            QVERIFY2(tested == expected, qPrintable(QStringLiteral("driving %1, sensing %2").arg(d).arg(s)));
+        }
+    }
+}
+
+void TestNetSplitterTest::outcomes_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("dead");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("sound data test") << QStringList({"-testports"}) << -1 << int(TvrDmxTest::Outcome::Passed);
+    QTest::newRow("dead output") << QStringList({"-testports"}) << 4 << int(TvrDmxTest::Outcome::Failed);
+    // No test switch and no splitter UID: set-up, waits and discovery, nothing tested.
+    QTest::newRow("nothing to test") << QStringList() << -1 << int(TvrDmxTest::Outcome::NothingTested);
+    QTest::newRow("empty UID") << QStringList({"-testled", "-testinterface"}) << -1
+                               << int(TvrDmxTest::Outcome::NothingTested);
+    QTest::newRow("buttons") << QStringList({"-testrdmuid", dutUid, "-testinterface"}) << -1
+                             << int(TvrDmxTest::Outcome::Passed);
+}
+
+// What the last run's record will say: it passed only when a step tested the unit and no error
+// line came.
+void TestNetSplitterTest::outcomes()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(int, dead);
+    QFETCH(int, outcome);
+    makeTest(false, switches);
+    m_sim->deadPort = dead;
+    QVERIFY(runToEnd());
+    QCOMPARE(int(m_test->outcome()), outcome);
+    QCOMPARE(m_test->errorCount(), int(lines("--> ERROR").size()));
 }
 
 void TestNetSplitterTest::ledColours()
@@ -790,6 +897,7 @@ void TestNetSplitterTest::stopInDataLoop()
     QVERIFY(indexOf("--> Setting node for RDM operation", stopAt) > stopAt);
     QVERIFY(indexOf("--> RDM Test Mode Ack", stopAt) > stopAt);
     QVERIFY(!m_test->dataLoop()->isRunning());
+    QCOMPARE(m_test->outcome(), TvrDmxTest::Outcome::Stopped);
     // A stop during the closing steps only logs.
 }
 

@@ -275,7 +275,9 @@ void TestNetSwitchTest::firstGenerationProduct55()
     QCOMPARE(m_dialogs.texts("prompt"),
              QStringList({"Disconnect program cable!",
                           "Wait for serial console to come up and press enter in the serial console"}));
-    QVERIFY(m_dialogs.texts("question").contains("Are both fans running?"));
+    // Asked as a warning, not as a plain question.
+    QVERIFY(m_dialogs.texts("warning").contains("Are both fans running?"));
+    QVERIFY(!m_dialogs.texts("question").contains("Are both fans running?"));
     QCOMPARE(lines("Fan T: "), QStringList({"Fan T: 41 - T on: 45 - T full: 60 - T hyst: 3",
                                             "Fan T: 41 - T on: 45 - T full: 60 - T hyst: 3"}));
     QCOMPARE(lines("--> ERROR::PsuTest"), QStringList());

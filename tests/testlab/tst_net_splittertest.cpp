@@ -12,7 +12,10 @@
 #include "TestLabTestSupport.h"
 #include "TestProductTable.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -137,6 +140,68 @@ public:
                 inject(answer.first, answer.second, 6454);
         });
     }
+};
+
+// A test node gone wrong: once asked, it answers with a body without end, a head without end,
+// or not at all.
+class BadNode : public QObject
+{
+public:
+    enum Kind
+    {
+        EndlessBody,
+        EndlessHead,
+        Silent
+    };
+
+    explicit BadNode(Kind kind) : m_kind(kind)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+    bool listen(const QHostAddress& address) { return m_server.listen(address, 80); }
+    qint64 sent() const { return m_sent; }
+    int connections() const { return m_connections; }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        ++m_connections;
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (m_kind == Silent) {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+            return;
+        }
+        // Answers as soon as the request came, and goes on while the peer takes it.
+        const auto more = [this, socket] {
+            if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 256 * 1024)
+                return;
+            const QByteArray piece = m_kind == EndlessBody ? QByteArray(64 * 1024, 'x')
+                                                           : QByteArray("X-Filler: 0123456789\r\n").repeated(2048);
+            m_sent += socket->write(piece);
+        };
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, more] {
+            socket->readAll();
+            if (!socket->property("answering").toBool()) {
+                socket->setProperty("answering", true);
+                socket->write(head());
+            }
+            more();
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    }
+    QByteArray head() const
+    {
+        return m_kind == EndlessBody ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n")
+                                     : QByteArray("HTTP/1.1 200 OK\r\n");
+    }
+
+    Kind m_kind;
+    QTcpServer m_server;
+    qint64 m_sent = 0;
+    int m_connections = 0;
 };
 
 // The splitter under test on the RDM side: it takes the requests out of the registry's queues
@@ -268,6 +333,8 @@ private slots:
     void badFirmwareLabel();
     void upperCaseUid();
     void stopInFirstSetup();
+    void badTestNode_data();
+    void badTestNode();
 
 private:
     void setUp(bool twoTen, bool noRear = false);
@@ -969,6 +1036,45 @@ void TestNetSplitterTest::stopInFirstSetup()
         QCOMPARE(node->requests().size(), 0);
     QCOMPARE(m_dut->requests.size(), 0);
     QCOMPARE(m_test->currentStep(), 0);
+}
+
+void TestNetSplitterTest::badTestNode_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("endless body") << int(BadNode::EndlessBody) << "stopped: reply larger than 1048576 bytes";
+    QTest::newRow("endless head") << int(BadNode::EndlessHead) << "stopped: answer head of more than ";
+    QTest::newRow("silent") << int(BadNode::Silent) << "stopped: no transfer for 0.5 s";
+}
+
+// A test node that answers without end or not at all ends the step within the reply's time-out,
+// with an error line that names the node's page and the cause; the run goes on to its end.
+void TestNetSplitterTest::badTestNode()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, cause);
+    BadNode node{BadNode::Kind(kind)};
+    QVERIFY(node.listen(QHostAddress("127.0.12.9")));
+    QSettings().setValue("RideRoror16/testip1", "127.0.12.9");
+    makeTest(false, {"-testports"});
+    QElapsedTimer clock;
+    clock.start();
+    m_test->startTest();
+    const QString prefix = QStringLiteral("--> ERROR::Http: POST http://127.0.12.9/cgi-bin/setup_node.cgi: ");
+    QVERIFY(QTest::qWaitFor([&] { return !lines(prefix).isEmpty(); }, 10000));
+    // The waits before the data test (1 s and 2 s) and the time-out (10 s), all at the test's time scale.
+    const qint64 limit = TestLabHooks::scaled(1000 + 2000 + TvrDmxTest::ReplyTimeoutMs);
+    QVERIFY2(clock.elapsed() < limit + 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(lines(prefix).first().startsWith(prefix + cause), qPrintable(lines(prefix).first()));
+    // The step ended: the run went on to the next test node.
+    QVERIFY(QTest::qWaitFor([&] { return m_nodes[1]->acceptedCount("/cgi-bin/setup_node.cgi") > 0; }, 5000));
+    m_test->stopTest();
+    QVERIFY(QTest::qWaitFor([&] { return m_finished == 1; }, 30000));
+    // The closing steps asked the node again, and that step ended too.
+    QVERIFY(node.connections() >= 2);
+    if (kind == BadNode::EndlessBody)
+        QVERIFY(node.sent() > TvrDmxTest::ReplyCap);
+    QCOMPARE(m_test->outcome(), TvrDmxTest::Outcome::Stopped);
 }
 
 QTEST_MAIN(TestNetSplitterTest)

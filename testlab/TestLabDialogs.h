@@ -60,7 +60,10 @@ public:
     // A question with Yes and No; Cancel when it was closed otherwise.
     virtual Button question(const QString& title, const QString& text) = 0;
     // The same question with a warning's look; as question() unless the dialogs draw it apart.
-    virtual Button warningQuestion(const QString& title, const QString& text) { return question(title, text); }
+    virtual Button warningQuestion(const QString& title, const QString& text)
+    {
+        return question(title, text);
+    }
     // A warning notice with one OK button.
     virtual Button notice(const QString& title, const QString& text) = 0;
     // The splitter firmware upgrade window in automatic mode: a modal window that loads the

@@ -25,7 +25,8 @@ void TestNetTestExit::initTestCase()
     QVERIFY(m_home.isValid());
     const QString library = m_home.filePath("lamplibrary");
     QDir().mkpath(library + "/device_library");
-    for (const char* name : {"version.txt", "main_device.xsd", "declarations.xsd", "device_description.xsd"}) {
+    for (const char* name :
+         {"version.txt", "main_device.xsd", "declarations.xsd", "device_description.xsd"}) {
         QFile file(library + '/' + name);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("<?xml version=\"1.0\"?>\n");
@@ -84,7 +85,8 @@ void TestNetTestExit::exitsAfterEarlyRun()
     monitor.setProcessEnvironment(env);
     monitor.setProcessChannelMode(QProcess::MergedChannels);
     monitor.start(QStringLiteral(ORVINET_BINARY_DIR "/orvinet-monitor"),
-                  QStringList({"-nohost", "-test"}) + arguments + QStringList({"-testexit", "-testlog", log}));
+                  QStringList({"-nohost", "-test"}) + arguments +
+                      QStringList({"-testexit", "-testlog", log}));
     QByteArray output;
     connect(&monitor, &QProcess::readyRead, this, [&] { output += monitor.readAll(); });
     QVERIFY(monitor.waitForStarted(10000));

@@ -14,9 +14,9 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -47,20 +47,20 @@ const Routing routing16 = {
 // 0 Input B back, 1 Input A back, 2 Input A front, 3 Input B front, 4 to 13 Outputs 1 to 10;
 // input A feeds outputs 1 to 6, input B outputs 7 to 10.
 const Routing routing210 = {
-    {3, 10, 11, 12, 13},      // Input B back
-    {2, 4, 5, 6, 7, 8, 9},    // Input A back
-    {1, 4, 5, 6, 7, 8, 9},    // Input A front
-    {0, 10, 11, 12, 13},      // Input B front
-    {1, 2},                   // Output 1
-    {1, 2},                   // Output 2
-    {1, 2},                   // Output 3
-    {1, 2},                   // Output 4
-    {1, 2},                   // Output 5
-    {1, 2},                   // Output 6
-    {0, 3},                   // Output 7
-    {0, 3},                   // Output 8
-    {0, 3},                   // Output 9
-    {0, 3},                   // Output 10
+    {3, 10, 11, 12, 13},   // Input B back
+    {2, 4, 5, 6, 7, 8, 9}, // Input A back
+    {1, 4, 5, 6, 7, 8, 9}, // Input A front
+    {0, 10, 11, 12, 13},   // Input B front
+    {1, 2},                // Output 1
+    {1, 2},                // Output 2
+    {1, 2},                // Output 3
+    {1, 2},                // Output 4
+    {1, 2},                // Output 5
+    {1, 2},                // Output 6
+    {0, 3},                // Output 7
+    {0, 3},                // Output 8
+    {0, 3},                // Output 9
+    {0, 3},                // Output 10
 };
 // Without the rear connection: 0 Input A front, 1 Input B front, 2 to 11 Outputs 1 to 10.
 const Routing routing210NoRear = {
@@ -178,8 +178,9 @@ private:
         const auto more = [this, socket] {
             if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 256 * 1024)
                 return;
-            const QByteArray piece = m_kind == EndlessBody ? QByteArray(64 * 1024, 'x')
-                                                           : QByteArray("X-Filler: 0123456789\r\n").repeated(2048);
+            const QByteArray piece = m_kind == EndlessBody
+                                         ? QByteArray(64 * 1024, 'x')
+                                         : QByteArray("X-Filler: 0123456789\r\n").repeated(2048);
             m_sent += socket->write(piece);
         };
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, more] {
@@ -551,8 +552,8 @@ void TestNetSplitterTest::routingAsDescribed()
             if (s == d)
                 continue;
             const bool expected = table.at(d).contains(s);
-            const bool tested = model == 0 ? RideRoror16Test::expects(d, s)
-                                           : RideRoror210Test::expects(d, s, model == 2);
+            const bool tested =
+                model == 0 ? RideRoror16Test::expects(d, s) : RideRoror210Test::expects(d, s, model == 2);
             QVERIFY2(tested == expected, qPrintable(QStringLiteral("driving %1, sensing %2").arg(d).arg(s)));
         }
     }

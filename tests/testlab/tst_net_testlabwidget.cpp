@@ -273,8 +273,9 @@ void TestNetTestLabWidget::errorExitAndLog()
                                    "<b>Test result: NOT PASSED (error earlier in the test)</b>"}));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("earlier run\nERROR: : Error occured earlier in the test\nTest finished\n\n"
-                                        "Test result: NOT PASSED (error earlier in the test)\n"));
+    QCOMPARE(file.readAll(),
+             QByteArray("earlier run\nERROR: : Error occured earlier in the test\nTest finished\n\n"
+                        "Test result: NOT PASSED (error earlier in the test)\n"));
     QCOMPARE(m_bench->findChild<QSpinBox*>("serialSpinBox")->value(), 18);
     QCOMPARE(m_quits, QList<int>({0}));
     QVERIFY(!m_bench->currentTest());
@@ -422,10 +423,12 @@ void TestNetTestLabWidget::stoppedSplitterKeepsControls()
         QSettings().setValue(QStringLiteral("RideRoror16/testip%1").arg(i + 1), address);
     }
     const QString path = m_dir.filePath(control + ".log");
-    makeBench({"-product", "64", "-serial", "8", "-testnopoll", "-testnoconfig", "-testports", "-testlog", path});
+    makeBench(
+        {"-product", "64", "-serial", "8", "-testnopoll", "-testnoconfig", "-testports", "-testlog", path});
     auto* test = qobject_cast<RideRororTest*>(m_bench->currentTest());
     QVERIFY(test);
-    QVERIFY(QTest::qWaitFor([&] { return test->dataLoop()->isRunning() && test->drivingPort() == 1; }, 10000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return test->dataLoop()->isRunning() && test->drivingPort() == 1; }, 10000));
     auto* start = button("startButton");
     auto* combo = m_bench->findChild<QComboBox*>("typeComboBox");
     auto* serial = m_bench->findChild<QSpinBox*>("serialSpinBox");
@@ -492,9 +495,9 @@ void TestNetTestLabWidget::runsThatDidNotPass_data()
     // A splitter run without test switches: set-up, waits and discovery only.
     QTest::newRow("nothing tested") << QStringList({"-product", "64", "-testnopoll", "-testnoconfig"})
                                     << "<b>Test result: NOT PASSED (no test step ran)</b>";
-    QTest::newRow("empty RDM UID")
-        << QStringList({"-product", "44", "-testnopoll", "-testnoconfig", "-testled", "-testinterface"})
-        << "<b>Test result: NOT PASSED (no test step ran)</b>";
+    QTest::newRow("empty RDM UID") << QStringList({"-product", "44", "-testnopoll", "-testnoconfig",
+                                                   "-testled", "-testinterface"})
+                                   << "<b>Test result: NOT PASSED (no test step ran)</b>";
     QTest::newRow("error earlier") << QStringList({"-testerror"})
                                    << "<b>Test result: NOT PASSED (error earlier in the test)</b>";
 }
@@ -506,8 +509,10 @@ void TestNetTestLabWidget::runsThatDidNotPass()
     QFETCH(QStringList, arguments);
     QFETCH(QString, verdict);
     for (int i = 0; i < 4; ++i) {
-        QSettings().setValue(QStringLiteral("RideRoror16/testip%1").arg(i + 1), QStringLiteral("127.0.15.%1").arg(i + 2));
-        QSettings().setValue(QStringLiteral("RideRoror210/testip%1").arg(i + 1), QStringLiteral("127.0.15.%1").arg(i + 2));
+        QSettings().setValue(QStringLiteral("RideRoror16/testip%1").arg(i + 1),
+                             QStringLiteral("127.0.15.%1").arg(i + 2));
+        QSettings().setValue(QStringLiteral("RideRoror210/testip%1").arg(i + 1),
+                             QStringLiteral("127.0.15.%1").arg(i + 2));
     }
     makeBench(arguments + QStringList({"-serial", "30"}));
     QVERIFY(waitForLine("Test finished", 10000));

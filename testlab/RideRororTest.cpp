@@ -326,11 +326,14 @@ void RideRororTest::firmwareUpgrade()
     m_dut = dut;
     emit sendText(QStringLiteral("--> Starting firmware upgrade over RDM %1").arg(file));
     const int run = generation();
-    TestLabDialogs::runFirmwareUpgrade(dut, m_control, file,
-                                       [this](const QString& text) { logMessage(text); });
+    const bool upgraded = TestLabDialogs::runFirmwareUpgrade(
+        dut, m_control, file, [this](const QString& text) { logMessage(text); });
     if (run != generation() || m_step != firmwareStep)
         return;
     markTested();
+    // The window's own lines tell why; this one makes the run not pass.
+    if (!upgraded)
+        emit sendText(QStringLiteral("--> ERROR Firmware upgrade of %1 not completed").arg(m_uid));
     next();
 }
 

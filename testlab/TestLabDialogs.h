@@ -68,10 +68,10 @@ public:
     virtual Button notice(const QString& title, const QString& text) = 0;
     // The splitter firmware upgrade window in automatic mode: a modal window that loads the
     // file, upgrades the one device through the controller and closes itself; each of its
-    // messages goes to log. Returns once the window has closed. Without a window nothing
-    // happens.
+    // messages goes to log. Returns once the window has closed: true when the device went through
+    // every phase of the upgrade. Without a window nothing happens (false).
     using Log = std::function<void(const QString&)>;
-    virtual void firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+    virtual bool firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                                  const Log& log);
 
     // The dialogs the program installed, or null. Not owned.
@@ -84,6 +84,6 @@ public:
     static Button runQuestion(const QString& title, const QString& text);
     static Button runWarningQuestion(const QString& title, const QString& text);
     static Button runNotice(const QString& title, const QString& text);
-    static void runFirmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+    static bool runFirmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                                    const Log& log);
 };

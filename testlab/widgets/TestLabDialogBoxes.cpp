@@ -139,13 +139,13 @@ void TestLabDialogBoxes::install()
     TestLabDialogs::install(&boxes);
 }
 
-void TestLabDialogBoxes::firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+bool TestLabDialogBoxes::firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                                          const Log& log)
 {
-    openUpgradeWindow(device, control, firmwareFile, log);
+    return openUpgradeWindow(device, control, firmwareFile, log);
 }
 
-void TestLabDialogBoxes::openUpgradeWindow(RdmDevice* device, RdmControl* control,
+bool TestLabDialogBoxes::openUpgradeWindow(RdmDevice* device, RdmControl* control,
                                            const QString& firmwareFile, const Log& log)
 {
     QList<RdmDevice*> devices{device};
@@ -162,6 +162,8 @@ void TestLabDialogBoxes::openUpgradeWindow(RdmDevice* device, RdmControl* contro
     layout->addWidget(widget);
     dialog.setLayout(layout);
     dialog.exec();
+    const bool upgraded = widget->isUpgraded(device);
     delete widget;
     delete layout;
+    return upgraded;
 }

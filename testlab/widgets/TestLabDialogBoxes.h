@@ -19,12 +19,12 @@ public:
     Button question(const QString& title, const QString& text) override;
     Button warningQuestion(const QString& title, const QString& text) override;
     Button notice(const QString& title, const QString& text) override;
-    void firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+    bool firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                          const Log& log) override;
 
     // The upgrade window itself, in its modal dialog, with its waits under the test lab's
     // time scale; scripted stand-ins of the dialogs open the real window through this.
-    static void openUpgradeWindow(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+    static bool openUpgradeWindow(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                                   const Log& log);
 
     // Makes the production tests use these dialogs. Called by main once the

@@ -292,10 +292,10 @@ struct ScriptedSplitter : QObject
 struct SplitterDialogs : TestLabTest::ScriptedDialogs
 {
     int upgrades = 0;
-    void firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& file, const Log& log) override
+    bool firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& file, const Log& log) override
     {
         ++upgrades;
-        TestLabDialogBoxes::openUpgradeWindow(device, control, file, log);
+        return TestLabDialogBoxes::openUpgradeWindow(device, control, file, log);
     }
 };
 
@@ -1008,6 +1008,9 @@ void TestNetSplitterTest::badFirmwareLabel()
     const int at = indexOf(QStringLiteral("--> Starting firmware upgrade over RDM %1").arg(file));
     QVERIFY(at >= 0);
     QVERIFY(indexOf("Invalid firmware label other", at) > at);
+    // The upgrade that did not happen fails the run.
+    QVERIFY(indexOf(QStringLiteral("--> ERROR Firmware upgrade of %1 not completed").arg(dutUid), at) > at);
+    QCOMPARE(m_test->outcome(), TvrDmxTest::Outcome::Failed);
     QCOMPARE(m_dut->data(0xDFFE).size(), 0);
     // The run went on.
     QVERIFY(m_log.contains("--> Current Button state OK"));

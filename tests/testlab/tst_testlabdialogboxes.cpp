@@ -170,7 +170,7 @@ void TestTestLabDialogBoxes::upgradeWindowReportsAndCloses()
             modal->close();
     });
     guard.start(5000);
-    boxes.firmwareUpgrade(rig.dev, &rig.control, file, [&](const QString& text) {
+    const bool upgraded = boxes.firmwareUpgrade(rig.dev, &rig.control, file, [&](const QString& text) {
         log << text;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog*>(widget) && widget->findChild<RideRororUpgradeWidget*>()) {
@@ -181,6 +181,8 @@ void TestTestLabDialogBoxes::upgradeWindowReportsAndCloses()
     });
     QVERIFY(guard.isActive());
     TestLabHooks::setTimeScale(1.0);
+    // A file the splitter cannot take: nothing was upgraded.
+    QVERIFY(!upgraded);
     QVERIFY2(log.contains(QStringLiteral("Invalid firmware label other")), qPrintable(log.join('|')));
     QCOMPARE(title, QStringLiteral("RideRoror firmware upgrade"));
     QVERIFY(tool);

@@ -1,7 +1,7 @@
 #include "TestLabHooks.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
+#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -11,10 +11,10 @@ double& scaleValue()
     return scale;
 }
 
-TestLabHooks::ManagerFactory& managerFactory()
+TestLabHooks::RequestGuard& requestGuard()
 {
-    static TestLabHooks::ManagerFactory factory;
-    return factory;
+    static TestLabHooks::RequestGuard guard;
+    return guard;
 }
 
 TestLabHooks::Quit& quitFunction()
@@ -42,16 +42,14 @@ int TestLabHooks::scaled(int ms)
     return value < 1 ? 1 : int(value);
 }
 
-QNetworkAccessManager* TestLabHooks::createNetworkAccessManager(QObject* parent)
+bool TestLabHooks::allowRequest(const QUrl& url)
 {
-    if (managerFactory())
-        return managerFactory()(parent);
-    return new QNetworkAccessManager(parent);
+    return !requestGuard() || requestGuard()(url);
 }
 
-void TestLabHooks::setNetworkAccessManagerFactory(ManagerFactory factory)
+void TestLabHooks::setRequestGuard(RequestGuard guard)
 {
-    managerFactory() = std::move(factory);
+    requestGuard() = std::move(guard);
 }
 
 void TestLabHooks::quit(int exitCode)

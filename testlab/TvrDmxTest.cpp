@@ -52,6 +52,24 @@ void TvrDmxTest::newGeneration()
 void TvrDmxTest::sendRequest(const QByteArray& method, const QNetworkRequest& request, const QByteArray& body)
 {
     abortReply();
+    if (!TestLabHooks::allowRequest(request.url())) {
+        // Refused before it went out: the step ends as after a failed request.
+        QUrl url = request.url();
+        url.setUserInfo(QString());
+        const QString line = QStringLiteral("--> ERROR::Http: %1 %2: refused")
+                                 .arg(QString::fromLatin1(method), url.toString());
+        const int run = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, line, run] {
+                if (run != m_generation)
+                    return;
+                emit sendText(line);
+                managerFinished(QByteArray());
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     auto* bounded = new BoundedHttpRequest(method, request.url(), this);
     bounded->setLimits(ReplyCap, TestLabHooks::scaled(ReplyTimeoutMs));
     const QVariant type = request.header(QNetworkRequest::ContentTypeHeader);

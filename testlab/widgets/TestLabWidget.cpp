@@ -135,11 +135,16 @@ void TestLabWidget::checkDut()
         return;
     }
     abortProbe();
+    const QUrl url =
+        TestAddress::httpUrl(dut, QStringLiteral("/config/qzv"), QStringLiteral("tally"), QString());
+    if (!TestLabHooks::allowRequest(url)) {
+        // Refused before it went out: as a device that does not answer.
+        m_retryTimer->start(TestLabHooks::scaled(probeRetryMs));
+        return;
+    }
     // Read through the bounded client: a device that answers without end or not at all holds
     // neither the memory nor the wait.
-    auto* probe = new BoundedHttpRequest(
-        "GET", TestAddress::httpUrl(dut, QStringLiteral("/config/qzv"), QStringLiteral("tally"), QString()),
-        this);
+    auto* probe = new BoundedHttpRequest("GET", url, this);
     probe->setHeader("Content-Type", "application/x-www-form-urlencoded");
     probe->setLimits(TvrDmxTest::ReplyCap, TestLabHooks::scaled(TvrDmxTest::ReplyTimeoutMs));
     // Any HTTP answer shows the device is up: its head is enough.

@@ -336,6 +336,7 @@ private slots:
     void stopInFirstSetup();
     void badTestNode_data();
     void badTestNode();
+    void guardRefusesOutsideLoopback();
 
 private:
     void setUp(bool twoTen, bool noRear = false);
@@ -362,7 +363,7 @@ private:
 void TestNetSplitterTest::initTestCase()
 {
     MainWindowTest::usePrivateSettings();
-    TestLabTest::LoopbackAccessManager::install();
+    TestLabTest::LoopbackGuard::install();
     TestLabHooks::setTimeScale(0.05);
     QVERIFY(m_dir.isValid());
     m_firmware = writeFile(m_dir, QStringLiteral("splitter.bin"), goodFirmware(200));
@@ -407,7 +408,7 @@ void TestNetSplitterTest::cleanup()
     m_engine.reset();
     m_dut.reset();
     TestLabDialogs::install(nullptr);
-    QCOMPARE(TestLabTest::LoopbackAccessManager::violations(), QStringList());
+    QCOMPARE(TestLabTest::LoopbackGuard::violations(), QStringList());
 }
 
 void TestNetSplitterTest::setUp(bool twoTen, bool noRear)
@@ -1079,6 +1080,22 @@ void TestNetSplitterTest::badTestNode()
     if (kind == BadNode::EndlessBody)
         QVERIFY(node.sent() > TvrDmxTest::ReplyCap);
     QCOMPARE(m_test->outcome(), TvrDmxTest::Outcome::Stopped);
+}
+
+// The tests' own guard: a test node outside loopback is never asked, and the step ends as
+// after a failed request.
+void TestNetSplitterTest::guardRefusesOutsideLoopback()
+{
+    QSettings().setValue("RideRoror16/testip1", "2.0.0.2");
+    makeTest(false, {"-testports"});
+    m_test->startTest();
+    const QString line =
+        QStringLiteral("--> ERROR::Http: POST http://2.0.0.2/cgi-bin/setup_node.cgi: refused");
+    QVERIFY(QTest::qWaitFor([&] { return m_log.contains(line); }, 5000));
+    m_test->stopTest();
+    QVERIFY(QTest::qWaitFor([&] { return m_finished == 1; }, 10000));
+    QVERIFY(TestLabTest::LoopbackGuard::violations().contains("http://2.0.0.2/cgi-bin/setup_node.cgi"));
+    TestLabTest::LoopbackGuard::violations().clear();
 }
 
 QTEST_MAIN(TestNetSplitterTest)

@@ -73,7 +73,7 @@ private:
 void TestNetSwitchTest::initTestCase()
 {
     MainWindowTest::usePrivateSettings();
-    TestLabTest::LoopbackAccessManager::install();
+    TestLabTest::LoopbackGuard::install();
     TestLabHooks::setTimeScale(0.01);
 }
 
@@ -100,7 +100,7 @@ void TestNetSwitchTest::cleanup()
     for (auto& station : m_stations)
         station.reset();
     TestLabDialogs::install(nullptr);
-    QCOMPARE(TestLabTest::LoopbackAccessManager::violations(), QStringList());
+    QCOMPARE(TestLabTest::LoopbackGuard::violations(), QStringList());
 }
 
 void TestNetSwitchTest::serveSwitch(int ports, const QString& firmware)

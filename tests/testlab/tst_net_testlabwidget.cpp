@@ -96,7 +96,7 @@ private:
 void TestNetTestLabWidget::initTestCase()
 {
     MainWindowTest::usePrivateSettings();
-    TestLabTest::LoopbackAccessManager::install();
+    TestLabTest::LoopbackGuard::install();
     TestLabHooks::setTimeScale(0.01);
     TestLabHooks::setQuit([this](int code) { m_quits << code; });
     QVERIFY(m_dir.isValid());
@@ -129,7 +129,7 @@ void TestNetTestLabWidget::cleanup()
     m_devices.reset();
     m_engine.reset();
     TestLabDialogs::install(nullptr);
-    QCOMPARE(TestLabTest::LoopbackAccessManager::violations(), QStringList());
+    QCOMPARE(TestLabTest::LoopbackGuard::violations(), QStringList());
 }
 
 void TestNetTestLabWidget::makeBench(const QStringList& arguments)

@@ -19,6 +19,11 @@ TvrDmxTest::~TvrDmxTest()
     abortReply();
 }
 
+int TvrDmxTest::replyTimeout()
+{
+    return qMax(500, TestLabHooks::scaled(ReplyTimeoutMs));
+}
+
 TvrDmxTest::Outcome TvrDmxTest::outcome() const
 {
     if (m_stopped)
@@ -71,7 +76,7 @@ void TvrDmxTest::sendRequest(const QByteArray& method, const QNetworkRequest& re
         return;
     }
     auto* bounded = new BoundedHttpRequest(method, request.url(), this);
-    bounded->setLimits(ReplyCap, TestLabHooks::scaled(ReplyTimeoutMs));
+    bounded->setLimits(ReplyCap, replyTimeout());
     const QVariant type = request.header(QNetworkRequest::ContentTypeHeader);
     if (type.isValid())
         bounded->setHeader("Content-Type", type.toByteArray());

@@ -36,6 +36,10 @@ public:
 
     ~TvrDmxTest() override;
 
+    // The stall time-out under the test lab's time scale, never below half a second: a shortened
+    // run still gives a peer on a loaded machine time to answer.
+    static int replyTimeout();
+
     Outcome outcome() const;
     // The error lines the last run logged.
     int errorCount() const { return m_errors; }

@@ -146,7 +146,7 @@ void TestLabWidget::checkDut()
     // neither the memory nor the wait.
     auto* probe = new BoundedHttpRequest("GET", url, this);
     probe->setHeader("Content-Type", "application/x-www-form-urlencoded");
-    probe->setLimits(TvrDmxTest::ReplyCap, TestLabHooks::scaled(TvrDmxTest::ReplyTimeoutMs));
+    probe->setLimits(TvrDmxTest::ReplyCap, TvrDmxTest::replyTimeout());
     // Any HTTP answer shows the device is up: its head is enough.
     connect(probe, &BoundedHttpRequest::headReceived, this, [this, probe] { managerFinished(probe); });
     connect(probe, &BoundedHttpRequest::finished, this, [this, probe] { managerFinished(probe); });

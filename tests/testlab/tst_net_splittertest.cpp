@@ -1068,7 +1068,7 @@ void TestNetSplitterTest::badTestNode()
     const QString prefix = QStringLiteral("--> ERROR::Http: POST http://127.0.12.9/cgi-bin/setup_node.cgi: ");
     QVERIFY(QTest::qWaitFor([&] { return !lines(prefix).isEmpty(); }, 10000));
     // The waits before the data test (1 s and 2 s) and the time-out (10 s), all at the test's time scale.
-    const qint64 limit = TestLabHooks::scaled(1000 + 2000 + TvrDmxTest::ReplyTimeoutMs);
+    const qint64 limit = TestLabHooks::scaled(1000 + 2000) + TvrDmxTest::replyTimeout();
     QVERIFY2(clock.elapsed() < limit + 1500, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(lines(prefix).first().startsWith(prefix + cause), qPrintable(lines(prefix).first()));
     // The step ended: the run went on to the next test node.

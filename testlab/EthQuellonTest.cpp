@@ -279,8 +279,8 @@ void EthQuellonTest::checkFansMa()
 {
     if (m_fan == 1) {
         const int run = generation();
-        const TestLabDialogs::Button answer =
-            TestLabDialogs::runQuestion(QStringLiteral("FAN TEST"), QStringLiteral("Are both fans running?"));
+        const TestLabDialogs::Button answer = TestLabDialogs::runWarningQuestion(
+            QStringLiteral("FAN TEST"), QStringLiteral("Are both fans running?"));
         if (run != generation())
             return;
         if (answer != TestLabDialogs::Yes)

@@ -5,17 +5,11 @@
 #include "TestLabDialogs.h"
 #include "TestLabHooks.h"
 
-#include <QAuthenticator>
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
-
-namespace {
-const char* const answeredProperty = "credentialOffered";
-}
 
 QuellonTestBase::QuellonTestBase(const CommandLineSwitches& switches, int portCount, int totalSteps,
                                  int finishStep)
@@ -26,9 +20,6 @@ QuellonTestBase::QuellonTestBase(const CommandLineSwitches& switches, int portCo
       m_waitTimer(new QTimer)
 {
     m_waitTimer->setSingleShot(true);
-    connect(networkManager(), &QNetworkAccessManager::finished, this, &QuellonTestBase::managerFinished);
-    connect(networkManager(), &QNetworkAccessManager::authenticationRequired, this,
-            &QuellonTestBase::authenticate);
     connect(this, &QuellonTestBase::stepUp, this, &QuellonTestBase::step);
     connect(m_waitTimer, &QTimer::timeout, this, &QuellonTestBase::waitTimedOut);
 }
@@ -105,25 +96,17 @@ void QuellonTestBase::sendLines(const QStringList& lines)
         emit sendText(line);
 }
 
-void QuellonTestBase::authenticate(QNetworkReply* reply, QAuthenticator* authenticator)
-{
-    // Qt may pass over a URL credential with an empty password: offer it once, never again.
-    if (reply->property(answeredProperty).toBool())
-        return;
-    reply->setProperty(answeredProperty, true);
-    authenticator->setUser(reply->url().userName());
-    authenticator->setPassword(reply->url().password());
-}
-
 void QuellonTestBase::startTest()
 {
     newGeneration();
+    beginRun();
     emit stepUp();
 }
 
 void QuellonTestBase::stopTest()
 {
     newGeneration();
+    markStopped();
     m_waitTimer->stop();
     emit sendText(QStringLiteral("!!! Test stopped !!!"));
     m_step = m_finishStep;
@@ -161,12 +144,9 @@ void QuellonTestBase::step()
     emit updateTotalProgress(recorded, m_totalSteps);
 }
 
-void QuellonTestBase::managerFinished(QNetworkReply* reply)
+void QuellonTestBase::managerFinished(const QByteArray& body)
 {
-    reply->deleteLater();
-    if (!takeReply(reply))
-        return;
-    m_lastReply = reply->readAll();
+    m_lastReply = body;
     qDebug() << m_lastReply;
     ++m_step;
     emit updateTotalProgress(m_step, m_totalSteps);
@@ -258,6 +238,7 @@ void QuellonTestBase::serialConsoleStep()
 {
     if (!switches().testSerial())
         return advance(1);
+    markTested();
     emit updateStepProgress(0, 1);
     if (prompt(QStringLiteral("Test serial console"),
                QStringLiteral("Wait for serial console to come up and press enter in the serial console")))
@@ -344,9 +325,12 @@ void QuellonTestBase::leaveSetup()
 
 bool QuellonTestBase::enterGroup(bool wanted)
 {
-    if (!wanted)
+    if (!wanted) {
         advance(2);
-    return wanted;
+        return false;
+    }
+    markTested();
+    return true;
 }
 
 void QuellonTestBase::nextRound(int& counter, int firstStep)

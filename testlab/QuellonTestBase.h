@@ -11,7 +11,6 @@
 #include <initializer_list>
 #include <utility>
 
-class QAuthenticator;
 class QTimer;
 
 // What both generations of the managed-switch production test share: the
@@ -141,6 +140,7 @@ protected:
 
     void advance(int by);
     const CommandLineSwitches& switches() const { return m_switches; }
+    void managerFinished(const QByteArray& body) override;
 
     const CommandLineSwitches m_switches;
     const int m_portCount;
@@ -166,7 +166,5 @@ private:
 
 private slots:
     void step();
-    void managerFinished(QNetworkReply* reply);
     void waitTimedOut();
-    void authenticate(QNetworkReply* reply, QAuthenticator* authenticator);
 };

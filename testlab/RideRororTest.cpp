@@ -10,8 +10,7 @@
 #include "TestLabHooks.h"
 #include "TestNodeForm.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QSettings>
 #include <QTimer>
 #include <QUrlQuery>
@@ -43,7 +42,6 @@ RideRororTest::RideRororTest(ArtNetEngine* engine, const CommandLineSwitches& sw
 
     m_waitTimer->setSingleShot(true);
     m_ackTimer->setSingleShot(true);
-    connect(networkManager(), &QNetworkAccessManager::finished, this, &RideRororTest::managerFinished);
     connect(this, &RideRororTest::stepUp, this, &RideRororTest::step);
     connect(m_waitTimer, &QTimer::timeout, this, &RideRororTest::waitTimedOut);
     connect(m_ackTimer, &QTimer::timeout, this, &RideRororTest::ackTimedOut);
@@ -109,12 +107,14 @@ QString RideRororTest::colourName(int colour)
 void RideRororTest::startTest()
 {
     newGeneration();
+    beginRun();
     m_stopped = false;
     emit stepUp();
 }
 
 void RideRororTest::stopTest()
 {
+    markStopped();
     emit sendText(QStringLiteral("!!! Test stopped !!!"));
     // The closing steps always run to their end.
     if (m_step >= m_closingStep || m_stopped)
@@ -326,10 +326,14 @@ void RideRororTest::firmwareUpgrade()
     m_dut = dut;
     emit sendText(QStringLiteral("--> Starting firmware upgrade over RDM %1").arg(file));
     const int run = generation();
-    TestLabDialogs::runFirmwareUpgrade(dut, m_control, file,
-                                       [this](const QString& text) { logMessage(text); });
+    const bool upgraded = TestLabDialogs::runFirmwareUpgrade(
+        dut, m_control, file, [this](const QString& text) { logMessage(text); });
     if (run != generation() || m_step != firmwareStep)
         return;
+    markTested();
+    // The window's own lines tell why; this one makes the run not pass.
+    if (!upgraded)
+        emit sendText(QStringLiteral("--> ERROR Firmware upgrade of %1 not completed").arg(m_uid));
     next();
 }
 
@@ -390,6 +394,7 @@ void RideRororTest::ledPrompt(int colour)
         QStringLiteral("LED test"), QStringLiteral("Are all port LEDs, %1?").arg(colourName(colour)));
     if (run != generation() || at != m_step)
         return;
+    markTested();
     if (answer == TestLabDialogs::Yes)
         emit sendText(QStringLiteral("--> OK"));
     else
@@ -516,6 +521,7 @@ void RideRororTest::rideRororTestRcallPresetAck(RdmDevice* device)
 {
     if (!takeAck(Awaiting::PresetRecall, device))
         return;
+    markTested();
     emit sendText(QStringLiteral("--> Test preset recall OK"));
     ++m_step;
     progress();
@@ -526,6 +532,7 @@ void RideRororTest::rideRororCurrentButtonAck(quint16 state, RdmDevice* device)
 {
     if (!takeAck(Awaiting::CurrentButton, device))
         return;
+    markTested();
     if (state == 0)
         emit sendText(QStringLiteral("--> Current Button state OK"));
     else
@@ -537,6 +544,7 @@ void RideRororTest::rideRororPushedButtonAck(quint16 state, RdmDevice* device)
 {
     if (!takeAck(Awaiting::PushedButton, device))
         return;
+    markTested();
     if (state == m_pushedOk)
         emit sendText(QStringLiteral("--> Pushed Button state OK"));
     else
@@ -560,12 +568,9 @@ void RideRororTest::setupTestNode(int node, bool allSensing)
     sendRequest("POST", TestNodeForm::request(address), TestNodeForm::body(query));
 }
 
-void RideRororTest::managerFinished(QNetworkReply* reply)
+void RideRororTest::managerFinished(const QByteArray& body)
 {
-    reply->deleteLater();
-    if (!takeReply(reply))
-        return;
-    m_lastReply = reply->readAll();
+    m_lastReply = body;
     ++m_step;
     progress();
     emit stepUp();
@@ -579,6 +584,7 @@ void RideRororTest::loopFinished()
 void RideRororTest::checkResults()
 {
     emit showMessage(checkMessage(), 3000);
+    markTested();
     static const QByteArray zeros(512, '\0');
     const int d = m_drivingPort;
     const int ports = activePorts();

@@ -61,10 +61,10 @@ protected:
     virtual QString endMessage() const { return QStringLiteral("--> End data test"); }
 
     const CommandLineSwitches& switches() const { return m_switches; }
+    void managerFinished(const QByteArray& body) override;
 
 private slots:
     void step();
-    void managerFinished(QNetworkReply* reply);
     void loopFinished();
     void waitTimedOut();
     void ackTimedOut();

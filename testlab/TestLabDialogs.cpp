@@ -36,17 +36,26 @@ TestLabDialogs::Button TestLabDialogs::runQuestion(const QString& title, const Q
     return dialogs ? dialogs->question(title, text) : Cancel;
 }
 
+TestLabDialogs::Button TestLabDialogs::runWarningQuestion(const QString& title, const QString& text)
+{
+    TestLabDialogs* dialogs = installed();
+    return dialogs ? dialogs->warningQuestion(title, text) : Cancel;
+}
+
 TestLabDialogs::Button TestLabDialogs::runNotice(const QString& title, const QString& text)
 {
     TestLabDialogs* dialogs = installed();
     return dialogs ? dialogs->notice(title, text) : Cancel;
 }
 
-void TestLabDialogs::firmwareUpgrade(RdmDevice*, RdmControl*, const QString&, const Log&) {}
+bool TestLabDialogs::firmwareUpgrade(RdmDevice*, RdmControl*, const QString&, const Log&)
+{
+    return false;
+}
 
-void TestLabDialogs::runFirmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+bool TestLabDialogs::runFirmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                                         const Log& log)
 {
-    if (TestLabDialogs* dialogs = installed())
-        dialogs->firmwareUpgrade(device, control, firmwareFile, log);
+    TestLabDialogs* dialogs = installed();
+    return dialogs ? dialogs->firmwareUpgrade(device, control, firmwareFile, log) : false;
 }

@@ -59,14 +59,19 @@ public:
     virtual Button prompt(const QString& title, const QString& text, bool sound) = 0;
     // A question with Yes and No; Cancel when it was closed otherwise.
     virtual Button question(const QString& title, const QString& text) = 0;
+    // The same question with a warning's look; as question() unless the dialogs draw it apart.
+    virtual Button warningQuestion(const QString& title, const QString& text)
+    {
+        return question(title, text);
+    }
     // A warning notice with one OK button.
     virtual Button notice(const QString& title, const QString& text) = 0;
     // The splitter firmware upgrade window in automatic mode: a modal window that loads the
     // file, upgrades the one device through the controller and closes itself; each of its
-    // messages goes to log. Returns once the window has closed. Without a window nothing
-    // happens.
+    // messages goes to log. Returns once the window has closed: true when the device went through
+    // every phase of the upgrade. Without a window nothing happens (false).
     using Log = std::function<void(const QString&)>;
-    virtual void firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+    virtual bool firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                                  const Log& log);
 
     // The dialogs the program installed, or null. Not owned.
@@ -77,7 +82,8 @@ public:
     static bool runSetupForm(Form& form);
     static Button runPrompt(const QString& title, const QString& text, bool sound = false);
     static Button runQuestion(const QString& title, const QString& text);
+    static Button runWarningQuestion(const QString& title, const QString& text);
     static Button runNotice(const QString& title, const QString& text);
-    static void runFirmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+    static bool runFirmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                                    const Log& log);
 };

@@ -1,7 +1,7 @@
 #include "TestLabHooks.h"
 
 #include <QCoreApplication>
-#include <QNetworkAccessManager>
+#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -11,10 +11,10 @@ double& scaleValue()
     return scale;
 }
 
-TestLabHooks::ManagerFactory& managerFactory()
+TestLabHooks::RequestGuard& requestGuard()
 {
-    static TestLabHooks::ManagerFactory factory;
-    return factory;
+    static TestLabHooks::RequestGuard guard;
+    return guard;
 }
 
 TestLabHooks::Quit& quitFunction()
@@ -42,24 +42,29 @@ int TestLabHooks::scaled(int ms)
     return value < 1 ? 1 : int(value);
 }
 
-QNetworkAccessManager* TestLabHooks::createNetworkAccessManager(QObject* parent)
+bool TestLabHooks::allowRequest(const QUrl& url)
 {
-    if (managerFactory())
-        return managerFactory()(parent);
-    return new QNetworkAccessManager(parent);
+    return !requestGuard() || requestGuard()(url);
 }
 
-void TestLabHooks::setNetworkAccessManagerFactory(ManagerFactory factory)
+void TestLabHooks::setRequestGuard(RequestGuard guard)
 {
-    managerFactory() = std::move(factory);
+    requestGuard() = std::move(guard);
 }
 
 void TestLabHooks::quit(int exitCode)
 {
-    if (quitFunction())
+    if (quitFunction()) {
         quitFunction()(exitCode);
-    else
-        QCoreApplication::exit(exitCode);
+        return;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    // A run can end before the event loop runs (inside the main window's constructor), where an
+    // exit is forgotten once the loop starts. Posted, it is taken up by the loop that runs next.
+    QMetaObject::invokeMethod(
+        application, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 void TestLabHooks::setQuit(Quit quit)

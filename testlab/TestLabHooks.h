@@ -2,16 +2,15 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-class QObject;
+class QUrl;
 
 // What tests replace in the production test lab: one time scale for every
-// wait, pause and time-out, the network access manager each test object and
-// the bench use, and the request to end the program. Set only by tests.
+// wait, pause and time-out, a guard over every HTTP request the test objects
+// and the bench send, and the request to end the program. Set only by tests.
 class TestLabHooks
 {
 public:
-    using ManagerFactory = std::function<QNetworkAccessManager*(QObject* parent)>;
+    using RequestGuard = std::function<bool(const QUrl& url)>;
     using Quit = std::function<void(int exitCode)>;
 
     // 1.0 in the program; a test passes e.g. 0.01 to run a 5 s wait in 50 ms.
@@ -20,12 +19,13 @@ public:
     // The duration ms under the time scale, at least 1 ms when ms is positive.
     static int scaled(int ms);
 
-    // Creates a manager with the given parent: the factory a test set, else a plain one.
-    static QNetworkAccessManager* createNetworkAccessManager(QObject* parent);
-    static void setNetworkAccessManagerFactory(ManagerFactory factory);
+    // Whether a request to url may be sent: the guard a test set, else always.
+    static bool allowRequest(const QUrl& url);
+    static void setRequestGuard(RequestGuard guard);
 
     // Ends the program with the exit code: the replacement a test set, else
-    // QCoreApplication::exit.
+    // QCoreApplication::exit, posted so that it also holds when asked before
+    // the event loop has started.
     static void quit(int exitCode);
     static void setQuit(Quit quit);
 };

@@ -7,8 +7,6 @@
 #include "TwoInputConnectors.h"
 
 #include <QDebug>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSettings>
 #include <cstring>
 
@@ -23,7 +21,6 @@ using Connectors = TwoInputConnectors;
 TvrDmxHub210Test::TvrDmxHub210Test(ArtNetEngine* engine)
     : m_engine(engine), m_loop(new ArtNetDataLoop(engine, PortCount, tickMs, this)), m_testIp(4)
 {
-    connect(networkManager(), &QNetworkAccessManager::finished, this, &TvrDmxHub210Test::managerFinished);
     connect(this, &TvrDmxHub210Test::stepUp, this, &TvrDmxHub210Test::step);
     connect(m_loop, &ArtNetDataLoop::finished, this, &TvrDmxHub210Test::loopFinished);
     connect(m_loop, &ArtNetDataLoop::showMessage, this, &TvrDmxTest::showMessage);
@@ -62,6 +59,7 @@ QString TvrDmxHub210Test::portName(int port)
 void TvrDmxHub210Test::startTest()
 {
     newGeneration();
+    beginRun();
     if (!m_configured)
         m_step = 0;
     m_progressCounter = m_step;
@@ -71,6 +69,7 @@ void TvrDmxHub210Test::startTest()
 void TvrDmxHub210Test::stopTest()
 {
     newGeneration();
+    markStopped();
     emit sendText(QStringLiteral("!!! Test stopped !!!"));
     m_loop->stop();
     m_step = StopStep;
@@ -200,12 +199,9 @@ void TvrDmxHub210Test::setupTestNode(int first, int end)
     sendRequest("POST", TestNodeForm::request(node), TestNodeForm::body(query));
 }
 
-void TvrDmxHub210Test::managerFinished(QNetworkReply* reply)
+void TvrDmxHub210Test::managerFinished(const QByteArray& body)
 {
-    reply->deleteLater();
-    if (!takeReply(reply))
-        return;
-    m_lastReply = reply->readAll();
+    m_lastReply = body;
     qDebug() << m_lastReply;
     ++m_step;
     emit stepUp();
@@ -225,6 +221,7 @@ void TvrDmxHub210Test::loopFinished()
 void TvrDmxHub210Test::checkResults(int subTest)
 {
     emit showMessage(QStringLiteral("Check results"), 3000);
+    markTested();
     static const QByteArray zeros(512, '\0');
     const int d = m_drivingPort;
     const QByteArray pattern(reinterpret_cast<const char*>(m_loop->sent(d).Data), 512);
@@ -232,9 +229,12 @@ void TvrDmxHub210Test::checkResults(int subTest)
         if (i == d)
             continue;
         const QByteArray& expected = expectsData(subTest, d, i) ? pattern : zeros;
-        if (std::memcmp(expected.constData(), m_loop->received(i).Data, 512) != 0)
+        if (std::memcmp(expected.constData(), m_loop->received(i).Data, 512) != 0) {
+            // The hub's port error line carries no "ERROR" of its own.
+            countError();
             emit sendText(
                 QStringLiteral("Port error:\tDriving (%1)\t--\tSensing (%2)").arg(portName(d), portName(i)));
+        }
     }
     const int firstSetupStep = 3 + (subTest - 1) * 7;
     ++m_drivingPort;

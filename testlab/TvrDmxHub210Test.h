@@ -43,8 +43,10 @@ signals:
 
 private slots:
     void step();
-    void managerFinished(QNetworkReply* reply);
     void loopFinished();
+
+protected:
+    void managerFinished(const QByteArray& body) override;
 
 private:
     void setupTest();

@@ -57,6 +57,8 @@ public:
     int blockCounter() const { return m_blockCounter; }
     int imageSize() const { return m_image.size(); }
     RdmDevice* selectedDevice() const { return m_selectedDevice; }
+    // Whether the device went through every phase of the last upgrade.
+    bool isUpgraded(RdmDevice* device) const { return m_completed.contains(device); }
 
 signals:
     void sendMessage(QString message);

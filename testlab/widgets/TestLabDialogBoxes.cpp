@@ -86,28 +86,50 @@ TestLabDialogs::Button TestLabDialogBoxes::prompt(const QString& title, const QS
     dialog.setWindowTitle(title);
     auto* grid = new QGridLayout(&dialog);
     grid->addWidget(new QLabel(text, &dialog), 0, 0);
+    auto* note = new QLabel(stopNote(), &dialog);
+    note->setObjectName(QStringLiteral("stopNote"));
+    grid->addWidget(note, 1, 0);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
     grid->addWidget(buttons, 2, 0, 1, 2);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     return dialog.exec() == QDialog::Accepted ? Ok : Cancel;
 }
 
-TestLabDialogs::Button TestLabDialogBoxes::question(const QString& title, const QString& text)
+namespace {
+TestLabDialogs::Button askYesNo(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No);
+    QMessageBox box(icon, title, text, QMessageBox::Yes | QMessageBox::No);
+    box.setInformativeText(TestLabDialogBoxes::stopNote());
     switch (box.exec()) {
     case QMessageBox::Yes:
-        return Yes;
+        return TestLabDialogs::Yes;
     case QMessageBox::No:
-        return No;
+        return TestLabDialogs::No;
     default:
-        return Cancel;
+        return TestLabDialogs::Cancel;
     }
+}
+} // namespace
+
+QString TestLabDialogBoxes::stopNote()
+{
+    return QStringLiteral("The test can be stopped once this is answered.");
+}
+
+TestLabDialogs::Button TestLabDialogBoxes::question(const QString& title, const QString& text)
+{
+    return askYesNo(QMessageBox::Question, title, text);
+}
+
+TestLabDialogs::Button TestLabDialogBoxes::warningQuestion(const QString& title, const QString& text)
+{
+    return askYesNo(QMessageBox::Warning, title, text);
 }
 
 TestLabDialogs::Button TestLabDialogBoxes::notice(const QString& title, const QString& text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok);
+    box.setInformativeText(stopNote());
     return box.exec() == QMessageBox::Ok ? Ok : Cancel;
 }
 
@@ -117,13 +139,13 @@ void TestLabDialogBoxes::install()
     TestLabDialogs::install(&boxes);
 }
 
-void TestLabDialogBoxes::firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
+bool TestLabDialogBoxes::firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& firmwareFile,
                                          const Log& log)
 {
-    openUpgradeWindow(device, control, firmwareFile, log);
+    return openUpgradeWindow(device, control, firmwareFile, log);
 }
 
-void TestLabDialogBoxes::openUpgradeWindow(RdmDevice* device, RdmControl* control,
+bool TestLabDialogBoxes::openUpgradeWindow(RdmDevice* device, RdmControl* control,
                                            const QString& firmwareFile, const Log& log)
 {
     QList<RdmDevice*> devices{device};
@@ -140,6 +162,8 @@ void TestLabDialogBoxes::openUpgradeWindow(RdmDevice* device, RdmControl* contro
     layout->addWidget(widget);
     dialog.setLayout(layout);
     dialog.exec();
+    const bool upgraded = widget->isUpgraded(device);
     delete widget;
     delete layout;
+    return upgraded;
 }

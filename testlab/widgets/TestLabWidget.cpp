@@ -1,5 +1,6 @@
 #include "TestLabWidget.h"
 
+#include "BoundedHttpRequest.h"
 #include "NetworkDeviceData.h"
 #include "QSoundLogPlayer.h"
 #include "TestAddress.h"
@@ -9,10 +10,8 @@
 #include "ui_TestLab.h"
 
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTextStream>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <cstdio>
 
@@ -24,8 +23,7 @@ constexpr int probeRetryMs = 1000;
 
 TestLabWidget::TestLabWidget(ArtNetEngine* engine, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_ui(std::make_unique<Ui::TestLab>()), m_engine(engine),
-      m_retryTimer(new QTimer(this)), m_manager(TestLabHooks::createNetworkAccessManager(this)),
-      m_sound(std::make_unique<QSoundLogPlayer>())
+      m_retryTimer(new QTimer(this)), m_sound(std::make_unique<QSoundLogPlayer>())
 {
     setObjectName(QStringLiteral("TestLabWidgetClass"));
     m_ui->setupUi(this);
@@ -34,7 +32,6 @@ TestLabWidget::TestLabWidget(ArtNetEngine* engine, QWidget* parent, Qt::WindowFl
     m_sound->setSound(0, QStringLiteral(":/sounds/test_ready"));
     m_retryTimer->setSingleShot(true);
     connect(m_retryTimer, &QTimer::timeout, this, &TestLabWidget::checkDut);
-    connect(m_manager, &QNetworkAccessManager::finished, this, &TestLabWidget::managerFinished);
     updateStepProgress(0, 100);
     updateTotalProgress(0, 100);
 
@@ -50,7 +47,6 @@ TestLabWidget::TestLabWidget(ArtNetEngine* engine, QWidget* parent, Qt::WindowFl
 TestLabWidget::~TestLabWidget()
 {
     abortProbe();
-    QObject::disconnect(m_manager, nullptr, this, nullptr);
     delete m_test;
     deleteWaitTimer();
 }
@@ -63,6 +59,7 @@ void TestLabWidget::applySwitches(const CommandLineSwitches& switches, const QSt
     m_devices = devices;
 
     if (m_switches.testError()) {
+        m_errorEarlier = true;
         appendLine(QStringLiteral("<b>ERROR: : Error occured earlier in the test</b>"));
         playReadySound();
         m_ui->serialSpinBox->setValue(m_switches.serial());
@@ -137,22 +134,36 @@ void TestLabWidget::checkDut()
         appendLine(TestAddress::setupError(m_switches.ip1(), QStringLiteral("-ip1")));
         return;
     }
-    QNetworkRequest request(
-        TestAddress::httpUrl(dut, QStringLiteral("/config/qzv"), QStringLiteral("tally"), QString()));
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
     abortProbe();
-    m_probe = m_manager->get(request);
+    const QUrl url =
+        TestAddress::httpUrl(dut, QStringLiteral("/config/qzv"), QStringLiteral("tally"), QString());
+    if (!TestLabHooks::allowRequest(url)) {
+        // Refused before it went out: as a device that does not answer.
+        m_retryTimer->start(TestLabHooks::scaled(probeRetryMs));
+        return;
+    }
+    // Read through the bounded client: a device that answers without end or not at all holds
+    // neither the memory nor the wait.
+    auto* probe = new BoundedHttpRequest("GET", url, this);
+    probe->setHeader("Content-Type", "application/x-www-form-urlencoded");
+    probe->setLimits(TvrDmxTest::ReplyCap, TvrDmxTest::replyTimeout());
+    // Any HTTP answer shows the device is up: its head is enough.
+    connect(probe, &BoundedHttpRequest::headReceived, this, [this, probe] { managerFinished(probe); });
+    connect(probe, &BoundedHttpRequest::finished, this, [this, probe] { managerFinished(probe); });
+    m_probe = probe;
+    probe->start();
 }
 
-void TestLabWidget::managerFinished(QNetworkReply* reply)
+void TestLabWidget::managerFinished(BoundedHttpRequest* probe)
 {
-    reply->deleteLater();
-    if (reply != m_probe)
+    if (probe != m_probe)
         return;
     m_probe = nullptr;
-    // Any HTTP answer shows the device is up; no answer at all is tried again.
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+    QObject::disconnect(probe, nullptr, this, nullptr);
+    probe->abort();
+    probe->deleteLater();
+    // No answer at all is tried again.
+    if (probe->statusCode() <= 0) {
         m_retryTimer->start(TestLabHooks::scaled(probeRetryMs));
         return;
     }
@@ -171,6 +182,7 @@ void TestLabWidget::timedOut(const QString& line)
     abortProbe();
     deleteWaitTimer();
     appendLine(line);
+    appendLine(notPassed(QStringLiteral("the test did not start")));
     emit checkIpTimedOut();
     playReadySound();
 }
@@ -205,10 +217,13 @@ void TestLabWidget::deleteWaitTimer()
 void TestLabWidget::abortProbe()
 {
     m_retryTimer->stop();
-    QNetworkReply* probe = m_probe;
+    BoundedHttpRequest* probe = m_probe;
     m_probe = nullptr;
-    if (probe && probe->isRunning())
+    if (probe) {
+        QObject::disconnect(probe, nullptr, this, nullptr);
         probe->abort();
+        probe->deleteLater();
+    }
 }
 
 void TestLabWidget::testChanged(int)
@@ -219,6 +234,12 @@ void TestLabWidget::testChanged(int)
 
 void TestLabWidget::testStarted()
 {
+    // One unit is tested once: no second run into a running test, and a manual start takes the
+    // place of the automatic one still pending.
+    if (m_running)
+        return;
+    deleteWaitTimer();
+    abortProbe();
     m_ui->startButton->setEnabled(false);
     m_ui->typeComboBox->setEnabled(false);
     m_ui->serialSpinBox->setEnabled(false);
@@ -238,6 +259,13 @@ void TestLabWidget::enableControls()
 
 void TestLabWidget::testStopped()
 {
+    if (m_running) {
+        // The test's closing steps still run (test nodes, acknowledgements): the controls come
+        // back when it has finished, and its record is written then.
+        m_stopRequested = true;
+        m_ui->stopButton->setEnabled(false);
+        return;
+    }
     enableControls();
 }
 
@@ -257,6 +285,8 @@ void TestLabWidget::startTest()
         enableControls();
         return;
     }
+    m_running = true;
+    m_stopRequested = false;
     appendLine(QStringLiteral("========== NEW TEST =========="));
     appendLine(QStringLiteral("Starting test for ") + TestProductTable::modelName(index));
     appendLine(TestProductTable::serialLine(index, m_ui->serialSpinBox->value()));
@@ -288,6 +318,10 @@ void TestLabWidget::testFinished()
     m_testConnections.clear();
     if (m_ui->autoIncrementCheckBox->isChecked())
         m_ui->serialSpinBox->setValue(m_ui->serialSpinBox->value() + 1);
+    appendLine(verdictLine());
+    m_running = false;
+    m_stopRequested = false;
+    m_errorEarlier = false;
     enableControls();
     const bool written = writeTestLog();
     if (m_switches.testExit())
@@ -299,19 +333,43 @@ void TestLabWidget::logTestToFile()
     writeTestLog();
 }
 
+QString TestLabWidget::notPassed(const QString& reason)
+{
+    return QStringLiteral("<b>Test result: NOT PASSED (%1)</b>").arg(reason);
+}
+
+QString TestLabWidget::verdictLine() const
+{
+    if (m_errorEarlier || !m_running || !m_test)
+        return notPassed(QStringLiteral("error earlier in the test"));
+    if (m_stopRequested)
+        return notPassed(QStringLiteral("stopped"));
+    switch (m_test->outcome()) {
+    case TvrDmxTest::Outcome::Passed:
+        return QStringLiteral("Test result: PASSED");
+    case TvrDmxTest::Outcome::Stopped:
+        return notPassed(QStringLiteral("stopped"));
+    case TvrDmxTest::Outcome::Failed:
+        return notPassed(QStringLiteral("errors: %1").arg(m_test->errorCount()));
+    case TvrDmxTest::Outcome::NothingTested:
+        break;
+    }
+    return notPassed(QStringLiteral("no test step ran"));
+}
+
 bool TestLabWidget::writeTestLog()
 {
     const QString path = m_switches.testLogPath();
-    if (!m_switches.isTestMode() || path.isEmpty())
+    if (!m_switches.isTestMode() || path.isEmpty()) {
+        m_unwritten.clear();
         return true;
+    }
+    // Only what the file does not hold yet: the lines since the last record, each once.
+    const QByteArray record = (m_unwritten.join(QLatin1Char('\n')) + QLatin1Char('\n')).toLocal8Bit();
     QFile file(path);
     QString reason;
-    if (file.open(QIODevice::ReadWrite | QIODevice::Append)) {
-        QTextStream stream(&file);
-        stream.readAll();
-        stream << m_ui->textEdit->toPlainText();
-        stream.flush();
-        if (stream.status() != QTextStream::Ok || file.error() != QFileDevice::NoError)
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (file.write(record) != record.size() || !file.flush())
             reason = file.errorString();
         file.close();
         if (reason.isEmpty() && file.error() != QFileDevice::NoError)
@@ -319,6 +377,8 @@ bool TestLabWidget::writeTestLog()
     } else {
         reason = file.errorString();
     }
+    if (reason.isEmpty())
+        m_unwritten.clear();
     if (!reason.isEmpty()) {
         // A lost production log must not go unnoticed.
         const QString line =
@@ -356,6 +416,8 @@ void TestLabWidget::logToStdout(const QString& text)
 void TestLabWidget::appendLine(const QString& text)
 {
     m_ui->textEdit->append(text);
+    // The file takes the line as the view shows it.
+    m_unwritten << (Qt::mightBeRichText(text) ? QTextDocumentFragment::fromHtml(text).toPlainText() : text);
     emit lineAppended(text);
 }
 

@@ -6,13 +6,13 @@
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 
 class ArtNetEngine;
 class NetworkDeviceData;
-class QNetworkAccessManager;
-class QNetworkReply;
+class BoundedHttpRequest;
 class QSoundLogPlayer;
 class QTimer;
 class RdmControl;
@@ -70,7 +70,8 @@ private slots:
     void checkDutTimeOut();
     void logTestToFile();
     void waitForStart();
-    void managerFinished(QNetworkReply* reply);
+    // The DUT probe answered, failed or was given up.
+    void managerFinished(BoundedHttpRequest* probe);
     void logToStdout(const QString& text);
 
 private:
@@ -83,9 +84,12 @@ private:
     void abortProbe();
     void timedOut(const QString& line);
     void enableControls();
-    // Appends the log to the "-testlog" file; false (with the error shown) when it
-    // could not be written, true also when no file is named.
+    // Appends the lines the "-testlog" file does not hold yet; false (with the error
+    // shown) when they could not be written, true also when no file is named.
     bool writeTestLog();
+    // The last line of a run's record: whether the unit passed.
+    QString verdictLine() const;
+    static QString notPassed(const QString& reason);
     void playReadySound();
 
     std::unique_ptr<Ui::TestLab> m_ui;
@@ -98,8 +102,15 @@ private:
     QDateTime m_deadline;
     QTimer* m_waitTimer = nullptr;
     QTimer* m_retryTimer;
-    QNetworkAccessManager* m_manager;
-    QPointer<QNetworkReply> m_probe;
+    QPointer<BoundedHttpRequest> m_probe;
     QList<QMetaObject::Connection> m_testConnections;
+    // A test object's run is under way (until its testFinished).
+    bool m_running = false;
+    // The operator pressed Stop or Reset during the run.
+    bool m_stopRequested = false;
+    // The run ended at once on "-testerror".
+    bool m_errorEarlier = false;
+    // The log lines, as plain text, not yet appended to the "-testlog" file.
+    QStringList m_unwritten;
     std::unique_ptr<QSoundLogPlayer> m_sound;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the production test lab tests: private settings, a network access
-// manager that refuses every host outside 127.0.0.0/8, and a scripted stand-in
+// Shared by the production test lab tests: private settings, a guard that
+// refuses every request to a host outside 127.0.0.0/8, and a scripted stand-in
 // for the operator's dialogs.
 
 #include "../core/MainWindowTestSupport.h"
@@ -9,8 +9,6 @@
 #include "TestLabHooks.h"
 
 #include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkRequest>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
@@ -19,11 +17,9 @@ namespace TestLabTest {
 
 // Records and refuses any request to a host outside loopback; the test checks
 // violations() at its end.
-class LoopbackAccessManager : public QNetworkAccessManager
+class LoopbackGuard
 {
 public:
-    using QNetworkAccessManager::QNetworkAccessManager;
-
     static QStringList& violations()
     {
         static QStringList list;
@@ -40,21 +36,12 @@ public:
     }
     static void install()
     {
-        TestLabHooks::setNetworkAccessManagerFactory(
-            [](QObject* parent) { return new LoopbackAccessManager(parent); });
-    }
-
-protected:
-    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request,
-                                 QIODevice* outgoingData) override
-    {
-        if (!isLoopback(request.url().host())) {
-            violations() << request.url().toString();
-            QNetworkRequest refused(request);
-            refused.setUrl(QUrl(QStringLiteral("refused:outside-loopback")));
-            return QNetworkAccessManager::createRequest(op, refused, outgoingData);
-        }
-        return QNetworkAccessManager::createRequest(op, request, outgoingData);
+        TestLabHooks::setRequestGuard([](const QUrl& url) {
+            if (isLoopback(url.host()))
+                return true;
+            violations() << url.toString();
+            return false;
+        });
     }
 };
 
@@ -98,6 +85,13 @@ public:
     Button question(const QString& title, const QString& text) override
     {
         shown.append({QStringLiteral("question"), title, text});
+        if (onPrompt)
+            onPrompt(text);
+        return questionAnswer;
+    }
+    Button warningQuestion(const QString& title, const QString& text) override
+    {
+        shown.append({QStringLiteral("warning"), title, text});
         if (onPrompt)
             onPrompt(text);
         return questionAnswer;

@@ -134,7 +134,7 @@ private:
 void TestNetHub210Test::initTestCase()
 {
     MainWindowTest::usePrivateSettings();
-    TestLabTest::LoopbackAccessManager::install();
+    TestLabTest::LoopbackGuard::install();
     TestLabHooks::setTimeScale(0.02);
     for (int i = 0; i < 4; ++i) {
         m_nodes[i] = std::make_unique<HttpTestServer>();
@@ -167,7 +167,7 @@ void TestNetHub210Test::cleanup()
     QCOMPARE(m_hub->violations, QStringList());
     m_engine.reset();
     TestLabDialogs::install(nullptr);
-    QCOMPARE(TestLabTest::LoopbackAccessManager::violations(), QStringList());
+    QCOMPARE(TestLabTest::LoopbackGuard::violations(), QStringList());
 }
 
 void TestNetHub210Test::storeAddresses(const QStringList& addresses, bool quick)
@@ -376,7 +376,7 @@ void TestNetHub210Test::cancelOnEmptyStore()
     QCOMPARE(settings.value("Test-Hub210/quick").toBool(), false);
     QTest::qWait(50);
     // Nothing went out: no request reached the defaults (the guard would have refused them) and no DMX.
-    QCOMPARE(TestLabTest::LoopbackAccessManager::violations(), QStringList());
+    QCOMPARE(TestLabTest::LoopbackGuard::violations(), QStringList());
     QCOMPARE(m_hub->sent.size(), 0);
 }
 

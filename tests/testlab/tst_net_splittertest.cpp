@@ -12,8 +12,11 @@
 #include "TestLabTestSupport.h"
 #include "TestProductTable.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
@@ -24,6 +27,56 @@ namespace {
 
 const char* const nodeAddresses[4] = {"127.0.12.2", "127.0.12.3", "127.0.12.4", "127.0.12.5"};
 const char* const dutUid = "7f:f7:00:00:00:01";
+
+// The routing of both splitters as their descriptions give it, written out connector by
+// connector and kept apart from the tests' own routing: for each driving connector, the
+// connectors that must show its pattern (all others must stay silent).
+using Routing = QVector<QVector<int>>;
+// 0 Input, 1 Thru, 2 to 7 Outputs 1 to 6: the input and its thru feed everything; an output
+// reaches back to the input and the thru only.
+const Routing routing16 = {
+    {1, 2, 3, 4, 5, 6, 7}, // Input
+    {0, 2, 3, 4, 5, 6, 7}, // Thru
+    {0, 1},                // Output 1
+    {0, 1},                // Output 2
+    {0, 1},                // Output 3
+    {0, 1},                // Output 4
+    {0, 1},                // Output 5
+    {0, 1},                // Output 6
+};
+// 0 Input B back, 1 Input A back, 2 Input A front, 3 Input B front, 4 to 13 Outputs 1 to 10;
+// input A feeds outputs 1 to 6, input B outputs 7 to 10.
+const Routing routing210 = {
+    {3, 10, 11, 12, 13},   // Input B back
+    {2, 4, 5, 6, 7, 8, 9}, // Input A back
+    {1, 4, 5, 6, 7, 8, 9}, // Input A front
+    {0, 10, 11, 12, 13},   // Input B front
+    {1, 2},                // Output 1
+    {1, 2},                // Output 2
+    {1, 2},                // Output 3
+    {1, 2},                // Output 4
+    {1, 2},                // Output 5
+    {1, 2},                // Output 6
+    {0, 3},                // Output 7
+    {0, 3},                // Output 8
+    {0, 3},                // Output 9
+    {0, 3},                // Output 10
+};
+// Without the rear connection: 0 Input A front, 1 Input B front, 2 to 11 Outputs 1 to 10.
+const Routing routing210NoRear = {
+    {2, 3, 4, 5, 6, 7}, // Input A front
+    {8, 9, 10, 11},     // Input B front
+    {0},                // Output 1
+    {0},                // Output 2
+    {0},                // Output 3
+    {0},                // Output 4
+    {0},                // Output 5
+    {0},                // Output 6
+    {1},                // Output 7
+    {1},                // Output 8
+    {1},                // Output 9
+    {1},                // Output 10
+};
 
 // The splitter as cabled to the bench: it carries DMX between its connectors as its routing
 // table says, and the sensing test nodes send what they read back as Art-Net. Faults: a dead
@@ -87,6 +140,69 @@ public:
                 inject(answer.first, answer.second, 6454);
         });
     }
+};
+
+// A test node gone wrong: once asked, it answers with a body without end, a head without end,
+// or not at all.
+class BadNode : public QObject
+{
+public:
+    enum Kind
+    {
+        EndlessBody,
+        EndlessHead,
+        Silent
+    };
+
+    explicit BadNode(Kind kind) : m_kind(kind)
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+    bool listen(const QHostAddress& address) { return m_server.listen(address, 80); }
+    qint64 sent() const { return m_sent; }
+    int connections() const { return m_connections; }
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        ++m_connections;
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        if (m_kind == Silent) {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+            return;
+        }
+        // Answers as soon as the request came, and goes on while the peer takes it.
+        const auto more = [this, socket] {
+            if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > 256 * 1024)
+                return;
+            const QByteArray piece = m_kind == EndlessBody
+                                         ? QByteArray(64 * 1024, 'x')
+                                         : QByteArray("X-Filler: 0123456789\r\n").repeated(2048);
+            m_sent += socket->write(piece);
+        };
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, more] {
+            socket->readAll();
+            if (!socket->property("answering").toBool()) {
+                socket->setProperty("answering", true);
+                socket->write(head());
+            }
+            more();
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    }
+    QByteArray head() const
+    {
+        return m_kind == EndlessBody ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n")
+                                     : QByteArray("HTTP/1.1 200 OK\r\n");
+    }
+
+    Kind m_kind;
+    QTcpServer m_server;
+    qint64 m_sent = 0;
+    int m_connections = 0;
 };
 
 // The splitter under test on the RDM side: it takes the requests out of the registry's queues
@@ -176,10 +292,10 @@ struct ScriptedSplitter : QObject
 struct SplitterDialogs : TestLabTest::ScriptedDialogs
 {
     int upgrades = 0;
-    void firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& file, const Log& log) override
+    bool firmwareUpgrade(RdmDevice* device, RdmControl* control, const QString& file, const Log& log) override
     {
         ++upgrades;
-        TestLabDialogBoxes::openUpgradeWindow(device, control, file, log);
+        return TestLabDialogBoxes::openUpgradeWindow(device, control, file, log);
     }
 };
 
@@ -195,6 +311,10 @@ private slots:
     void table();
     void routes16();
     void routes210();
+    void routingAsDescribed_data();
+    void routingAsDescribed();
+    void outcomes_data();
+    void outcomes();
     void ledColours();
     void fullRun16();
     void fullRun210();
@@ -214,6 +334,9 @@ private slots:
     void badFirmwareLabel();
     void upperCaseUid();
     void stopInFirstSetup();
+    void badTestNode_data();
+    void badTestNode();
+    void guardRefusesOutsideLoopback();
 
 private:
     void setUp(bool twoTen, bool noRear = false);
@@ -240,7 +363,7 @@ private:
 void TestNetSplitterTest::initTestCase()
 {
     MainWindowTest::usePrivateSettings();
-    TestLabTest::LoopbackAccessManager::install();
+    TestLabTest::LoopbackGuard::install();
     TestLabHooks::setTimeScale(0.05);
     QVERIFY(m_dir.isValid());
     m_firmware = writeFile(m_dir, QStringLiteral("splitter.bin"), goodFirmware(200));
@@ -285,16 +408,14 @@ void TestNetSplitterTest::cleanup()
     m_engine.reset();
     m_dut.reset();
     TestLabDialogs::install(nullptr);
-    QCOMPARE(TestLabTest::LoopbackAccessManager::violations(), QStringList());
+    QCOMPARE(TestLabTest::LoopbackGuard::violations(), QStringList());
 }
 
 void TestNetSplitterTest::setUp(bool twoTen, bool noRear)
 {
     m_sim->ports = twoTen ? (noRear ? 12 : 14) : 8;
-    if (twoTen)
-        m_sim->routes = [noRear](int d, int s) { return RideRoror210Test::expects(d, s, noRear); };
-    else
-        m_sim->routes = &RideRoror16Test::expects;
+    const Routing& table = twoTen ? (noRear ? routing210NoRear : routing210) : routing16;
+    m_sim->routes = [table](int d, int s) { return table.at(d).contains(s); };
 }
 
 QStringList TestNetSplitterTest::defaultSwitches() const
@@ -411,6 +532,61 @@ void TestNetSplitterTest::routes210()
             seen << s;
     }
     QCOMPARE(seen, QList<int>({0}));
+}
+
+void TestNetSplitterTest::routingAsDescribed_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::newRow("1.6") << 0;
+    QTest::newRow("2.10") << 1;
+    QTest::newRow("2.10 without rear") << 2;
+}
+
+// The test's routing, connector pair by connector pair, against the table above.
+void TestNetSplitterTest::routingAsDescribed()
+{
+    QFETCH(int, model);
+    const Routing& table = model == 0 ? routing16 : model == 1 ? routing210 : routing210NoRear;
+    QCOMPARE(table.size(), model == 0 ? 8 : model == 1 ? 14 : 12);
+    for (int d = 0; d < table.size(); ++d) {
+        for (int s = 0; s < table.size(); ++s) {
+            if (s == d)
+                continue;
+            const bool expected = table.at(d).contains(s);
+            const bool tested =
+                model == 0 ? RideRoror16Test::expects(d, s) : RideRoror210Test::expects(d, s, model == 2);
+            QVERIFY2(tested == expected, qPrintable(QStringLiteral("driving %1, sensing %2").arg(d).arg(s)));
+        }
+    }
+}
+
+void TestNetSplitterTest::outcomes_data()
+{
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("dead");
+    QTest::addColumn<int>("outcome");
+    QTest::newRow("sound data test") << QStringList({"-testports"}) << -1 << int(TvrDmxTest::Outcome::Passed);
+    QTest::newRow("dead output") << QStringList({"-testports"}) << 4 << int(TvrDmxTest::Outcome::Failed);
+    // No test switch and no splitter UID: set-up, waits and discovery, nothing tested.
+    QTest::newRow("nothing to test") << QStringList() << -1 << int(TvrDmxTest::Outcome::NothingTested);
+    QTest::newRow("empty UID") << QStringList({"-testled", "-testinterface"}) << -1
+                               << int(TvrDmxTest::Outcome::NothingTested);
+    QTest::newRow("buttons") << QStringList({"-testrdmuid", dutUid, "-testinterface"}) << -1
+                             << int(TvrDmxTest::Outcome::Passed);
+}
+
+// What the last run's record will say: it passed only when a step tested the unit and no error
+// line came.
+void TestNetSplitterTest::outcomes()
+{
+    QFETCH(QStringList, switches);
+    QFETCH(int, dead);
+    QFETCH(int, outcome);
+    makeTest(false, switches);
+    m_sim->deadPort = dead;
+    QVERIFY(runToEnd());
+    QCOMPARE(int(m_test->outcome()), outcome);
+    QCOMPARE(m_test->errorCount(), int(lines("--> ERROR").size()));
 }
 
 void TestNetSplitterTest::ledColours()
@@ -790,6 +966,7 @@ void TestNetSplitterTest::stopInDataLoop()
     QVERIFY(indexOf("--> Setting node for RDM operation", stopAt) > stopAt);
     QVERIFY(indexOf("--> RDM Test Mode Ack", stopAt) > stopAt);
     QVERIFY(!m_test->dataLoop()->isRunning());
+    QCOMPARE(m_test->outcome(), TvrDmxTest::Outcome::Stopped);
     // A stop during the closing steps only logs.
 }
 
@@ -832,6 +1009,9 @@ void TestNetSplitterTest::badFirmwareLabel()
     const int at = indexOf(QStringLiteral("--> Starting firmware upgrade over RDM %1").arg(file));
     QVERIFY(at >= 0);
     QVERIFY(indexOf("Invalid firmware label other", at) > at);
+    // The upgrade that did not happen fails the run.
+    QVERIFY(indexOf(QStringLiteral("--> ERROR Firmware upgrade of %1 not completed").arg(dutUid), at) > at);
+    QCOMPARE(m_test->outcome(), TvrDmxTest::Outcome::Failed);
     QCOMPARE(m_dut->data(0xDFFE).size(), 0);
     // The run went on.
     QVERIFY(m_log.contains("--> Current Button state OK"));
@@ -861,6 +1041,61 @@ void TestNetSplitterTest::stopInFirstSetup()
         QCOMPARE(node->requests().size(), 0);
     QCOMPARE(m_dut->requests.size(), 0);
     QCOMPARE(m_test->currentStep(), 0);
+}
+
+void TestNetSplitterTest::badTestNode_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("endless body") << int(BadNode::EndlessBody) << "stopped: reply larger than 1048576 bytes";
+    QTest::newRow("endless head") << int(BadNode::EndlessHead) << "stopped: answer head of more than ";
+    QTest::newRow("silent") << int(BadNode::Silent) << "stopped: no transfer for 0.5 s";
+}
+
+// A test node that answers without end or not at all ends the step within the reply's time-out,
+// with an error line that names the node's page and the cause; the run goes on to its end.
+void TestNetSplitterTest::badTestNode()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, cause);
+    BadNode node{BadNode::Kind(kind)};
+    QVERIFY(node.listen(QHostAddress("127.0.12.9")));
+    QSettings().setValue("RideRoror16/testip1", "127.0.12.9");
+    makeTest(false, {"-testports"});
+    QElapsedTimer clock;
+    clock.start();
+    m_test->startTest();
+    const QString prefix = QStringLiteral("--> ERROR::Http: POST http://127.0.12.9/cgi-bin/setup_node.cgi: ");
+    QVERIFY(QTest::qWaitFor([&] { return !lines(prefix).isEmpty(); }, 10000));
+    // The waits before the data test (1 s and 2 s) and the time-out (10 s), all at the test's time scale.
+    const qint64 limit = TestLabHooks::scaled(1000 + 2000) + TvrDmxTest::replyTimeout();
+    QVERIFY2(clock.elapsed() < limit + 1500, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(lines(prefix).first().startsWith(prefix + cause), qPrintable(lines(prefix).first()));
+    // The step ended: the run went on to the next test node.
+    QVERIFY(QTest::qWaitFor([&] { return m_nodes[1]->acceptedCount("/cgi-bin/setup_node.cgi") > 0; }, 5000));
+    m_test->stopTest();
+    QVERIFY(QTest::qWaitFor([&] { return m_finished == 1; }, 30000));
+    // The closing steps asked the node again, and that step ended too.
+    QVERIFY(node.connections() >= 2);
+    if (kind == BadNode::EndlessBody)
+        QVERIFY(node.sent() > TvrDmxTest::ReplyCap);
+    QCOMPARE(m_test->outcome(), TvrDmxTest::Outcome::Stopped);
+}
+
+// The tests' own guard: a test node outside loopback is never asked, and the step ends as
+// after a failed request.
+void TestNetSplitterTest::guardRefusesOutsideLoopback()
+{
+    QSettings().setValue("RideRoror16/testip1", "2.0.0.2");
+    makeTest(false, {"-testports"});
+    m_test->startTest();
+    const QString line =
+        QStringLiteral("--> ERROR::Http: POST http://2.0.0.2/cgi-bin/setup_node.cgi: refused");
+    QVERIFY(QTest::qWaitFor([&] { return m_log.contains(line); }, 5000));
+    m_test->stopTest();
+    QVERIFY(QTest::qWaitFor([&] { return m_finished == 1; }, 10000));
+    QVERIFY(TestLabTest::LoopbackGuard::violations().contains("http://2.0.0.2/cgi-bin/setup_node.cgi"));
+    TestLabTest::LoopbackGuard::violations().clear();
 }
 
 QTEST_MAIN(TestNetSplitterTest)

@@ -73,7 +73,7 @@ private:
 void TestNetSwitchTest::initTestCase()
 {
     MainWindowTest::usePrivateSettings();
-    TestLabTest::LoopbackAccessManager::install();
+    TestLabTest::LoopbackGuard::install();
     TestLabHooks::setTimeScale(0.01);
 }
 
@@ -100,7 +100,7 @@ void TestNetSwitchTest::cleanup()
     for (auto& station : m_stations)
         station.reset();
     TestLabDialogs::install(nullptr);
-    QCOMPARE(TestLabTest::LoopbackAccessManager::violations(), QStringList());
+    QCOMPARE(TestLabTest::LoopbackGuard::violations(), QStringList());
 }
 
 void TestNetSwitchTest::serveSwitch(int ports, const QString& firmware)
@@ -275,7 +275,9 @@ void TestNetSwitchTest::firstGenerationProduct55()
     QCOMPARE(m_dialogs.texts("prompt"),
              QStringList({"Disconnect program cable!",
                           "Wait for serial console to come up and press enter in the serial console"}));
-    QVERIFY(m_dialogs.texts("question").contains("Are both fans running?"));
+    // Asked as a warning, not as a plain question.
+    QVERIFY(m_dialogs.texts("warning").contains("Are both fans running?"));
+    QVERIFY(!m_dialogs.texts("question").contains("Are both fans running?"));
     QCOMPARE(lines("Fan T: "), QStringList({"Fan T: 41 - T on: 45 - T full: 60 - T hyst: 3",
                                             "Fan T: 41 - T on: 45 - T full: 60 - T hyst: 3"}));
     QCOMPARE(lines("--> ERROR::PsuTest"), QStringList());

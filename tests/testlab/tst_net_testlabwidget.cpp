@@ -1,10 +1,12 @@
 #include "../devices/HttpTestServer.h"
+#include "ArtNetDataLoop.h"
 #include "ArtNetEngine.h"
 #include "ArtNetFakeTransport.h"
 #include "ArtPollReply.h"
 #include "CommandLineSwitches.h"
 #include "EthQuellonTestV2.h"
 #include "NetworkDeviceData.h"
+#include "RideRororTest.h"
 #include "TestLabTestSupport.h"
 #include "TestLabWidget.h"
 #include "TestProductTable.h"
@@ -66,10 +68,19 @@ private slots:
     void highestSerialStays();
     void switchTypes_data();
     void switchTypes();
+    void manualStartDuringWait_data();
+    void manualStartDuringWait();
+    void stoppedSplitterKeepsControls_data();
+    void stoppedSplitterKeepsControls();
+    void eachRunLoggedOnce();
+    void runsThatDidNotPass_data();
+    void runsThatDidNotPass();
 
 private:
     void makeBench(const QStringList& arguments);
     QStringList lines() const { return m_lines; }
+    QPushButton* button(const char* name) const { return m_bench->findChild<QPushButton*>(name); }
+    QStringList fileLines(const QString& path) const;
     bool waitForLine(const QString& line, int timeoutMs = 5000);
 
     ArtNetFakeTransport* m_transport = nullptr;
@@ -85,7 +96,7 @@ private:
 void TestNetTestLabWidget::initTestCase()
 {
     MainWindowTest::usePrivateSettings();
-    TestLabTest::LoopbackAccessManager::install();
+    TestLabTest::LoopbackGuard::install();
     TestLabHooks::setTimeScale(0.01);
     TestLabHooks::setQuit([this](int code) { m_quits << code; });
     QVERIFY(m_dir.isValid());
@@ -118,7 +129,7 @@ void TestNetTestLabWidget::cleanup()
     m_devices.reset();
     m_engine.reset();
     TestLabDialogs::install(nullptr);
-    QCOMPARE(TestLabTest::LoopbackAccessManager::violations(), QStringList());
+    QCOMPARE(TestLabTest::LoopbackGuard::violations(), QStringList());
 }
 
 void TestNetTestLabWidget::makeBench(const QStringList& arguments)
@@ -177,7 +188,8 @@ void TestNetTestLabWidget::noPollStartsAtOnce()
     TvrDmxTest* test = m_bench->currentTest();
     QVERIFY(qobject_cast<TvrDmxHub210Test*>(test));
     QVERIFY(m_lines.contains("!!! Test stopped !!!"));
-    QCOMPARE(m_lines.mid(m_lines.size() - 2), QStringList({"Test finished", ""}));
+    QCOMPARE(m_lines.mid(m_lines.size() - 3),
+             QStringList({"Test finished", "", "<b>Test result: NOT PASSED (stopped)</b>"}));
     auto* serial = m_bench->findChild<QSpinBox*>("serialSpinBox");
     QCOMPARE(serial->value(), 18);
     QVERIFY(m_bench->findChild<QPushButton*>("startButton")->isEnabled());
@@ -231,7 +243,8 @@ void TestNetTestLabWidget::timedOutLines()
     makeBench({"-product", "6", "-ip1", "127.0.3.7", "-timeout", "1", "-testexit", "-testlog", path});
     QVERIFY(waitForLine(testDevicesTimedOut));
     QTest::qWait(50);
-    QCOMPARE(lines(), QStringList({"Waiting for Test devices to be online...", testDevicesTimedOut}));
+    QCOMPARE(lines(), QStringList({"Waiting for Test devices to be online...", testDevicesTimedOut,
+                                   "<b>Test result: NOT PASSED (the test did not start)</b>"}));
     // The log is written, and a time-out never quits.
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -243,7 +256,8 @@ void TestNetTestLabWidget::timedOutLines()
     makeBench({"-product", "6", "-testpolldut", "-ip1", "127.0.3.8", "-timeout", "1"});
     QVERIFY(waitForLine(dutTimedOut));
     QTest::qWait(50);
-    QCOMPARE(lines(), QStringList({"Waiting for DUT to be online...", dutTimedOut}));
+    QCOMPARE(lines(), QStringList({"Waiting for DUT to be online...", dutTimedOut,
+                                   "<b>Test result: NOT PASSED (the test did not start)</b>"}));
 }
 
 void TestNetTestLabWidget::errorExitAndLog()
@@ -255,12 +269,13 @@ void TestNetTestLabWidget::errorExitAndLog()
         file.write("earlier run\n");
     }
     makeBench({"-testerror", "-testexit", "-testlog", path, "-serial", "17", "-product", "6"});
-    QCOMPARE(lines(),
-             QStringList({"<b>ERROR: : Error occured earlier in the test</b>", "Test finished", ""}));
+    QCOMPARE(lines(), QStringList({"<b>ERROR: : Error occured earlier in the test</b>", "Test finished", "",
+                                   "<b>Test result: NOT PASSED (error earlier in the test)</b>"}));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(),
-             QByteArray("earlier run\nERROR: : Error occured earlier in the test\nTest finished\n"));
+             QByteArray("earlier run\nERROR: : Error occured earlier in the test\nTest finished\n\n"
+                        "Test result: NOT PASSED (error earlier in the test)\n"));
     QCOMPARE(m_bench->findChild<QSpinBox*>("serialSpinBox")->value(), 18);
     QCOMPARE(m_quits, QList<int>({0}));
     QVERIFY(!m_bench->currentTest());
@@ -272,10 +287,10 @@ void TestNetTestLabWidget::unwritableLog()
     const QString path = m_dir.filePath("logdir");
     QVERIFY(QDir().mkpath(path));
     makeBench({"-testerror", "-testexit", "-testlog", path});
-    QCOMPARE(lines().size(), 4);
-    QVERIFY2(lines().at(3).startsWith("<b>ERROR: could not write test log " + path + ": "),
-             qPrintable(lines().at(3)));
-    QVERIFY(lines().at(3).endsWith("</b>"));
+    QCOMPARE(lines().size(), 5);
+    QVERIFY2(lines().at(4).startsWith("<b>ERROR: could not write test log " + path + ": "),
+             qPrintable(lines().at(4)));
+    QVERIFY(lines().at(4).endsWith("</b>"));
     QCOMPARE(m_quits, QList<int>({1}));
 }
 
@@ -350,8 +365,161 @@ void TestNetTestLabWidget::switchTypes()
     QCOMPARE(test->portCount(), ports);
     QCOMPARE(qobject_cast<EthQuellonTestV2*>(test) != nullptr, second);
     QCOMPARE(lines().value(3), QStringLiteral("IP settings -> Quellon IP: 127.0.30.1"));
-    QCOMPARE(m_lines.mid(m_lines.size() - 2), QStringList({"Test finished", ""}));
+    QCOMPARE(m_lines.mid(m_lines.size() - 3),
+             QStringList({"Test finished", "", "<b>Test result: NOT PASSED (no test step ran)</b>"}));
     QCOMPARE(m_dialogs.forms.size(), 0);
+}
+
+QStringList TestNetTestLabWidget::fileLines(const QString& path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringList();
+    return QString::fromLocal8Bit(file.readAll()).split('\n');
+}
+
+void TestNetTestLabWidget::manualStartDuringWait_data()
+{
+    QTest::addColumn<QString>("waitLine");
+    QTest::newRow("waiting for the devices") << QString();
+    QTest::newRow("start delay") << "Test device came online, waiting 5 seconds to start test...";
+}
+
+// A Start pressed while the automatic start is pending tests the unit once.
+void TestNetTestLabWidget::manualStartDuringWait()
+{
+    QFETCH(QString, waitLine);
+    makeBench({"-product", "6", "-serial", "3"});
+    if (!waitLine.isEmpty())
+        QVERIFY(waitForLine(waitLine));
+    QVERIFY(button("startButton")->isEnabled());
+    button("startButton")->click();
+    // Well past the wait and the start delay.
+    QTest::qWait(300);
+    QCOMPARE(m_lines.count("========== NEW TEST =========="), 1);
+    QCOMPARE(m_lines.count("Serial number: QZK0060003"), 1);
+    QCOMPARE(m_lines.count("Test finished"), 1);
+    QCOMPARE(m_dialogs.texts("prompt").size(), 1);
+}
+
+void TestNetTestLabWidget::stoppedSplitterKeepsControls_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("Stop") << "stopButton";
+    QTest::newRow("Reset") << "resetButton";
+}
+
+// Stop or Reset during a splitter's data test: its closing steps (test nodes set back, waits)
+// still run; until they end no control lets a new run or another type in, and the stopped
+// unit's record reaches the file.
+void TestNetTestLabWidget::stoppedSplitterKeepsControls()
+{
+    QFETCH(QString, control);
+    HttpTestServer nodes[2];
+    for (int i = 0; i < 2; ++i) {
+        const QString address = QStringLiteral("127.0.14.%1").arg(i + 2);
+        QVERIFY2(nodes[i].listen(QHostAddress(address), 80), qPrintable(nodes[i].errorString()));
+        nodes[i].setBody("/cgi-bin/setup_node.cgi", "<html>saved</html>");
+        QSettings().setValue(QStringLiteral("RideRoror16/testip%1").arg(i + 1), address);
+    }
+    const QString path = m_dir.filePath(control + ".log");
+    makeBench(
+        {"-product", "64", "-serial", "8", "-testnopoll", "-testnoconfig", "-testports", "-testlog", path});
+    auto* test = qobject_cast<RideRororTest*>(m_bench->currentTest());
+    QVERIFY(test);
+    QVERIFY(
+        QTest::qWaitFor([&] { return test->dataLoop()->isRunning() && test->drivingPort() == 1; }, 10000));
+    auto* start = button("startButton");
+    auto* combo = m_bench->findChild<QComboBox*>("typeComboBox");
+    auto* serial = m_bench->findChild<QSpinBox*>("serialSpinBox");
+    button(qPrintable(control))->click();
+    QVERIFY(m_lines.contains("!!! Test stopped !!!"));
+    QVERIFY(!m_lines.contains("Test finished"));
+    QVERIFY(!start->isEnabled());
+    QVERIFY(!combo->isEnabled());
+    QVERIFY(!serial->isEnabled());
+    QVERIFY(!button("stopButton")->isEnabled());
+    start->click();
+    QVERIFY(waitForLine("Test finished"));
+    QVERIFY(start->isEnabled());
+    QVERIFY(combo->isEnabled());
+    QVERIFY(serial->isEnabled());
+    QTest::qWait(50);
+    QCOMPARE(m_lines.count("========== NEW TEST =========="), 1);
+    QCOMPARE(m_bench->currentTest(), test);
+    // The closing steps set both test nodes back to sensing.
+    QVERIFY(nodes[0].acceptedCount("/cgi-bin/setup_node.cgi") >= 2);
+    const QStringList record = fileLines(path);
+    QCOMPARE(record.count("========== NEW TEST =========="), 1);
+    QVERIFY(record.contains("Serial number: QZK0640008"));
+    QVERIFY(record.contains("!!! Test stopped !!!"));
+    QVERIFY(record.contains("Test finished"));
+    QVERIFY(record.contains("Test result: NOT PASSED (stopped)"));
+}
+
+// Three runs of one session: the file holds each run's lines once, in order.
+void TestNetTestLabWidget::eachRunLoggedOnce()
+{
+    const QString path = m_dir.filePath("three.log");
+    makeBench({"-product", "6", "-serial", "21", "-testnopoll", "-testlog", path});
+    button("startButton")->click();
+    button("startButton")->click();
+    const QStringList record = fileLines(path);
+    QCOMPARE(record.count("========== NEW TEST =========="), 3);
+    QCOMPARE(record.count("Test finished"), 3);
+    QCOMPARE(record.count("!!! Test stopped !!!"), 3);
+    QStringList serials;
+    for (const QString& line : record) {
+        if (line.startsWith("Serial number: "))
+            serials << line;
+    }
+    QCOMPARE(serials, QStringList({"Serial number: QZK0060021", "Serial number: QZK0060022",
+                                   "Serial number: QZK0060023"}));
+    // The view holds every line once too; the file holds them all and nothing more.
+    QCOMPARE(m_lines.count("========== NEW TEST =========="), 3);
+    QCOMPARE(record.mid(0, record.size() - 1), [this] {
+        QStringList plain;
+        for (const QString& line : qAsConst(m_lines))
+            plain << QString(line).remove("<b>").remove("</b>");
+        return plain;
+    }());
+}
+
+void TestNetTestLabWidget::runsThatDidNotPass_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("verdict");
+    // The hub run the operator stops at its first prompt.
+    QTest::newRow("stopped") << QStringList({"-product", "6", "-testnopoll"})
+                             << "<b>Test result: NOT PASSED (stopped)</b>";
+    // A splitter run without test switches: set-up, waits and discovery only.
+    QTest::newRow("nothing tested") << QStringList({"-product", "64", "-testnopoll", "-testnoconfig"})
+                                    << "<b>Test result: NOT PASSED (no test step ran)</b>";
+    QTest::newRow("empty RDM UID") << QStringList({"-product", "44", "-testnopoll", "-testnoconfig",
+                                                   "-testled", "-testinterface"})
+                                   << "<b>Test result: NOT PASSED (no test step ran)</b>";
+    QTest::newRow("error earlier") << QStringList({"-testerror"})
+                                   << "<b>Test result: NOT PASSED (error earlier in the test)</b>";
+}
+
+// Each record ends with its verdict after the bench's own closing lines; the serial number is
+// raised as before.
+void TestNetTestLabWidget::runsThatDidNotPass()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, verdict);
+    for (int i = 0; i < 4; ++i) {
+        QSettings().setValue(QStringLiteral("RideRoror16/testip%1").arg(i + 1),
+                             QStringLiteral("127.0.15.%1").arg(i + 2));
+        QSettings().setValue(QStringLiteral("RideRoror210/testip%1").arg(i + 1),
+                             QStringLiteral("127.0.15.%1").arg(i + 2));
+    }
+    makeBench(arguments + QStringList({"-serial", "30"}));
+    QVERIFY(waitForLine("Test finished", 10000));
+    QTest::qWait(20);
+    QCOMPARE(m_lines.mid(m_lines.size() - 3), QStringList({"Test finished", "", verdict}));
+    QCOMPARE(m_bench->findChild<QSpinBox*>("serialSpinBox")->value(), 31);
+    QVERIFY(!m_lines.contains("Test result: PASSED"));
 }
 
 QTEST_MAIN(TestNetTestLabWidget)

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -40,6 +41,8 @@ private slots:
     void okOnlyForHosts();
     void cancelLeavesForm();
     void promptAnswers();
+    void boxLooks_data();
+    void boxLooks();
     void upgradeWindowReportsAndCloses();
 };
 
@@ -98,6 +101,54 @@ void TestTestLabDialogBoxes::promptAnswers()
     QCOMPARE(boxes.question("LED test", "Are all port LEDs off?"), TestLabDialogs::No);
 }
 
+void TestTestLabDialogBoxes::boxLooks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("icon");
+    // The fan question of the 13-port switch is a warning; LED and button questions ask.
+    QTest::newRow("warning question") << "warning" << int(QMessageBox::Warning);
+    QTest::newRow("question") << "question" << int(QMessageBox::Question);
+    QTest::newRow("notice") << "notice" << int(QMessageBox::Warning);
+    QTest::newRow("prompt") << "prompt" << -1;
+}
+
+// Every operator prompt is modal and blocks the bench's Stop: it says so, with its own icon.
+void TestTestLabDialogBoxes::boxLooks()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, icon);
+    TestLabDialogBoxes boxes;
+    int seenIcon = -2;
+    QString note;
+    QString text;
+    onModal([&](QWidget* dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            seenIcon = int(box->icon());
+            note = box->informativeText();
+            text = box->text();
+            box->done(QMessageBox::Yes);
+        } else {
+            seenIcon = -1;
+            note = dialog->findChild<QLabel*>("stopNote")->text();
+            text = dialog->findChildren<QLabel*>().first()->text();
+            static_cast<QDialog*>(dialog)->accept();
+        }
+    });
+    if (kind == "warning")
+        boxes.warningQuestion("FAN TEST", "Are both fans running?");
+    else if (kind == "question")
+        boxes.question("LED test", "Are all port LEDs, Red?");
+    else if (kind == "notice")
+        boxes.notice("PORT TEST", "Make sure all ports are connected!");
+    else
+        boxes.prompt("Test-Hub210", "Set all output switches to zone A", false);
+    QCOMPARE(seenIcon, icon);
+    QCOMPARE(note, QStringLiteral("The test can be stopped once this is answered."));
+    // The prompt's own text stays as it is.
+    QVERIFY(text == "Are both fans running?" || text == "Are all port LEDs, Red?" ||
+            text == "Make sure all ports are connected!" || text == "Set all output switches to zone A");
+}
+
 // The upgrade window in automatic mode: its messages reach the caller's log while its modal
 // tool dialog is up, and a file that does not load closes the dialog.
 void TestTestLabDialogBoxes::upgradeWindowReportsAndCloses()
@@ -119,7 +170,7 @@ void TestTestLabDialogBoxes::upgradeWindowReportsAndCloses()
             modal->close();
     });
     guard.start(5000);
-    boxes.firmwareUpgrade(rig.dev, &rig.control, file, [&](const QString& text) {
+    const bool upgraded = boxes.firmwareUpgrade(rig.dev, &rig.control, file, [&](const QString& text) {
         log << text;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (qobject_cast<QDialog*>(widget) && widget->findChild<RideRororUpgradeWidget*>()) {
@@ -130,6 +181,8 @@ void TestTestLabDialogBoxes::upgradeWindowReportsAndCloses()
     });
     QVERIFY(guard.isActive());
     TestLabHooks::setTimeScale(1.0);
+    // A file the splitter cannot take: nothing was upgraded.
+    QVERIFY(!upgraded);
     QVERIFY2(log.contains(QStringLiteral("Invalid firmware label other")), qPrintable(log.join('|')));
     QCOMPARE(title, QStringLiteral("RideRoror firmware upgrade"));
     QVERIFY(tool);

@@ -263,12 +263,13 @@ void LampDeviceControlWidget::updateIdleNote()
     QStringList reasons;
     for (quint32 universe : idle)
         reasons << tr("no OrviNet node carries universe %1").arg(universe);
-    const QString advice = idle.size() == 1
-                               ? tr("This panel drives fixtures through OrviNet nodes only; a DMX generator's "
-                                    "control panel drives that universe.")
-                               : tr("This panel drives fixtures through OrviNet nodes only; a DMX generator's "
-                                    "control panel drives those universes.");
-    m_ui->idleLabel->setText(tr("Idle: %1.").arg(reasons.join(QStringLiteral("; "))) + QLatin1Char('\n') + advice);
+    const QString advice =
+        idle.size() == 1 ? tr("This panel drives fixtures through OrviNet nodes only; a DMX generator's "
+                              "control panel drives that universe.")
+                         : tr("This panel drives fixtures through OrviNet nodes only; a DMX generator's "
+                              "control panel drives those universes.");
+    m_ui->idleLabel->setText(tr("Idle: %1.").arg(reasons.join(QStringLiteral("; "))) + QLatin1Char('\n') +
+                             advice);
     m_ui->idleLabel->show();
 }
 

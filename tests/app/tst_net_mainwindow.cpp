@@ -1,4 +1,5 @@
 #include "../core/MainWindowTestSupport.h"
+#include "MainWindowFit.h"
 #include "ArtNetEngine.h"
 #include "ArtNetLogModel.h"
 #include "ArtNetLogWidget.h"
@@ -106,6 +107,7 @@ private slots:
     void nodeResetWindowReused();
     void fullScreen();
     void restoredDocksAndToolWindowOwner();
+    void fitsALaptopScreen();
 
 private:
     std::unique_ptr<MainWindowImpl> makeWindow();
@@ -829,6 +831,22 @@ void TestNetMainWindow::fullScreen()
     QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
     window->setFullScreen(false);
     QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
+}
+
+// With every default dock the window fits a 1366 x 768 screen: the whole window is on screen and
+// the RDM devices show eight rows.
+void TestNetMainWindow::fitsALaptopScreen()
+{
+    auto window = makeWindow();
+    window->setWindowState(Qt::WindowNoState);
+    window->setGeometry(QRect(QPoint(0, 0), MainWindowFit::laptopClientArea));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(!window->managedDock(MainWindowImpl::RdmErrorLogDock)); // no "-rdmerror"
+    MainWindowFit::check(window.get(),
+                         {MainWindowImpl::UniverseDock, MainWindowImpl::LogDock, MainWindowImpl::GeneratorDock,
+                          MainWindowImpl::RdmDeviceDock, MainWindowImpl::PatchDock, MainWindowImpl::LampLibraryDock,
+                          MainWindowImpl::NetworkDeviceDock, MainWindowImpl::NetworkStatDock});
 }
 
 int main(int argc, char* argv[])

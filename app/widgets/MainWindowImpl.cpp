@@ -44,6 +44,7 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QDialog>
+#include <QDockWidget>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -915,12 +916,22 @@ bool MainWindowImpl::eventFilter(QObject* watched, QEvent* event)
                 centreDialog(dialog);
         }
     }
+    // A tool window of this window (node reset, profile lists, load monitor) opens centred on it the
+    // first time, rather than where the window manager puts it (the screen's top-left corner); later
+    // it comes back where the operator left it. Floating docks keep the places Qt gives them.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* tool = static_cast<QWidget*>(watched);
+        if (tool->windowType() == Qt::Tool && tool->parentWidget() &&
+            tool->parentWidget()->window() == this && !tool->testAttribute(Qt::WA_Moved) &&
+            !qobject_cast<QDockWidget*>(tool))
+            centreDialog(tool);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
 // Qt centres a dialog on its parent only while the parent is on screen, and one without a parent
 // on the screen: the start-up dialogs (before this window is shown) and the dialogs made without
-// a parent would open away from this window, where the window manager puts them.
+// a parent would open away from this window; tool windows open where the window manager puts them.
 void MainWindowImpl::centreDialog(QWidget* dialog) const
 {
     const QScreen* screen = isVisible() ? this->screen() : QGuiApplication::primaryScreen();

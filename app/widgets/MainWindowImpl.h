@@ -87,7 +87,8 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Opens the dialogs of this window (and those without a parent) centred on it.
+    // Opens the dialogs of this window (and those without a parent) and its tool windows centred
+    // on it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

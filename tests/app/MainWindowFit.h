@@ -48,13 +48,14 @@ inline void check(MainWindowImpl* window, const QList<MainWindowImpl::ManagedDoc
             QVERIFY(inside.contains(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())));
     }
 
-    auto* devices =
-        qobject_cast<RdmDeviceTreeWidget*>(window->managedDock(MainWindowImpl::RdmDeviceDock)->contentWidget());
+    auto* devices = qobject_cast<RdmDeviceTreeWidget*>(
+        window->managedDock(MainWindowImpl::RdmDeviceDock)->contentWidget());
     QVERIFY(devices);
     QTreeView* tree = devices->treeView();
     const int rowHeight = tree->fontMetrics().height() + 4;
-    QVERIFY2(tree->viewport()->height() >= 8 * rowHeight,
-             qPrintable(QStringLiteral("%1 px for rows of %2 px").arg(tree->viewport()->height()).arg(rowHeight)));
+    QVERIFY2(
+        tree->viewport()->height() >= 8 * rowHeight,
+        qPrintable(QStringLiteral("%1 px for rows of %2 px").arg(tree->viewport()->height()).arg(rowHeight)));
 }
 
 } // namespace MainWindowFit

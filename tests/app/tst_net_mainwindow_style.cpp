@@ -3,10 +3,10 @@
 // pressed, and closing the window closes every tool window with it.
 
 #include "../core/MainWindowTestSupport.h"
-#include "MainWindowFit.h"
 #include "DockTitleBar.h"
 #include "DockWindow.h"
 #include "GlobalVar.h"
+#include "MainWindowFit.h"
 #include "MainWindowImpl.h"
 #include "OperatorWarning.h"
 #include "OrviNodeReset.h"
@@ -306,11 +306,11 @@ void TestNetMainWindowStyle::fitsALaptopScreenWithTheErrorLog()
     window->setGeometry(QRect(QPoint(0, 0), MainWindowFit::laptopClientArea));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    MainWindowFit::check(window.get(),
-                         {MainWindowImpl::UniverseDock, MainWindowImpl::LogDock, MainWindowImpl::GeneratorDock,
-                          MainWindowImpl::RdmDeviceDock, MainWindowImpl::PatchDock, MainWindowImpl::LampLibraryDock,
-                          MainWindowImpl::NetworkDeviceDock, MainWindowImpl::NetworkStatDock,
-                          MainWindowImpl::RdmErrorLogDock});
+    MainWindowFit::check(window.get(), {MainWindowImpl::UniverseDock, MainWindowImpl::LogDock,
+                                        MainWindowImpl::GeneratorDock, MainWindowImpl::RdmDeviceDock,
+                                        MainWindowImpl::PatchDock, MainWindowImpl::LampLibraryDock,
+                                        MainWindowImpl::NetworkDeviceDock, MainWindowImpl::NetworkStatDock,
+                                        MainWindowImpl::RdmErrorLogDock});
 }
 
 // With ORVINET_SCREENSHOT_DIR set: the main window with every dock shown, in

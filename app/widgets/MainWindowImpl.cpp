@@ -43,6 +43,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDialog>
+#include <QDockWidget>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -146,6 +148,9 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     m_styleShortcut->setAutoRepeat(false);
     connect(m_styleShortcut, &QShortcut::activated, this, &MainWindowImpl::toggleStyle);
 
+    // From the interface dialog on, every dialog of this window opens centred on it.
+    qApp->installEventFilter(this);
+
     NetworkAttachment::Engines engines;
     NetworkAttachment::Interface chosen;
     if (!NetworkAttachment::selectInterface(this, engines, chosen))
@@ -174,11 +179,17 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
 
     connect(&global, &GlobalVar::projectFileNameChanged, this, &MainWindowImpl::projectFileNameChanged);
 
+    createActions();
+    // Menus, tool bars and docks come before the engines are wired: the docks and the Art-Net log
+    // count and log every device from the first datagram, also those heard while a start-up
+    // dialog below is open. A dock switched on or off in that dialog follows its settings.
+    setupMenuBar();
+    setupToolBars();
+    setupDockWindows();
+
     // The engines are wired before anything below runs an event loop (the start-up dialogs): what
     // they hear meanwhile, such as a switch's model answer, reaches the device tree.
     NetworkAttachment::wireEngines(this, engines, m_networkDeviceData, m_rdmControl);
-
-    createActions();
 
     Preferences* preferences = Preferences::instance();
     const std::optional<QString>& libraryPath = preferences->getLampLibraryPath();
@@ -187,6 +198,8 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
         LampLibraryInitializationDialog dialog(
             preferences, [] { GlobalVar::instance().loadLampEnumerations(); }, this);
         dialog.exec();
+        // The library dock was made before the library was there: it reads the new one.
+        renewDockContent(LampLibraryDock);
     }
 
     if (!preferences->getPref(envItem, environmentGroup, QStringLiteral("widgetSet")).isValid()) {
@@ -195,10 +208,6 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
             dialog->exec();
         preferences->setPref(environmentGroup, QStringLiteral("widgetSet"), 1);
     }
-
-    setupMenuBar();
-    setupToolBars();
-    setupDockWindows();
 
     m_centralTabWidget = new CentralTabWidget(this);
     setCentralWidget(m_centralTabWidget);
@@ -456,6 +465,7 @@ void MainWindowImpl::setupDockWindows()
         return;
     setDockNestingEnabled(true);
 
+    bool created[ManagedDockCount] = {};
     for (int i = 0; i < ManagedDockCount; ++i) {
         const auto which = static_cast<ManagedDock>(i);
         const DockEntry& entry = dockEntries[i];
@@ -463,6 +473,7 @@ void MainWindowImpl::setupDockWindows()
                                           : GlobalVar::instance().rdmErrorLogEnabled();
         if (wanted && !m_docks[i]) {
             createManagedDock(which);
+            created[i] = true;
         } else if (!wanted && m_docks[i]) {
             // The toggle action belongs to the dock: menu and tool bar lose
             // their entries with it.
@@ -471,6 +482,7 @@ void MainWindowImpl::setupDockWindows()
         }
     }
     connectLogProducers();
+    arrangeRightDocks(created);
 
     // Menu and tool bar list the docks in table order, whatever order they
     // were created in.
@@ -485,6 +497,39 @@ void MainWindowImpl::setupDockWindows()
         m_windowToolBar->addAction(dock->toggleViewAction());
     }
     updateSettingsMenus();
+}
+
+// Four docks one above the other in the right area made the window taller than a laptop's screen
+// (1366 x 768), and left the RDM devices two rows. The right area runs the whole height beside the
+// RDM devices, with the fixture list, the fixture library and the statistics as tabs above the
+// device tree; the left area runs from under the RDM devices to the bottom, so that the RDM error
+// log lies under the central area only.
+void MainWindowImpl::arrangeRightDocks(const bool* created)
+{
+    setCorner(Qt::TopRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomRightCorner, Qt::RightDockWidgetArea);
+    setCorner(Qt::BottomLeftCorner, Qt::LeftDockWidgetArea);
+    DockWindow* front = nullptr;
+    for (ManagedDock which : {PatchDock, LampLibraryDock, NetworkStatDock}) {
+        DockWindow* dock = m_docks[which];
+        if (!dock)
+            continue;
+        if (!front)
+            front = dock;
+        else if (created[which])
+            tabifyDockWidget(front, dock);
+    }
+    if (front)
+        front->raise();
+}
+
+// Two fifths of the window: about ten rows of devices on a 1366 x 768 screen.
+void MainWindowImpl::keepRdmHeight()
+{
+    DockWindow* dock = m_docks[RdmDeviceDock];
+    if (!dock || dock->isFloating() || dockWidgetArea(dock) != Qt::TopDockWidgetArea)
+        return;
+    resizeDocks({dock}, {height() * 2 / 5}, Qt::Vertical);
 }
 
 void MainWindowImpl::createManagedDock(ManagedDock which)
@@ -556,6 +601,16 @@ QWidget* MainWindowImpl::createDockContent(ManagedDock which)
     return nullptr;
 }
 
+void MainWindowImpl::renewDockContent(ManagedDock which)
+{
+    DockWindow* dock = m_docks[which];
+    if (!dock)
+        return;
+    QWidget* previous = dock->contentWidget();
+    dock->setContentWidget(createDockContent(which));
+    delete previous;
+}
+
 // The log shows what the device registry and the universe table report,
 // whichever of the two docks came first and however often either was
 // switched off and on again.
@@ -614,8 +669,8 @@ void MainWindowImpl::resetOrviNode()
 {
     if (!m_nodeReset) {
         m_nodeReset = new OrviNodeReset(QString(), nullptr);
-        // Owned by this window, so that it stays above it.
-        m_nodeReset->setParent(this, m_nodeReset->windowFlags() | Qt::Window);
+        // A tool window of this window, so that it stays above it, also for the window manager.
+        m_nodeReset->setParent(this, (m_nodeReset->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     }
     m_nodeReset->show();
     m_nodeReset->raise();
@@ -758,8 +813,10 @@ void MainWindowImpl::restoreWindowState()
     // A missing key leaves the window as built.
     if (settings.contains(QStringLiteral("geometry")))
         restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-    if (settings.contains(QStringLiteral("state")))
+    if (settings.contains(QStringLiteral("state"))) {
         restoreState(settings.value(QStringLiteral("state")).toByteArray(), 0);
+        m_autoRdmHeight = false;
+    }
     settings.endGroup();
     // A dock hidden by the restore before this window was ever shown got no hide event: its
     // Window-menu entry would stay ticked, and its first click would only hide it again.
@@ -843,6 +900,55 @@ void MainWindowImpl::showEvent(QShowEvent* event)
     m_shownOnce = true;
     // Once this window is up: floating docks shown by the restore would otherwise lie beneath it.
     QTimer::singleShot(0, this, &MainWindowImpl::raiseFloatingDocks);
+}
+
+bool MainWindowImpl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_autoRdmHeight = false;
+        else if (event->type() == QEvent::Resize && m_autoRdmHeight)
+            keepRdmHeight();
+        return QMainWindow::eventFilter(watched, event);
+    }
+    // A message box takes its final size in its own show handling: until the dialog is on
+    // screen, each size it takes is centred again.
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Resize) && watched->isWidgetType()) {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog && dialog->isWindow() && dialog->isVisible() && !dialog->testAttribute(Qt::WA_Mapped)) {
+            const QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            if (!owner || owner == this)
+                centreDialog(dialog);
+        }
+    }
+    // A tool window of this window (node reset, profile lists, load monitor) opens centred on it the
+    // first time, rather than where the window manager puts it (the screen's top-left corner); later
+    // it comes back where the operator left it. Floating docks keep the places Qt gives them.
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* tool = static_cast<QWidget*>(watched);
+        if (tool->windowType() == Qt::Tool && tool->parentWidget() &&
+            tool->parentWidget()->window() == this && !tool->testAttribute(Qt::WA_Moved) &&
+            !qobject_cast<QDockWidget*>(tool))
+            centreDialog(tool);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Qt centres a dialog on its parent only while the parent is on screen, and one without a parent
+// on the screen: the start-up dialogs (before this window is shown) and the dialogs made without
+// a parent would open away from this window; tool windows open where the window manager puts them.
+void MainWindowImpl::centreDialog(QWidget* dialog) const
+{
+    const QScreen* screen = isVisible() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // Not shown yet, this window is going to fill the screen (it opens maximised).
+    const QRect area = isVisible() ? frameGeometry() : available;
+    QPoint topLeft = area.center() - QPoint(dialog->width() / 2, dialog->height() / 2);
+    topLeft.setX(qMax(available.left(), qMin(topLeft.x(), available.right() + 1 - dialog->width())));
+    topLeft.setY(qMax(available.top(), qMin(topLeft.y(), available.bottom() + 1 - dialog->height())));
+    dialog->move(topLeft);
 }
 
 void MainWindowImpl::raiseFloatingDocks()

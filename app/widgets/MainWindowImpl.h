@@ -87,15 +87,23 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Opens the dialogs of this window (and those without a parent) and its tool windows centred
+    // on it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void closeToolWindows();
+    void centreDialog(QWidget* dialog) const;
     void createActions();
     void setupToolBars();
     void applyStyle();
     void updateSettingsMenus();
     void createManagedDock(ManagedDock dock);
+    void arrangeRightDocks(const bool* created);
+    void keepRdmHeight();
     QWidget* createDockContent(ManagedDock dock);
+    // A new content widget in the dock, if it exists (the old one goes).
+    void renewDockContent(ManagedDock dock);
     void connectLogProducers();
     void showOnDemandDock(QPointer<DockWindow>& dock, const QString& title, const QString& objectName,
                           QWidget* content);
@@ -152,4 +160,7 @@ private:
     bool m_dayStyle = false;
     bool m_generatorEngineSet = false;
     bool m_shownOnce = false;
+    // Until the operator drags a dock separator (or a stored layout comes back), the RDM devices
+    // keep a share of the window's height whatever size the window manager gives it.
+    bool m_autoRdmHeight = true;
 };

@@ -45,9 +45,10 @@ QObject* PeerWindows::createWindow(NetworkPeer* peer, Kind kind)
 {
     QWidget* window = makeWindow(peer, kind);
     // A window of the owner stays above it instead of falling behind at every click there; the
-    // address still closes and deletes it.
+    // address still closes and deletes it. A tool window (not a plain one) is what the window
+    // manager is told belongs to the owner (X11's WM_TRANSIENT_FOR).
     if (window && ownerWindow())
-        window->setParent(ownerWindow(), window->windowFlags() | Qt::Window);
+        window->setParent(ownerWindow(), (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
     return window;
 }
 

@@ -13,8 +13,10 @@
 
 #include <QDebug>
 #include <QMessageBox>
+#include <QStringList>
 
 #include <map>
+#include <set>
 
 int LampDeviceControlWidget::lockCheckWaitMs = 5000;
 int LampDeviceControlWidget::requestWaitMs = 3000;
@@ -44,6 +46,7 @@ LampDeviceControlWidget::LampDeviceControlWidget(QWidget* parent)
     Q_INIT_RESOURCE(resources);
     m_ui->setupUi(this);
     m_lockTimer.setSingleShot(true);
+    m_ui->idleLabel->hide();
     if (parent)
         connect(m_ui->closeButton, &QPushButton::clicked, parent, &QWidget::close);
     connect(m_ui->lockButton, &QPushButton::clicked, this, &LampDeviceControlWidget::lockAll);
@@ -237,9 +240,37 @@ void LampDeviceControlWidget::startLockCheck()
         layout->addStretch();
     setBusy(true);
     m_ui->tabWidget->setEnabled(false);
+    updateIdleNote();
     sendLockRequests();
     connect(&m_lockTimer, &QTimer::timeout, this, &LampDeviceControlWidget::lockingCheckTimeOut);
     m_lockTimer.start(lockCheckWaitMs);
+}
+
+void LampDeviceControlWidget::updateIdleNote()
+{
+    std::set<quint32> idle;
+    for (ChannelItemSlider* strip : qAsConst(m_sliders)) {
+        for (LampPatchChannel* channel : strip->channels()) {
+            if (!m_mapper || m_mapper->nodePorts(channel).isEmpty())
+                idle.insert(quint32(channel->universeKey() & 0xFFFFFFFFu));
+        }
+    }
+    if (idle.empty()) {
+        m_ui->idleLabel->hide();
+        m_ui->idleLabel->clear();
+        return;
+    }
+    QStringList reasons;
+    for (quint32 universe : idle)
+        reasons << tr("no OrviNet node carries universe %1").arg(universe);
+    const QString advice =
+        idle.size() == 1 ? tr("This panel drives fixtures through OrviNet nodes only; a DMX generator's "
+                              "control panel drives that universe.")
+                         : tr("This panel drives fixtures through OrviNet nodes only; a DMX generator's "
+                              "control panel drives those universes.");
+    m_ui->idleLabel->setText(tr("Idle: %1.").arg(reasons.join(QStringLiteral("; "))) + QLatin1Char('\n') +
+                             advice);
+    m_ui->idleLabel->show();
 }
 
 void LampDeviceControlWidget::sendLockRequests()
@@ -313,6 +344,7 @@ void LampDeviceControlWidget::releaseAll()
 void LampDeviceControlWidget::lockSlider(ChannelItemSlider* slider)
 {
     qDebug().noquote() << "start trying to lock slider: " + titleOf(slider);
+    updateIdleNote();
     const QMultiHash<NodePort, LampPatchChannel*> map = portChannels(slider);
     const QList<NodePort> keys = map.uniqueKeys();
     beginBatch(Batch::Lock, slider, QSet<NodePort>(keys.begin(), keys.end()));

@@ -107,6 +107,8 @@ private:
     bool askForce();
     void setBusy(bool busy);
     QHBoxLayout* tabLayout(const QString& category) const;
+    // Tells the operator which universes of the strips no node carries: nothing drives them here.
+    void updateIdleNote();
 
     std::unique_ptr<Ui::LampDeviceControlWidget> m_ui;
     QHash<int, ChannelItemSlider*> m_sliders;

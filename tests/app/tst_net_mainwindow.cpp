@@ -10,6 +10,7 @@
 #include "DockWindow.h"
 #include "GeneratorControlWidget.h"
 #include "GlobalVar.h"
+#include "MainWindowFit.h"
 #include "MainWindowImpl.h"
 #include "NetworkStatWidget.h"
 #include "OperatorWarning.h"
@@ -31,14 +32,17 @@
 #include "VersionDialog.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QToolBar>
 #include <QtTest>
 #include <memory>
@@ -63,6 +67,30 @@ QStringList& operatorWarnings()
     static QStringList warnings;
     return warnings;
 }
+
+// Where a window of the named class stood when it was shown first (after the main window, whose
+// filter was installed later and so runs first, placed it).
+class ShowPlaceRecorder : public QObject
+{
+public:
+    explicit ShowPlaceRecorder(const QString& className) : m_className(className)
+    {
+        qApp->installEventFilter(this);
+    }
+    QRect place;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && place.isNull() &&
+            watched->metaObject()->className() == m_className)
+            place = static_cast<QWidget*>(watched)->frameGeometry();
+        return false;
+    }
+
+private:
+    QString m_className;
+};
 
 QStringList actionTexts(const QList<QAction*>& actions)
 {
@@ -108,6 +136,9 @@ private slots:
     void nodeResetWindowReused();
     void fullScreen();
     void restoredDocksAndToolWindowOwner();
+    void fitsALaptopScreen();
+    void dialogsOpenCentred_data();
+    void dialogsOpenCentred();
 
 private:
     std::unique_ptr<MainWindowImpl> makeWindow();
@@ -793,9 +824,10 @@ void TestNetMainWindow::nodeResetWindowReused()
             reset = top;
     QVERIFY(reset);
     QVERIFY(reset->isVisible());
-    // A window of the main window: it stays above it.
+    // A window of the main window: it stays above it, also for the window manager.
     QCOMPARE(reset->parentWidget(), window.get());
     QVERIFY(reset->isWindow());
+    QCOMPARE(reset->windowType(), Qt::Tool);
     reset->hide();
     window->resetOrviNode();
     QVERIFY(reset->isVisible());
@@ -848,6 +880,102 @@ void TestNetMainWindow::fullScreen()
     QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
     window->setFullScreen(false);
     QVERIFY(!(window->windowState() & Qt::WindowFullScreen));
+}
+
+// With every default dock the window fits a 1366 x 768 screen: the whole window is on screen and
+// the RDM devices show eight rows.
+void TestNetMainWindow::fitsALaptopScreen()
+{
+    auto window = makeWindow();
+    window->setWindowState(Qt::WindowNoState);
+    window->setGeometry(QRect(QPoint(0, 0), MainWindowFit::laptopClientArea));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QVERIFY(!window->managedDock(MainWindowImpl::RdmErrorLogDock)); // no "-rdmerror"
+    MainWindowFit::check(window.get(), {MainWindowImpl::UniverseDock, MainWindowImpl::LogDock,
+                                        MainWindowImpl::GeneratorDock, MainWindowImpl::RdmDeviceDock,
+                                        MainWindowImpl::PatchDock, MainWindowImpl::LampLibraryDock,
+                                        MainWindowImpl::NetworkDeviceDock, MainWindowImpl::NetworkStatDock});
+}
+
+void TestNetMainWindow::dialogsOpenCentred_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("fixture-library first start") << "LampLibraryInitializationDialog";
+    QTest::newRow("save question at closing") << "QMessageBox";
+    QTest::newRow("node reset window") << "OrviNodeReset";
+}
+
+// A dialog opens centred on the window: a start-up dialog, before the window is shown, on the
+// screen the window is going to fill; a box without a parent and a tool window on the window where
+// it stands.
+void TestNetMainWindow::dialogsOpenCentred()
+{
+    QFETCH(QString, dialog);
+    const bool startUp = dialog == "LampLibraryInitializationDialog";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // An update server that never answers: the dialog keeps the size it opened with.
+    QTcpServer silentServer;
+    if (startUp) {
+        QVERIFY(silentServer.listen(QHostAddress::LocalHost));
+        setSettings({{"Lamp library/update_server",
+                      QStringLiteral("http://127.0.0.1:%1/").arg(silentServer.serverPort())}});
+        Preferences::instance()->setLampLibraryPath(m_projects.filePath("nolibrary"));
+    }
+
+    QStringList seen;
+    QRect shownAt;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        if (modal->metaObject()->className() == dialog && shownAt.isNull())
+            shownAt = modal->frameGeometry();
+        seen << modal->metaObject()->className();
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->button(QMessageBox::Cancel))
+            box->button(QMessageBox::Cancel)->click();
+        else
+            modal->reject();
+    });
+    poll.start(20);
+    // A start-up dialog may grow after it opened (its version line): its place when it opened.
+    ShowPlaceRecorder opened(dialog);
+    auto window = makeWindow();
+    QPoint expected = screen.center();
+    if (!startUp) {
+        // Its centre well inside the screen and away from the screen's centre.
+        window->setWindowState(Qt::WindowNoState);
+        QRect placed(QPoint(0, 0), MainWindowFit::laptopClientArea);
+        placed.moveCenter(screen.topLeft() + QPoint(screen.width() / 4, screen.height() / 4));
+        window->setGeometry(placed);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        expected = window->frameGeometry().center();
+        if (dialog == "QMessageBox") {
+            QVERIFY(!window->close()); // the save question, cancelled
+        } else {
+            window->findChild<QAction*>("nodeResetAction")->trigger();
+            auto* reset = window->findChild<OrviNodeReset*>();
+            QVERIFY(reset && reset->isVisible());
+            seen << dialog;
+            shownAt = reset->frameGeometry();
+        }
+    }
+    poll.stop();
+    if (startUp)
+        shownAt = opened.place;
+    if (startUp)
+        Preferences::instance()->setLampLibraryPath(
+            MainWindowTest::makeLampLibrary(MainWindowTest::privateDirectory().filePath("lamplibrary")));
+    QVERIFY2(seen.contains(dialog), qPrintable(seen.join(' ')));
+    QVERIFY(!shownAt.isNull());
+    QVERIFY2((shownAt.center() - expected).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("centre %1,%2, expected %3,%4")
+                            .arg(shownAt.center().x())
+                            .arg(shownAt.center().y())
+                            .arg(expected.x())
+                            .arg(expected.y())));
 }
 
 int main(int argc, char* argv[])

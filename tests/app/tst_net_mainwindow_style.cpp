@@ -6,6 +6,7 @@
 #include "DockTitleBar.h"
 #include "DockWindow.h"
 #include "GlobalVar.h"
+#include "MainWindowFit.h"
 #include "MainWindowImpl.h"
 #include "OperatorWarning.h"
 #include "OrviNodeReset.h"
@@ -103,6 +104,7 @@ private slots:
     void ctrlSpaceSwitchesOnce_data();
     void ctrlSpaceSwitchesOnce();
     void closingEndsEveryToolWindow();
+    void fitsALaptopScreenWithTheErrorLog();
     void screenshots();
 
 private:
@@ -293,6 +295,22 @@ void TestNetMainWindowStyle::closingEndsEveryToolWindow()
     }
     QVERIFY(!reset->isVisible());
     QVERIFY(!tool.isVisible());
+}
+
+// Started with "-rdmerror", the window with every default dock and the RDM error log fits a
+// 1366 x 768 screen, the error log on screen with the rest.
+void TestNetMainWindowStyle::fitsALaptopScreenWithTheErrorLog()
+{
+    auto window = std::make_unique<MainWindowImpl>();
+    window->setWindowState(Qt::WindowNoState);
+    window->setGeometry(QRect(QPoint(0, 0), MainWindowFit::laptopClientArea));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    MainWindowFit::check(window.get(), {MainWindowImpl::UniverseDock, MainWindowImpl::LogDock,
+                                        MainWindowImpl::GeneratorDock, MainWindowImpl::RdmDeviceDock,
+                                        MainWindowImpl::PatchDock, MainWindowImpl::LampLibraryDock,
+                                        MainWindowImpl::NetworkDeviceDock, MainWindowImpl::NetworkStatDock,
+                                        MainWindowImpl::RdmErrorLogDock});
 }
 
 // With ORVINET_SCREENSHOT_DIR set: the main window with every dock shown, in

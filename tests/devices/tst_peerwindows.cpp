@@ -8,6 +8,7 @@
 #include "ZarbNode.h"
 
 #include <QPointer>
+#include <QWindow>
 #include <QtTest>
 #include <cstring>
 #include <memory>
@@ -59,8 +60,9 @@ void TestPeerWindows::loadMonitorTakesTheNodesProduct()
     registry.shutdown();
 }
 
-// With an owner (the main window) every tool window is a window of its own that stays above it;
-// the address still deletes it.
+// With an owner (the main window) every tool window is a window of its own that stays above it,
+// also for the window manager (a tool window whose transient parent is the owner's); the address
+// still deletes it.
 void TestPeerWindows::windowsBelongToTheOwner()
 {
     NetworkDeviceData registry;
@@ -74,6 +76,8 @@ void TestPeerWindows::windowsBelongToTheOwner()
         QVERIFY(!qobject_cast<QWidget*>(loose.get())->parentWidget());
     }
     QWidget owner;
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
     PeerWindows::setOwner(&owner);
     for (const auto kind :
          {PeerWindowFactory::Kind::QuellonLoadMonitor, PeerWindowFactory::Kind::QuellonProfileList,
@@ -85,6 +89,10 @@ void TestPeerWindows::windowsBelongToTheOwner()
         QCOMPARE(widget->parentWidget(), &owner);
         QVERIFY(widget->isWindow());
         QVERIFY(!widget->testAttribute(Qt::WA_QuitOnClose));
+        widget->show();
+        QCOMPARE(widget->windowType(), Qt::Tool);
+        QVERIFY(widget->windowHandle());
+        QCOMPARE(widget->windowHandle()->transientParent(), owner.windowHandle());
         delete made.data();
         QVERIFY(!made);
     }

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -147,6 +148,8 @@ private slots:
     void silentNodeEndsTheCheckDisabled();
     void unansweredLockLeavesTheStripUnlocked();
     void universeWithoutNodeSendsNothing();
+    void idleUniversesNamedInThePanel_data();
+    void idleUniversesNamedInThePanel();
     void leavingWhileABatchRuns_data();
     void leavingWhileABatchRuns();
     void screenshots();
@@ -422,6 +425,58 @@ void TestNetLampPanel::universeWithoutNodeSendsNothing()
         for (const Frame& f : decoded(*sim))
             QVERIFY2(f.type < 0x0201 || f.type > 0x0204, qPrintable(QString::number(f.type, 16)));
     }
+}
+
+// A fixture on a universe that no OrviNet node carries (another maker's Art-Net node, say): the
+// panel says why it stays idle and what drives that universe instead.
+void TestNetLampPanel::idleUniversesNamedInThePanel_data()
+{
+    QTest::addColumn<quint64>("first");
+    QTest::addColumn<quint64>("second");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("opens"); // a node answers the opening check
+    const QString one = "This panel drives fixtures through OrviNet nodes only; a DMX generator's control "
+                        "panel drives that universe.";
+    QTest::newRow("both carried") << quint64(1) << quint64(2) << QString() << true;
+    QTest::newRow("none carried") << quint64(7) << quint64(7)
+                                  << "Idle: no OrviNet node carries universe 7.\n" + one << false;
+    QTest::newRow("one carried") << quint64(1) << quint64(9)
+                                 << "Idle: no OrviNet node carries universe 9.\n" + one << true;
+    QTest::newRow("two not carried")
+        << quint64(12) << quint64(9)
+        << "Idle: no OrviNet node carries universe 9; no OrviNet node carries universe 12.\nThis panel "
+           "drives fixtures through OrviNet nodes only; a DMX generator's control panel drives those "
+           "universes."
+        << false;
+}
+
+void TestNetLampPanel::idleUniversesNamedInThePanel()
+{
+    QFETCH(quint64, first);
+    QFETCH(quint64, second);
+    QFETCH(QString, note);
+    QFETCH(bool, opens);
+    const QString main = TestLampLibrary::moverMain(m_library->path());
+    QVERIFY(m_show->insertLampType("Acme", main));
+    const quint64 universes[] = {first, second};
+    for (int id = 1; id <= 2; ++id) {
+        QCOMPARE(m_show->addLampDevice(main, id, nullptr, false), id);
+        QList<PatchPosition> starts{{universes[id - 1], quint16(1 + 10 * (id - 1))}};
+        PatchPosition running = starts.first();
+        QCOMPARE(m_show->patchLampDevice(m_show->lampDevice(id), starts, running, false), 0);
+    }
+    auto panel = makePanel();
+    panel->resize(533, 368);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    auto* label = panel->findChild<QLabel*>("idleLabel");
+    QVERIFY(label);
+    const bool carried = note.isEmpty();
+    QCOMPARE(openPanel(*panel), opens);
+    QCOMPARE(label->isVisible(), !carried);
+    QCOMPARE(label->text(), note);
+    if (first == 7)
+        saveScreenshot(panel.get(), QStringLiteral("lamp_panel_idle_universe.png"));
 }
 
 void TestNetLampPanel::leavingWhileABatchRuns_data()

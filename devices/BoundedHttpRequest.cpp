@@ -30,8 +30,8 @@ BoundedHttpRequest::BoundedHttpRequest(const QByteArray& method, const QUrl& url
     m_deadline.setInterval(0);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
         m_limit = Limit::Deadline;
-        finish(Stopped,
-               QStringLiteral("no complete answer within the deadline of %1 s").arg(m_deadline.interval() / 1000.0));
+        finish(Stopped, QStringLiteral("no complete answer within the deadline of %1 s")
+                            .arg(m_deadline.interval() / 1000.0));
     });
 }
 

@@ -51,7 +51,7 @@ public:
     enum class Limit
     {
         None,
-        Head, // the head's (or the chunk trailer's) lines or bytes
+        Head,    // the head's (or the chunk trailer's) lines or bytes
         Body,    // the body cap, announced or reached
         Time,    // the transfer stood still
         Deadline // the whole request took longer than its deadline

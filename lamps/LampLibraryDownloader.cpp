@@ -240,12 +240,12 @@ private:
         m_install = install;
         const QString directory = libraryDirectory;
         m_installer = QThread::create([install, archive, directory] {
-            install->installed = LampLibraryInstaller::install(
-                archive, directory, &install->cause, [install](quint64 done, quint64 total) {
-                    install->total = total;
-                    install->done = done;
-                    return !install->cancelled.load();
-                });
+            install->installed = LampLibraryInstaller::install(archive, directory, &install->cause,
+                                                               [install](quint64 done, quint64 total) {
+                                                                   install->total = total;
+                                                                   install->done = done;
+                                                                   return !install->cancelled.load();
+                                                               });
         });
         connect(m_installer, &QThread::finished, this, &Request::installFinished);
         connect(&m_installPoll, &QTimer::timeout, this, &Request::reportUnpacking);

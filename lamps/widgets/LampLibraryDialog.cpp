@@ -202,8 +202,8 @@ void LampLibraryDialog::showCheckFailed(const QString& cause)
 {
     if (m_installing || m_reloading)
         return;
-    m_statusLabel->setText(tr("could not retrieve the latest version from %1: %2")
-                               .arg(m_downloader->server().host(), cause));
+    m_statusLabel->setText(
+        tr("could not retrieve the latest version from %1: %2").arg(m_downloader->server().host(), cause));
     m_statusLabel->setStyleSheet(redStyleSheet);
     m_statusLabel->show();
     m_showingCheckFailure = true;

@@ -193,9 +193,9 @@ void PipvelPatchWidget::manufacturerSelectionChanged(int index)
         while (reader.nextType() != -1) {
             const QString location = reader.typeLocation();
             if (!isFolderLocation(folder, location)) {
-                qWarning().noquote()
-                    << QStringLiteral("%1: type location \"%2\" refused: not a folder of the library")
-                           .arg(*path, location);
+                qWarning().noquote() << QStringLiteral(
+                                            "%1: type location \"%2\" refused: not a folder of the library")
+                                            .arg(*path, location);
                 continue;
             }
             m_types << NamedLocation(reader.typeName(), location);

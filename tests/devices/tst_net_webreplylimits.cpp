@@ -504,7 +504,8 @@ void TestNetWebReplyLimits::profileListsHaveADeadline()
     QVERIFY(QTest::qWaitFor([&] { return log.count() >= 1; }, 6000));
     QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(log.first().at(0).toByteArray(),
-             "The answer of " + host.toUtf8() + " was stopped: no complete answer within the deadline of 1.5 s.");
+             "The answer of " + host.toUtf8() +
+                 " was stopped: no complete answer within the deadline of 1.5 s.");
     QVERIFY(server.trickled > 0);
     QTRY_COMPARE(server.closed, server.connections);
 }

@@ -511,7 +511,8 @@ void TestNetLampLibraryDialogs::managerConnectionFailure()
     // The status line says why.
     QLabel* status = label(&dialog, "statusLabel");
     QVERIFY(status->isVisible());
-    QCOMPARE(status->text(), QString("could not retrieve the latest version from 127.0.0.32: Connection refused"));
+    QCOMPARE(status->text(),
+             QString("could not retrieve the latest version from 127.0.0.32: Connection refused"));
     QCOMPARE(status->styleSheet(), redStyleSheet);
     // A check that succeeds takes it away.
     setServer(serverUrl);
@@ -531,12 +532,14 @@ void TestNetLampLibraryDialogs::versionFailureInDialogs_data()
     QTest::addColumn<QString>("cause");  // as the dialogs name it
     QTest::newRow("2.1") << 200 << QByteArray("2.1\n") << QString()
                          << "the update server's version text is no version: 2.1";
-    QTest::newRow("HTML page") << 200 << QByteArray("<html><body>2.1.0</body></html>") << QString()
-                               << "the update server's version text is no version: <html><body>2.1.0</body></html>";
+    QTest::newRow("HTML page")
+        << 200 << QByteArray("<html><body>2.1.0</body></html>") << QString()
+        << "the update server's version text is no version: <html><body>2.1.0</body></html>";
     QTest::newRow("404") << 404 << QByteArray("not found") << QString()
                          << "the update server answered with the HTTP status 404 Not Found";
-    QTest::newRow("301 with a Location") << 301 << QByteArray() << QString()
-                                         << "the update server answered with the HTTP status 301 Moved Permanently";
+    QTest::newRow("301 with a Location")
+        << 301 << QByteArray() << QString()
+        << "the update server answered with the HTTP status 301 Moved Permanently";
     QTest::newRow("closed port") << 200 << QByteArray() << closedPortUrl << "Connection refused";
     QTest::newRow("host not found") << 200 << QByteArray() << "http://library.invalid/"
                                     << "Host library.invalid not found";

@@ -438,10 +438,11 @@ void TestNetLampLibraryDownloader::deadlineEndsATrickle()
     QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 6000));
     QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(outcome.failures, 1);
-    QCOMPARE(outcome.cause, archive ? QString("the update server did not complete the archive download within "
-                                              "its deadline of 1.5 seconds")
-                                    : QString("the update server did not complete the version check within "
-                                              "its deadline of 1.5 seconds"));
+    QCOMPARE(outcome.cause, archive
+                                ? QString("the update server did not complete the archive download within "
+                                          "its deadline of 1.5 seconds")
+                                : QString("the update server did not complete the version check within "
+                                          "its deadline of 1.5 seconds"));
     QVERIFY(server.trickled > 0);
     QTRY_COMPARE(server.closed, server.connections);
     QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
@@ -462,7 +463,8 @@ void TestNetLampLibraryDownloader::archiveOfTooManyEntriesRefused()
     download(downloader, library, outcome);
     QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 30000));
     QCOMPARE(outcome.failures, 1);
-    QVERIFY2(outcome.cause.contains("entries, more than the 50000 an archive may hold"), qPrintable(outcome.cause));
+    QVERIFY2(outcome.cause.contains("entries, more than the 50000 an archive may hold"),
+             qPrintable(outcome.cause));
     QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
 }
 
@@ -484,7 +486,10 @@ void TestNetLampLibraryDownloader::installRunsOffTheWindowThread()
             ++outcome.failures;
             outcome.cause = cause;
         },
-        [](qint64, qint64) {}, [&unpacked](qint64 done, qint64 total) { unpacked.append({done, total}); });
+        [](qint64, qint64) {},
+        [&unpacked](qint64 done, qint64 total) {
+            unpacked.append({done, total});
+        });
     QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 60000));
     const qint64 worst = heartbeat.worstMs();
     QVERIFY2(outcome.successes == 1, qPrintable(outcome.cause));
@@ -513,7 +518,8 @@ void TestNetLampLibraryDownloader::fullDiskIsNamed()
         for (char& c : noise)
             c = char(generator.bounded(256));
         HttpTestServer server;
-        QVERIFY2(server.listen(QHostAddress(QStringLiteral("127.0.0.137"))), qPrintable(server.errorString()));
+        QVERIFY2(server.listen(QHostAddress(QStringLiteral("127.0.0.137"))),
+                 qPrintable(server.errorString()));
         server.setBody(archivePath, noise);
         LampLibraryDownloader downloader(QUrl(QStringLiteral("http://127.0.0.137/")));
         Outcome outcome;
@@ -521,7 +527,8 @@ void TestNetLampLibraryDownloader::fullDiskIsNamed()
         QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 20000));
         QCOMPARE(outcome.failures, 1);
         QVERIFY2(outcome.cause.startsWith("could not write the file '" + library + "/library.2.1.0.zip': ") &&
-                     outcome.cause.contains("No space left on device") && !outcome.cause.contains("Unknown error"),
+                     outcome.cause.contains("No space left on device") &&
+                     !outcome.cause.contains("Unknown error"),
                  qPrintable(outcome.cause));
         QVERIFY(!QFileInfo::exists(library + "/library.2.1.0.zip"));
         return;

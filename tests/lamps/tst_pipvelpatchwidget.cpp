@@ -337,9 +337,9 @@ void TestPipvelPatchWidget::typeThatContainsItselfIsRefused()
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
     QCOMPARE(answerer.titles, QStringList{"Critical Error"});
-    QCOMPARE(answerer.seen, QStringList{"Unable to add device type " + widget.typePath() +
-                                        "\nthe fixture type \"Loop\" (" + widget.typePath() +
-                                        ") contains itself as a part"});
+    QCOMPARE(answerer.seen,
+             QStringList{"Unable to add device type " + widget.typePath() + "\nthe fixture type \"Loop\" (" +
+                         widget.typePath() + ") contains itself as a part"});
     QVERIFY(m_show->lampDeviceIds().isEmpty());
     // The rest of the library still adds.
     QVERIFY(selectType(widget, "Block"));
@@ -386,9 +386,10 @@ void TestPipvelPatchWidget::locationsOutsideTheLibraryAreRefused()
         location = outer.filePath("outside/");
     if (index == "list.xml") {
         // The manufacturer's folder outside holds an index naming the type.
-        QVERIFY(TestLampLibrary::writeFile(library + "/device_library/" + location + "list.xml",
-                                           "<TypeList Name=\"X\">\n <Type Name=\"Escape\" Location=\"outside/\"/>\n"
-                                           "</TypeList>\n"));
+        QVERIFY(TestLampLibrary::writeFile(
+            library + "/device_library/" + location + "list.xml",
+            "<TypeList Name=\"X\">\n <Type Name=\"Escape\" Location=\"outside/\"/>\n"
+            "</TypeList>\n"));
         QVERIFY(TestLampLibrary::writeFile(library + "/device_library/list.xml",
                                            "<ManufacturerList>\n <Manufacturer Name=\"X\" Location=\"" +
                                                location.toUtf8() +

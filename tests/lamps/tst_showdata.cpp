@@ -331,15 +331,16 @@ void TestShowData::hostilePathsStayInsideTheProject()
 // read as before.
 void TestShowData::typeThatContainsItselfIsRefused_data()
 {
-    QTest::addColumn<int>("levels");      // type folders nested in one another, each the next's part
-    QTest::addColumn<bool>("selfAtEnd");  // the innermost type names its own "main.xml" as a part
-    QTest::addColumn<QString>("cause");   // empty: the type loads; %1: the named type's "main.xml"
-    QTest::addColumn<int>("named");       // the level of the named type, from 1
+    QTest::addColumn<int>("levels");     // type folders nested in one another, each the next's part
+    QTest::addColumn<bool>("selfAtEnd"); // the innermost type names its own "main.xml" as a part
+    QTest::addColumn<QString>("cause");  // empty: the type loads; %1: the named type's "main.xml"
+    QTest::addColumn<int>("named");      // the level of the named type, from 1
     QTest::newRow("itself") << 1 << true << "the fixture type \"Loop 1\" (%1) contains itself as a part" << 1;
     QTest::newRow("itself three levels in")
         << 3 << true << "the fixture type \"Loop 3\" (%1) contains itself as a part" << 3;
     QTest::newRow("nine levels") << 9 << false
-                                 << "the fixture type \"Loop 9\" (%1) is nested deeper than 8 levels of parts" << 9;
+                                 << "the fixture type \"Loop 9\" (%1) is nested deeper than 8 levels of parts"
+                                 << 9;
     QTest::newRow("eight levels") << 8 << false << QString() << 0;
 }
 
@@ -368,14 +369,16 @@ void TestShowData::typeThatContainsItselfIsRefused()
         QVERIFY(TestLampLibrary::writeFile(folder + "/main.xml", main));
         mains << folder + "/main.xml";
         if (last && !selfAtEnd)
-            QVERIFY(QFile::copy(m_library->filePath("device_library/acme/mover/mover.xml"), folder + "/part.xml"));
+            QVERIFY(QFile::copy(m_library->filePath("device_library/acme/mover/mover.xml"),
+                                folder + "/part.xml"));
         folder += "/n";
     }
-    QVERIFY(TestLampLibrary::writeFile(project + "/lampschedule.xml",
-                                       "<!DOCTYPE LampScheduleData>\n<LampSchedule>"
-                                       "<LampId id=\"1\" type=\"device_library/loop/t\" manufacturer=\"L\"/>"
-                                       "<LampId id=\"2\" type=\"device_library/acme/mover\" manufacturer=\"Acme\"/>"
-                                       "</LampSchedule>"));
+    QVERIFY(TestLampLibrary::writeFile(
+        project + "/lampschedule.xml",
+        "<!DOCTYPE LampScheduleData>\n<LampSchedule>"
+        "<LampId id=\"1\" type=\"device_library/loop/t\" manufacturer=\"L\"/>"
+        "<LampId id=\"2\" type=\"device_library/acme/mover\" manufacturer=\"Acme\"/>"
+        "</LampSchedule>"));
     ShowData show;
     useLibrary(show);
     const XmlFiles::LoadResult result = show.LoadLampScheduleData(project);

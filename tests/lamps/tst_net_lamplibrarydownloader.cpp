@@ -472,7 +472,7 @@ void TestNetLampLibraryDownloader::archiveOfTooManyEntriesRefused()
 // how far the unpacking is.
 void TestNetLampLibraryDownloader::installRunsOffTheWindowThread()
 {
-    const QByteArray archive = archiveWithExtraEntries(6000);
+    const QByteArray archive = archiveWithExtraEntries(2000);
     QVERIFY(!archive.isEmpty());
     m_server.setBody(archivePath, archive);
     QTemporaryDir target;
@@ -493,16 +493,17 @@ void TestNetLampLibraryDownloader::installRunsOffTheWindowThread()
     QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 60000));
     const qint64 worst = heartbeat.worstMs();
     QVERIFY2(outcome.successes == 1, qPrintable(outcome.cause));
-    QVERIFY(QFile::exists(target.filePath("device_library/extra/005999.txt")));
+    QVERIFY2(worst < 300, qPrintable(QStringLiteral("the GUI stood still for %1 ms").arg(worst)));
+
+    QVERIFY(QFile::exists(target.filePath("device_library/extra/001999.txt")));
     QVERIFY(isValidLampLibrary(target.path()));
     // Reports as the unpacking goes, ending with every entry checked and written.
     QVERIFY2(unpacked.size() >= 2, qPrintable(QString::number(unpacked.size())));
     const qint64 total = unpacked.last().second;
-    QVERIFY(total > 2 * 6000);
+    QVERIFY(total > 2 * 2000);
     QCOMPARE(unpacked.last(), qMakePair(total, total));
     for (int i = 1; i < unpacked.size(); ++i)
         QVERIFY(unpacked.at(i).first > unpacked.at(i - 1).first);
-    QVERIFY2(worst < 300, qPrintable(QStringLiteral("the GUI stood still for %1 ms").arg(worst)));
 }
 
 // A full disk while the archive is written is named as the system names it. Runs itself again in

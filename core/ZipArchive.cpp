@@ -484,9 +484,28 @@ bool archiveDirectory(const QString& archivePath, const QString& directoryPath, 
 
 bool unarchiveFile(const QString& archivePath, const QString& targetDirectory, QString* error)
 {
+    return unarchiveFile(archivePath, targetDirectory, error, UnarchiveOptions());
+}
+
+bool unarchiveFile(const QString& archivePath, const QString& targetDirectory, QString* error,
+                   const UnarchiveOptions& options)
+{
     ZipArchive archive;
     if (!archive.open(archivePath))
         return reportFailure(error, archive.errorString());
+    const quint64 count = quint64(archive.infolist().size());
+    if (count > options.maxEntries)
+        return reportFailure(error, tr("%1 holds %2 entries, more than the %3 an archive may hold")
+                                        .arg(archivePath)
+                                        .arg(count)
+                                        .arg(options.maxEntries));
+    quint64 done = 0;
+    const auto stepped = [&] {
+        ++done;
+        if (!options.progress || options.progress(done, 2 * count))
+            return true;
+        return reportFailure(error, tr("%1: the unpacking was cancelled").arg(archivePath));
+    };
     // The whole archive is checked (names, then every entry inflated to its
     // declared size with its CRC) before the first byte is written, so a
     // refused or damaged archive leaves the target as it was.
@@ -499,10 +518,14 @@ bool unarchiveFile(const QString& archivePath, const QString& targetDirectory, Q
     for (const ZipEntryInfo& entry : archive.infolist()) {
         if (!archive.verifyEntry(entry))
             return reportFailure(error, archive.errorString());
+        if (!stepped())
+            return false;
     }
     for (const ZipEntryInfo& entry : archive.infolist()) {
         if (!archive.extract(entry, targetDirectory))
             return reportFailure(error, archive.errorString());
+        if (!stepped())
+            return false;
     }
     return true;
 }

@@ -101,3 +101,16 @@ bool archiveDirectory(const QString& archivePath, const QString& directoryPath, 
 // naming the archive and the cause, when the file is missing, unreadable,
 // damaged or refused; shows nothing itself.
 bool unarchiveFile(const QString& archivePath, const QString& targetDirectory, QString* error = nullptr);
+
+// What an unpack may be held to beyond the fixed bounds: fewer entries, and a report after every
+// entry checked and every entry written (done, total; total is twice the entries). A report that
+// returns false stops the unpack.
+struct UnarchiveOptions
+{
+    quint64 maxEntries = ZipArchive::maxEntries;
+    std::function<bool(quint64 done, quint64 total)> progress;
+};
+
+// unarchiveFile with options; may run on any thread.
+bool unarchiveFile(const QString& archivePath, const QString& targetDirectory, QString* error,
+                   const UnarchiveOptions& options);

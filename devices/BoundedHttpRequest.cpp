@@ -26,6 +26,13 @@ BoundedHttpRequest::BoundedHttpRequest(const QByteArray& method, const QUrl& url
         m_limit = Limit::Time;
         finish(Stopped, QStringLiteral("no transfer for %1 s").arg(m_timer.interval() / 1000.0));
     });
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(0);
+    connect(&m_deadline, &QTimer::timeout, this, [this] {
+        m_limit = Limit::Deadline;
+        finish(Stopped, QStringLiteral("no complete answer within the deadline of %1 s")
+                            .arg(m_deadline.interval() / 1000.0));
+    });
 }
 
 BoundedHttpRequest::~BoundedHttpRequest()
@@ -74,6 +81,8 @@ void BoundedHttpRequest::connectToDevice()
     connect(m_socket, &QTcpSocket::readyRead, this, &BoundedHttpRequest::readAnswer);
     connect(m_socket, &QTcpSocket::errorOccurred, this, &BoundedHttpRequest::socketFailed);
     m_timer.start();
+    if (m_deadline.interval() > 0)
+        m_deadline.start();
     m_socket->connectToHost(m_url.host(), quint16(m_url.port(80)));
 }
 
@@ -202,10 +211,17 @@ bool BoundedHttpRequest::passBodyToSink()
     if (!m_sink || status < 200 || status >= 300)
         return true;
     const QByteArray bytes = m_reader->takeBody();
-    if (bytes.isEmpty() || m_sink->write(bytes) == bytes.size())
-        return true;
-    finish(WriteFailed, m_sink->errorString());
-    return false;
+    // A write cut short (a full disk) sets no error; the rest, tried again, fails with the
+    // system's cause ("No space left on device").
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = m_sink->write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0) {
+            finish(WriteFailed, m_sink->errorString());
+            return false;
+        }
+        done += written;
+    }
+    return true;
 }
 
 void BoundedHttpRequest::socketFailed()
@@ -247,6 +263,7 @@ void BoundedHttpRequest::answered()
         // connection closed while the prompt is open.
         dropSocket();
         m_timer.stop();
+        m_deadline.stop();
         const QString realm = HttpReplyReader::realmOf(m_reader->header("www-authenticate"));
         QMetaObject::invokeMethod(
             this, [this, realm] { answerChallenge(realm); }, Qt::QueuedConnection);
@@ -287,6 +304,7 @@ void BoundedHttpRequest::finish(Error error, const QString& cause)
     m_error = error;
     m_cause = cause;
     m_timer.stop();
+    m_deadline.stop();
     dropSocket();
     m_reader.reset();
     const QString url = WebInterfaceSignIn::loggable(m_url);

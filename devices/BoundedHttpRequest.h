@@ -51,9 +51,10 @@ public:
     enum class Limit
     {
         None,
-        Head, // the head's (or the chunk trailer's) lines or bytes
-        Body, // the body cap, announced or reached
-        Time  // the transfer stood still
+        Head,    // the head's (or the chunk trailer's) lines or bytes
+        Body,    // the body cap, announced or reached
+        Time,    // the transfer stood still
+        Deadline // the whole request took longer than its deadline
     };
 
     BoundedHttpRequest(const QByteArray& method, const QUrl& url, QObject* parent = nullptr);
@@ -64,6 +65,12 @@ public:
     // The sign-in that answers the device's challenges; none: a 401 fails the request.
     void setSignIn(WebInterfaceSignIn* signIn) { m_signIn = signIn; }
     void setLimits(qint64 bodyCap, int timeoutMs);
+    // A time the whole request (connecting, sending, the complete answer) must keep, however the
+    // transfer moves: a server that trickles its answer keeps the stall time-out at bay, not this.
+    // 0 (the default): none. Counted from start(), afresh for a request sent again after a
+    // challenge. What stops the request names the deadline in cause().
+    void setDeadline(int milliseconds) { m_deadline.setInterval(milliseconds); }
+    int deadline() const { return m_deadline.interval(); }
     // The body of a successful (2xx) answer is written to sink, open for writing, as it arrives,
     // and body() stays empty; other answers' bodies are held as before. The sink is not owned.
     void setBodySink(QIODevice* sink) { m_sink = sink; }
@@ -122,6 +129,7 @@ private:
     QByteArray m_signedIn;
     qint64 m_bodyCap = PageCap;
     QTimer m_timer;
+    QTimer m_deadline;
     QIODevice* m_sink = nullptr;
     QTcpSocket* m_socket = nullptr;
     std::unique_ptr<HttpReplyReader> m_reader;

@@ -36,7 +36,7 @@ QByteArray NodeProfileRequests::answerMessage(const QByteArray& page)
 
 void NodeProfileRequests::loadProfileList()
 {
-    getForm(ProfileList, signIn()->url(profilePage));
+    getForm(ProfileList, signIn()->url(profilePage), QByteArray(), listDeadline());
 }
 
 void NodeProfileRequests::pingWebInterface()

@@ -57,7 +57,7 @@ void QuellonProfileRequests::loadProtectState()
 
 void QuellonProfileRequests::loadProfileList()
 {
-    getForm(ProfileList, url(QStringLiteral("/config/icfg_profile_list")), authorization());
+    getForm(ProfileList, url(QStringLiteral("/config/icfg_profile_list")), authorization(), listDeadline());
 }
 
 void QuellonProfileRequests::pingWebInterface()

@@ -47,10 +47,11 @@ QByteArray WebToolRequests::stoppedText(const BoundedHttpRequest* request)
         .toUtf8();
 }
 
-void WebToolRequests::getForm(int kind, const QUrl& url, const QByteArray& authorization)
+void WebToolRequests::getForm(int kind, const QUrl& url, const QByteArray& authorization, int deadlineMs)
 {
     BoundedHttpRequest* request = send(kind, "GET", url, authorization);
     request->setHeader("Content-Type", formContentType);
+    request->setDeadline(deadlineMs);
     request->start();
 }
 

@@ -20,7 +20,13 @@ class WebToolRequests : public QObject
 {
     Q_OBJECT
 public:
+    // The time a profile list may take as a whole: a few kilobytes, which a device that trickles
+    // them would otherwise keep coming for hours.
+    static constexpr int ListDeadlineMs = 30000;
+
     WebInterfaceSignIn* signIn() const { return m_signIn; }
+    void setListDeadline(int milliseconds) { m_listDeadlineMs = milliseconds; }
+    int listDeadline() const { return m_listDeadlineMs; }
     // What the operator is told when a reply was stopped by one of its limits.
     static QByteArray stoppedText(const BoundedHttpRequest* request);
 
@@ -40,8 +46,10 @@ protected:
     // Called with the answer of every successful tagged request.
     virtual void handleAnswer(int kind, const QByteArray& body) = 0;
 
-    // A GET with the form content type; kind -1: the answer is dropped.
-    void getForm(int kind, const QUrl& url, const QByteArray& authorization = QByteArray());
+    // A GET with the form content type; kind -1: the answer is dropped. deadlineMs: the time the
+    // whole request may take (0: none).
+    void getForm(int kind, const QUrl& url, const QByteArray& authorization = QByteArray(),
+                 int deadlineMs = 0);
     // A POST of the URL-encoded form.
     void postForm(int kind, const QUrl& url, const QUrlQuery& form,
                   const QByteArray& authorization = QByteArray());
@@ -64,4 +72,5 @@ private:
 
     WebInterfaceSignIn* m_signIn;
     const char* m_failureText;
+    int m_listDeadlineMs = ListDeadlineMs;
 };

@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 // One version or library request over a connection of its own, whose answer is bounded before
 // it is parsed (an update server can't hold the GUI thread with its head). It ends exactly once:
@@ -28,13 +31,15 @@ public:
     SuccessHandler onSuccess;
     FailureHandler onFailure;
     ProgressHandler onProgress;
+    ProgressHandler onUnpackProgress;
     QString libraryDirectory;
 
     // The archive is written next to the library it replaces.
     bool openArchive(const QString& path, QString* cause)
     {
         m_archive.setFileName(path);
-        if (m_archive.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Unbuffered, so that a full disk fails the write that hit it, with the system's words.
+        if (m_archive.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             return true;
         *cause = LampLibraryDownloader::tr("could not create the file '%1': %2")
                      .arg(path, m_archive.errorString());
@@ -42,12 +47,13 @@ public:
         return false;
     }
 
-    void send(const QUrl& url, int stallTimeoutMs)
+    void send(const QUrl& url, int stallTimeoutMs, int deadlineMs)
     {
         m_stallTimeoutMs = stallTimeoutMs;
         // Not a child: it may be dropped inside one of its own signals, so it goes later.
         m_http = new BoundedHttpRequest("GET", url);
         m_http->setLimits(limit(), stallTimeoutMs);
+        m_http->setDeadline(deadlineMs);
         if (m_kind == Kind::Library)
             m_http->setBodySink(&m_archive);
         connect(m_http, &BoundedHttpRequest::headReceived, this, &Request::checkHead);
@@ -66,6 +72,7 @@ public:
     void cancel()
     {
         m_done = true;
+        stopInstall();
         if (m_http) {
             disconnect(m_http, nullptr, this, nullptr);
             m_http->abort();
@@ -141,6 +148,15 @@ private:
             case BoundedHttpRequest::Limit::Time:
                 return LampLibraryDownloader::tr("the update server sent nothing for %1 seconds")
                     .arg(m_stallTimeoutMs / 1000.0);
+            case BoundedHttpRequest::Limit::Deadline:
+                return (m_kind == Kind::Version
+                            ? LampLibraryDownloader::tr(
+                                  "the update server did not complete the version check within its "
+                                  "deadline of %1 seconds")
+                            : LampLibraryDownloader::tr(
+                                  "the update server did not complete the archive download within its "
+                                  "deadline of %1 seconds"))
+                    .arg(m_http->deadline() / 1000.0);
             case BoundedHttpRequest::Limit::Head:
             case BoundedHttpRequest::Limit::None:
                 break;
@@ -200,6 +216,17 @@ private:
             handler(*version);
     }
 
+    // Unpacking and checking a big library takes seconds: it runs on a thread of its own, which
+    // shares only this record with the request, and the window's thread looks at its progress.
+    struct Install
+    {
+        std::atomic<bool> cancelled{false};
+        std::atomic<quint64> done{0};
+        std::atomic<quint64> total{0};
+        bool installed = false;
+        QString cause;
+    };
+
     void finishLibrary()
     {
         const QString archive = m_archive.fileName();
@@ -209,9 +236,49 @@ private:
             return;
         }
         m_archive.close();
-        QString cause;
-        if (!LampLibraryInstaller::install(archive, libraryDirectory, &cause)) {
-            fail(cause);
+        auto install = std::make_shared<Install>();
+        m_install = install;
+        const QString directory = libraryDirectory;
+        m_installer = QThread::create([install, archive, directory] {
+            install->installed = LampLibraryInstaller::install(archive, directory, &install->cause,
+                                                               [install](quint64 done, quint64 total) {
+                                                                   install->total = total;
+                                                                   install->done = done;
+                                                                   return !install->cancelled.load();
+                                                               });
+        });
+        connect(m_installer, &QThread::finished, this, &Request::installFinished);
+        connect(&m_installPoll, &QTimer::timeout, this, &Request::reportUnpacking);
+        m_installPoll.start(100);
+        m_installer->start();
+    }
+
+    void reportUnpacking()
+    {
+        if (m_done || !m_install)
+            return;
+        const quint64 total = m_install->total;
+        const quint64 done = m_install->done;
+        if (total == 0 || done == m_unpackTold)
+            return;
+        m_unpackTold = done;
+        if (onUnpackProgress)
+            onUnpackProgress(qint64(done), qint64(total));
+    }
+
+    void installFinished()
+    {
+        if (m_done || !m_installer)
+            return;
+        m_installPoll.stop();
+        m_installer->wait();
+        delete m_installer;
+        m_installer = nullptr;
+        reportUnpacking();
+        if (m_done)
+            return;
+        if (!m_install->installed) {
+            fail(m_install->cause);
             return;
         }
         const SuccessHandler handler = onSuccess;
@@ -220,12 +287,30 @@ private:
             handler();
     }
 
+    // Stops a running install at its next entry and waits for its thread: the archive it reads
+    // and the library it writes are left as the installer leaves them when stopped.
+    void stopInstall()
+    {
+        m_installPoll.stop();
+        if (!m_installer)
+            return;
+        m_install->cancelled = true;
+        disconnect(m_installer, nullptr, this, nullptr);
+        m_installer->wait();
+        delete m_installer;
+        m_installer = nullptr;
+    }
+
     LampLibraryDownloader* m_owner;
     Kind m_kind;
     BoundedHttpRequest* m_http = nullptr;
     int m_stallTimeoutMs = defaultStallTimeoutMs;
     QFile m_archive;
     bool m_done = false;
+    std::shared_ptr<Install> m_install;
+    QThread* m_installer = nullptr;
+    QTimer m_installPoll;
+    quint64 m_unpackTold = 0;
 };
 
 namespace {
@@ -253,7 +338,7 @@ LampLibraryDownloader::~LampLibraryDownloader()
     cancelAll();
 }
 
-void LampLibraryDownloader::start(Request* request, const QString& path)
+void LampLibraryDownloader::start(Request* request, const QString& path, int deadlineMs)
 {
     m_requests.push_back(request);
     const QString scheme = m_server.scheme();
@@ -267,7 +352,7 @@ void LampLibraryDownloader::start(Request* request, const QString& path)
         request->failLater(tr("the update server '%1' is no plain HTTP address").arg(m_server.toString()));
         return;
     }
-    request->send(m_server.resolved(QUrl(path)), m_stallTimeoutMs);
+    request->send(m_server.resolved(QUrl(path)), m_stallTimeoutMs, deadlineMs);
 }
 
 void LampLibraryDownloader::forget(Request* request)
@@ -280,17 +365,18 @@ void LampLibraryDownloader::fetchLatestVersion(VersionHandler onVersion, Failure
     auto* request = new Request(this, Request::Kind::Version);
     request->onVersion = std::move(onVersion);
     request->onFailure = std::move(onFailure);
-    start(request, QStringLiteral("lamplibrary/latest_version.txt"));
+    start(request, QStringLiteral("lamplibrary/latest_version.txt"), m_versionDeadlineMs);
 }
 
 void LampLibraryDownloader::downloadLibrary(const QString& libraryDirectory, const VersionNumber& version,
                                             SuccessHandler onSuccess, FailureHandler onFailure,
-                                            ProgressHandler onProgress)
+                                            ProgressHandler onProgress, ProgressHandler onUnpackProgress)
 {
     auto* request = new Request(this, Request::Kind::Library);
     request->onSuccess = std::move(onSuccess);
     request->onFailure = std::move(onFailure);
     request->onProgress = std::move(onProgress);
+    request->onUnpackProgress = std::move(onUnpackProgress);
     request->libraryDirectory = libraryDirectory;
     const QString archive =
         QStringLiteral("%1/library.%2.zip").arg(QDir::cleanPath(libraryDirectory), version.toString());
@@ -300,7 +386,8 @@ void LampLibraryDownloader::downloadLibrary(const QString& libraryDirectory, con
         request->failLater(cause);
         return;
     }
-    start(request, QStringLiteral("lamplibrary/%1/lamplibrary.zip").arg(version.toString()));
+    start(request, QStringLiteral("lamplibrary/%1/lamplibrary.zip").arg(version.toString()),
+          m_archiveDeadlineMs);
 }
 
 void LampLibraryDownloader::cancelAll()

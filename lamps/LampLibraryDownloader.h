@@ -24,6 +24,10 @@ public:
     static constexpr qint64 maxArchiveSize = qint64(1) << 30;
     // A server that sends nothing for this long is given up, so that no dialog waits forever.
     static constexpr int defaultStallTimeoutMs = 30000;
+    // The time a whole request may take, however its bytes trickle in: a line, and an archive
+    // that a slow line still brings within half an hour.
+    static constexpr int defaultVersionDeadlineMs = 60000;
+    static constexpr int defaultArchiveDeadlineMs = 30 * 60 * 1000;
 
     using VersionHandler = std::function<void(const VersionNumber& version)>;
     using FailureHandler = std::function<void(const QString& cause)>;
@@ -38,13 +42,21 @@ public:
 
     const QUrl& server() const { return m_server; }
     void setStallTimeout(int milliseconds) { m_stallTimeoutMs = milliseconds; }
+    void setDeadlines(int versionMs, int archiveMs)
+    {
+        m_versionDeadlineMs = versionMs;
+        m_archiveDeadlineMs = archiveMs;
+    }
 
     // GETs "lamplibrary/latest_version.txt" and parses its first line as a version.
     void fetchLatestVersion(VersionHandler onVersion, FailureHandler onFailure);
     // GETs "lamplibrary/<version>/lamplibrary.zip" into "<directory>/library.<version>.zip" as it
-    // arrives, installs it (LampLibraryInstaller) and deletes the archive. onFailure gets the cause.
+    // arrives, installs it (LampLibraryInstaller, on a thread of its own) and deletes the archive.
+    // onFailure gets the cause. onUnpackProgress, when given, hears (entries unpacked, total) on
+    // this thread while the archive is unpacked.
     void downloadLibrary(const QString& libraryDirectory, const VersionNumber& version,
-                         SuccessHandler onSuccess, FailureHandler onFailure, ProgressHandler onProgress);
+                         SuccessHandler onSuccess, FailureHandler onFailure, ProgressHandler onProgress,
+                         ProgressHandler onUnpackProgress = ProgressHandler());
 
     // Drops every pending request: replies aborted, partial archives removed, no handler runs.
     void cancelAll();
@@ -52,10 +64,12 @@ public:
 
 private:
     class Request;
-    void start(Request* request, const QString& path);
+    void start(Request* request, const QString& path, int deadlineMs);
     void forget(Request* request);
 
     QUrl m_server;
     int m_stallTimeoutMs = defaultStallTimeoutMs;
+    int m_versionDeadlineMs = defaultVersionDeadlineMs;
+    int m_archiveDeadlineMs = defaultArchiveDeadlineMs;
     std::vector<Request*> m_requests;
 };

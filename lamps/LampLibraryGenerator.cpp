@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QThread>
 #include <QXmlStreamWriter>
+
+#include <memory>
 
 namespace {
 const QString gobos = QStringLiteral("gobos");
@@ -110,6 +114,19 @@ bool LampLibraryGenerator::generate(const QString& libraryDirectory)
         return false;
     }
     return true;
+}
+
+bool LampLibraryGenerator::generateInBackground(const QString& libraryDirectory)
+{
+    bool generated = false;
+    QEventLoop loop;
+    const std::unique_ptr<QThread> thread(
+        QThread::create([this, &generated, libraryDirectory] { generated = generate(libraryDirectory); }));
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    return generated;
 }
 
 std::optional<QString> LampLibraryGenerator::indexManufacturer(const QString& folder)

@@ -16,6 +16,10 @@ public:
     // Writes every index; false at the first manufacturer that fails, with
     // lastError saying why (when there is anything to say).
     bool generate(const QString& libraryDirectory);
+    // generate on a thread of its own, while the calling thread goes on with its events other
+    // than the operator's input (a window repaints and shows the progress, which arrives queued;
+    // clicks wait until the run is over). Returns when the run has ended.
+    bool generateInBackground(const QString& libraryDirectory);
     // Empty after a successful run.
     const std::optional<QString>& lastError() const { return m_lastError; }
 

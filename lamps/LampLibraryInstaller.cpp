@@ -37,7 +37,7 @@ bool move(const QString& from, const QString& to)
 } // namespace
 
 bool LampLibraryInstaller::install(const QString& archivePath, const QString& libraryDirectory,
-                                   QString* cause)
+                                   QString* cause, const Progress& progress)
 {
     const QDir library(libraryDirectory);
     // Hidden, so that nothing that lists the library takes them for a part of it.
@@ -48,7 +48,10 @@ bool LampLibraryInstaller::install(const QString& archivePath, const QString& li
         return false;
     }
     QString error;
-    if (!unarchiveFile(archivePath, staging.path(), &error)) {
+    UnarchiveOptions options;
+    options.maxEntries = maxEntries;
+    options.progress = progress;
+    if (!unarchiveFile(archivePath, staging.path(), &error, options)) {
         *cause = error;
         return false;
     }

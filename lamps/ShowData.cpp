@@ -30,10 +30,17 @@ const QHash<int, QString>& defaultProtocolNames()
     return names;
 }
 
-// The folder of a fixture file: the path with every "main.xml" removed.
+// A part's file, named relative to the folder of the type's "main.xml". Only the file name is
+// taken off: a folder whose name holds "main.xml" stays as it is.
 QString partPath(const QString& mainPath, const QString& xmlFile)
 {
-    return QString(mainPath).remove(QStringLiteral("main.xml")) + xmlFile;
+    return QFileInfo(mainPath).path() + QLatin1Char('/') + xmlFile;
+}
+
+// The folder of a type's file.
+QString typeFolderOf(const QString& filePath)
+{
+    return QFileInfo(filePath).path();
 }
 } // namespace
 
@@ -90,7 +97,15 @@ bool ShowData::isInsidePath(const QString& base, const QString& path)
     return QDir::cleanPath(cleanBase + QLatin1Char('/') + path).startsWith(cleanBase + QLatin1Char('/'));
 }
 
-LampType* ShowData::insertLampType(const QString& manufacturer, const QString& path, const QString& base)
+LampType* ShowData::insertLampType(const QString& manufacturer, const QString& path, const QString& base,
+                                   QString* cause)
+{
+    QStringList enclosing;
+    return readLampType(manufacturer, path, base, enclosing, cause);
+}
+
+LampType* ShowData::readLampType(const QString& manufacturer, const QString& path, const QString& base,
+                                 QStringList& enclosing, QString* cause)
 {
     const auto known = m_types.find(path);
     if (known != m_types.end())
@@ -100,18 +115,42 @@ LampType* ShowData::insertLampType(const QString& manufacturer, const QString& p
     const LampXmlKind kind = reader.load(path);
     QList<LampType::Part> parts;
     if (kind == LampXmlKind::MainDevice) {
+        const QString name = reader.mainDeviceName();
+        // A type that is its own part, directly or through others, would be read for ever.
+        if (enclosing.contains(path)) {
+            if (cause)
+                *cause = tr("the fixture type \"%1\" (%2) contains itself as a part").arg(name, path);
+            qDebug().noquote() << QStringLiteral("Refused fixture type %1: it contains itself").arg(path);
+            return nullptr;
+        }
+        if (enclosing.size() >= maxTypeNesting) {
+            if (cause)
+                *cause = tr("the fixture type \"%1\" (%2) is nested deeper than %3 levels of parts")
+                             .arg(name, path)
+                             .arg(maxTypeNesting);
+            qDebug().noquote() << QStringLiteral("Refused fixture type %1: nested too deep").arg(path);
+            return nullptr;
+        }
         const QString folder = QFileInfo(path).absolutePath();
+        enclosing.append(path);
         while (reader.nextSubDevice() != -1) {
             const QString xmlFile = reader.subDeviceXmlFile();
             // A part's file must lie inside the type's folder.
             if (!isInsidePath(folder, xmlFile)) {
                 qDebug().noquote() << QStringLiteral("Refused part file %1 of %2").arg(xmlFile, path);
+                if (cause)
+                    *cause = tr("the fixture type \"%1\" (%2) names the part file \"%3\" outside its folder")
+                                 .arg(name, path, xmlFile);
+                enclosing.removeLast();
                 return nullptr;
             }
-            if (!insertLampType(manufacturer, partPath(path, xmlFile), base))
+            if (!readLampType(manufacturer, partPath(path, xmlFile), base, enclosing, cause)) {
+                enclosing.removeLast();
                 return nullptr;
+            }
             parts << LampType::Part{xmlFile, reader.subDeviceStartsGroup()};
         }
+        enclosing.removeLast();
     }
     auto type = std::make_unique<LampType>(*m_categories, *m_channelNames);
     if (parseLampType(*type, reader)) {
@@ -289,6 +328,8 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
     if (!result)
         return result;
     const QDomElement root = document.documentElement();
+    // The first fixture type refused for its parts is named to the operator with the open.
+    XmlFiles::LoadResult refusedType;
     for (QDomElement entry = root.firstChildElement(QStringLiteral("LampId")); !entry.isNull();
          entry = entry.nextSiblingElement(QStringLiteral("LampId"))) {
         const QString typeFolder = entry.attribute(QStringLiteral("type"));
@@ -311,8 +352,12 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
             continue;
         }
         const QString path = directory + QLatin1Char('/') + typeFolder + QStringLiteral("/main.xml");
-        if (!insertLampType(manufacturer, path, directory))
+        QString cause;
+        if (!insertLampType(manufacturer, path, directory, &cause)) {
+            if (!cause.isEmpty() && !refusedType.isReportable())
+                refusedType = XmlFiles::LoadResult{XmlFiles::LoadResult::Status::Refused, path, cause};
             continue;
+        }
         if (addLampDevice(path, int(id), nullptr, false) == 0)
             continue;
         LampDevice* device = lampDevice(int(id));
@@ -332,7 +377,7 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         device->patch(starts, position, false);
         emit lampDeviceChanged(lampDeviceRow(device));
     }
-    return result;
+    return refusedType.isReportable() ? refusedType : result;
 }
 
 bool ShowData::SaveLampScheduleData(const QString& directory)
@@ -345,7 +390,7 @@ bool ShowData::SaveLampScheduleData(const QString& directory)
         const LampType* type = device ? device->type() : nullptr;
         if (!type)
             continue;
-        const QString folder = QString(type->filePath()).remove(QStringLiteral("/main.xml"));
+        const QString folder = typeFolderOf(type->filePath());
         const QString base = type->base();
         if (base.isEmpty() || !folder.startsWith(base + QLatin1Char('/'))) {
             qWarning().noquote() << QStringLiteral(

@@ -39,11 +39,17 @@ public:
     // The mapper told of every patch channel that comes and goes; none until set.
     void setNodePatchMapper(NodePatchMapper* mapper);
     NodePatchMapper* nodePatchMapper() const;
+    // A type whose parts are types with parts of their own, and so on, deeper than this is
+    // refused: a fixture is a type of a few parts, and a deeper chain is a broken or hostile file.
+    static constexpr int maxTypeNesting = 8;
+
     // The type of a fixture file ("main.xml" or a device description), read when new. base is
     // the directory the type's folder is named relative to in "lampschedule.xml": the project
-    // data directory for a type read from the project, else the fixture library.
+    // data directory for a type read from the project, else the fixture library. A type that
+    // contains itself, nests deeper than maxTypeNesting or names a part outside its folder is
+    // refused, and cause (when given) names the type and why.
     LampType* insertLampType(const QString& manufacturer, const QString& path,
-                             const QString& base = QString());
+                             const QString& base = QString(), QString* cause = nullptr);
     // Adds a fixture (no parent) or a part of one; returns the ID, or 0 when the file or its
     // type can't be used or a fixture already has the ID.
     int addLampDevice(const QString& path, int id, LampDevice* parent, bool patchFlag);
@@ -68,7 +74,9 @@ public:
     LampPatchUniverse* createPatchUniverse(quint64 key);
 
     // Reads "lampschedule.xml" of the project data directory: a missing file loads nothing, a
-    // present one that can't be read is named by the result.
+    // present one that can't be read is named by the result. Otherwise a fixture type refused for
+    // its parts (see insertLampType) is named by the result (Refused, the type's "main.xml"); the
+    // other fixtures are loaded all the same.
     XmlFiles::LoadResult LoadLampScheduleData(const QString& directory);
     // Writes "lampschedule.xml" and copies the folders of the types in use into the directory;
     // false when anything of it could not be written.
@@ -88,6 +96,9 @@ signals:
     void lampDeviceDataCleared();
 
 private:
+    // insertLampType with the "main.xml" files being read around this one, outermost first.
+    LampType* readLampType(const QString& manufacturer, const QString& path, const QString& base,
+                           QStringList& enclosing, QString* cause);
     std::unique_ptr<LampDevice> takeLampDevice(int id, const LampDevice* device);
     void destroyLampDevice(std::unique_ptr<LampDevice> device);
 

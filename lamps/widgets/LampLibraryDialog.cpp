@@ -185,15 +185,46 @@ void LampLibraryDialog::done(int result)
 void LampLibraryDialog::checkForUpdates()
 {
     m_checkButton->setEnabled(false);
+    hideCheckFailed();
     m_downloader->fetchLatestVersion(
         [this](const VersionNumber& version) {
             setOnlineVersion(version);
-            m_checkButton->setEnabled(!m_installing);
+            m_checkButton->setEnabled(!m_installing && !m_reloading);
         },
-        [this](const QString&) {
+        [this](const QString& cause) {
             setOnlineVersion(std::nullopt);
-            m_checkButton->setEnabled(!m_installing);
+            showCheckFailed(cause);
+            m_checkButton->setEnabled(!m_installing && !m_reloading);
         });
+}
+
+void LampLibraryDialog::showCheckFailed(const QString& cause)
+{
+    if (m_installing || m_reloading)
+        return;
+    m_statusLabel->setText(
+        tr("could not retrieve the latest version from %1: %2").arg(m_downloader->server().host(), cause));
+    m_statusLabel->setStyleSheet(redStyleSheet);
+    m_statusLabel->show();
+    m_showingCheckFailure = true;
+    growDialogToFit(this);
+}
+
+void LampLibraryDialog::hideCheckFailed()
+{
+    if (!m_showingCheckFailure)
+        return;
+    m_showingCheckFailure = false;
+    m_statusLabel->hide();
+    m_statusLabel->setStyleSheet(QString());
+}
+
+void LampLibraryDialog::showStatus(const QString& text)
+{
+    m_showingCheckFailure = false;
+    m_statusLabel->setStyleSheet(QString());
+    m_statusLabel->setText(text);
+    m_statusLabel->show();
 }
 
 void LampLibraryDialog::setOnlineVersion(const std::optional<VersionNumber>& version)
@@ -318,14 +349,19 @@ std::optional<QString> LampLibraryDialog::reloadLibrary()
     if (!isValidLampLibrary(*path))
         return tr("the Lamp libary is corrupt!");
     m_progressBar->show();
-    m_statusLabel->setText(tr("Parsing..."));
-    m_statusLabel->show();
+    showStatus(tr("Parsing..."));
     LampLibraryGenerator generator;
     connect(&generator, &LampLibraryGenerator::progress, this, [this](int done, int total) {
         m_progressBar->setMaximum(total);
         m_progressBar->setValue(done);
     });
-    const bool generated = generator.generate(*path);
+    // Off the window's thread: a library of thousands of manufacturers takes seconds.
+    m_reloading = true;
+    const bool reloadButton = m_reloadButton->isEnabled();
+    m_reloadButton->setEnabled(false);
+    const bool generated = generator.generateInBackground(*path);
+    m_reloading = false;
+    m_reloadButton->setEnabled(reloadButton);
     m_progressBar->hide();
     m_statusLabel->hide();
     if (!generated)
@@ -371,12 +407,21 @@ void LampLibraryDialog::installVersion(const QString& directory, const VersionNu
     m_progressBar->setRange(0, 100);
     m_progressBar->setValue(0);
     m_progressBar->show();
-    m_statusLabel->setText(tr("Downloading ..."));
-    m_statusLabel->show();
+    showStatus(tr("Downloading ..."));
     m_downloader->downloadLibrary(
         directory, version, [this] { installationEnded(std::nullopt); },
         [this](const QString& cause) { installationEnded(cause); },
-        [this](qint64 received, qint64 total) { downloadProgressed(received, total); });
+        [this](qint64 received, qint64 total) { downloadProgressed(received, total); },
+        [this](qint64 done, qint64 total) { unpackProgressed(done, total); });
+}
+
+void LampLibraryDialog::unpackProgressed(qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return;
+    if (m_statusLabel->text() != tr("Unpacking ..."))
+        showStatus(tr("Unpacking ..."));
+    m_progressBar->setValue(int(std::min<qint64>(std::max<qint64>(done, 0) * 100 / total, 100)));
 }
 
 void LampLibraryDialog::downloadProgressed(qint64 received, qint64 total)

@@ -48,6 +48,8 @@ public slots:
     void refreshInstalledVersion();
     void updateButtons();
     void downloadProgressed(qint64 received, qint64 total);
+    // The archive's entries unpacked so far (checked, then written) and their total.
+    void unpackProgressed(qint64 done, qint64 total);
     // Drops the answers of running requests; the library stays as it was.
     void done(int result) override;
 
@@ -62,6 +64,11 @@ private:
     void libraryPathChanged(const std::optional<QString>& oldPath, const std::optional<QString>& newPath);
     void installationEnded(const std::optional<QString>& failure);
     void showInstallFailed(const QString& cause);
+    // The status line names why the version check failed, unless an install or reload uses it.
+    void showCheckFailed(const QString& cause);
+    void hideCheckFailed();
+    // The status line for a step of an install or reload.
+    void showStatus(const QString& text);
     void retranslate();
 
     Preferences* m_preferences;
@@ -69,6 +76,8 @@ private:
     DirectoryChooser m_chooseDirectory;
     LampLibraryDownloader* m_downloader;
     bool m_installing = false;
+    bool m_reloading = false;
+    bool m_showingCheckFailure = false;
 
     QGroupBox* m_directoryBox;
     QLabel* m_directoryCaption;

@@ -128,14 +128,22 @@ void LampLibraryInitializationDialog::changeEvent(QEvent* event)
 
 void LampLibraryInitializationDialog::done(int result)
 {
+    m_closedWhileBusy = true;
     m_downloader->cancelAll();
     QDialog::done(result);
 }
 
 void LampLibraryInitializationDialog::checkForUpdates()
 {
-    m_downloader->fetchLatestVersion([this](const VersionNumber& version) { setOnlineVersion(version); },
-                                     [this](const QString&) { setOnlineVersion(std::nullopt); });
+    m_downloader->fetchLatestVersion(
+        [this](const VersionNumber& version) {
+            m_checkFailure.clear();
+            setOnlineVersion(version);
+        },
+        [this](const QString& cause) {
+            m_checkFailure = cause;
+            setOnlineVersion(std::nullopt);
+        });
 }
 
 void LampLibraryInitializationDialog::setOnlineVersion(const std::optional<VersionNumber>& version)
@@ -146,8 +154,12 @@ void LampLibraryInitializationDialog::setOnlineVersion(const std::optional<Versi
         m_versionLabel->setStyleSheet(QString());
         m_installButton->setEnabled(true);
     } else {
+        const QString host = m_downloader->server().host();
+        // The operator is told why: the host not found, refused, a time-out, an HTTP status.
         m_versionLabel->setText(
-            tr("could not connect to %1 to retrieve the latest version").arg(m_downloader->server().host()));
+            m_checkFailure.isEmpty()
+                ? tr("could not connect to %1 to retrieve the latest version").arg(host)
+                : tr("could not connect to %1 to retrieve the latest version: %2").arg(host, m_checkFailure));
         m_versionLabel->setStyleSheet(redStyleSheet);
         m_installButton->setEnabled(false);
     }
@@ -190,7 +202,11 @@ void LampLibraryInitializationDialog::install()
             m_progressBar->hide();
             showInstallFailed(cause);
         },
-        [this](qint64 received, qint64 total) { downloadProgressed(received, total); });
+        [this](qint64 received, qint64 total) { downloadProgressed(received, total); },
+        [this](qint64 done, qint64 total) {
+            if (total > 0)
+                m_progressBar->setValue(int(std::min<qint64>(std::max<qint64>(done, 0) * 100 / total, 100)));
+        });
 }
 
 void LampLibraryInitializationDialog::downloadProgressed(qint64 received, qint64 total)
@@ -209,7 +225,15 @@ void LampLibraryInitializationDialog::finishInstall()
         if (total != 0)
             m_progressBar->setValue(done * 100 / total);
     });
-    if (generator.generate(m_targetDirectory)) {
+    // Off the window's thread: a library of thousands of manufacturers takes seconds.
+    m_closedWhileBusy = false;
+    m_changeDirectoryButton->setEnabled(false);
+    const bool generated = generator.generateInBackground(m_targetDirectory);
+    m_changeDirectoryButton->setEnabled(true);
+    // Closed meanwhile: the operator skipped the library; the path stays unset.
+    if (m_closedWhileBusy)
+        return;
+    if (generated) {
         m_preferences->setLampLibraryPath(m_targetDirectory);
         if (m_onInstalled)
             m_onInstalled();

@@ -60,6 +60,10 @@ private:
     DirectoryChooser m_chooseDirectory;
     LampLibraryDownloader* m_downloader;
     std::optional<VersionNumber> m_onlineVersion;
+    // Why the last version check failed, in the downloader's words; empty when it did not.
+    QString m_checkFailure;
+    // Set when the dialog closes, so that an index run that ends later does nothing more.
+    bool m_closedWhileBusy = false;
     QLabel* m_text;
     QGroupBox* m_detailsBox;
     QLabel* m_versionCaption;

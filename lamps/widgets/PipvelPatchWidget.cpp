@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,6 +34,16 @@ void sortNamedLocations(QList<PipvelPatchWidget::NamedLocation>& list)
 {
     // By name, then location, code unit by code unit (so "B" comes before "a").
     std::sort(list.begin(), list.end());
+}
+
+// A Location of an index is one folder inside the index's own folder, followed by "/"; any other
+// ("../..", "/etc/", "a/../..") would bring in a type from outside the library.
+bool isFolderLocation(const QString& indexFolder, const QString& location)
+{
+    if (!location.endsWith(QLatin1Char('/')))
+        return false;
+    const QString folder = location.left(location.size() - 1);
+    return !folder.contains(QLatin1Char('/')) && ShowData::isInsidePath(indexFolder, folder);
 }
 
 } // namespace
@@ -146,8 +157,17 @@ void PipvelPatchWidget::loadManufacturers()
     LampXmlReader reader;
     if (reader.load(*path) == LampXmlKind::ManufacturerList) {
         m_manufacturers.clear();
-        while (reader.nextManufacturer() != -1)
-            m_manufacturers << NamedLocation(reader.manufacturerName(), reader.manufacturerLocation());
+        const QString folder = QFileInfo(*path).path();
+        while (reader.nextManufacturer() != -1) {
+            const QString location = reader.manufacturerLocation();
+            if (!isFolderLocation(folder, location)) {
+                qWarning().noquote()
+                    << QStringLiteral("%1: manufacturer location \"%2\" refused: not a folder of the library")
+                           .arg(*path, location);
+                continue;
+            }
+            m_manufacturers << NamedLocation(reader.manufacturerName(), location);
+        }
     }
     m_manufacturerBox->clear();
     sortNamedLocations(m_manufacturers);
@@ -169,8 +189,17 @@ void PipvelPatchWidget::manufacturerSelectionChanged(int index)
     LampXmlReader reader;
     if (reader.load(*path) == LampXmlKind::TypeList) {
         m_types.clear();
-        while (reader.nextType() != -1)
-            m_types << NamedLocation(reader.typeName(), reader.typeLocation());
+        const QString folder = QFileInfo(*path).path();
+        while (reader.nextType() != -1) {
+            const QString location = reader.typeLocation();
+            if (!isFolderLocation(folder, location)) {
+                qWarning().noquote() << QStringLiteral(
+                                            "%1: type location \"%2\" refused: not a folder of the library")
+                                            .arg(*path, location);
+                continue;
+            }
+            m_types << NamedLocation(reader.typeName(), location);
+        }
     }
     sortNamedLocations(m_types);
     m_typeBox->clear();
@@ -289,11 +318,15 @@ bool PipvelPatchWidget::addToSchedule()
     qDebug().noquote() << "Adding following Device as type: " + m_typePath;
     if (m_selectedManufacturer < 0 || m_selectedManufacturer >= m_manufacturers.size())
         return false;
-    if (!m_show.insertLampType(m_manufacturers.at(m_selectedManufacturer).first, m_typePath)) {
+    QString cause;
+    if (!m_show.insertLampType(m_manufacturers.at(m_selectedManufacturer).first, m_typePath, QString(),
+                               &cause)) {
         qDebug().noquote() << "Unable to add device type " + m_typePath;
         QApplication::restoreOverrideCursor();
-        QMessageBox::critical(this, tr("Critical Error"), tr("Unable to add device type %1").arg(m_typePath),
-                              QMessageBox::Ok);
+        QString text = tr("Unable to add device type %1").arg(m_typePath);
+        if (!cause.isEmpty())
+            text += QLatin1Char('\n') + cause;
+        QMessageBox::critical(this, tr("Critical Error"), text, QMessageBox::Ok);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return false;
     }

@@ -151,6 +151,7 @@ private slots:
     void unloadedFilesAreNamedAfterTheOpen_data();
     void unloadedFilesAreNamedAfterTheOpen();
     void lastProjectFileIsStoredAfterTheLoaders();
+    void fixtureTypeThatContainsItselfIsNamed();
     void fullTemporaryFolderFailsSaveAndOpen();
     void projectSettingsAreTakenWithCare_data();
     void projectSettingsAreTakenWithCare();
@@ -1271,6 +1272,34 @@ void TestProject::unloadedFilesAreNamedAfterTheOpen()
         const QString text = m_dialogs.boxes.at(0).at(2);
         QVERIFY2(text.contains(damaged) && text.contains(cause), qPrintable(text));
     }
+}
+
+// A small project whose one fixture type names its own "main.xml" as its part: it opens (no
+// endless reading, no crash), and the box after the open names the type.
+void TestProject::fixtureTypeThatContainsItselfIsNamed()
+{
+    const QString source = m_work.filePath("loop-src");
+    QDir(source).removeRecursively();
+    writeFile(source + "/lampschedule.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
+              " <LampId id=\"1\" manufacturer=\"L\" type=\"device_library/l/loop\" legend=\"\"/>\n"
+              "</LampSchedule>\n");
+    writeFile(source + "/device_library/l/loop/main.xml",
+              "<MainDevice Name=\"Loop\">\n <SubDevice Name=\"Self\" XmlFile=\"main.xml\" Patch=\"true\"/>\n"
+              "</MainDevice>\n");
+    const QString path = m_work.filePath("loop.ovx");
+    QVERIFY(archiveDirectory(path, source, "This is a OrviNetMonitor project archieve"));
+    QVERIFY2(QFileInfo(path).size() < 1024, qPrintable(QString::number(QFileInfo(path).size())));
+    m_dialogs.reset();
+    QVERIFY(global().openDataFile(path));
+    QCOMPARE(global().projectFileName(), path);
+    QVERIFY(global().showData().lampDeviceIds().isEmpty());
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Open Project"));
+    const QString text = m_dialogs.boxes.at(0).at(2);
+    QVERIFY2(text.contains(path) && text.contains("device_library/l/loop/main.xml") &&
+                 text.contains("the fixture type \"Loop\"") && text.contains("contains itself as a part"),
+             qPrintable(text));
 }
 
 void TestProject::lastProjectFileIsStoredAfterTheLoaders()

@@ -12,6 +12,8 @@
 #include "OperatorWarning.h"
 #include "QuellonLoadMonitor.h"
 #include "QuellonLoadPoller.h"
+#include "QuellonProfileRequests.h"
+#include "TrickleHttpServer.h"
 #include "UdpMessageFakeTransport.h"
 
 #include <QElapsedTimer>
@@ -97,6 +99,8 @@ private slots:
     void bodyStreamsIntoASink();
     void failedSinkWriteEndsTheRequest();
     void hostNameIsLookedUp();
+    void profileListsHaveADeadline_data();
+    void profileListsHaveADeadline();
 
 private:
     QtMessageHandler m_previousHandler = nullptr;
@@ -464,6 +468,46 @@ void TestNetWebReplyLimits::hostNameIsLookedUp()
     QCOMPARE(request.body(), QByteArray("by name"));
     QCOMPARE(server.accepted().size(), 1);
     QCOMPARE(server.accepted().first().header("host"), "localhost:" + QByteArray::number(port));
+}
+
+// A device that trickles its profile list one byte at a time never stalls long enough for the
+// stall time-out; the list's deadline ends the request and the window's log names it.
+void TestNetWebReplyLimits::profileListsHaveADeadline_data()
+{
+    QTest::addColumn<bool>("switchList");
+    QTest::newRow("DMX node profile list") << false;
+    QTest::newRow("switch profile list") << true;
+}
+
+void TestNetWebReplyLimits::profileListsHaveADeadline()
+{
+    QFETCH(bool, switchList);
+    const QString host = switchList ? QStringLiteral("127.0.0.118") : QStringLiteral("127.0.0.117");
+    TrickleHttpServer server(QHostAddress(host), 200);
+    QVERIFY(server.isListening());
+    server.setBody("/config/icfg_protect_reset", "0|0");
+    QCOMPARE(int(WebToolRequests::ListDeadlineMs), 30000);
+    std::unique_ptr<WebToolRequests> requests;
+    if (switchList)
+        requests = std::make_unique<QuellonProfileRequests>(host);
+    else
+        requests = std::make_unique<NodeProfileRequests>(host);
+    QCOMPARE(requests->listDeadline(), int(WebToolRequests::ListDeadlineMs));
+    requests->setListDeadline(1500);
+    QSignalSpy log(requests.get(), &WebToolRequests::updateLog);
+    QElapsedTimer clock;
+    clock.start();
+    if (switchList)
+        static_cast<QuellonProfileRequests*>(requests.get())->loadProtectState();
+    else
+        static_cast<NodeProfileRequests*>(requests.get())->loadProfileList();
+    QVERIFY(QTest::qWaitFor([&] { return log.count() >= 1; }, 6000));
+    QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(log.first().at(0).toByteArray(),
+             "The answer of " + host.toUtf8() +
+                 " was stopped: no complete answer within the deadline of 1.5 s.");
+    QVERIFY(server.trickled > 0);
+    QTRY_COMPARE(server.closed, server.connections);
 }
 
 QTEST_MAIN(TestNetWebReplyLimits)

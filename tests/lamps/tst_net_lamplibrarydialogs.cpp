@@ -244,7 +244,8 @@ void TestNetLampLibraryDialogs::firstStartConnectionFailure()
     LampLibraryInitializationDialog dialog(Preferences::instance());
     QLabel* version = label(&dialog, "versionLabel");
     QVERIFY(QTest::qWaitFor([&] { return !version->text().isEmpty(); }, 5000));
-    QCOMPARE(version->text(), QString("could not connect to 127.0.0.32 to retrieve the latest version"));
+    QCOMPARE(version->text(),
+             QString("could not connect to 127.0.0.32 to retrieve the latest version: Connection refused"));
     QCOMPARE(version->styleSheet(), redStyleSheet);
     QVERIFY(!button(&dialog, "installButton")->isEnabled());
     QVERIFY(!dialog.onlineVersion());
@@ -507,6 +508,18 @@ void TestNetLampLibraryDialogs::managerConnectionFailure()
     QVERIFY(child<QGroupBox>(&dialog, "onlineBox")->isHidden());
     QVERIFY(!dialog.onlineVersion());
     QVERIFY(!button(&dialog, "installButton")->isEnabled());
+    // The status line says why.
+    QLabel* status = label(&dialog, "statusLabel");
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(),
+             QString("could not retrieve the latest version from 127.0.0.32: Connection refused"));
+    QCOMPARE(status->styleSheet(), redStyleSheet);
+    // A check that succeeds takes it away.
+    setServer(serverUrl);
+    LampLibraryDialog again(Preferences::instance());
+    again.show();
+    waitForOnlineAnswer(again);
+    QVERIFY(label(&again, "statusLabel")->isHidden());
 }
 
 // Whatever kept the version from the dialogs: the manager hides the online box, the first start
@@ -515,39 +528,69 @@ void TestNetLampLibraryDialogs::versionFailureInDialogs_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<bool>("closedPort");
-    QTest::newRow("2.1") << 200 << QByteArray("2.1\n") << false;
-    QTest::newRow("HTML page") << 200 << QByteArray("<html><body>2.1.0</body></html>") << false;
-    QTest::newRow("404") << 404 << QByteArray("not found") << false;
-    QTest::newRow("301 with a Location") << 301 << QByteArray() << false;
-    QTest::newRow("closed port") << 200 << QByteArray() << true;
+    QTest::addColumn<QString>("server"); // empty: the test's server
+    QTest::addColumn<QString>("cause");  // as the dialogs name it
+    QTest::newRow("2.1") << 200 << QByteArray("2.1\n") << QString()
+                         << "the update server's version text is no version: 2.1";
+    QTest::newRow("HTML page")
+        << 200 << QByteArray("<html><body>2.1.0</body></html>") << QString()
+        << "the update server's version text is no version: <html><body>2.1.0</body></html>";
+    QTest::newRow("404") << 404 << QByteArray("not found") << QString()
+                         << "the update server answered with the HTTP status 404 Not Found";
+    QTest::newRow("301 with a Location")
+        << 301 << QByteArray() << QString()
+        << "the update server answered with the HTTP status 301 Moved Permanently";
+    QTest::newRow("closed port") << 200 << QByteArray() << closedPortUrl << "Connection refused";
+    QTest::newRow("host not found") << 200 << QByteArray() << "http://library.invalid/"
+                                    << "Host library.invalid not found";
+    QTest::newRow("time-out") << 200 << QByteArray() << "held"
+                              << "the update server sent nothing for 0.3 seconds";
 }
 
 void TestNetLampLibraryDialogs::versionFailureInDialogs()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
-    QFETCH(bool, closedPort);
+    QFETCH(QString, server);
+    QFETCH(QString, cause);
     m_server.setHandler(versionPath, [=](const HttpTestRequest&) {
         return HttpTestReply{status, body,
                              status == 301 ? QByteArray("Location: /moved.txt\r\n") : QByteArray()};
     });
     m_server.setBody("/moved.txt", "2.1.0\n");
-    if (closedPort)
-        setServer(closedPortUrl);
+    const bool held = server == "held";
+    if (held)
+        m_server.hold();
+    else if (!server.isEmpty())
+        setServer(server);
+    const QString host = QUrl(held || server.isEmpty() ? serverUrl : server).host();
     QTemporaryDir parent;
     Preferences::instance()->setLampLibraryPath(makeLibrary(parent, "2.0.0"));
 
+    // A server that holds the answer is given up after the (here short) stall time: the check is
+    // asked again with it.
     LampLibraryDialog manager(Preferences::instance());
+    if (held) {
+        manager.downloader()->setStallTimeout(300);
+        manager.checkForUpdates();
+    }
     manager.show();
     waitForOnlineAnswer(manager);
     QVERIFY(child<QGroupBox>(&manager, "onlineBox")->isHidden());
     QVERIFY(!button(&manager, "installButton")->isEnabled());
+    QCOMPARE(label(&manager, "statusLabel")->text(),
+             QString("could not retrieve the latest version from %1: %2").arg(host, cause));
+    QVERIFY(label(&manager, "statusLabel")->isVisible());
 
     LampLibraryInitializationDialog firstStart(Preferences::instance());
+    if (held) {
+        firstStart.downloader()->setStallTimeout(300);
+        firstStart.checkForUpdates();
+    }
     QLabel* version = label(&firstStart, "versionLabel");
     QVERIFY(QTest::qWaitFor([&] { return !version->text().isEmpty(); }, 5000));
-    QCOMPARE(version->text(), QString("could not connect to 127.0.0.32 to retrieve the latest version"));
+    QCOMPARE(version->text(),
+             QString("could not connect to %1 to retrieve the latest version: %2").arg(host, cause));
     QCOMPARE(version->styleSheet(), redStyleSheet);
     QVERIFY(!button(&firstStart, "installButton")->isEnabled());
     QCOMPARE(m_server.acceptedCount("/moved.txt"), 0);

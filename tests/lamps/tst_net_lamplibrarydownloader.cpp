@@ -10,14 +10,20 @@
 #include "../devices/GuiHeartbeat.h"
 #include "../devices/HostileHttpServer.h"
 #include "../devices/HttpTestServer.h"
+#include "../devices/TrickleHttpServer.h"
 #include "LampLibraryArchives.h"
+#include "LampLibraryInstaller.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 const QHostAddress serverAddress(QStringLiteral("127.0.0.31"));
@@ -83,9 +89,16 @@ private slots:
     void archiveOverOneGibibyteRefused();
     void droppedWhileRunning_data();
     void droppedWhileRunning();
+    void deadlineEndsATrickle_data();
+    void deadlineEndsATrickle();
+    void archiveOfTooManyEntriesRefused();
+    void installRunsOffTheWindowThread();
+    void fullDiskIsNamed();
 
 private:
     QString installOld(QTemporaryDir& parent);
+    // The good library's tree plus count small files under "device_library/extra/"; empty on failure.
+    QByteArray archiveWithExtraEntries(int count);
 
     HttpTestServer m_server;
     QTemporaryDir m_work;
@@ -95,6 +108,9 @@ private:
 
 void TestNetLampLibraryDownloader::initTestCase()
 {
+    // Re-run inside a mount namespace of its own: the server of the parent holds the address.
+    if (qEnvironmentVariableIsSet("ORVINET_TEST_LIBRARY_TMPFS"))
+        return;
     QVERIFY2(m_server.listen(serverAddress), qPrintable(m_server.errorString()));
     QVERIFY(!ZipTestArchives::python().isEmpty());
     m_absoluteName = m_work.filePath("outside/absolute.txt");
@@ -364,6 +380,181 @@ void TestNetLampLibraryDownloader::droppedWhileRunning()
     QTest::qWait(300);
     QCOMPARE(outcome.ends(), 0);
     QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
+}
+
+QByteArray TestNetLampLibraryDownloader::archiveWithExtraEntries(int count)
+{
+    static const char* script = R"PY(
+import io, os, sys, zipfile
+src, count, out = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+with zipfile.ZipFile(out, "w", zipfile.ZIP_STORED) as z:
+    for root, dirs, files in os.walk(src):
+        dirs.sort()
+        for f in sorted(files):
+            p = os.path.join(root, f)
+            z.write(p, os.path.relpath(p, src).replace(os.sep, "/"))
+    for i in range(count):
+        z.writestr("device_library/extra/%06d.txt" % i, b"x")
+)PY";
+    const QString out = m_work.filePath(QStringLiteral("extra-%1.zip").arg(count));
+    QString error;
+    if (!ZipTestArchives::runScript(script, {m_work.filePath("source"), QString::number(count), out}, nullptr,
+                                    &error)) {
+        qWarning("%s", qPrintable(error));
+        return QByteArray();
+    }
+    QFile file(out);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A server that trickles a byte at a time is never silent long enough for the stall time-out:
+// the request's deadline ends it, named, and the library stays as it was.
+void TestNetLampLibraryDownloader::deadlineEndsATrickle_data()
+{
+    QTest::addColumn<bool>("archive");
+    QTest::newRow("version check") << false;
+    QTest::newRow("archive download") << true;
+}
+
+void TestNetLampLibraryDownloader::deadlineEndsATrickle()
+{
+    QFETCH(bool, archive);
+    QCOMPARE(int(LampLibraryDownloader::defaultVersionDeadlineMs), 60000);
+    QCOMPARE(int(LampLibraryDownloader::defaultArchiveDeadlineMs), 1800000);
+    TrickleHttpServer server(QHostAddress(QStringLiteral("127.0.0.136")), 200);
+    QVERIFY(server.isListening());
+    QTemporaryDir parent;
+    const QString library = installOld(parent);
+    const auto before = LampLibraryArchives::snapshot(parent.path());
+    LampLibraryDownloader downloader(QUrl(QStringLiteral("http://127.0.0.136/")));
+    downloader.setDeadlines(1500, 1500);
+    Outcome outcome;
+    QElapsedTimer clock;
+    clock.start();
+    if (archive)
+        download(downloader, library, outcome);
+    else
+        fetch(downloader, outcome);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 6000));
+    QVERIFY2(clock.elapsed() >= 1400 && clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(outcome.failures, 1);
+    QCOMPARE(outcome.cause, archive
+                                ? QString("the update server did not complete the archive download within "
+                                          "its deadline of 1.5 seconds")
+                                : QString("the update server did not complete the version check within "
+                                          "its deadline of 1.5 seconds"));
+    QVERIFY(server.trickled > 0);
+    QTRY_COMPARE(server.closed, server.connections);
+    QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
+}
+
+// More entries than a library may hold: refused before anything is unpacked.
+void TestNetLampLibraryDownloader::archiveOfTooManyEntriesRefused()
+{
+    QCOMPARE(LampLibraryInstaller::maxEntries, quint64(50000));
+    const QByteArray archive = archiveWithExtraEntries(50000);
+    QVERIFY(!archive.isEmpty());
+    m_server.setBody(archivePath, archive);
+    QTemporaryDir parent;
+    const QString library = installOld(parent);
+    const auto before = LampLibraryArchives::snapshot(parent.path());
+    LampLibraryDownloader downloader(serverUrl);
+    Outcome outcome;
+    download(downloader, library, outcome);
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 30000));
+    QCOMPARE(outcome.failures, 1);
+    QVERIFY2(outcome.cause.contains("entries, more than the 50000 an archive may hold"),
+             qPrintable(outcome.cause));
+    QCOMPARE(LampLibraryArchives::snapshot(parent.path()), before);
+}
+
+// The archive is unpacked on a thread of its own: the window's thread keeps running, and hears
+// how far the unpacking is.
+void TestNetLampLibraryDownloader::installRunsOffTheWindowThread()
+{
+    const QByteArray archive = archiveWithExtraEntries(2000);
+    QVERIFY(!archive.isEmpty());
+    m_server.setBody(archivePath, archive);
+    QTemporaryDir target;
+    LampLibraryDownloader downloader(serverUrl);
+    Outcome outcome;
+    QList<QPair<qint64, qint64>> unpacked;
+    Heartbeat heartbeat;
+    downloader.downloadLibrary(
+        target.path(), VersionNumber(2, 1, 0), [&outcome] { ++outcome.successes; },
+        [&outcome](const QString& cause) {
+            ++outcome.failures;
+            outcome.cause = cause;
+        },
+        [](qint64, qint64) {},
+        [&unpacked](qint64 done, qint64 total) {
+            unpacked.append({done, total});
+        });
+    QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 60000));
+    const qint64 worst = heartbeat.worstMs();
+    QVERIFY2(outcome.successes == 1, qPrintable(outcome.cause));
+    QVERIFY2(worst < 300, qPrintable(QStringLiteral("the GUI stood still for %1 ms").arg(worst)));
+
+    QVERIFY(QFile::exists(target.filePath("device_library/extra/001999.txt")));
+    QVERIFY(isValidLampLibrary(target.path()));
+    // Reports as the unpacking goes, ending with every entry checked and written.
+    QVERIFY2(unpacked.size() >= 2, qPrintable(QString::number(unpacked.size())));
+    const qint64 total = unpacked.last().second;
+    QVERIFY(total > 2 * 2000);
+    QCOMPARE(unpacked.last(), qMakePair(total, total));
+    for (int i = 1; i < unpacked.size(); ++i)
+        QVERIFY(unpacked.at(i).first > unpacked.at(i - 1).first);
+}
+
+// A full disk while the archive is written is named as the system names it. Runs itself again in
+// a mount namespace of its own over a small tmpfs (needs root).
+void TestNetLampLibraryDownloader::fullDiskIsNamed()
+{
+    const QByteArray mounted = qgetenv("ORVINET_TEST_LIBRARY_TMPFS");
+    if (!mounted.isEmpty()) {
+        const QString library = QString::fromLocal8Bit(mounted) + "/library";
+        QVERIFY(QDir().mkpath(library));
+        QByteArray noise(2 * 1024 * 1024, '\0');
+        QRandomGenerator generator(11);
+        for (char& c : noise)
+            c = char(generator.bounded(256));
+        HttpTestServer server;
+        QVERIFY2(server.listen(QHostAddress(QStringLiteral("127.0.0.137"))),
+                 qPrintable(server.errorString()));
+        server.setBody(archivePath, noise);
+        LampLibraryDownloader downloader(QUrl(QStringLiteral("http://127.0.0.137/")));
+        Outcome outcome;
+        download(downloader, library, outcome);
+        QVERIFY(QTest::qWaitFor([&] { return outcome.ends() > 0; }, 20000));
+        QCOMPARE(outcome.failures, 1);
+        QVERIFY2(outcome.cause.startsWith("could not write the file '" + library + "/library.2.1.0.zip': ") &&
+                     outcome.cause.contains("No space left on device") &&
+                     !outcome.cause.contains("Unknown error"),
+                 qPrintable(outcome.cause));
+        QVERIFY(!QFileInfo::exists(library + "/library.2.1.0.zip"));
+        return;
+    }
+    if (::geteuid() != 0)
+        QSKIP("mounting a tmpfs needs root");
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty())
+        QSKIP("unshare is not installed");
+    QTemporaryDir mountPoint;
+    if (QProcess::execute(unshare, {"--mount", "--propagation", "private", "--", "sh", "-c",
+                                    "mount -t tmpfs -o size=64k tmpfs \"$0\"", mountPoint.path()}) != 0)
+        QSKIP("no tmpfs can be mounted in a private mount namespace here");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("ORVINET_TEST_LIBRARY_TMPFS", mountPoint.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(unshare, {"--mount", "--propagation", "private", "--", "sh", "-c",
+                          "mount -t tmpfs -o size=512k,mode=0700 tmpfs \"$0\" && exec \"$1\" fullDiskIsNamed",
+                          mountPoint.path(), QCoreApplication::applicationFilePath()});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestNetLampLibraryDownloader::fullDiskIsNamed()"), output.constData());
 }
 
 int main(int argc, char* argv[])

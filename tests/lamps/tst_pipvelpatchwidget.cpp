@@ -86,6 +86,9 @@ private slots:
     void addAndPatch();
     void usedIdsAddNothing();
     void unreadableTypeAddsNothing();
+    void typeThatContainsItselfIsRefused();
+    void locationsOutsideTheLibraryAreRefused_data();
+    void locationsOutsideTheLibraryAreRefused();
     void addWithoutPatch();
     void screenshots();
 
@@ -311,9 +314,110 @@ void TestPipvelPatchWidget::unreadableTypeAddsNothing()
     QVERIFY(selectType(widget, "Broken"));
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
-    QCOMPARE(answerer.seen, QStringList{"Unable to add device type " + widget.typePath()});
+    QCOMPARE(answerer.seen, QStringList{"Unable to add device type " + widget.typePath() +
+                                        "\nthe fixture type \"Broken\" (" + widget.typePath() +
+                                        ") names the part file \"../block/part1.xml\" outside its folder"});
     QCOMPARE(answerer.titles, QStringList{"Critical Error"});
     QVERIFY(m_show->lampDeviceIds().isEmpty());
+}
+
+// A type from the library (an update server's) that names itself as its part is refused with its
+// name in the box, and nothing is added.
+void TestPipvelPatchWidget::typeThatContainsItselfIsRefused()
+{
+    QVERIFY(TestLampLibrary::writeFile(m_library->filePath("device_library/b/loop/main.xml"),
+                                       "<MainDevice Name=\"Loop\">\n"
+                                       " <SubDevice Name=\"Self\" XmlFile=\"main.xml\" Patch=\"true\"/>\n"
+                                       "</MainDevice>\n"));
+    QVERIFY(TestLampLibrary::writeFile(m_library->filePath("device_library/b/list.xml"),
+                                       "<TypeList Name=\"B\">\n <Type Name=\"Loop\" Location=\"loop/\"/>\n"
+                                       " <Type Name=\"Block\" Location=\"block/\"/>\n</TypeList>\n"));
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(selectType(widget, "Loop"));
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+    QCOMPARE(answerer.titles, QStringList{"Critical Error"});
+    QCOMPARE(answerer.seen,
+             QStringList{"Unable to add device type " + widget.typePath() + "\nthe fixture type \"Loop\" (" +
+                         widget.typePath() + ") contains itself as a part"});
+    QVERIFY(m_show->lampDeviceIds().isEmpty());
+    // The rest of the library still adds.
+    QVERIFY(selectType(widget, "Block"));
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    QCOMPARE(m_show->lampDeviceIds(), QList<int>{1});
+}
+
+// A Location of a library index that leaves its folder is not offered: no type from outside the
+// library enters the show (it could never be saved with the project).
+void TestPipvelPatchWidget::locationsOutsideTheLibraryAreRefused_data()
+{
+    QTest::addColumn<QString>("index"); // the index file, below "device_library"
+    QTest::addColumn<QString>("location");
+    QTest::newRow("type ../../") << "b/list.xml"
+                                 << "../../";
+    QTest::newRow("type ../../../outside/") << "b/list.xml"
+                                            << "../../../outside/";
+    QTest::newRow("type a/../../") << "b/list.xml"
+                                   << "block/../../";
+    QTest::newRow("type absolute") << "b/list.xml"
+                                   << "OUTSIDE/";
+    QTest::newRow("manufacturer ../../outside/") << "list.xml"
+                                                 << "../../outside/";
+    QTest::newRow("manufacturer ..") << "list.xml"
+                                     << "../";
+}
+
+void TestPipvelPatchWidget::locationsOutsideTheLibraryAreRefused()
+{
+    QFETCH(QString, index);
+    QFETCH(QString, location);
+    QTemporaryDir outer;
+    const QString library = outer.filePath("lib");
+    QVERIFY(PatchTestLibrary::write(library));
+    Preferences::instance()->setLampLibraryPath(library);
+    // A complete type outside the library, and one at the library's root.
+    QVERIFY(PatchTestLibrary::writeType(library, "Escape", "outside", {"Body|true|4|4"}));
+    QVERIFY(QDir().rename(library + "/device_library/b/outside", outer.filePath("outside")));
+    QVERIFY(QFile::copy(outer.filePath("outside/main.xml"), library + "/main.xml"));
+    QVERIFY(QFile::copy(outer.filePath("outside/part1.xml"), library + "/part1.xml"));
+    QVERIFY(QFile::copy(outer.filePath("outside/main.xml"), outer.filePath("main.xml")));
+    QVERIFY(QFile::copy(outer.filePath("outside/part1.xml"), outer.filePath("part1.xml")));
+    if (location == "OUTSIDE/")
+        location = outer.filePath("outside/");
+    if (index == "list.xml") {
+        // The manufacturer's folder outside holds an index naming the type.
+        QVERIFY(TestLampLibrary::writeFile(
+            library + "/device_library/" + location + "list.xml",
+            "<TypeList Name=\"X\">\n <Type Name=\"Escape\" Location=\"outside/\"/>\n"
+            "</TypeList>\n"));
+        QVERIFY(TestLampLibrary::writeFile(library + "/device_library/list.xml",
+                                           "<ManufacturerList>\n <Manufacturer Name=\"X\" Location=\"" +
+                                               location.toUtf8() +
+                                               "\"/>\n <Manufacturer Name=\"B\" Location=\"b/\"/>\n"
+                                               "</ManufacturerList>\n"));
+    } else {
+        QVERIFY(TestLampLibrary::writeFile(library + "/device_library/b/list.xml",
+                                           "<TypeList Name=\"B\">\n <Type Name=\"Escape\" Location=\"" +
+                                               location.toUtf8() +
+                                               "\"/>\n <Type Name=\"Block\" Location=\"block/\"/>\n"
+                                               "</TypeList>\n"));
+    }
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QStringList manufacturers;
+    for (const auto& manufacturer : widget.manufacturers())
+        manufacturers << manufacturer.first;
+    QVERIFY(manufacturers.contains("B"));
+    QVERIFY(!manufacturers.contains("X"));
+    QStringList types;
+    for (const auto& type : widget.types())
+        types << type.first;
+    QVERIFY(types.contains("Block"));
+    QVERIFY(!types.contains("Escape"));
+    QVERIFY(selectType(widget, "Block"));
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    QCOMPARE(m_show->lampDeviceIds(), QList<int>{1});
+    QCOMPARE(m_show->lampDevice(1)->type()->name(), QStringLiteral("Block"));
 }
 
 void TestPipvelPatchWidget::addWithoutPatch()

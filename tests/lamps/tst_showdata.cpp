@@ -55,6 +55,10 @@ private slots:
     void hostilePathsStayInsideTheProject_data();
     void hostilePathsStayInsideTheProject();
     void copyFollowsNoLink();
+    void typeThatContainsItselfIsRefused_data();
+    void typeThatContainsItselfIsRefused();
+    void foldersNamedLikeTheTypeFileStayWhereTheyAre_data();
+    void foldersNamedLikeTheTypeFileStayWhereTheyAre();
     void failedTypeFolderFailsTheSave();
     void wrongRootIsNamed_data();
     void wrongRootIsNamed();
@@ -308,9 +312,120 @@ void TestShowData::hostilePathsStayInsideTheProject()
     const QStringList before = filesBelow(m_work->path());
     ShowData show;
     useLibrary(show);
-    QVERIFY(show.LoadLampScheduleData(project));
+    const XmlFiles::LoadResult result = show.LoadLampScheduleData(project);
+    if (xmlFile.isEmpty()) {
+        QVERIFY(result);
+    } else {
+        // The type is refused, and named with the part it reached for.
+        QVERIFY(result.isRefused());
+        QCOMPARE(result.path, project + "/" + type + "/main.xml");
+        QVERIFY2(result.cause.contains("\"T\"") && result.cause.contains(xmlFile), qPrintable(result.cause));
+    }
     QVERIFY(show.lampDeviceIds().isEmpty());
     QVERIFY(show.SaveLampScheduleData(project));
+    QCOMPARE(filesBelow(m_work->path()), before);
+}
+
+// A fixture type that is its own part, or whose parts nest without end, is refused with its name
+// (no endless reading); the other fixtures of the project load, and a nesting of a few levels is
+// read as before.
+void TestShowData::typeThatContainsItselfIsRefused_data()
+{
+    QTest::addColumn<int>("levels");     // type folders nested in one another, each the next's part
+    QTest::addColumn<bool>("selfAtEnd"); // the innermost type names its own "main.xml" as a part
+    QTest::addColumn<QString>("cause");  // empty: the type loads; %1: the named type's "main.xml"
+    QTest::addColumn<int>("named");      // the level of the named type, from 1
+    QTest::newRow("itself") << 1 << true << "the fixture type \"Loop 1\" (%1) contains itself as a part" << 1;
+    QTest::newRow("itself three levels in")
+        << 3 << true << "the fixture type \"Loop 3\" (%1) contains itself as a part" << 3;
+    QTest::newRow("nine levels") << 9 << false
+                                 << "the fixture type \"Loop 9\" (%1) is nested deeper than 8 levels of parts"
+                                 << 9;
+    QTest::newRow("eight levels") << 8 << false << QString() << 0;
+}
+
+void TestShowData::typeThatContainsItselfIsRefused()
+{
+    QFETCH(int, levels);
+    QFETCH(bool, selfAtEnd);
+    QFETCH(QString, cause);
+    QFETCH(int, named);
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(project));
+    QVERIFY(ShowData::copyDirectory(m_library->filePath("device_library"), project + "/device_library"));
+    const QString top = project + "/device_library/loop/t";
+    QString folder = top;
+    QStringList mains;
+    for (int level = 1; level <= levels; ++level) {
+        const bool last = level == levels;
+        QByteArray main = "<MainDevice Name=\"Loop " + QByteArray::number(level) + "\">";
+        if (!last)
+            main += "<SubDevice Name=\"N\" XmlFile=\"n/main.xml\" Patch=\"1\"/>";
+        else if (selfAtEnd)
+            main += "<SubDevice Name=\"Self\" XmlFile=\"main.xml\" Patch=\"1\"/>";
+        else
+            main += "<SubDevice Name=\"Part\" XmlFile=\"part.xml\" Patch=\"1\"/>";
+        main += "</MainDevice>";
+        QVERIFY(TestLampLibrary::writeFile(folder + "/main.xml", main));
+        mains << folder + "/main.xml";
+        if (last && !selfAtEnd)
+            QVERIFY(QFile::copy(m_library->filePath("device_library/acme/mover/mover.xml"),
+                                folder + "/part.xml"));
+        folder += "/n";
+    }
+    QVERIFY(TestLampLibrary::writeFile(
+        project + "/lampschedule.xml",
+        "<!DOCTYPE LampScheduleData>\n<LampSchedule>"
+        "<LampId id=\"1\" type=\"device_library/loop/t\" manufacturer=\"L\"/>"
+        "<LampId id=\"2\" type=\"device_library/acme/mover\" manufacturer=\"Acme\"/>"
+        "</LampSchedule>"));
+    ShowData show;
+    useLibrary(show);
+    const XmlFiles::LoadResult result = show.LoadLampScheduleData(project);
+    if (cause.isEmpty()) {
+        QVERIFY(result);
+        QCOMPARE(show.lampDeviceIds(), QList<int>({1, 2}));
+        return;
+    }
+    QVERIFY(result.isRefused());
+    QCOMPARE(result.path, top + "/main.xml");
+    QCOMPARE(result.cause, cause.arg(mains.value(named - 1)));
+    QCOMPARE(show.lampDeviceIds(), QList<int>({2}));
+    // Asked again (the add-and-patch dock's way), the type is refused again with its cause.
+    QString again;
+    QVERIFY(!show.insertLampType("L", top + "/main.xml", project, &again));
+    QCOMPARE(again, result.cause);
+}
+
+// A part file is named relative to the folder of its type's "main.xml": a folder whose name holds
+// "main.xml" (".main.xml.", "main.xml") is kept as it is, read there, and saved under its name.
+void TestShowData::foldersNamedLikeTheTypeFileStayWhereTheyAre_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::newRow(".main.xml.") << "device_library/m/.main.xml.";
+    QTest::newRow(".main.xml. twice") << "device_library/.main.xml./.main.xml.";
+    QTest::newRow("main.xml") << "device_library/m/main.xml";
+}
+
+void TestShowData::foldersNamedLikeTheTypeFileStayWhereTheyAre()
+{
+    QFETCH(QString, type);
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(project + "/" + type));
+    QVERIFY(ShowData::copyDirectory(m_library->filePath("device_library/acme/mover"), project + "/" + type));
+    QVERIFY(TestLampLibrary::writeFile(project + "/lampschedule.xml",
+                                       "<!DOCTYPE LampScheduleData>\n<LampSchedule><LampId id=\"1\" type=\"" +
+                                           type.toUtf8() + "\" manufacturer=\"Acme\"/></LampSchedule>"));
+    const QStringList before = filesBelow(m_work->path());
+    ShowData show;
+    useLibrary(show);
+    QVERIFY(show.LoadLampScheduleData(project));
+    QCOMPARE(show.lampDeviceIds(), QList<int>({1}));
+    const LampDevice* part = show.lampDevice(1)->subDevices().begin()->second.get();
+    QCOMPARE(part->type()->filePath(), project + "/" + type + "/mover.xml");
+    QVERIFY(show.SaveLampScheduleData(project));
+    QVERIFY2(readAll(project + "/lampschedule.xml").contains("type=\"" + type.toUtf8() + "\""),
+             readAll(project + "/lampschedule.xml").constData());
     QCOMPARE(filesBelow(m_work->path()), before);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ChannelItem.h"
 #include "LampPatchChannel.h"
+#include "LampPatchUniverse.h"
 #include "LampType.h"
 #include "NodePatchMapper.h"
 #include "ShowData.h"
@@ -41,6 +42,8 @@ int LampDevice::patch(QList<PatchPosition>& starts, PatchPosition& position, boo
         if (starts.isEmpty())
             return -1;
         local = starts.takeFirst();
+        if (!checkOnly)
+            m_patchStart = local;
     }
     int result = 0;
     if (m_type) {
@@ -55,6 +58,50 @@ int LampDevice::patch(QList<PatchPosition>& starts, PatchPosition& position, boo
         result += sub.second->patch(starts, local, checkOnly);
     position = local;
     return result;
+}
+
+PatchCheck LampDevice::checkPatch(QList<PatchPosition> starts, PatchPosition position) const
+{
+    PatchCheck check;
+    checkPatch(starts, position, check);
+    return check;
+}
+
+void LampDevice::checkPatch(QList<PatchPosition>& starts, PatchPosition& position, PatchCheck& check) const
+{
+    if (starts.size() < patchPartCount()) {
+        check.startsMissing = true;
+        return;
+    }
+    PatchPosition local = position;
+    if (m_patchFlag)
+        local = starts.takeFirst();
+    if (m_type) {
+        const LampPatchUniverse* table = m_show ? m_show->patchUniverse(local.universeKey) : nullptr;
+        for (const auto& item : m_type->channelItems()) {
+            for (const auto& entry : item.second->dmxChannels()) {
+                const int channelNo = entry.second->channelNo;
+                const int address = int(local.address) + channelNo - 1;
+                if (address < 1 || address > LampPatchUniverse::slotCount) {
+                    if (!check.overflowPart) {
+                        check.overflowPart = this;
+                        check.overflowChannel = channelNo;
+                        check.overflowAddress = address;
+                    }
+                    continue;
+                }
+                const quint16 slot = quint16(address - 1);
+                if ((table && table->channelAt(slot)) ||
+                    !check.claimed.emplace(local.universeKey, int(slot)).second)
+                    ++check.conflicts;
+            }
+        }
+        const int advance = m_type->alignment() < 0 ? m_type->highestChannelNo() : m_type->alignment();
+        local.address = quint16(local.address + advance);
+    }
+    for (const auto& sub : m_subDevices)
+        sub.second->checkPatch(starts, local, check);
+    position = local;
 }
 
 int LampDevice::patchPartCount() const
@@ -73,7 +120,7 @@ QList<PatchPosition> LampDevice::patchStarts() const
         for (const auto& list : *m_patchChannels)
             holdsChannels = holdsChannels || !list.second.empty();
         if (holdsChannels)
-            starts << lowestPatchPosition();
+            starts << (m_patchStart ? *m_patchStart : lowestPatchPosition());
     }
     for (const auto& sub : m_subDevices)
         starts << sub.second->patchStarts();
@@ -129,6 +176,7 @@ void LampDevice::releasePatchChannels()
             channel->releaseSlot();
     }
     m_patchChannels.reset();
+    m_patchStart.reset();
 }
 
 void LampDevice::unpatch()

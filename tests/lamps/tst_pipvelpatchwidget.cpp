@@ -33,6 +33,8 @@ namespace {
 const QString patchFailureHead =
     QStringLiteral("Unable to patch following devices some patch channels are already in use:\n");
 const QString patchFailureTail = QStringLiteral("\nDevices are added to schedule but left unpatched.");
+const QString pastLastSlotHead =
+    QStringLiteral("Unable to patch following devices, their channels would lie past DMX address 512:\n");
 
 // Each part's lowest patched slot as "key:address", "-" for a part without slots.
 QString partsText(const LampDevice* device)
@@ -84,6 +86,8 @@ private slots:
     void preview();
     void addAndPatch_data();
     void addAndPatch();
+    void channelsPastTheLastSlotAreRefused_data();
+    void channelsPastTheLastSlotAreRefused();
     void usedIdsAddNothing();
     void unreadableTypeAddsNothing();
     void addWithoutPatch();
@@ -137,7 +141,7 @@ void TestPipvelPatchWidget::listsSortedCaseSensitive()
     QStringList types;
     for (int i = 0; i < widget.typeComboBox()->count(); ++i)
         types << widget.typeComboBox()->itemText(i);
-    QCOMPARE(types, QStringList({"Bar", "Block", "Broken", "Duo", "Lead", "Octo", "Zero"}));
+    QCOMPARE(types, QStringList({"Bar", "Block", "Broken", "Duo", "Lead", "Octo", "Wide", "Zero"}));
     QCOMPARE(widget.typePath(), m_library->path() + "/device_library/b/bar/main.xml");
 
     widget.manufacturerComboBox()->setCurrentIndex(1);
@@ -230,6 +234,14 @@ void TestPipvelPatchWidget::addAndPatch_data()
     QTest::newRow("no group tab") << "Zero" << 1 << 1 << QStringList() << 0 << QStringList{"1=-,-"}
                                   << "Device 1: Zero\n"
                                   << 0;
+    // Every tab starts at channel 1: the Right group of the first fixture lies on its own Left
+    // group, so the first fixture is refused whole; the second fits.
+    QTest::newRow("default starts: groups of one fixture overlap")
+        << "Bar" << 1 << 2 << QStringList{"1/16", "1/4"} << 0 << QStringList{"1=-,-,-", "2=0:17,0:25,0:5"}
+        << "Device 1: Bar\n" << 6;
+    QTest::newRow("groups overlap in part") << "Bar" << 1 << 1 << QStringList{"1/16", "10/4"} << 0
+                                            << QStringList{"1=-,-,-"} << "Device 1: Bar\n"
+                                            << 0;
     QTest::newRow("past the last slot") << "Octo" << 1 << 3 << QStringList{"497/8"} << 0
                                         << QStringList{"1=0:497", "2=0:505", "3=-"} << "Device 3: Octo\n"
                                         << 16;
@@ -286,6 +298,56 @@ void TestPipvelPatchWidget::addAndPatch()
         QCOMPARE(answerer.seen, QStringList{patchFailureHead + listed + patchFailureTail});
         QCOMPARE(answerer.titles, QStringList{"Critical Error"});
     }
+    QCOMPARE(occupiedSlots(*m_show, 0), occupied);
+}
+
+void TestPipvelPatchWidget::channelsPastTheLastSlotAreRefused_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<QStringList>("devices"); // "id=parts" after the patch
+    QTest::addColumn<QString>("box");         // the box's text, empty for none
+    QTest::addColumn<int>("occupied");
+
+    // "Wide": one part of 8 channels whose Align is 4.
+    QTest::newRow("last channels past 512")
+        << 508 << 4 << 1 << QStringList{"1=-"}
+        << pastLastSlotHead + "Device 1: Wide, part 1 channel 6 would lie at DMX address 513\n" + patchFailureTail
+        << 0;
+    QTest::newRow("last channel at 512") << 505 << 8 << 1 << QStringList{"1=0:505"} << QString() << 8;
+    QTest::newRow("a conflict and a channel past 512")
+        << 500 << 4 << 3 << QStringList{"1=0:500", "2=-", "3=-"}
+        << patchFailureHead + "Device 2: Wide\n\n" + pastLastSlotHead +
+               "Device 3: Wide, part 1 channel 6 would lie at DMX address 513\n" + patchFailureTail
+        << 8;
+}
+
+void TestPipvelPatchWidget::channelsPastTheLastSlotAreRefused()
+{
+    QFETCH(int, channel);
+    QFETCH(int, align);
+    QFETCH(int, amount);
+    QFETCH(QStringList, devices);
+    QFETCH(QString, box);
+    QFETCH(int, occupied);
+
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(selectType(widget, "Wide"));
+    const QList<PipvelPatchTabWidget*> tabs = patchTabs(widget);
+    QCOMPARE(tabs.size(), 1);
+    tabs.first()->channelSpinBox()->setValue(channel);
+    tabs.first()->alignSpinBox()->setValue(align);
+    widget.amountSpinBox()->setValue(amount);
+
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+
+    QStringList got;
+    for (int id = 1; id <= amount; ++id)
+        got << QStringLiteral("%1=%2").arg(id).arg(partsText(m_show->lampDevice(id)));
+    QCOMPARE(got, devices);
+    QCOMPARE(answerer.seen, box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(occupiedSlots(*m_show, 0), occupied);
 }
 

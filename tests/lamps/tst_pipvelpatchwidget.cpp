@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -439,6 +440,39 @@ void TestPipvelPatchWidget::screenshots()
     QApplication::setStyle(QStyleFactory::create(dayStyle));
     qApp->setPalette(dayPalette);
     qApp->setStyleSheet(QString());
+
+    // The refusals over the dock, taken from the screen while the box is up: two fixtures whose
+    // groups overlap with the default tabs, and a fixture whose channels pass address 512.
+    for (const QString& type : {QStringLiteral("Bar"), QStringLiteral("Wide")}) {
+        PipvelPatchWidget widget(*m_show, m_protocols);
+        QVERIFY(selectType(widget, type));
+        widget.startIdSpinBox()->setValue(type == "Bar" ? 10 : 20);
+        widget.amountSpinBox()->setValue(2);
+        if (type == "Wide") {
+            patchTabs(widget).first()->channelSpinBox()->setValue(500);
+            patchTabs(widget).first()->alignSpinBox()->setValue(8);
+        }
+        widget.resize(360, 420);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        bool taken = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || taken)
+                return;
+            taken = true;
+            QTest::qWait(300);
+            QGuiApplication::primaryScreen()
+                ->grabWindow(0)
+                .save(qEnvironmentVariable("ORVINET_SCREENSHOT_DIR") +
+                      QStringLiteral("/patch_dock_refusal_%1.png").arg(type.toLower()));
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(20);
+        QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+        QVERIFY(taken);
+    }
 }
 
 QTEST_MAIN(TestPipvelPatchWidget)

@@ -22,6 +22,8 @@ LampDevice* LampDevice::addSubDevice(int number, std::unique_ptr<LampDevice> dev
 {
     std::unique_ptr<LampDevice>& slot = m_subDevices[number];
     slot = std::move(device);
+    if (slot)
+        slot->m_number = number;
     return slot.get();
 }
 

@@ -57,6 +57,8 @@ public:
     // A flagged part takes its own start address.
     bool patchFlag() const { return m_patchFlag; }
     LampDevice* parent() const { return m_parent; }
+    // A sub-device's number under its parent (from 1); 0 for a top-level device.
+    int number() const { return m_number; }
     QString legend() const { return m_legend; }
     void setLegend(const QString& legend) { m_legend = legend; }
 
@@ -103,6 +105,7 @@ private:
     std::optional<PatchPosition> m_patchStart;
     bool m_patchFlag;
     LampDevice* m_parent;
+    int m_number = 0;
     std::map<int, std::unique_ptr<LampDevice>> m_subDevices;
     QString m_legend;
 };

@@ -33,14 +33,7 @@ constexpr int dmxSlots = 512;
 // The number of a part within its fixture, counted from 1 in the order of the type's parts.
 int partNumber(const LampDevice& part)
 {
-    const LampDevice* parent = part.parent();
-    if (!parent)
-        return 1;
-    for (const auto& sub : parent->subDevices()) {
-        if (sub.second.get() == &part)
-            return sub.first;
-    }
-    return 1;
+    return part.parent() ? part.number() : 1;
 }
 
 void sortNamedLocations(QList<PipvelPatchWidget::NamedLocation>& list)

@@ -183,9 +183,18 @@ void TestPipvelPatchWidget::tabsPerPatchGroup()
     for (int i = 0; i < tabWidget->count(); ++i) {
         auto* tab = qobject_cast<PipvelPatchTabWidget*>(tabWidget->widget(i));
         QVERIFY(tab);
-        auto* channel = tab->findChild<QSpinBox*>("channelSpinBox");
-        auto* align = tab->findChild<QSpinBox*>("alignSpinBox");
-        QVERIFY(channel && align && tab->findChild<UniverseSpinBox*>());
+        // A tab never shown gives what its controls show once they are made.
+        const qint64 universeKey = tab->universeKey();
+        const int start = tab->channel();
+        const int step = tab->align();
+        QSpinBox* channel = tab->channelSpinBox();
+        QSpinBox* align = tab->alignSpinBox();
+        QCOMPARE(channel, tab->findChild<QSpinBox*>("channelSpinBox"));
+        QCOMPARE(align, tab->findChild<QSpinBox*>("alignSpinBox"));
+        QCOMPARE(tab->universeSpinBox(), tab->findChild<UniverseSpinBox*>("universeSpinBox"));
+        QCOMPARE(tab->universeKey(), universeKey);
+        QCOMPARE(tab->channel(), start);
+        QCOMPARE(tab->align(), step);
         QCOMPARE(channel->minimum(), 1);
         QCOMPARE(channel->maximum(), 512 - tab->footprint());
         QCOMPARE(align->minimum(), tab->footprint());

@@ -44,8 +44,6 @@ int LampDevice::patch(QList<PatchPosition>& starts, PatchPosition& position, boo
         if (starts.isEmpty())
             return -1;
         local = starts.takeFirst();
-        if (!checkOnly)
-            m_patchStart = local;
     }
     int result = 0;
     if (m_type) {
@@ -122,7 +120,7 @@ QList<PatchPosition> LampDevice::patchStarts() const
         for (const auto& list : *m_patchChannels)
             holdsChannels = holdsChannels || !list.second.empty();
         if (holdsChannels)
-            starts << (m_patchStart ? *m_patchStart : lowestPatchPosition());
+            starts << lowestPatchPosition();
     }
     for (const auto& sub : m_subDevices)
         starts << sub.second->patchStarts();
@@ -178,7 +176,6 @@ void LampDevice::releasePatchChannels()
             channel->releaseSlot();
     }
     m_patchChannels.reset();
-    m_patchStart.reset();
 }
 
 void LampDevice::unpatch()

@@ -101,8 +101,6 @@ private:
     int m_id = 0;
     LampType* m_type;
     std::optional<PatchChannels> m_patchChannels;
-    // Where a flagged part was placed: what a project stores and places it at again.
-    std::optional<PatchPosition> m_patchStart;
     bool m_patchFlag;
     LampDevice* m_parent;
     int m_number = 0;

@@ -33,7 +33,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QTabWidget>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -43,6 +42,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -188,9 +188,11 @@ constexpr int lampPartCount = 20000;
 // A fixture type's "main.xml" of parts parts, each flagged and each the same description.
 QByteArray lampMainXml(const char* name, int parts)
 {
-    QByteArray xml = QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MainDevice Name=\"") + name + "\">\n";
+    QByteArray xml =
+        QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MainDevice Name=\"") + name + "\">\n";
     for (int i = 0; i < parts; ++i)
-        xml += " <SubDevice Name=\"P" + QByteArray::number(i + 1) + "\" XmlFile=\"part.xml\" Patch=\"true\"/>\n";
+        xml +=
+            " <SubDevice Name=\"P" + QByteArray::number(i + 1) + "\" XmlFile=\"part.xml\" Patch=\"true\"/>\n";
     return xml + "</MainDevice>\n";
 }
 
@@ -198,8 +200,9 @@ QByteArray lampMainXml(const char* name, int parts)
 // logical channel of its own (a master of its own), so that every channel makes a new item.
 QByteArray lampPartXml(int channels)
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DeviceDescription>\n"
-                     " <ManufacturerInfo Manufacturer=\"Bench\" Model=\"Part\"/>\n <ChannelDefinition Align=\"1\">\n";
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DeviceDescription>\n"
+        " <ManufacturerInfo Manufacturer=\"Bench\" Model=\"Part\"/>\n <ChannelDefinition Align=\"1\">\n";
     for (int i = 0; i < channels; ++i)
         xml += "  <Channel ChannelNo=\"" + QByteArray::number(1 + i % 512) + "\" MasterChannelNo=\"" +
                QByteArray::number(1000 + i) + "\" Semantic=\"c\"/>\n";
@@ -210,12 +213,13 @@ QByteArray lampPartXml(int channels)
 // its flagged parts patched one after the other over as many universes as they need.
 QByteArray lampScheduleXml(const char* folder, int parts)
 {
-    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
-                     " <LampId id=\"1\" manufacturer=\"Bench\" type=\"device_library/bench/" +
-                     QByteArray(folder) + "\" legend=\"\">\n";
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
+        " <LampId id=\"1\" manufacturer=\"Bench\" type=\"device_library/bench/" +
+        QByteArray(folder) + "\" legend=\"\">\n";
     for (int i = 0; i < parts; ++i)
-        xml += "  <PatchInfo protocol=\"ArtNet\" universe=\"" + QByteArray::number(i / 512) + "\" channel=\"" +
-               QByteArray::number(1 + i % 512) + "\"/>\n";
+        xml += "  <PatchInfo protocol=\"ArtNet\" universe=\"" + QByteArray::number(i / 512) +
+               "\" channel=\"" + QByteArray::number(1 + i % 512) + "\"/>\n";
     return xml + " </LampId>\n</LampSchedule>\n";
 }
 
@@ -223,8 +227,9 @@ QByteArray lampScheduleXml(const char* folder, int parts)
 // type of 20,000 patch groups.
 void writeLampGroupsLibrary(const QString& library)
 {
-    writeFile(library + "/device_library/list.xml",
-              "<ManufacturerList>\n <Manufacturer Name=\"Bench\" Location=\"bench/\"/>\n</ManufacturerList>\n");
+    writeFile(
+        library + "/device_library/list.xml",
+        "<ManufacturerList>\n <Manufacturer Name=\"Bench\" Location=\"bench/\"/>\n</ManufacturerList>\n");
     writeFile(library + "/device_library/bench/main.xml", "<Manufacturer Name=\"Bench\"/>\n");
     writeFile(library + "/device_library/bench/list.xml",
               "<TypeList Name=\"Bench\">\n <Type Name=\"A small\" Location=\"small/\"/>\n"
@@ -443,7 +448,8 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
                                               global.projectDataDirectory() +
                                                   QStringLiteral("/device_library/bench/channels/main.xml"),
                                               global.projectDataDirectory()) != nullptr;
-        extra += QStringLiteral(" type_ms=%1").arg(read ? QString::number(typeTimer.elapsed()) : "?").toUtf8();
+        extra +=
+            QStringLiteral(" type_ms=%1").arg(read ? QString::number(typeTimer.elapsed()) : "?").toUtf8();
     }
     std::printf("open_ms=%lld open_cpu_ms=%lld window_rss_kb=%ld peak_rss_kb=%ld rss_growth_kb=%ld "
                 "unpacked_kb=%lld file_kb=%lld generators=%d devices=%d%s\n",
@@ -524,12 +530,14 @@ int main(int argc, char** argv)
     add("supparams", {{QStringLiteral("rdmcontainer.xml"), supParamsXml()}});
     add("rdmdevices", {{QStringLiteral("networkdata.xml"), rdmNodeXml()},
                        {QStringLiteral("rdmschedule.xml"), rdmScheduleXml()}});
-    add("lampchannels", {{QStringLiteral("lampschedule.xml"), lampScheduleXml("channels", 1)},
-                         {QStringLiteral("device_library/bench/channels/main.xml"), lampMainXml("Channels", 1)},
-                         {QStringLiteral("device_library/bench/channels/part.xml"), lampPartXml(lampChannelCount)}});
-    add("lampparts", {{QStringLiteral("lampschedule.xml"), lampScheduleXml("parts", lampPartCount)},
-                      {QStringLiteral("device_library/bench/parts/main.xml"), lampMainXml("Parts", lampPartCount)},
-                      {QStringLiteral("device_library/bench/parts/part.xml"), lampPartXml(1)}});
+    add("lampchannels",
+        {{QStringLiteral("lampschedule.xml"), lampScheduleXml("channels", 1)},
+         {QStringLiteral("device_library/bench/channels/main.xml"), lampMainXml("Channels", 1)},
+         {QStringLiteral("device_library/bench/channels/part.xml"), lampPartXml(lampChannelCount)}});
+    add("lampparts",
+        {{QStringLiteral("lampschedule.xml"), lampScheduleXml("parts", lampPartCount)},
+         {QStringLiteral("device_library/bench/parts/main.xml"), lampMainXml("Parts", lampPartCount)},
+         {QStringLiteral("device_library/bench/parts/part.xml"), lampPartXml(1)}});
     add("lampgroups", {});
     for (Measurement& m : measurements) {
         QProcess child;
@@ -556,7 +564,8 @@ int main(int argc, char** argv)
         "attributes_file_kb=%s attributes_rss_growth_kb=%s elements_refused_ms=%s elements_file_kb=%s "
         "elements_rss_growth_kb=%s supparams_open_ms=%s supparams_file_kb=%s supparams_rss_growth_kb=%s "
         "rdm_devices_open_ms=%s rdm_devices_file_kb=%s rdm_devices_rss_growth_kb=%s keepalive_ms=%s "
-        "heartbeat_max_gap_ms=%s lamp_channels_open_ms=%s lamp_channels_type_ms=%s lamp_channels_peak_rss_kb=%s "
+        "heartbeat_max_gap_ms=%s lamp_channels_open_ms=%s lamp_channels_type_ms=%s "
+        "lamp_channels_peak_rss_kb=%s "
         "lamp_parts_open_ms=%s "
         "lamp_parts_peak_rss_kb=%s lamp_groups_tabs_ms=%s lamp_groups_peak_rss_kb=%s\n",
         f(0, "open_ms").constData(), f(0, "peak_rss_kb").constData(), f(0, "unpacked_kb").constData(),
@@ -567,8 +576,7 @@ int main(int argc, char** argv)
         f(5, "rss_growth_kb").constData(), f(6, "open_ms").constData(), f(6, "file_kb").constData(),
         f(6, "rss_growth_kb").constData(), f(6, "keepalive_ms").constData(),
         f(6, "heartbeat_max_gap_ms").constData(), f(7, "open_ms").constData(), f(7, "type_ms").constData(),
-        f(7, "peak_rss_kb").constData(),
-        f(8, "open_ms").constData(), f(8, "peak_rss_kb").constData(), f(9, "tabs_ms").constData(),
-        f(9, "peak_rss_kb").constData());
+        f(7, "peak_rss_kb").constData(), f(8, "open_ms").constData(), f(8, "peak_rss_kb").constData(),
+        f(9, "tabs_ms").constData(), f(9, "peak_rss_kb").constData());
     return 0;
 }

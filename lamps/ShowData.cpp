@@ -305,7 +305,8 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
                 << QStringLiteral("LoadLampScheduleData: type %1 of id %2 skipped: not inside the project")
                        .arg(typeFolder)
                        .arg(id);
-            m_skipped << tr("fixture %1 skipped: its type %2 lies outside the project").arg(id).arg(typeFolder);
+            m_skipped
+                << tr("fixture %1 skipped: its type %2 lies outside the project").arg(id).arg(typeFolder);
             continue;
         }
         if (m_devices.count(int(id))) {
@@ -317,7 +318,9 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         if (!insertLampType(manufacturer, path, directory)) {
             m_skipped << (QFileInfo(path).isFile()
                               ? tr("fixture %1 skipped: its type %2 can't be read").arg(id).arg(typeFolder)
-                              : tr("fixture %1 skipped: its type %2 is not in the project").arg(id).arg(typeFolder));
+                              : tr("fixture %1 skipped: its type %2 is not in the project")
+                                    .arg(id)
+                                    .arg(typeFolder));
             continue;
         }
         if (addLampDevice(path, int(id), nullptr, false) == 0) {

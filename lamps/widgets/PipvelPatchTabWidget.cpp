@@ -62,7 +62,8 @@ QSpinBox* PipvelPatchTabWidget::alignSpinBox()
 
 qint64 PipvelPatchTabWidget::universeKey() const
 {
-    return m_universe ? m_universe->protocolUniverse() : UniverseSpinBox::initialProtocolUniverse(m_protocols);
+    return m_universe ? m_universe->protocolUniverse()
+                      : UniverseSpinBox::initialProtocolUniverse(m_protocols);
 }
 
 int PipvelPatchTabWidget::channel() const

@@ -154,7 +154,8 @@ void TestNetMainWindowProjectQuestions::replacingTheProjectAsksFirst()
     MainWindowImpl window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QAction* trigger = window.findChild<QAction*>(action == "open" ? "openProjectAction" : "newProjectAction");
+    QAction* trigger =
+        window.findChild<QAction*>(action == "open" ? "openProjectAction" : "newProjectAction");
     QVERIFY(trigger);
     const QString shot = QString(QTest::currentDataTag()) == QLatin1String("open, save")
                              ? QStringLiteral("open_with_changes_question.png")
@@ -164,8 +165,9 @@ void TestNetMainWindowProjectQuestions::replacingTheProjectAsksFirst()
         trigger->trigger();
         if (asks) {
             QCOMPARE(answerer.texts,
-                     QStringList{action == "open" ? "Do you want to save changes before opening another project"
-                                                  : "Do you want to save changes before starting a new project"});
+                     QStringList{action == "open"
+                                     ? "Do you want to save changes before opening another project"
+                                     : "Do you want to save changes before starting a new project"});
             QCOMPARE(answerer.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             QCOMPARE(answerer.parent, &window);
         } else {

@@ -123,17 +123,18 @@ void TestProjectFixtures::addAndPatchSurvivesSaveAndOpen_data()
 
     // Two "Bar" fixtures: groups Left (+Middle) and Right. With every tab at channel 1 the first
     // fixture's Right group lies on its own Left group.
-    QTest::newRow("default tabs") << QStringList{"1/16", "1/4"}
-                                  << "Unable to patch following devices some patch channels are already in "
-                                     "use:\nDevice 1: Bar\n\nDevices are added to schedule but left unpatched."
-                                  << QStringList{"1=-,-,-", "2=0:17,0:25,0:5"};
+    QTest::newRow("default tabs")
+        << QStringList{"1/16", "1/4"}
+        << "Unable to patch following devices some patch channels are already in "
+           "use:\nDevice 1: Bar\n\nDevices are added to schedule but left unpatched."
+        << QStringList{"1=-,-,-", "2=0:17,0:25,0:5"};
     QTest::newRow("Right at 10 meets Middle") << QStringList{"1/16", "10/4"}
                                               << "Unable to patch following devices some patch channels are "
                                                  "already in use:\nDevice 1: Bar\n\nDevices are added to "
                                                  "schedule but left unpatched."
                                               << QStringList{"1=-,-,-", "2=0:17,0:25,0:14"};
-    QTest::newRow("every group placed") << QStringList{"1/16", "100/4"} << QString()
-                                        << QStringList{"1=0:1,0:9,0:100", "2=0:17,0:25,0:104"};
+    QTest::newRow("every group placed")
+        << QStringList{"1/16", "100/4"} << QString() << QStringList{"1=0:1,0:9,0:100", "2=0:17,0:25,0:104"};
 }
 
 void TestProjectFixtures::addAndPatchSurvivesSaveAndOpen()
@@ -224,8 +225,9 @@ void TestProjectFixtures::openNamesSkippedFixtures()
     QVERIFY(QFile::remove(data + "/device_library/b/block/main.xml"));
     const QString damaged = m_projects.filePath(QStringLiteral("damaged.ovx"));
     QString error;
-    QVERIFY2(archiveDirectory(damaged, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
-             qPrintable(error));
+    QVERIFY2(
+        archiveDirectory(damaged, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
+        qPrintable(error));
 
     QVERIFY(global().newProject());
     m_dialogs.errors.clear();
@@ -233,10 +235,11 @@ void TestProjectFixtures::openNamesSkippedFixtures()
     QCOMPARE(global().showData().lampDeviceIds(), QList<int>{2});
     QCOMPARE(m_dialogs.errors.size(), 1);
     const QString text = m_dialogs.errors.first();
-    QVERIFY2(text.startsWith("Open Project: ") && text.contains(damaged) &&
-                 text.contains("lampschedule.xml: fixture 1 skipped: its type device_library/b/block is not in "
-                               "the project"),
-             qPrintable(text));
+    QVERIFY2(
+        text.startsWith("Open Project: ") && text.contains(damaged) &&
+            text.contains("lampschedule.xml: fixture 1 skipped: its type device_library/b/block is not in "
+                          "the project"),
+        qPrintable(text));
 }
 
 int main(int argc, char* argv[])

@@ -356,9 +356,9 @@ void TestGeneratorData::load_data()
     QTest::newRow("levels not hexadecimal")
         << QByteArray("<Generator enabled=\"1\" levels=\"" + QByteArray(1024, 'g') + "\"/>")
         << QList<Attributes>{{QString(), 0, 0, 0, 0, 0, 0, false}};
-    QTest::newRow("only panel levels") << QByteArray("<Generator enabled=\"1\"" +
-                                                     levelsAttribute("panelLevels", 7) + "/>")
-                                       << QList<Attributes>{{QString(), 0, 0, 0, 0, 0, 0, false}};
+    QTest::newRow("only panel levels")
+        << QByteArray("<Generator enabled=\"1\"" + levelsAttribute("panelLevels", 7) + "/>")
+        << QList<Attributes>{{QString(), 0, 0, 0, 0, 0, 0, false}};
     QTest::newRow("negative universe is not unsigned")
         << QByteArray("<Generator rangeStart=\"-1\"/>")
         << QList<Attributes>{{QString(), 0, 0, 0, 0, 0, 0, false}};

@@ -248,10 +248,11 @@ void TestPipvelPatchWidget::addAndPatch_data()
     // group, so the first fixture is refused whole; the second fits.
     QTest::newRow("default starts: groups of one fixture overlap")
         << "Bar" << 1 << 2 << QStringList{"1/16", "1/4"} << 0 << QStringList{"1=-,-,-", "2=0:17,0:25,0:5"}
-        << "Device 1: Bar\n" << 6;
-    QTest::newRow("groups overlap in part") << "Bar" << 1 << 1 << QStringList{"1/16", "10/4"} << 0
-                                            << QStringList{"1=-,-,-"} << "Device 1: Bar\n"
-                                            << 0;
+        << "Device 1: Bar\n"
+        << 6;
+    QTest::newRow("groups overlap in part")
+        << "Bar" << 1 << 1 << QStringList{"1/16", "10/4"} << 0 << QStringList{"1=-,-,-"} << "Device 1: Bar\n"
+        << 0;
     QTest::newRow("past the last slot") << "Octo" << 1 << 3 << QStringList{"497/8"} << 0
                                         << QStringList{"1=0:497", "2=0:505", "3=-"} << "Device 3: Octo\n"
                                         << 16;
@@ -323,7 +324,8 @@ void TestPipvelPatchWidget::channelsPastTheLastSlotAreRefused_data()
     // "Wide": one part of 8 channels whose Align is 4.
     QTest::newRow("last channels past 512")
         << 508 << 4 << 1 << QStringList{"1=-"}
-        << pastLastSlotHead + "Device 1: Wide, part 1 channel 6 would lie at DMX address 513\n" + patchFailureTail
+        << pastLastSlotHead + "Device 1: Wide, part 1 channel 6 would lie at DMX address 513\n" +
+               patchFailureTail
         << 0;
     QTest::newRow("last channel at 512") << 505 << 8 << 1 << QStringList{"1=0:505"} << QString() << 8;
     QTest::newRow("a conflict and a channel past 512")
@@ -472,10 +474,9 @@ void TestPipvelPatchWidget::screenshots()
                 return;
             taken = true;
             QTest::qWait(300);
-            QGuiApplication::primaryScreen()
-                ->grabWindow(0)
-                .save(qEnvironmentVariable("ORVINET_SCREENSHOT_DIR") +
-                      QStringLiteral("/patch_dock_refusal_%1.png").arg(type.toLower()));
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                qEnvironmentVariable("ORVINET_SCREENSHOT_DIR") +
+                QStringLiteral("/patch_dock_refusal_%1.png").arg(type.toLower()));
             box->button(QMessageBox::Ok)->click();
         });
         poll.start(20);

@@ -221,6 +221,11 @@ bool GlobalVar::newData()
     ProjectDialogs* dialogs = projectDialogs();
     if (!dialogs || !dialogs->confirm(tr("This will clear your complete project")))
         return false;
+    return newProject();
+}
+
+bool GlobalVar::newProject()
+{
     clearProject();
     // No file of the old project may be loaded or packed again.
     if (!emptyDataDirectory()) {
@@ -348,6 +353,9 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
             lines << QStringLiteral("%1: %2").arg(QDir(directory).relativeFilePath(result.path),
                                                   result.cause);
     }
+    // A fixture the show could not take is lost at the next save like an unread file.
+    for (const QString& skipped : m_showData.skippedLampDevices())
+        lines << QStringLiteral("lampschedule.xml: %1").arg(skipped);
     if (lines.isEmpty())
         return;
     showError(false, tr("Open Project"),
@@ -435,8 +443,13 @@ bool GlobalVar::saveProject(const QString& fileName)
         };
         if (!m_networkDeviceData.saveNetworkDeviceData(directory))
             failed(QStringLiteral("networkdata.xml"));
-        if (!m_showData.SaveLampScheduleData(directory))
-            failed(QStringLiteral("lampschedule.xml"));
+        if (!m_showData.SaveLampScheduleData(directory)) {
+            const QString problem = m_showData.lastSaveProblem();
+            if (problem.isEmpty())
+                failed(QStringLiteral("lampschedule.xml"));
+            else
+                unwritten << QStringLiteral("lampschedule.xml (%1)").arg(problem);
+        }
         if (!m_rdmDeviceData.saveRdmScheduleData(directory))
             failed(QStringLiteral("rdmschedule.xml"));
         if (!m_generatorData.SaveGeneratorData(directory))

@@ -126,6 +126,8 @@ public slots:
     bool openData();
     bool openDataFile(const QString& fileName);
     bool newData();
+    // newData without its question, for a caller that has asked already.
+    bool newProject();
 
 signals:
     void projectFileNameChanged();

@@ -171,6 +171,12 @@ QByteArray GeneratorControls::panelLevels() const
     return m_panelLevels.isNull() ? QByteArray(Slots, '\0') : m_panelLevels;
 }
 
+bool GeneratorControls::hasPanelLevels() const
+{
+    QMutexLocker locker(&m_lock);
+    return !m_panelLevels.isNull();
+}
+
 void GeneratorControls::setPanelLevels(const QByteArray& levels)
 {
     QByteArray bounded = levels.left(Slots);

@@ -69,6 +69,8 @@ public:
     // The control panel's levels while its panel does not exist.
     QByteArray panelLevels() const;
     void setPanelLevels(const QByteArray& levels);
+    // Whether the control panel ever set its levels.
+    bool hasPanelLevels() const;
     // The control-panel window; owned by the GUI side, which deletes it
     // before the generator goes.
     QObject* panelWindow() const { return m_panelWindow; }

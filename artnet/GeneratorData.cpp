@@ -11,6 +11,9 @@
 #include <QDomElement>
 #include <QTimer>
 
+#include <cctype>
+#include <optional>
+
 namespace {
 const QString FileName = QStringLiteral("/generators.xml");
 const QString RootName = QStringLiteral("Generators");
@@ -28,6 +31,20 @@ qint32 readInt(const QDomElement& element, const QString& name)
     bool ok = false;
     const qint32 value = element.attribute(name).toInt(&ok);
     return ok ? value : 0;
+}
+
+// The 512 levels of an attribute written as hexadecimal digits; none when it is missing or is
+// anything else.
+std::optional<QByteArray> readLevels(const QDomElement& element, const QString& name)
+{
+    const QString text = element.attribute(name);
+    if (text.size() != 2 * GeneratorControls::Slots)
+        return std::nullopt;
+    for (const QChar c : text) {
+        if (!isxdigit(c.unicode() < 128 ? c.toLatin1() : 'x'))
+            return std::nullopt;
+    }
+    return QByteArray::fromHex(text.toLatin1());
 }
 } // namespace
 
@@ -226,6 +243,8 @@ XmlFiles::LoadResult GeneratorData::LoadGeneratorData(const QString& directory)
             continue;
         const QDomElement element = node.toElement();
         const int fps = readInt(element, QStringLiteral("fps"));
+        const std::optional<QByteArray> levels = readLevels(element, QStringLiteral("levels"));
+        const std::optional<QByteArray> panelLevels = readLevels(element, QStringLiteral("panelLevels"));
         // The generator is fully set up before it is announced, so views and
         // sorted proxies see its real values.
         appendGenerator(
@@ -236,7 +255,13 @@ XmlFiles::LoadResult GeneratorData::LoadGeneratorData(const QString& directory)
                 generator->setProtocol(readInt(element, QStringLiteral("protocol")));
                 generator->setPriority(quint8(readUInt(element, QStringLiteral("priority")) & 0xFF));
                 generator->setFunction(readInt(element, QStringLiteral("function")));
-                generator->setEnabled(readUInt(element, QStringLiteral("enabled")) != 0);
+                if (panelLevels)
+                    generator->setPanelLevels(*panelLevels);
+                // A generator stored without its levels would send levels nobody set (a
+                // blackout on a live universe): it comes back disabled.
+                if (levels)
+                    generator->setLevels(*levels, 0, GeneratorControls::Slots);
+                generator->setEnabled(levels && readUInt(element, QStringLiteral("enabled")) != 0);
             },
             fps);
     }
@@ -257,6 +282,11 @@ bool GeneratorData::SaveGeneratorData(const QString& directory)
         element.setAttribute(QStringLiteral("function"), generator->function());
         element.setAttribute(QStringLiteral("fps"), generator->fps());
         element.setAttribute(QStringLiteral("enabled"), generator->isEnabled() ? 1 : 0);
+        // The levels it sends from and the control panel's faders, as hexadecimal digits.
+        element.setAttribute(QStringLiteral("levels"), QString::fromLatin1(generator->pattern().toHex()));
+        if (generator->hasPanelLevels())
+            element.setAttribute(QStringLiteral("panelLevels"),
+                                 QString::fromLatin1(generator->panelLevels().toHex()));
         root.appendChild(element);
     }
     return XmlFiles::save(QDir::cleanPath(directory + FileName), document, 1);

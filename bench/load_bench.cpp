@@ -3,16 +3,20 @@
 // replies from distinct MACs into the device registry. Then the worst files: one element with
 // 100,000 attributes and 16 MB of empty elements (both refused), 300,000 supported parameters of
 // one model, and an RDM schedule of 100,000 devices behind one port, with the time of one
-// keep-alive round and the longest gap of a 10 ms GUI heartbeat over 6 s after that open; then
-// files of about 60 MB of comments, of processing instructions and of elements of 200 attributes
-// each (all three refused). Each measurement runs in a process of its own, so that each peak
-// resident size is its own; all of them in a private network namespace. The last line reads
+// keep-alive round and the longest gap of a 10 ms GUI heartbeat over 6 s after that open. Then the
+// worst fixture types: a project with a fixture of one part of 65,534 channels, one with a fixture
+// of 20,000 parts, each patched, and the add-and-patch dock choosing a type of 20,000 patch groups.
+// Last, files of about 60 MB of comments, of processing instructions and of elements of 200
+// attributes each (all three refused). Each measurement runs in a process of its own, so that each
+// peak resident size is its own; all of them in a private network namespace. The last line reads
 //   generators_open_ms=… generators_peak_rss_kb=… generators_unpacked_kb=… devices_open_ms=…
 //   devices_peak_rss_kb=… devices_unpacked_kb=… poll_reply_cpu_us=… attributes_refused_ms=…
 //   attributes_file_kb=… attributes_rss_growth_kb=… elements_refused_ms=… elements_file_kb=…
 //   elements_rss_growth_kb=… supparams_open_ms=… supparams_file_kb=… supparams_rss_growth_kb=…
 //   rdm_devices_open_ms=… rdm_devices_file_kb=… rdm_devices_rss_growth_kb=… keepalive_ms=…
-//   heartbeat_max_gap_ms=… comments_refused_ms=… comments_file_kb=… comments_rss_growth_kb=…
+//   heartbeat_max_gap_ms=… lamp_channels_open_ms=… lamp_channels_type_ms=… lamp_channels_peak_rss_kb=…
+//   lamp_parts_open_ms=… lamp_parts_peak_rss_kb=… lamp_groups_tabs_ms=… lamp_groups_peak_rss_kb=…
+//   comments_refused_ms=… comments_file_kb=… comments_rss_growth_kb=…
 //   instructions_refused_ms=… instructions_file_kb=… instructions_rss_growth_kb=…
 //   spread_attributes_refused_ms=… spread_attributes_file_kb=… spread_attributes_rss_growth_kb=…
 
@@ -23,13 +27,16 @@
 #include "HugePageHeap.h"
 #include "MainWindowImpl.h"
 #include "OperatorWarning.h"
+#include "PipvelPatchWidget.h"
 #include "PreferenceDialog.h"
 #include "ProjectDialogs.h"
 #include "RdmControl.h"
 #include "RdmDeviceData.h"
+#include "ShowData.h"
 #include "ZipArchive.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -39,6 +46,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -202,6 +210,64 @@ QByteArray rdmScheduleXml()
     return xml + "</RdmSchedule>\n";
 }
 
+constexpr int lampChannelCount = 65534;
+constexpr int lampPartCount = 20000;
+
+// A fixture type's "main.xml" of parts parts, each flagged and each the same description.
+QByteArray lampMainXml(const char* name, int parts)
+{
+    QByteArray xml =
+        QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MainDevice Name=\"") + name + "\">\n";
+    for (int i = 0; i < parts; ++i)
+        xml +=
+            " <SubDevice Name=\"P" + QByteArray::number(i + 1) + "\" XmlFile=\"part.xml\" Patch=\"true\"/>\n";
+    return xml + "</MainDevice>\n";
+}
+
+// A fixture part of channels channels: channel numbers 1 to 512 over and over, each heading a
+// logical channel of its own (a master of its own), so that every channel makes a new item.
+QByteArray lampPartXml(int channels)
+{
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DeviceDescription>\n"
+        " <ManufacturerInfo Manufacturer=\"Bench\" Model=\"Part\"/>\n <ChannelDefinition Align=\"1\">\n";
+    for (int i = 0; i < channels; ++i)
+        xml += "  <Channel ChannelNo=\"" + QByteArray::number(1 + i % 512) + "\" MasterChannelNo=\"" +
+               QByteArray::number(1000 + i) + "\" Semantic=\"c\"/>\n";
+    return xml + " </ChannelDefinition>\n</DeviceDescription>\n";
+}
+
+// The fixture schedule of one fixture of the type in the project's "device_library/bench/<folder>",
+// its flagged parts patched one after the other over as many universes as they need.
+QByteArray lampScheduleXml(const char* folder, int parts)
+{
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
+        " <LampId id=\"1\" manufacturer=\"Bench\" type=\"device_library/bench/" +
+        QByteArray(folder) + "\" legend=\"\">\n";
+    for (int i = 0; i < parts; ++i)
+        xml += "  <PatchInfo protocol=\"ArtNet\" universe=\"" + QByteArray::number(i / 512) +
+               "\" channel=\"" + QByteArray::number(1 + i % 512) + "\"/>\n";
+    return xml + " </LampId>\n</LampSchedule>\n";
+}
+
+// The add-and-patch dock's library: manufacturer "Bench" with a small type listed first and the
+// type of 20,000 patch groups.
+void writeLampGroupsLibrary(const QString& library)
+{
+    writeFile(
+        library + "/device_library/list.xml",
+        "<ManufacturerList>\n <Manufacturer Name=\"Bench\" Location=\"bench/\"/>\n</ManufacturerList>\n");
+    writeFile(library + "/device_library/bench/main.xml", "<Manufacturer Name=\"Bench\"/>\n");
+    writeFile(library + "/device_library/bench/list.xml",
+              "<TypeList Name=\"Bench\">\n <Type Name=\"A small\" Location=\"small/\"/>\n"
+              " <Type Name=\"Groups\" Location=\"groups/\"/>\n</TypeList>\n");
+    writeFile(library + "/device_library/bench/small/main.xml", lampMainXml("A small", 1));
+    writeFile(library + "/device_library/bench/small/part.xml", lampPartXml(1));
+    writeFile(library + "/device_library/bench/groups/main.xml", lampMainXml("Groups", lampPartCount));
+    writeFile(library + "/device_library/bench/groups/part.xml", lampPartXml(1));
+}
+
 QString makeProject(const QString& directory, const QString& name, const QMap<QString, QByteArray>& files)
 {
     const QString source = directory + QLatin1Char('/') + name + QStringLiteral("-src");
@@ -276,14 +342,37 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
     OperatorWarning::setHandler([](QWidget*, const QString& title, const QString& text) {
         std::fprintf(stderr, "%s: %s: %s\n", program, qPrintable(title), qPrintable(text));
     });
+    const bool lampScenario = scenario.startsWith(QLatin1String("lamp"));
+    if (scenario == QLatin1String("lampgroups"))
+        writeLampGroupsLibrary(home.path() + "/lamplibrary");
     MainWindowImpl window;
     window.show();
     QCoreApplication::processEvents();
     GlobalVar& global = GlobalVar::instance();
 
-    // A line per RDM device added would bury the figures.
-    if (scenario == QLatin1String("rdmdevices"))
+    // A line per RDM device added, or per fixture channel read, would bury the figures.
+    if (scenario == QLatin1String("rdmdevices") || lampScenario)
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+
+    if (scenario == QLatin1String("lampgroups")) {
+        auto* dock = window.findChild<PipvelPatchWidget*>();
+        if (!dock || dock->typeComboBox()->count() != 2) {
+            std::fprintf(stderr, "%s: the add-and-patch dock does not list the bench types\n", program);
+            return 1;
+        }
+        const long rssBefore = peakRssKb();
+        QElapsedTimer timer;
+        timer.start();
+        dock->typeComboBox()->setCurrentIndex(1);
+        dock->typeSelectionChanged(1);
+        // The tabs are laid out and drawn.
+        QCoreApplication::processEvents();
+        const qint64 ms = timer.elapsed();
+        std::printf("tabs_ms=%lld tabs=%d window_rss_kb=%ld peak_rss_kb=%ld rss_growth_kb=%ld\n",
+                    static_cast<long long>(ms), dock->deviceTabWidget()->count(), rssBefore, peakRssKb(),
+                    peakRssKb() - rssBefore);
+        return 0;
+    }
 
     if (scenario == QLatin1String("replies")) {
         NetworkDeviceData& devices = global.networkDeviceData();
@@ -337,6 +426,10 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
                      refusal ? "was opened, not refused" : "did not open");
         return 1;
     }
+    if (lampScenario && global.showData().lampDeviceIds().size() != 1) {
+        std::fprintf(stderr, "%s: the fixture of %s was not loaded\n", program, qPrintable(project));
+        return 1;
+    }
     const long rssAfterOpen = peakRssKb();
     QByteArray extra;
     if (scenario == QLatin1String("rdmdevices")) {
@@ -372,6 +465,21 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
                     .arg(maxGap)
                     .arg(global.rdmDeviceData().pendingRequestCount())
                     .toUtf8();
+    }
+    if (lampScenario)
+        extra = QStringLiteral(" fixtures=%1").arg(global.showData().lampDeviceIds().size()).toUtf8();
+    if (scenario == QLatin1String("lampchannels")) {
+        // The type alone, read once more by a show of its own: the part of the open that the
+        // channel count drives.
+        ShowData show;
+        QElapsedTimer typeTimer;
+        typeTimer.start();
+        const bool read = show.insertLampType(QStringLiteral("Bench"),
+                                              global.projectDataDirectory() +
+                                                  QStringLiteral("/device_library/bench/channels/main.xml"),
+                                              global.projectDataDirectory()) != nullptr;
+        extra +=
+            QStringLiteral(" type_ms=%1").arg(read ? QString::number(typeTimer.elapsed()) : "?").toUtf8();
     }
     std::printf("open_ms=%lld open_cpu_ms=%lld window_rss_kb=%ld peak_rss_kb=%ld rss_growth_kb=%ld "
                 "unpacked_kb=%lld file_kb=%lld generators=%d devices=%d%s\n",
@@ -452,6 +560,15 @@ int main(int argc, char** argv)
     add("supparams", {{QStringLiteral("rdmcontainer.xml"), supParamsXml()}});
     add("rdmdevices", {{QStringLiteral("networkdata.xml"), rdmNodeXml()},
                        {QStringLiteral("rdmschedule.xml"), rdmScheduleXml()}});
+    add("lampchannels",
+        {{QStringLiteral("lampschedule.xml"), lampScheduleXml("channels", 1)},
+         {QStringLiteral("device_library/bench/channels/main.xml"), lampMainXml("Channels", 1)},
+         {QStringLiteral("device_library/bench/channels/part.xml"), lampPartXml(lampChannelCount)}});
+    add("lampparts",
+        {{QStringLiteral("lampschedule.xml"), lampScheduleXml("parts", lampPartCount)},
+         {QStringLiteral("device_library/bench/parts/main.xml"), lampMainXml("Parts", lampPartCount)},
+         {QStringLiteral("device_library/bench/parts/part.xml"), lampPartXml(1)}});
+    add("lampgroups", {});
     add("comments", {{QStringLiteral("lampschedule.xml"), commentsXml()}});
     add("instructions", {{QStringLiteral("profilemap.xml"), instructionsXml()}});
     add("spread_attributes", {{QStringLiteral("rdmschedule.xml"), spreadAttributesXml()}});
@@ -480,7 +597,10 @@ int main(int argc, char** argv)
         "attributes_file_kb=%s attributes_rss_growth_kb=%s elements_refused_ms=%s elements_file_kb=%s "
         "elements_rss_growth_kb=%s supparams_open_ms=%s supparams_file_kb=%s supparams_rss_growth_kb=%s "
         "rdm_devices_open_ms=%s rdm_devices_file_kb=%s rdm_devices_rss_growth_kb=%s keepalive_ms=%s "
-        "heartbeat_max_gap_ms=%s",
+        "heartbeat_max_gap_ms=%s lamp_channels_open_ms=%s lamp_channels_type_ms=%s "
+        "lamp_channels_peak_rss_kb=%s "
+        "lamp_parts_open_ms=%s "
+        "lamp_parts_peak_rss_kb=%s lamp_groups_tabs_ms=%s lamp_groups_peak_rss_kb=%s",
         f(0, "open_ms").constData(), f(0, "peak_rss_kb").constData(), f(0, "unpacked_kb").constData(),
         f(1, "open_ms").constData(), f(1, "peak_rss_kb").constData(), f(1, "unpacked_kb").constData(),
         f(2, "poll_reply_cpu_us").constData(), f(3, "open_ms").constData(), f(3, "file_kb").constData(),
@@ -488,7 +608,9 @@ int main(int argc, char** argv)
         f(4, "rss_growth_kb").constData(), f(5, "open_ms").constData(), f(5, "file_kb").constData(),
         f(5, "rss_growth_kb").constData(), f(6, "open_ms").constData(), f(6, "file_kb").constData(),
         f(6, "rss_growth_kb").constData(), f(6, "keepalive_ms").constData(),
-        f(6, "heartbeat_max_gap_ms").constData());
+        f(6, "heartbeat_max_gap_ms").constData(), f(7, "open_ms").constData(), f(7, "type_ms").constData(),
+        f(7, "peak_rss_kb").constData(), f(8, "open_ms").constData(), f(8, "peak_rss_kb").constData(),
+        f(9, "tabs_ms").constData(), f(9, "peak_rss_kb").constData());
     // The floods, by name.
     for (const char* name : {"comments", "instructions", "spread_attributes"}) {
         for (const Measurement& m : qAsConst(measurements)) {

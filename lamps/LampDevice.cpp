@@ -2,6 +2,7 @@
 
 #include "ChannelItem.h"
 #include "LampPatchChannel.h"
+#include "LampPatchUniverse.h"
 #include "LampType.h"
 #include "NodePatchMapper.h"
 #include "ShowData.h"
@@ -21,6 +22,8 @@ LampDevice* LampDevice::addSubDevice(int number, std::unique_ptr<LampDevice> dev
 {
     std::unique_ptr<LampDevice>& slot = m_subDevices[number];
     slot = std::move(device);
+    if (slot)
+        slot->m_number = number;
     return slot.get();
 }
 
@@ -55,6 +58,50 @@ int LampDevice::patch(QList<PatchPosition>& starts, PatchPosition& position, boo
         result += sub.second->patch(starts, local, checkOnly);
     position = local;
     return result;
+}
+
+PatchCheck LampDevice::checkPatch(QList<PatchPosition> starts, PatchPosition position) const
+{
+    PatchCheck check;
+    checkPatch(starts, position, check);
+    return check;
+}
+
+void LampDevice::checkPatch(QList<PatchPosition>& starts, PatchPosition& position, PatchCheck& check) const
+{
+    if (starts.size() < patchPartCount()) {
+        check.startsMissing = true;
+        return;
+    }
+    PatchPosition local = position;
+    if (m_patchFlag)
+        local = starts.takeFirst();
+    if (m_type) {
+        const LampPatchUniverse* table = m_show ? m_show->patchUniverse(local.universeKey) : nullptr;
+        for (const auto& item : m_type->channelItems()) {
+            for (const auto& entry : item.second->dmxChannels()) {
+                const int channelNo = entry.second->channelNo;
+                const int address = int(local.address) + channelNo - 1;
+                if (address < 1 || address > LampPatchUniverse::slotCount) {
+                    if (!check.overflowPart) {
+                        check.overflowPart = this;
+                        check.overflowChannel = channelNo;
+                        check.overflowAddress = address;
+                    }
+                    continue;
+                }
+                const quint16 slot = quint16(address - 1);
+                if ((table && table->channelAt(slot)) ||
+                    !check.claimed.emplace(local.universeKey, int(slot)).second)
+                    ++check.conflicts;
+            }
+        }
+        const int advance = m_type->alignment() < 0 ? m_type->highestChannelNo() : m_type->alignment();
+        local.address = quint16(local.address + advance);
+    }
+    for (const auto& sub : m_subDevices)
+        sub.second->checkPatch(starts, local, check);
+    position = local;
 }
 
 int LampDevice::patchPartCount() const

@@ -8,12 +8,31 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 class ChannelItem;
+class LampDevice;
 class LampPatchChannel;
 class LampType;
 class ShowData;
+
+// What a patch would meet, found without placing anything: the slots already taken, in the
+// patch tables or by another channel of the same patch, and the first DMX channel that would lie
+// past the last slot of its universe.
+struct PatchCheck
+{
+    bool startsMissing = false;
+    int conflicts = 0;
+    const LampDevice* overflowPart = nullptr;
+    int overflowChannel = 0;
+    int overflowAddress = 0;
+    // (universe key, slot) of every channel placed so far.
+    std::set<std::pair<quint64, int>> claimed;
+
+    bool isClean() const { return !startsMissing && conflicts == 0 && !overflowPart; }
+};
 
 // One fixture of the show, or one part of a fixture: its type, its sub-devices by number (from
 // 1), its legend and the DMX slots it occupies. Patching places its DMX channels into the show's
@@ -38,6 +57,8 @@ public:
     // A flagged part takes its own start address.
     bool patchFlag() const { return m_patchFlag; }
     LampDevice* parent() const { return m_parent; }
+    // A sub-device's number under its parent (from 1); 0 for a top-level device.
+    int number() const { return m_number; }
     QString legend() const { return m_legend; }
     void setLegend(const QString& legend) { m_legend = legend; }
 
@@ -52,6 +73,10 @@ public:
     // -1 when starts has fewer entries than flagged parts (nothing is patched then). position
     // comes back advanced past the device.
     int patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly);
+    // Walks the patch as patch() would, without touching any table: every group of the device is
+    // checked against the tables and against the other groups, and every channel against the
+    // last slot.
+    PatchCheck checkPatch(QList<PatchPosition> starts, PatchPosition position) const;
     // The number of flagged parts, this device included.
     int patchPartCount() const;
     // The lowest patched address of each flagged part that holds slots, depth first.
@@ -70,6 +95,7 @@ public:
 
 private:
     void releasePatchChannels();
+    void checkPatch(QList<PatchPosition>& starts, PatchPosition& position, PatchCheck& check) const;
 
     ShowData* m_show;
     int m_id = 0;
@@ -77,6 +103,7 @@ private:
     std::optional<PatchChannels> m_patchChannels;
     bool m_patchFlag;
     LampDevice* m_parent;
+    int m_number = 0;
     std::map<int, std::unique_ptr<LampDevice>> m_subDevices;
     QString m_legend;
 };

@@ -9,10 +9,9 @@ LampType::LampType(const Enumeration& categories, const Enumeration& channelName
 
 ChannelItem* LampType::addChannel(int master, int channelNo, quint32 byteIndex, const QString& semantic)
 {
-    for (const auto& entry : m_channelItems) {
-        ChannelItem* item = entry.second.get();
-        if (item->masterChannel() != qint16(master))
-            continue;
+    const auto known = m_itemsByMaster.find(qint16(master));
+    if (known != m_itemsByMaster.end()) {
+        ChannelItem* item = known->second;
         if (!item->addDmxChannel(channelNo, byteIndex, semantic)) {
             qDebug() << "Unable to add dmx channel to existing channelItem";
             return nullptr;
@@ -24,6 +23,7 @@ ChannelItem* LampType::addChannel(int master, int channelNo, quint32 byteIndex, 
     item->setMasterChannel(qint16(master));
     ChannelItem* added = item.get();
     m_channelItems.emplace(m_nextItemNumber++, std::move(item));
+    m_itemsByMaster.emplace(qint16(master), added);
     return added;
 }
 

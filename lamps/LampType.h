@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 // One fixture type or fixture part as read from the library: its maker, name, alignment and
 // logical channels by item number.
@@ -73,4 +74,7 @@ private:
     int m_nextItemNumber = 0;
     int m_alignment = 0;
     std::map<int, std::unique_ptr<ChannelItem>> m_channelItems;
+    // The item each master channel heads, so that a part of thousands of channels is read in
+    // linear time.
+    std::unordered_map<qint16, ChannelItem*> m_itemsByMaster;
 };

@@ -28,11 +28,9 @@ LampDevice* PipvelDeviceScheduleModel::subDeviceAt(const LampDevice* parent, int
 
 int PipvelDeviceScheduleModel::subDeviceNumber(const LampDevice* parent, const LampDevice* device)
 {
-    for (const auto& sub : parent->subDevices()) {
-        if (sub.second.get() == device)
-            return sub.first;
-    }
-    return 0;
+    // Each part knows its number: a sorted view asks for every part's, and a search among the
+    // siblings made a fixture of thousands of parts take a minute to show.
+    return device && device->parent() == parent ? device->number() : 0;
 }
 
 LampDevice* PipvelDeviceScheduleModel::deviceOf(const QModelIndex& index) const

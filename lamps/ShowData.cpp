@@ -322,6 +322,7 @@ LampPatchUniverse* ShowData::createPatchUniverse(quint64 key)
 
 XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 {
+    m_skipped.clear();
     QDomDocument document;
     const XmlFiles::LoadResult result = XmlFiles::load(
         directory + scheduleFile, QStringLiteral("LampSchedule"), "LoadLampScheduleData", document);
@@ -345,10 +346,13 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
                 << QStringLiteral("LoadLampScheduleData: type %1 of id %2 skipped: not inside the project")
                        .arg(typeFolder)
                        .arg(id);
+            m_skipped
+                << tr("fixture %1 skipped: its type %2 lies outside the project").arg(id).arg(typeFolder);
             continue;
         }
         if (m_devices.count(int(id))) {
             qDebug().noquote() << QStringLiteral("LoadLampScheduleData: repeated id %1 skipped").arg(id);
+            m_skipped << tr("fixture %1 skipped: its ID is given twice").arg(id);
             continue;
         }
         const QString path = directory + QLatin1Char('/') + typeFolder + QStringLiteral("/main.xml");
@@ -356,10 +360,17 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         if (!insertLampType(manufacturer, path, directory, &cause)) {
             if (!cause.isEmpty() && !refusedType.isReportable())
                 refusedType = XmlFiles::LoadResult{XmlFiles::LoadResult::Status::Refused, path, cause};
+            m_skipped << (QFileInfo(path).isFile()
+                              ? tr("fixture %1 skipped: its type %2 can't be read").arg(id).arg(typeFolder)
+                              : tr("fixture %1 skipped: its type %2 is not in the project")
+                                    .arg(id)
+                                    .arg(typeFolder));
             continue;
         }
-        if (addLampDevice(path, int(id), nullptr, false) == 0)
+        if (addLampDevice(path, int(id), nullptr, false) == 0) {
+            m_skipped << tr("fixture %1 skipped: its type %2 can't be used").arg(id).arg(typeFolder);
             continue;
+        }
         LampDevice* device = lampDevice(int(id));
         device->setLegend(legend);
         QList<PatchPosition> starts;
@@ -382,6 +393,7 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 
 bool ShowData::SaveLampScheduleData(const QString& directory)
 {
+    m_saveProblems.clear();
     QDomDocument document(QStringLiteral("LampScheduleData"));
     QDomElement root = XmlFiles::createRoot(document, QStringLiteral("LampSchedule"), false);
     bool complete = true;
@@ -401,16 +413,30 @@ bool ShowData::SaveLampScheduleData(const QString& directory)
         }
         const QString typeFolder = folder.mid(base.size() + 1);
         const QString target = QDir::cleanPath(directory + QLatin1Char('/') + typeFolder);
-        if (!QFileInfo::exists(target)) {
-            if (!QDir().mkpath(target) || !copyDirectory(folder, target)) {
+        const QFileInfo targetInfo(target);
+        if (targetInfo.exists() && !targetInfo.isDir()) {
+            qWarning().noquote() << QStringLiteral("SaveLampScheduleData: %1 is not a folder").arg(target);
+            complete = false;
+        } else if (!QFileInfo(target + QStringLiteral("/main.xml")).isFile()) {
+            // The project keeps the type folder it has; one it lacks comes from where the type
+            // was read, and a type that is gone from there fails the save by name, or the next
+            // open would lose the fixture.
+            if (!QFileInfo(folder + QStringLiteral("/main.xml")).isFile()) {
+                qWarning().noquote()
+                    << QStringLiteral("SaveLampScheduleData: the type folder %1 of fixture %2 is missing")
+                           .arg(folder)
+                           .arg(id);
+                m_saveProblems << tr("the fixture type %1 of fixture %2 is missing from %3")
+                                      .arg(typeFolder)
+                                      .arg(id)
+                                      .arg(QDir::toNativeSeparators(base));
+                complete = false;
+            } else if (!QDir().mkpath(target) || !copyDirectory(folder, target)) {
                 qWarning().noquote() << QStringLiteral(
                                             "SaveLampScheduleData: the type folder %1 can't be copied to %2")
                                             .arg(folder, target);
                 complete = false;
             }
-        } else if (!QFileInfo(target).isDir()) {
-            qWarning().noquote() << QStringLiteral("SaveLampScheduleData: %1 is not a folder").arg(target);
-            complete = false;
         }
         QDomElement entry = document.createElement(QStringLiteral("LampId"));
         entry.setAttribute(QStringLiteral("id"), QString::number(uint(id)));

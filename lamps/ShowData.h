@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <map>
@@ -78,9 +79,15 @@ public:
     // its parts (see insertLampType) is named by the result (Refused, the type's "main.xml"); the
     // other fixtures are loaded all the same.
     XmlFiles::LoadResult LoadLampScheduleData(const QString& directory);
+    // The fixtures the last LoadLampScheduleData skipped, one line each naming the fixture and
+    // why, for the box that names the project's unread files.
+    QStringList skippedLampDevices() const { return m_skipped; }
     // Writes "lampschedule.xml" and copies the folders of the types in use into the directory;
     // false when anything of it could not be written.
     bool SaveLampScheduleData(const QString& directory);
+    // Why the last SaveLampScheduleData failed when the file itself was written (a fixture type
+    // the project lacks and the library no longer has); empty otherwise.
+    QString lastSaveProblem() const { return m_saveProblems.join(QStringLiteral("; ")); }
 
     // Copies regular files and folders of source into target (made when missing), keeping files
     // already there and following no symbolic link; false when something could not be copied.
@@ -106,6 +113,8 @@ private:
     std::map<QString, std::unique_ptr<LampType>> m_types;
     std::map<int, std::unique_ptr<LampDevice>> m_devices;
     QList<int> m_order;
+    QStringList m_skipped;
+    QStringList m_saveProblems;
     const Enumeration* m_categories;
     const Enumeration* m_channelNames;
     const QHash<int, QString>* m_protocolNames;

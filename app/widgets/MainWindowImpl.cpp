@@ -311,12 +311,12 @@ void MainWindowImpl::createActions()
 
     m_newProjectAction = newAction(this, QIcon(QStringLiteral(":/action_icon/new_icon")), tr("&New Project"),
                                    "newProjectAction", QKeySequence(Qt::CTRL | Qt::Key_N));
-    connect(m_newProjectAction, &QAction::triggered, global, &GlobalVar::newData);
+    connect(m_newProjectAction, &QAction::triggered, this, &MainWindowImpl::newProject);
 
     m_openProjectAction =
         newAction(this, QIcon(QStringLiteral(":/action_icon/open_icon")), tr("&Open Project"),
                   "openProjectAction", QKeySequence(Qt::CTRL | Qt::Key_O));
-    connect(m_openProjectAction, &QAction::triggered, global, &GlobalVar::openData);
+    connect(m_openProjectAction, &QAction::triggered, this, &MainWindowImpl::openProject);
 
     m_saveProjectAction =
         newAction(this, QIcon(QStringLiteral(":/action_icon/save_icon")), tr("&Save Project"),
@@ -890,6 +890,43 @@ void MainWindowImpl::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
     if (event->isAccepted())
         closeToolWindows();
+}
+
+bool MainWindowImpl::saveChangesBefore(const QString& question)
+{
+    GlobalVar& global = GlobalVar::instance();
+    if (envFlag(envAutoGroup, QStringLiteral("autoSaveProject")))
+        return global.saveData();
+    if (envFlag(envAutoGroup, QStringLiteral("dontAskToSave")))
+        return true;
+    QMessageBox box(QMessageBox::Question, QString(), question,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("saveQuestion"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Yes)
+        return global.saveData();
+    return answer == QMessageBox::No;
+}
+
+bool MainWindowImpl::newProject()
+{
+    // The test lab closes without a question; its New asks as it always did.
+    if (GlobalVar::instance().isTestMode())
+        return GlobalVar::instance().newData();
+    if (!saveChangesBefore(tr("Do you want to save changes before starting a new project")))
+        return false;
+    return GlobalVar::instance().newProject();
+}
+
+bool MainWindowImpl::openProject()
+{
+    if (GlobalVar::instance().isTestMode())
+        return GlobalVar::instance().openData();
+    if (!saveChangesBefore(tr("Do you want to save changes before opening another project")))
+        return false;
+    return GlobalVar::instance().openData();
 }
 
 void MainWindowImpl::showEvent(QShowEvent* event)

@@ -83,6 +83,10 @@ public slots:
     void updateProjectLabel();
     void setupMenuBar();
     void setupDockWindows();
+    // File → New and File → Open: the project in hand is saved, discarded or kept first, as at
+    // quitting.
+    bool newProject();
+    bool openProject();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -112,6 +116,9 @@ private:
     void raiseFloatingDocks();
     void saveWindowState();
     bool envFlag(const QString& group, const QString& key) const;
+    // Before the project is replaced: saved (automatically or when the operator says so) or
+    // discarded; false when the operator cancels or the save does not happen.
+    bool saveChangesBefore(const QString& question);
 
     // Data owner of the application state, not owned.
     NetworkDeviceData* m_networkDeviceData = nullptr;

@@ -157,6 +157,8 @@ void GeneratorControlPanel::valueSet(int value)
 void GeneratorControlPanel::sendBuffer()
 {
     m_generator->setLevels(m_buffer, 0, Slots);
+    // Kept in the generator at once, so that a save while the panel is open stores them.
+    m_generator->setPanelLevels(m_buffer);
 }
 
 void GeneratorControlPanel::presetClicked(QByteArray& preset)

@@ -7,7 +7,9 @@ class UniverseProtocols;
 class UniverseSpinBox;
 
 // The start of one patch group of a fixture type: universe, first channel and the step between
-// consecutive fixtures, limited by the group's footprint.
+// consecutive fixtures, limited by the group's footprint. Its controls are made when the tab is
+// first shown or asked for (a type can bring thousands of groups); until then it gives the values
+// its fresh controls would show.
 class PipvelPatchTabWidget : public QWidget
 {
     Q_OBJECT
@@ -23,14 +25,20 @@ public:
     int footprint() const { return m_footprint; }
     bool startsGroup() const { return m_startsGroup; }
 
-    UniverseSpinBox* universeSpinBox() const { return m_universe; }
-    QSpinBox* channelSpinBox() const { return m_channel; }
-    QSpinBox* alignSpinBox() const { return m_align; }
+    UniverseSpinBox* universeSpinBox();
+    QSpinBox* channelSpinBox();
+    QSpinBox* alignSpinBox();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void makeControls();
+
     int m_footprint;
     bool m_startsGroup;
-    UniverseSpinBox* m_universe;
-    QSpinBox* m_channel;
-    QSpinBox* m_align;
+    const UniverseProtocols& m_protocols;
+    UniverseSpinBox* m_universe = nullptr;
+    QSpinBox* m_channel = nullptr;
+    QSpinBox* m_align = nullptr;
 };

@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPixmap>
@@ -29,6 +30,12 @@
 namespace {
 
 constexpr int dmxSlots = 512;
+
+// The number of a part within its fixture, counted from 1 in the order of the type's parts.
+int partNumber(const LampDevice& part)
+{
+    return part.parent() ? part.number() : 1;
+}
 
 void sortNamedLocations(QList<PipvelPatchWidget::NamedLocation>& list)
 {
@@ -249,11 +256,18 @@ void PipvelPatchWidget::typeSelectionChanged(int index)
     if (reader.load(m_typePath) != LampXmlKind::MainDevice)
         return;
 
-    while (m_tabs->count() > 0) {
-        QWidget* page = m_tabs->widget(0);
-        m_tabs->removeTab(0);
+    // A shown tab widget lays out every tab again at each insertion and removal: a type of
+    // thousands of groups is built with it hidden and laid out once.
+    const bool wasHidden = m_tabs->isHidden();
+    m_tabs->hide();
+    // From the last page on, so that the current page stays and no other one is shown.
+    for (int i = m_tabs->count() - 1; i >= 0; --i) {
+        QWidget* page = m_tabs->widget(i);
+        m_tabs->removeTab(i);
         delete page;
     }
+    // Parts repeat their description file: each file is read once.
+    QHash<QString, int> footprints;
     int sum = 0;
     QString groupName;
     bool inGroup = false;
@@ -265,12 +279,17 @@ void PipvelPatchWidget::typeSelectionChanged(int index)
             inGroup = true;
             sum = 0;
         }
-        sum += partFootprint(folder + reader.subDeviceXmlFile());
+        const QString partFile = folder + reader.subDeviceXmlFile();
+        auto known = footprints.constFind(partFile);
+        if (known == footprints.constEnd())
+            known = footprints.insert(partFile, partFootprint(partFile));
+        sum += known.value();
     }
     if (sum != 0)
         appendPatchTab(sum, inGroup, groupName);
     if (m_tabs->count() > 0)
         m_tabs->setCurrentIndex(0);
+    m_tabs->setHidden(wasHidden);
 
     QPixmap picture;
     if (picture.load(folder + QStringLiteral("thumb.png"))) {
@@ -350,6 +369,7 @@ void PipvelPatchWidget::patchAddedDevices()
         }
     }
     QString report;
+    QString overflowReport;
     qint64 n = 0;
     for (const int id : qAsConst(m_addedIds)) {
         LampDevice* device = m_show.lampDevice(id);
@@ -381,11 +401,25 @@ void PipvelPatchWidget::patchAddedDevices()
             running = starts.first();
         bool patched = false;
         if (fits) {
-            QList<PatchPosition> check = starts;
-            PatchPosition checkPosition = running;
-            if (m_show.patchLampDevice(device, check, checkPosition, true) >= 0) {
-                m_show.patchLampDevice(device, starts, running, false);
-                patched = true;
+            // Every group is checked against the tables and against the other groups of the
+            // fixture, and every channel against the last slot: a fixture is patched whole or
+            // not at all, so what the schedule shows is what the project stores.
+            const PatchCheck check = device->checkPatch(starts, running);
+            if (check.overflowPart) {
+                overflowReport += tr("Device %1: %2, part %3 channel %4 would lie at DMX address %5\n")
+                                      .arg(id)
+                                      .arg(device->type() ? device->type()->name() : QString())
+                                      .arg(partNumber(*check.overflowPart))
+                                      .arg(check.overflowChannel)
+                                      .arg(check.overflowAddress);
+                device->unpatch();
+                ++n;
+                continue;
+            }
+            if (check.isClean()) {
+                // Checked clean, so the patch places every channel; should it still meet a
+                // taken slot, nothing of it is kept.
+                patched = m_show.patchLampDevice(device, starts, running, false) == 0;
             }
         }
         if (!patched) {
@@ -394,12 +428,19 @@ void PipvelPatchWidget::patchAddedDevices()
         }
         ++n;
     }
-    if (!report.isEmpty()) {
+    QString text;
+    if (!report.isEmpty())
+        text = tr("Unable to patch following devices some patch channels are already in use:\n") + report;
+    if (!overflowReport.isEmpty()) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += tr("Unable to patch following devices, their channels would lie past DMX address 512:\n") +
+                overflowReport;
+    }
+    if (!text.isEmpty()) {
         QApplication::restoreOverrideCursor();
         QMessageBox::critical(this, tr("Critical Error"),
-                              tr("Unable to patch following devices some patch channels are already in "
-                                 "use:\n") +
-                                  report + tr("\nDevices are added to schedule but left unpatched."),
+                              text + tr("\nDevices are added to schedule but left unpatched."),
                               QMessageBox::Ok);
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }

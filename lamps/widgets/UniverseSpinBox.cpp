@@ -57,6 +57,15 @@ qint64 UniverseSpinBox::protocolUniverse() const
     return qint64(quint64(qint64(m_protocol)) << 32) | qint64(value());
 }
 
+qint64 UniverseSpinBox::initialProtocolUniverse(const UniverseProtocols& protocols)
+{
+    // A new spin box holds 0; setProtocol(0) pulls it up to the minimum, then down to the
+    // maximum of protocol 0's range.
+    const QPair<int, int> range = protocols.ranges().value(0, qMakePair(0, 0));
+    const int value = qMin(qMax(0, range.first), range.second);
+    return qint64(value);
+}
+
 void UniverseSpinBox::contextMenuEvent(QContextMenuEvent* event)
 {
     m_menu->exec(QCursor::pos());

@@ -23,6 +23,8 @@ public:
     qint32 protocol() const { return m_protocol; }
     // The protocol in the high 32 bits, the universe in the low 32 bits.
     qint64 protocolUniverse() const;
+    // What protocolUniverse() of a new box gives, without making one.
+    static qint64 initialProtocolUniverse(const UniverseProtocols& protocols);
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -35,6 +35,12 @@ void writeFile(const QString& directory, const QByteArray& content)
     file.write(content);
 }
 
+// 512 levels as a file stores them: hexadecimal digits.
+QByteArray levelsAttribute(const QByteArray& name, char level)
+{
+    return " " + name + "=\"" + QByteArray(512, level).toHex() + "\"";
+}
+
 QByteArray generatorsFile(const QByteArray& body)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE GeneratorData>\n<Generators>\n" + body +
@@ -109,6 +115,8 @@ private slots:
     void load_data();
     void load();
     void loadAppends();
+    void levelsSurviveSaveAndLoad();
+    void generatorWithoutLevelsSendsNothing();
     void loadIgnoresBadFiles_data();
     void loadIgnoresBadFiles();
     void sharedTimerServesInAttachOrder();
@@ -327,7 +335,8 @@ void TestGeneratorData::load_data()
     QTest::newRow("enabled true is not a number")
         << QByteArray("<Generator name=\"a\" enabled=\"true\" fps=\"36\"/>")
         << QList<Attributes>{{QStringLiteral("a"), 0, 0, 0, 0, 0, 36, false}};
-    QTest::newRow("enabled 2") << QByteArray("<Generator enabled=\"2\" fps=\"10\"/>")
+    QTest::newRow("enabled 2") << QByteArray("<Generator enabled=\"2\" fps=\"10\"" +
+                                             levelsAttribute("levels", 0) + "/>")
                                << QList<Attributes>{{QString(), 0, 0, 0, 0, 0, 10, true}};
     QTest::newRow("priority keeps low 8 bits") << QByteArray("<Generator priority=\"300\"/>")
                                                << QList<Attributes>{{QString(), 0, 0, 0, 44, 0, 0, false}};
@@ -335,8 +344,21 @@ void TestGeneratorData::load_data()
         << QByteArray("<Generator rangeStart=\"4294967295\" rangeStop=\"4294967295\"/>")
         << QList<Attributes>{{QString(), 32767, 32767, 0, 0, 0, 0, false}};
     QTest::newRow("range stop clamped")
-        << QByteArray("<Generator rangeStart=\"1\" rangeStop=\"4294967295\" enabled=\"1\" fps=\"40\"/>")
+        << QByteArray("<Generator rangeStart=\"1\" rangeStop=\"4294967295\" enabled=\"1\" fps=\"40\"" +
+                      levelsAttribute("levels", 0) + "/>")
         << QList<Attributes>{{QString(), 1, 32767, 0, 0, 0, 40, true}};
+    // Written before levels were stored: nothing the operator set would go out.
+    QTest::newRow("enabled without levels stays off")
+        << QByteArray("<Generator enabled=\"1\" fps=\"40\" function=\"4\"/>")
+        << QList<Attributes>{{QString(), 0, 0, 0, 0, 4, 40, false}};
+    QTest::newRow("levels too short") << QByteArray("<Generator enabled=\"1\" levels=\"00ff\"/>")
+                                      << QList<Attributes>{{QString(), 0, 0, 0, 0, 0, 0, false}};
+    QTest::newRow("levels not hexadecimal")
+        << QByteArray("<Generator enabled=\"1\" levels=\"" + QByteArray(1024, 'g') + "\"/>")
+        << QList<Attributes>{{QString(), 0, 0, 0, 0, 0, 0, false}};
+    QTest::newRow("only panel levels")
+        << QByteArray("<Generator enabled=\"1\"" + levelsAttribute("panelLevels", 7) + "/>")
+        << QList<Attributes>{{QString(), 0, 0, 0, 0, 0, 0, false}};
     QTest::newRow("negative universe is not unsigned")
         << QByteArray("<Generator rangeStart=\"-1\"/>")
         << QList<Attributes>{{QString(), 0, 0, 0, 0, 0, 0, false}};
@@ -371,6 +393,73 @@ void TestGeneratorData::load()
         QCOMPARE(generator->fps(), a.fps);
         QCOMPARE(generator->timer(), data.rateTimer(a.fps));
         QCOMPARE(generator->isEnabled(), a.enabled);
+    }
+    data.clear();
+}
+
+void TestGeneratorData::levelsSurviveSaveAndLoad()
+{
+    QTemporaryDir directory;
+    QByteArray levels(512, '\0');
+    QByteArray faders(512, '\0');
+    for (int i = 0; i < 512; ++i) {
+        levels[i] = char((i * 7 + 3) & 0xFF);
+        faders[i] = char(255 - (i & 0xFF));
+    }
+    {
+        GeneratorData data;
+        GeneratorControls* control = data.createGenerator();
+        control->setFunction(GeneratorControls::Control);
+        control->setLevels(levels, 0, 512);
+        control->setPanelLevels(faders);
+        control->setEnabled(true);
+        GeneratorControls* untouched = data.createGenerator();
+        untouched->setFunction(GeneratorControls::Sine);
+        QVERIFY(data.SaveGeneratorData(directory.path()));
+        data.clear();
+    }
+    GeneratorData loaded;
+    loaded.LoadGeneratorData(directory.path());
+    QCOMPARE(loaded.count(), 2);
+    GeneratorControls* control = loaded.generatorAt(0);
+    QVERIFY(control->isEnabled());
+    QCOMPARE(control->function(), qint32(GeneratorControls::Control));
+    QCOMPARE(control->pattern(), levels);
+    QVERIFY(control->hasPanelLevels());
+    QCOMPARE(control->panelLevels(), faders);
+    // A generator whose panel was never used keeps its function's pattern and no panel levels.
+    GeneratorControls* untouched = loaded.generatorAt(1);
+    QVERIFY(!untouched->hasPanelLevels());
+    GeneratorControls sine;
+    sine.setFunction(GeneratorControls::Sine);
+    QCOMPARE(untouched->pattern(), sine.pattern());
+    loaded.clear();
+}
+
+void TestGeneratorData::generatorWithoutLevelsSendsNothing()
+{
+    auto* transport = new ArtNetFakeTransport;
+    ArtNetEngine engine(QHostAddress(QStringLiteral("127.0.0.1")), 6454, 6, false, transport);
+    engine.setBroadcastAddress(QStringLiteral("127.255.255.255"));
+    QTemporaryDir directory;
+    // Both enabled at 40 frames a second on a Control pattern: the one stored without levels
+    // (universe 5) stays off, the one with them (universe 9) sends.
+    writeFile(directory.path(),
+              generatorsFile("<Generator name=\"old\" rangeStart=\"5\" rangeStop=\"5\" function=\"4\" "
+                             "fps=\"40\" enabled=\"1\"/>\n"
+                             "<Generator name=\"new\" rangeStart=\"9\" rangeStop=\"9\" function=\"4\" "
+                             "fps=\"40\" enabled=\"1\"" +
+                             levelsAttribute("levels", char(0x80)) + "/>\n"));
+    GeneratorData data;
+    data.setArtNetEngine(&engine);
+    data.LoadGeneratorData(directory.path());
+    QCOMPARE(data.count(), 2);
+    QVERIFY(!data.generatorAt(0)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(artDmxCount(*transport) >= 10, 5000);
+    QCOMPARE(universesSent(*transport), QSet<quint16>{9});
+    for (const auto& sent : transport->sent) {
+        if (isArtDmx(sent.data))
+            QCOMPARE(sent.data.mid(18), QByteArray(512, char(0x80)));
     }
     data.clear();
 }
@@ -449,7 +538,8 @@ void TestGeneratorData::everyGeneratorReachesTheEngine()
     QTemporaryDir directory;
     writeFile(directory.path(),
               generatorsFile(
-                  "<Generator name=\"loaded\" rangeStart=\"7\" rangeStop=\"7\" fps=\"40\" enabled=\"1\"/>"));
+                  "<Generator name=\"loaded\" rangeStart=\"7\" rangeStop=\"7\" fps=\"40\" enabled=\"1\"" +
+                  levelsAttribute("levels", 0) + "/>"));
     GeneratorData data;
     // Made and loaded before the engine is handed over.
     GeneratorControls* created = data.createGenerator();

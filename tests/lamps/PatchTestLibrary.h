@@ -66,6 +66,7 @@ inline bool write(const QString& root)
                                    " <Type Name=\"Zero\" Location=\"zero/\"/>\n"
                                    " <Type Name=\"Broken\" Location=\"broken/\"/>\n"
                                    " <Type Name=\"Duo\" Location=\"duo/\"/>\n"
+                                   " <Type Name=\"Wide\" Location=\"wide/\"/>\n"
                                    "</TypeList>\n");
     ok = ok && writeType(root, "Block", "block", {"Body|true|16|16"});
     ok = ok && writeType(root, "Bar", "bar", {"Left|true|8|2", "Middle|false|8|2", "Right|true|4|2"});
@@ -74,6 +75,8 @@ inline bool write(const QString& root)
     ok = ok && writeType(root, "Zero", "zero", {"One|true|0|2", "Two|false|0|2"});
     // A schedule row with parts: two flagged parts of 16 channels each.
     ok = ok && writeType(root, "Duo", "duo", {"Cell 1|true|16|4", "Cell 2|true|16|4"});
+    // A part whose Align (4) is smaller than its channel count (8).
+    ok = ok && writeType(root, "Wide", "wide", {"Body|true|4|8"});
     // A part file outside the type's folder: the type can't be read.
     ok = ok && TestLampLibrary::writeFile(root + "/device_library/b/broken/main.xml",
                                           "<MainDevice Name=\"Broken\">\n"

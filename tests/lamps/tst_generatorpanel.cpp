@@ -3,6 +3,7 @@
 #include "GeneratorControlFader.h"
 #include "GeneratorControlPanel.h"
 #include "GeneratorControls.h"
+#include "GeneratorData.h"
 
 #include "ChannelItem.h"
 #include "LampPatchChannel.h"
@@ -16,6 +17,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,6 +59,7 @@ private slots:
     void presetsStoreAndRecall();
     void clearAll();
     void levelsSurviveThePanel();
+    void saveWithThePanelOpenKeepsItsLevels();
     void fadersGoingDownWriteNothing();
     void titlesWithoutPatch();
     void titlesWithPatch();
@@ -264,6 +267,36 @@ void TestGeneratorPanel::levelsSurviveThePanel()
     GeneratorControlPanel again(m_generator.get());
     QCOMPARE(again.levels(), levels);
     QCOMPARE(again.faders().at(23)->value(), 24);
+}
+
+void TestGeneratorPanel::saveWithThePanelOpenKeepsItsLevels()
+{
+    QTemporaryDir directory;
+    {
+        GeneratorData data;
+        GeneratorControls* generator = data.createGenerator();
+        generator->setFunction(GeneratorControls::Control);
+        generator->setEnabled(true);
+        {
+            GeneratorControlPanel panel(generator);
+            panel.faders().at(2)->setValue(200);
+            // Saved while the operator still has the panel open.
+            QVERIFY(data.SaveGeneratorData(directory.path()));
+        }
+        data.clear();
+    }
+    GeneratorData loaded;
+    loaded.LoadGeneratorData(directory.path());
+    QCOMPARE(loaded.count(), 1);
+    GeneratorControls* generator = loaded.generatorAt(0);
+    QVERIFY(generator->isEnabled());
+    QCOMPARE(channelOf(generator->pattern(), 3), 200);
+    QCOMPARE(quint8(generator->panelLevels().at(2)), quint8(200));
+    {
+        GeneratorControlPanel panel(generator);
+        QCOMPARE(panel.faders().at(2)->value(), 200);
+    }
+    loaded.clear();
 }
 
 void TestGeneratorPanel::fadersGoingDownWriteNothing()

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -33,6 +34,8 @@ namespace {
 const QString patchFailureHead =
     QStringLiteral("Unable to patch following devices some patch channels are already in use:\n");
 const QString patchFailureTail = QStringLiteral("\nDevices are added to schedule but left unpatched.");
+const QString pastLastSlotHead =
+    QStringLiteral("Unable to patch following devices, their channels would lie past DMX address 512:\n");
 
 // Each part's lowest patched slot as "key:address", "-" for a part without slots.
 QString partsText(const LampDevice* device)
@@ -84,6 +87,8 @@ private slots:
     void preview();
     void addAndPatch_data();
     void addAndPatch();
+    void channelsPastTheLastSlotAreRefused_data();
+    void channelsPastTheLastSlotAreRefused();
     void usedIdsAddNothing();
     void unreadableTypeAddsNothing();
     void typeThatContainsItselfIsRefused();
@@ -140,7 +145,7 @@ void TestPipvelPatchWidget::listsSortedCaseSensitive()
     QStringList types;
     for (int i = 0; i < widget.typeComboBox()->count(); ++i)
         types << widget.typeComboBox()->itemText(i);
-    QCOMPARE(types, QStringList({"Bar", "Block", "Broken", "Duo", "Lead", "Octo", "Zero"}));
+    QCOMPARE(types, QStringList({"Bar", "Block", "Broken", "Duo", "Lead", "Octo", "Wide", "Zero"}));
     QCOMPARE(widget.typePath(), m_library->path() + "/device_library/b/bar/main.xml");
 
     widget.manufacturerComboBox()->setCurrentIndex(1);
@@ -181,9 +186,18 @@ void TestPipvelPatchWidget::tabsPerPatchGroup()
     for (int i = 0; i < tabWidget->count(); ++i) {
         auto* tab = qobject_cast<PipvelPatchTabWidget*>(tabWidget->widget(i));
         QVERIFY(tab);
-        auto* channel = tab->findChild<QSpinBox*>("channelSpinBox");
-        auto* align = tab->findChild<QSpinBox*>("alignSpinBox");
-        QVERIFY(channel && align && tab->findChild<UniverseSpinBox*>());
+        // A tab never shown gives what its controls show once they are made.
+        const qint64 universeKey = tab->universeKey();
+        const int start = tab->channel();
+        const int step = tab->align();
+        QSpinBox* channel = tab->channelSpinBox();
+        QSpinBox* align = tab->alignSpinBox();
+        QCOMPARE(channel, tab->findChild<QSpinBox*>("channelSpinBox"));
+        QCOMPARE(align, tab->findChild<QSpinBox*>("alignSpinBox"));
+        QCOMPARE(tab->universeSpinBox(), tab->findChild<UniverseSpinBox*>("universeSpinBox"));
+        QCOMPARE(tab->universeKey(), universeKey);
+        QCOMPARE(tab->channel(), start);
+        QCOMPARE(tab->align(), step);
         QCOMPARE(channel->minimum(), 1);
         QCOMPARE(channel->maximum(), 512 - tab->footprint());
         QCOMPARE(align->minimum(), tab->footprint());
@@ -233,6 +247,15 @@ void TestPipvelPatchWidget::addAndPatch_data()
     QTest::newRow("no group tab") << "Zero" << 1 << 1 << QStringList() << 0 << QStringList{"1=-,-"}
                                   << "Device 1: Zero\n"
                                   << 0;
+    // Every tab starts at channel 1: the Right group of the first fixture lies on its own Left
+    // group, so the first fixture is refused whole; the second fits.
+    QTest::newRow("default starts: groups of one fixture overlap")
+        << "Bar" << 1 << 2 << QStringList{"1/16", "1/4"} << 0 << QStringList{"1=-,-,-", "2=0:17,0:25,0:5"}
+        << "Device 1: Bar\n"
+        << 6;
+    QTest::newRow("groups overlap in part")
+        << "Bar" << 1 << 1 << QStringList{"1/16", "10/4"} << 0 << QStringList{"1=-,-,-"} << "Device 1: Bar\n"
+        << 0;
     QTest::newRow("past the last slot") << "Octo" << 1 << 3 << QStringList{"497/8"} << 0
                                         << QStringList{"1=0:497", "2=0:505", "3=-"} << "Device 3: Octo\n"
                                         << 16;
@@ -289,6 +312,57 @@ void TestPipvelPatchWidget::addAndPatch()
         QCOMPARE(answerer.seen, QStringList{patchFailureHead + listed + patchFailureTail});
         QCOMPARE(answerer.titles, QStringList{"Critical Error"});
     }
+    QCOMPARE(occupiedSlots(*m_show, 0), occupied);
+}
+
+void TestPipvelPatchWidget::channelsPastTheLastSlotAreRefused_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<int>("align");
+    QTest::addColumn<int>("amount");
+    QTest::addColumn<QStringList>("devices"); // "id=parts" after the patch
+    QTest::addColumn<QString>("box");         // the box's text, empty for none
+    QTest::addColumn<int>("occupied");
+
+    // "Wide": one part of 8 channels whose Align is 4.
+    QTest::newRow("last channels past 512")
+        << 508 << 4 << 1 << QStringList{"1=-"}
+        << pastLastSlotHead + "Device 1: Wide, part 1 channel 6 would lie at DMX address 513\n" +
+               patchFailureTail
+        << 0;
+    QTest::newRow("last channel at 512") << 505 << 8 << 1 << QStringList{"1=0:505"} << QString() << 8;
+    QTest::newRow("a conflict and a channel past 512")
+        << 500 << 4 << 3 << QStringList{"1=0:500", "2=-", "3=-"}
+        << patchFailureHead + "Device 2: Wide\n\n" + pastLastSlotHead +
+               "Device 3: Wide, part 1 channel 6 would lie at DMX address 513\n" + patchFailureTail
+        << 8;
+}
+
+void TestPipvelPatchWidget::channelsPastTheLastSlotAreRefused()
+{
+    QFETCH(int, channel);
+    QFETCH(int, align);
+    QFETCH(int, amount);
+    QFETCH(QStringList, devices);
+    QFETCH(QString, box);
+    QFETCH(int, occupied);
+
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(selectType(widget, "Wide"));
+    const QList<PipvelPatchTabWidget*> tabs = patchTabs(widget);
+    QCOMPARE(tabs.size(), 1);
+    tabs.first()->channelSpinBox()->setValue(channel);
+    tabs.first()->alignSpinBox()->setValue(align);
+    widget.amountSpinBox()->setValue(amount);
+
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+
+    QStringList got;
+    for (int id = 1; id <= amount; ++id)
+        got << QStringLiteral("%1=%2").arg(id).arg(partsText(m_show->lampDevice(id)));
+    QCOMPARE(got, devices);
+    QCOMPARE(answerer.seen, box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(occupiedSlots(*m_show, 0), occupied);
 }
 
@@ -481,6 +555,38 @@ void TestPipvelPatchWidget::screenshots()
     QApplication::setStyle(QStyleFactory::create(dayStyle));
     qApp->setPalette(dayPalette);
     qApp->setStyleSheet(QString());
+
+    // The refusals over the dock, taken from the screen while the box is up: two fixtures whose
+    // groups overlap with the default tabs, and a fixture whose channels pass address 512.
+    for (const QString& type : {QStringLiteral("Bar"), QStringLiteral("Wide")}) {
+        PipvelPatchWidget widget(*m_show, m_protocols);
+        QVERIFY(selectType(widget, type));
+        widget.startIdSpinBox()->setValue(type == "Bar" ? 10 : 20);
+        widget.amountSpinBox()->setValue(2);
+        if (type == "Wide") {
+            patchTabs(widget).first()->channelSpinBox()->setValue(500);
+            patchTabs(widget).first()->alignSpinBox()->setValue(8);
+        }
+        widget.resize(360, 420);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        bool taken = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || taken)
+                return;
+            taken = true;
+            QTest::qWait(300);
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                qEnvironmentVariable("ORVINET_SCREENSHOT_DIR") +
+                QStringLiteral("/patch_dock_refusal_%1.png").arg(type.toLower()));
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(20);
+        QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+        QVERIFY(taken);
+    }
 }
 
 QTEST_MAIN(TestPipvelPatchWidget)

@@ -1,0 +1,252 @@
+// Fixtures through a real project: what the add-and-patch dock placed is what Save Project As
+// writes and Open places again, a fixture type gone from the library neither vanishes from a
+// save nor lets the save report success, and an open that skips a fixture names it.
+#include "../core/MainWindowTestSupport.h"
+#include "../lamps/PatchTestLibrary.h"
+#include "GlobalVar.h"
+#include "LampDevice.h"
+#include "LampType.h"
+#include "PipvelPatchTabWidget.h"
+#include "PipvelPatchWidget.h"
+#include "Preferences.h"
+#include "ShowData.h"
+#include "UniverseProtocols.h"
+#include "ZipArchive.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+// Each part's lowest patched slot as "key:address", "-" for a part without slots.
+QString partsText(const LampDevice* device)
+{
+    if (!device)
+        return QStringLiteral("missing");
+    QStringList parts;
+    for (const auto& sub : device->subDevices()) {
+        bool holds = false;
+        if (sub.second->patchChannels()) {
+            for (const auto& list : *sub.second->patchChannels())
+                holds = holds || !list.second.empty();
+        }
+        const PatchPosition p = sub.second->lowestPatchPosition();
+        parts << (holds ? QStringLiteral("%1:%2").arg(p.universeKey).arg(p.address) : QStringLiteral("-"));
+    }
+    return parts.join(',');
+}
+
+} // namespace
+
+class TestProjectFixtures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void addAndPatchSurvivesSaveAndOpen_data();
+    void addAndPatchSurvivesSaveAndOpen();
+    void typeGoneFromLibraryFailsTheSave();
+    void typeGoneFromLibraryKeepsTheProjectsFolder();
+    void openNamesSkippedFixtures();
+
+private:
+    static GlobalVar& global() { return GlobalVar::instance(); }
+    QStringList fixtures() const;
+    bool selectType(PipvelPatchWidget& widget, const QString& name);
+    QString addFixture(int id, const QString& type);
+
+    QTemporaryDir m_library;
+    QTemporaryDir m_projects;
+    MainWindowTest::ScriptedProjectDialogs m_dialogs;
+    UniverseProtocols m_protocols;
+};
+
+void TestProjectFixtures::initTestCase()
+{
+    MainWindowTest::usePrivateSettings();
+    global().setProjectDialogs(&m_dialogs);
+}
+
+void TestProjectFixtures::init()
+{
+    // A fresh library each time: some tests take a type folder away.
+    QDir(m_library.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(m_library.path()));
+    QVERIFY(PatchTestLibrary::write(m_library.path()));
+    Preferences::instance()->setLampLibraryPath(m_library.path());
+    global().loadLampEnumerations();
+    QVERIFY(global().newProject());
+    m_dialogs = MainWindowTest::ScriptedProjectDialogs();
+}
+
+QStringList TestProjectFixtures::fixtures() const
+{
+    QStringList texts;
+    for (const int id : global().showData().lampDeviceIds())
+        texts << QStringLiteral("%1=%2").arg(id).arg(partsText(global().showData().lampDevice(id)));
+    return texts;
+}
+
+bool TestProjectFixtures::selectType(PipvelPatchWidget& widget, const QString& name)
+{
+    for (int i = 0; i < widget.types().size(); ++i) {
+        if (widget.types().at(i).first == name) {
+            widget.typeComboBox()->setCurrentIndex(i);
+            widget.typeSelectionChanged(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Adds a fixture of a type of manufacturer "B" as the dock's Add does; its "main.xml".
+QString TestProjectFixtures::addFixture(int id, const QString& type)
+{
+    PipvelPatchWidget widget(global().showData(), m_protocols);
+    if (!selectType(widget, type))
+        return QString();
+    widget.startIdSpinBox()->setValue(id);
+    widget.amountSpinBox()->setValue(1);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    return global().showData().lampDevice(id) ? widget.typePath() : QString();
+}
+
+void TestProjectFixtures::addAndPatchSurvivesSaveAndOpen_data()
+{
+    QTest::addColumn<QStringList>("tabSettings"); // "channel/align" per tab
+    QTest::addColumn<QString>("box");             // the dock's box, empty for none
+    QTest::addColumn<QStringList>("placed");      // "id=parts" after the patch
+
+    // Two "Bar" fixtures: groups Left (+Middle) and Right. With every tab at channel 1 the first
+    // fixture's Right group lies on its own Left group.
+    QTest::newRow("default tabs")
+        << QStringList{"1/16", "1/4"}
+        << "Unable to patch following devices some patch channels are already in "
+           "use:\nDevice 1: Bar\n\nDevices are added to schedule but left unpatched."
+        << QStringList{"1=-,-,-", "2=0:17,0:25,0:5"};
+    QTest::newRow("Right at 10 meets Middle") << QStringList{"1/16", "10/4"}
+                                              << "Unable to patch following devices some patch channels are "
+                                                 "already in use:\nDevice 1: Bar\n\nDevices are added to "
+                                                 "schedule but left unpatched."
+                                              << QStringList{"1=-,-,-", "2=0:17,0:25,0:14"};
+    QTest::newRow("every group placed")
+        << QStringList{"1/16", "100/4"} << QString() << QStringList{"1=0:1,0:9,0:100", "2=0:17,0:25,0:104"};
+}
+
+void TestProjectFixtures::addAndPatchSurvivesSaveAndOpen()
+{
+    QFETCH(QStringList, tabSettings);
+    QFETCH(QString, box);
+    QFETCH(QStringList, placed);
+
+    {
+        PipvelPatchWidget widget(global().showData(), m_protocols);
+        QVERIFY(selectType(widget, "Bar"));
+        QList<PipvelPatchTabWidget*> tabs;
+        for (int i = 0; i < widget.deviceTabWidget()->count(); ++i) {
+            if (auto* tab = qobject_cast<PipvelPatchTabWidget*>(widget.deviceTabWidget()->widget(i)))
+                tabs << tab;
+        }
+        QCOMPARE(tabs.size(), tabSettings.size());
+        for (int i = 0; i < tabs.size(); ++i) {
+            tabs.at(i)->channelSpinBox()->setValue(tabSettings.at(i).section('/', 0, 0).toInt());
+            tabs.at(i)->alignSpinBox()->setValue(tabSettings.at(i).section('/', 1, 1).toInt());
+        }
+        widget.amountSpinBox()->setValue(2);
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+        QCOMPARE(answerer.seen, box.isEmpty() ? QStringList() : QStringList{box});
+    }
+    QCOMPARE(fixtures(), placed);
+
+    const QString file = m_projects.filePath(QStringLiteral("%1.ovx").arg(QTest::currentDataTag()));
+    QVERIFY(global().saveDataAs(file));
+    QVERIFY(global().newProject());
+    QVERIFY(fixtures().isEmpty());
+    QVERIFY(global().openDataFile(file));
+    QCOMPARE(fixtures(), placed);
+    QCOMPARE(m_dialogs.errors, QStringList());
+}
+
+void TestProjectFixtures::typeGoneFromLibraryFailsTheSave()
+{
+    QVERIFY(!addFixture(1, "Block").isEmpty());
+    QVERIFY(QDir(m_library.filePath("device_library/b/block")).removeRecursively());
+
+    const QString file = m_projects.filePath(QStringLiteral("gone.ovx"));
+    QVERIFY(!global().saveDataAs(file));
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(m_dialogs.errors.size(), 1);
+    const QString text = m_dialogs.errors.first();
+    QVERIFY2(text.startsWith("Save Project: ") && text.contains("device_library/b/block") &&
+                 text.contains("fixture 1"),
+             qPrintable(text));
+    // Still a fixture of the show, and the next save does not pass over it either.
+    QVERIFY(global().showData().lampDevice(1));
+    QVERIFY(!global().saveDataAs(file));
+}
+
+void TestProjectFixtures::typeGoneFromLibraryKeepsTheProjectsFolder()
+{
+    QVERIFY(!addFixture(1, "Block").isEmpty());
+    const QString first = m_projects.filePath(QStringLiteral("kept-1.ovx"));
+    QVERIFY(global().saveDataAs(first));
+    QVERIFY(global().newProject());
+    QVERIFY(global().openDataFile(first));
+    // A second fixture of the same type, added from the library before the type goes.
+    QVERIFY(!addFixture(2, "Block").isEmpty());
+    QVERIFY(QDir(m_library.filePath("device_library/b/block")).removeRecursively());
+
+    const QString second = m_projects.filePath(QStringLiteral("kept-2.ovx"));
+    QVERIFY(global().saveDataAs(second));
+    QVERIFY(global().newProject());
+    QVERIFY(global().openDataFile(second));
+    QCOMPARE(fixtures(), QStringList({"1=-", "2=-"}));
+    QCOMPARE(global().showData().lampDevice(2)->type()->name(), QStringLiteral("Block"));
+    QCOMPARE(m_dialogs.errors, QStringList());
+}
+
+void TestProjectFixtures::openNamesSkippedFixtures()
+{
+    QVERIFY(!addFixture(1, "Block").isEmpty());
+    QVERIFY(!addFixture(2, "Octo").isEmpty());
+    const QString good = m_projects.filePath(QStringLiteral("good.ovx"));
+    QVERIFY(global().saveDataAs(good));
+
+    // The project as an earlier save left it: the Block folder there, but empty.
+    QTemporaryDir copy;
+    const QString data = copy.filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(ShowData::copyDirectory(global().projectDataDirectory(), data));
+    QVERIFY(QFile::remove(data + "/device_library/b/block/main.xml"));
+    const QString damaged = m_projects.filePath(QStringLiteral("damaged.ovx"));
+    QString error;
+    QVERIFY2(
+        archiveDirectory(damaged, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
+        qPrintable(error));
+
+    QVERIFY(global().newProject());
+    m_dialogs.errors.clear();
+    QVERIFY(global().openDataFile(damaged));
+    QCOMPARE(global().showData().lampDeviceIds(), QList<int>{2});
+    QCOMPARE(m_dialogs.errors.size(), 1);
+    const QString text = m_dialogs.errors.first();
+    QVERIFY2(
+        text.startsWith("Open Project: ") && text.contains(damaged) &&
+            text.contains("lampschedule.xml: fixture 1 skipped: its type device_library/b/block is not in "
+                          "the project"),
+        qPrintable(text));
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TestProjectFixtures test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_projectfixtures.moc"

@@ -2,6 +2,7 @@
 // writes and Open places again, a fixture type gone from the library neither vanishes from a
 // save nor lets the save report success, and an open that skips a fixture names it.
 #include "../core/MainWindowTestSupport.h"
+#include "../lamps/PatchParts.h"
 #include "../lamps/PatchTestLibrary.h"
 #include "GlobalVar.h"
 #include "LampDevice.h"
@@ -18,28 +19,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
-
-namespace {
-
-// Each part's lowest patched slot as "key:address", "-" for a part without slots.
-QString partsText(const LampDevice* device)
-{
-    if (!device)
-        return QStringLiteral("missing");
-    QStringList parts;
-    for (const auto& sub : device->subDevices()) {
-        bool holds = false;
-        if (sub.second->patchChannels()) {
-            for (const auto& list : *sub.second->patchChannels())
-                holds = holds || !list.second.empty();
-        }
-        const PatchPosition p = sub.second->lowestPatchPosition();
-        parts << (holds ? QStringLiteral("%1:%2").arg(p.universeKey).arg(p.address) : QStringLiteral("-"));
-    }
-    return parts.join(',');
-}
-
-} // namespace
 
 class TestProjectFixtures : public QObject
 {
@@ -87,7 +66,7 @@ QStringList TestProjectFixtures::fixtures() const
 {
     QStringList texts;
     for (const int id : global().showData().lampDeviceIds())
-        texts << QStringLiteral("%1=%2").arg(id).arg(partsText(global().showData().lampDevice(id)));
+        texts << QStringLiteral("%1=%2").arg(id).arg(PatchParts::text(global().showData().lampDevice(id)));
     return texts;
 }
 

@@ -15,6 +15,7 @@
 
 #include "../core/MainWindowTestSupport.h"
 #include "../core/ScreenshotSupport.h"
+#include "PatchParts.h"
 #include "PatchTestLibrary.h"
 
 #include <QComboBox>
@@ -36,22 +37,6 @@ const QString patchFailureHead =
 const QString patchFailureTail = QStringLiteral("\nDevices are added to schedule but left unpatched.");
 const QString pastLastSlotHead =
     QStringLiteral("Unable to patch following devices, their channels would lie past DMX address 512:\n");
-
-// Each part's lowest patched slot as "key:address", "-" for a part without slots.
-QString partsText(const LampDevice* device)
-{
-    QStringList parts;
-    for (const auto& sub : device->subDevices()) {
-        bool holds = false;
-        if (sub.second->patchChannels()) {
-            for (const auto& list : *sub.second->patchChannels())
-                holds = holds || !list.second.empty();
-        }
-        const PatchPosition p = sub.second->lowestPatchPosition();
-        parts << (holds ? QStringLiteral("%1:%2").arg(p.universeKey).arg(p.address) : QStringLiteral("-"));
-    }
-    return parts.join(',');
-}
 
 int occupiedSlots(const ShowData& show, quint64 key)
 {
@@ -303,7 +288,7 @@ void TestPipvelPatchWidget::addAndPatch()
     for (int id = startId; id < startId + amount; ++id) {
         const LampDevice* device = m_show->lampDevice(id);
         QVERIFY(device);
-        got << QStringLiteral("%1=%2").arg(id).arg(partsText(device));
+        got << QStringLiteral("%1=%2").arg(id).arg(PatchParts::text(device));
     }
     QCOMPARE(got, devices);
     if (listed.isEmpty()) {
@@ -360,7 +345,7 @@ void TestPipvelPatchWidget::channelsPastTheLastSlotAreRefused()
 
     QStringList got;
     for (int id = 1; id <= amount; ++id)
-        got << QStringLiteral("%1=%2").arg(id).arg(partsText(m_show->lampDevice(id)));
+        got << QStringLiteral("%1=%2").arg(id).arg(PatchParts::text(m_show->lampDevice(id)));
     QCOMPARE(got, devices);
     QCOMPARE(answerer.seen, box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(occupiedSlots(*m_show, 0), occupied);

@@ -35,7 +35,6 @@ private slots:
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
     QStringList fixtures() const;
-    bool selectType(PipvelPatchWidget& widget, const QString& name);
     QString addFixture(int id, const QString& type);
 
     QTemporaryDir m_library;
@@ -70,23 +69,11 @@ QStringList TestProjectFixtures::fixtures() const
     return texts;
 }
 
-bool TestProjectFixtures::selectType(PipvelPatchWidget& widget, const QString& name)
-{
-    for (int i = 0; i < widget.types().size(); ++i) {
-        if (widget.types().at(i).first == name) {
-            widget.typeComboBox()->setCurrentIndex(i);
-            widget.typeSelectionChanged(i);
-            return true;
-        }
-    }
-    return false;
-}
-
 // Adds a fixture of a type of manufacturer "B" as the dock's Add does; its "main.xml".
 QString TestProjectFixtures::addFixture(int id, const QString& type)
 {
     PipvelPatchWidget widget(global().showData(), m_protocols);
-    if (!selectType(widget, type))
+    if (!PatchParts::selectType(widget, type))
         return QString();
     widget.startIdSpinBox()->setValue(id);
     widget.amountSpinBox()->setValue(1);
@@ -124,7 +111,7 @@ void TestProjectFixtures::addAndPatchSurvivesSaveAndOpen()
 
     {
         PipvelPatchWidget widget(global().showData(), m_protocols);
-        QVERIFY(selectType(widget, "Bar"));
+        QVERIFY(PatchParts::selectType(widget, "Bar"));
         QList<PipvelPatchTabWidget*> tabs;
         for (int i = 0; i < widget.deviceTabWidget()->count(); ++i) {
             if (auto* tab = qobject_cast<PipvelPatchTabWidget*>(widget.deviceTabWidget()->widget(i)))

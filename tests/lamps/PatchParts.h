@@ -1,10 +1,13 @@
 #pragma once
 
-// How the patch tests read back where a fixture's parts were placed.
+// What the patch tests share: choosing a fixture type in the add-and-patch widget and reading
+// back where a fixture's parts were placed.
 
 #include "LampDevice.h"
 #include "PatchPosition.h"
+#include "PipvelPatchWidget.h"
 
+#include <QComboBox>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +30,20 @@ inline QString text(const LampDevice* device)
         parts << (holds ? QStringLiteral("%1:%2").arg(p.universeKey).arg(p.address) : QStringLiteral("-"));
     }
     return parts.join(',');
+}
+
+// Chooses the type called name in the widget's type box as the operator would; false when the
+// widget offers no such type.
+inline bool selectType(PipvelPatchWidget& widget, const QString& name)
+{
+    for (int i = 0; i < widget.types().size(); ++i) {
+        if (widget.types().at(i).first == name) {
+            widget.typeComboBox()->setCurrentIndex(i);
+            widget.typeSelectionChanged(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace PatchParts

@@ -1,3 +1,5 @@
+#include "ProgramHome.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -25,33 +27,9 @@ void TestNetMainWindowProgram::answersUnknownTextCommand()
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString config = home.filePath("config");
-    const QString library = home.filePath("lamplibrary");
-    QDir().mkpath(library + "/device_library");
-    for (const char* name :
-         {"version.txt", "main_device.xsd", "declarations.xsd", "device_description.xsd"}) {
-        QFile file(library + '/' + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<?xml version=\"1.0\"?>\n");
-    }
-    {
-        // A library without fixtures still has an index.
-        QFile index(library + "/device_library/list.xml");
-        QVERIFY(index.open(QIODevice::WriteOnly));
-        index.write("<ManufacturerList/>\n");
-    }
-    {
-        // What an earlier run on loopback left behind; nothing asks at start.
-        QSettings settings(config + "/Korvale/OrviNet Monitor.conf", QSettings::IniFormat);
-        settings.setValue("Network/interface", "lo");
-        settings.setValue("Network/mac", "02:4b:56:00:00:02");
-        settings.setValue("Network/ip", "127.0.0.1");
-        settings.setValue("Network/subnet", "255.0.0.0");
-        settings.setValue("Network/bcast", "127.255.255.255");
-        settings.setValue("Network/limited", false);
-        settings.setValue("Environment/widgetSet", 1);
-        settings.setValue("Lamp library/library_path_new", library);
-        settings.setValue("RdmLogPref/storageLocation", home.filePath("rdmlogs"));
-    }
+    ProgramHome::seed(home.path());
+    if (QTest::currentTestFailed())
+        return;
 
     QUdpSocket replies;
     QVERIFY2(replies.bind(QHostAddress::LocalHost, 51001), qPrintable(replies.errorString()));

@@ -8,6 +8,7 @@
 #include "OperatorWarning.h"
 #include "PreferenceDialog.h"
 #include "Preferences.h"
+#include "QuietStartUp.h"
 
 #include <QAction>
 #include <QScreen>
@@ -200,11 +201,7 @@ int main(int argc, char* argv[])
     TestNetMainWindowProjectQuestions test;
     return MainWindowTest::runWithSwitches(&test, argc, argv, {"-nohost"}, [] {
         Q_INIT_RESOURCE(resources);
-        QSettings settings;
-        MainWindowTest::seedStartUpSettings(settings);
-        settings.sync();
-        OperatorWarning::setHandler([](QWidget*, const QString&, const QString&) {});
-        PreferenceDialog::install();
+        MainWindowTest::prepareQuietStartUp();
         GlobalVar::instance().setProjectDialogs(&projectDialogs());
     });
 }

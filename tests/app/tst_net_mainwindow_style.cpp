@@ -12,6 +12,7 @@
 #include "OrviNodeReset.h"
 #include "PreferenceDialog.h"
 #include "Preferences.h"
+#include "QuietStartUp.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -355,11 +356,7 @@ int main(int argc, char* argv[])
     TestNetMainWindowStyle test;
     return MainWindowTest::runWithSwitches(&test, argc, argv, {"-nohost", "-rdmerror"}, [] {
         Q_INIT_RESOURCE(resources);
-        QSettings settings;
-        MainWindowTest::seedStartUpSettings(settings);
-        settings.sync();
-        OperatorWarning::setHandler([](QWidget*, const QString&, const QString&) {});
-        PreferenceDialog::install();
+        MainWindowTest::prepareQuietStartUp();
         GlobalVar::instance().setProjectDialogs(&projectDialogs());
     });
 }

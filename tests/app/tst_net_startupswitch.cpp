@@ -9,6 +9,7 @@
 #include "OperatorWarning.h"
 #include "PreferenceDialog.h"
 #include "Preferences.h"
+#include "QuietStartUp.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -79,12 +80,8 @@ int main(int argc, char* argv[])
     TestNetStartupSwitch test;
     return MainWindowTest::runWithSwitches(&test, argc, argv, {"-nohost"}, [] {
         Q_INIT_RESOURCE(resources);
-        QSettings settings;
-        MainWindowTest::seedStartUpSettings(settings);
-        settings.sync();
         // Boxes (the test's stand-in fixture library is not read in full) are not this test's matter.
-        OperatorWarning::setHandler([](QWidget*, const QString&, const QString&) {});
-        PreferenceDialog::install();
+        MainWindowTest::prepareQuietStartUp();
     });
 }
 

@@ -1,3 +1,5 @@
+#include "ProgramHome.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,29 +25,7 @@ void TestNetTestExit::initTestCase()
 {
     QVERIFY(QFileInfo(QStringLiteral(ORVINET_BINARY_DIR "/orvinet-monitor")).isExecutable());
     QVERIFY(m_home.isValid());
-    const QString library = m_home.filePath("lamplibrary");
-    QDir().mkpath(library + "/device_library");
-    for (const char* name :
-         {"version.txt", "main_device.xsd", "declarations.xsd", "device_description.xsd"}) {
-        QFile file(library + '/' + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<?xml version=\"1.0\"?>\n");
-    }
-    QFile index(library + "/device_library/list.xml");
-    QVERIFY(index.open(QIODevice::WriteOnly));
-    index.write("<ManufacturerList/>\n");
-    index.close();
-    // What an earlier run on loopback left behind: nothing asks at start.
-    QSettings settings(m_home.filePath("config") + "/Korvale/OrviNet Monitor.conf", QSettings::IniFormat);
-    settings.setValue("Network/interface", "lo");
-    settings.setValue("Network/mac", "02:4b:56:00:00:02");
-    settings.setValue("Network/ip", "127.0.0.1");
-    settings.setValue("Network/subnet", "255.0.0.0");
-    settings.setValue("Network/bcast", "127.255.255.255");
-    settings.setValue("Network/limited", false);
-    settings.setValue("Environment/widgetSet", 1);
-    settings.setValue("Lamp library/library_path_new", library);
-    settings.setValue("RdmLogPref/storageLocation", m_home.filePath("rdmlogs"));
+    ProgramHome::seed(m_home.path());
 }
 
 void TestNetTestExit::exitsAfterEarlyRun_data()

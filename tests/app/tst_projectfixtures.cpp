@@ -2,6 +2,7 @@
 // writes and Open places again, a fixture type gone from the library neither vanishes from a
 // save nor lets the save report success, and an open that skips a fixture names it.
 #include "../core/MainWindowTestSupport.h"
+#include "../lamps/PatchParts.h"
 #include "../lamps/PatchTestLibrary.h"
 #include "GlobalVar.h"
 #include "LampDevice.h"
@@ -19,28 +20,6 @@
 #include <QTabWidget>
 #include <QtTest>
 
-namespace {
-
-// Each part's lowest patched slot as "key:address", "-" for a part without slots.
-QString partsText(const LampDevice* device)
-{
-    if (!device)
-        return QStringLiteral("missing");
-    QStringList parts;
-    for (const auto& sub : device->subDevices()) {
-        bool holds = false;
-        if (sub.second->patchChannels()) {
-            for (const auto& list : *sub.second->patchChannels())
-                holds = holds || !list.second.empty();
-        }
-        const PatchPosition p = sub.second->lowestPatchPosition();
-        parts << (holds ? QStringLiteral("%1:%2").arg(p.universeKey).arg(p.address) : QStringLiteral("-"));
-    }
-    return parts.join(',');
-}
-
-} // namespace
-
 class TestProjectFixtures : public QObject
 {
     Q_OBJECT
@@ -56,7 +35,6 @@ private slots:
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
     QStringList fixtures() const;
-    bool selectType(PipvelPatchWidget& widget, const QString& name);
     QString addFixture(int id, const QString& type);
 
     QTemporaryDir m_library;
@@ -87,27 +65,15 @@ QStringList TestProjectFixtures::fixtures() const
 {
     QStringList texts;
     for (const int id : global().showData().lampDeviceIds())
-        texts << QStringLiteral("%1=%2").arg(id).arg(partsText(global().showData().lampDevice(id)));
+        texts << QStringLiteral("%1=%2").arg(id).arg(PatchParts::text(global().showData().lampDevice(id)));
     return texts;
-}
-
-bool TestProjectFixtures::selectType(PipvelPatchWidget& widget, const QString& name)
-{
-    for (int i = 0; i < widget.types().size(); ++i) {
-        if (widget.types().at(i).first == name) {
-            widget.typeComboBox()->setCurrentIndex(i);
-            widget.typeSelectionChanged(i);
-            return true;
-        }
-    }
-    return false;
 }
 
 // Adds a fixture of a type of manufacturer "B" as the dock's Add does; its "main.xml".
 QString TestProjectFixtures::addFixture(int id, const QString& type)
 {
     PipvelPatchWidget widget(global().showData(), m_protocols);
-    if (!selectType(widget, type))
+    if (!PatchParts::selectType(widget, type))
         return QString();
     widget.startIdSpinBox()->setValue(id);
     widget.amountSpinBox()->setValue(1);
@@ -145,7 +111,7 @@ void TestProjectFixtures::addAndPatchSurvivesSaveAndOpen()
 
     {
         PipvelPatchWidget widget(global().showData(), m_protocols);
-        QVERIFY(selectType(widget, "Bar"));
+        QVERIFY(PatchParts::selectType(widget, "Bar"));
         QList<PipvelPatchTabWidget*> tabs;
         for (int i = 0; i < widget.deviceTabWidget()->count(); ++i) {
             if (auto* tab = qobject_cast<PipvelPatchTabWidget*>(widget.deviceTabWidget()->widget(i)))

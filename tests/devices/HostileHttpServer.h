@@ -6,14 +6,15 @@
 // Content-Length is huge, and one that never answers.
 // Each counts the connections it accepted and the bytes it wrote.
 
+#include "LoopbackHttpServer.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 
-class HostileHttpServer
+class HostileHttpServer : public LoopbackHttpServer
 {
 public:
     enum Mode
@@ -26,35 +27,15 @@ public:
     };
 
     HostileHttpServer(const QHostAddress& address, Mode mode, const QByteArray& realm = QByteArray())
-        : m_mode(mode), m_realm(realm)
+        : LoopbackHttpServer(address), m_mode(mode), m_realm(realm)
     {
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
-                serve(socket);
-        });
-        m_server.listen(address, 80);
-    }
-    ~HostileHttpServer()
-    {
-        for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>())
-            QObject::disconnect(socket, nullptr, nullptr, nullptr);
     }
 
-    bool isListening() const { return m_server.isListening(); }
-    int connections = 0;
     qint64 written = 0;
-    // Connections the client has closed (or aborted).
-    int closed = 0;
 
 private:
-    void serve(QTcpSocket* socket)
+    void serve(QTcpSocket* socket) override
     {
-        ++connections;
-        socket->setParent(&m_server);
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-            ++closed;
-            socket->deleteLater();
-        });
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             QByteArray& buffer = m_requests[socket];
             buffer += socket->readAll();
@@ -127,7 +108,6 @@ private:
 
     Mode m_mode;
     QByteArray m_realm;
-    QTcpServer m_server;
     QHash<QTcpSocket*, QByteArray> m_requests;
     QList<QTcpSocket*> m_answered;
     qint64 m_lines = 0;

@@ -5,48 +5,30 @@
 // then trickles, one byte per interval: never silent long enough for a stall time-out, never
 // done. Counts the connections it accepted and those the client closed.
 
+#include "LoopbackHttpServer.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
-#include <QPointer>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
-class TrickleHttpServer
+class TrickleHttpServer : public LoopbackHttpServer
 {
 public:
-    TrickleHttpServer(const QHostAddress& address, int intervalMs) : m_intervalMs(intervalMs)
+    TrickleHttpServer(const QHostAddress& address, int intervalMs)
+        : LoopbackHttpServer(address), m_intervalMs(intervalMs)
     {
-        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection())
-                serve(socket);
-        });
-        m_server.listen(address, 80);
-    }
-    ~TrickleHttpServer()
-    {
-        for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>())
-            QObject::disconnect(socket, nullptr, nullptr, nullptr);
     }
 
-    bool isListening() const { return m_server.isListening(); }
     // path answered at once with 200 and body.
     void setBody(const QByteArray& path, const QByteArray& body) { m_bodies.insert(path, body); }
 
-    int connections = 0;
-    int closed = 0;
     qint64 trickled = 0;
 
 private:
-    void serve(QTcpSocket* socket)
+    void serve(QTcpSocket* socket) override
     {
-        ++connections;
-        socket->setParent(&m_server);
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-            ++closed;
-            socket->deleteLater();
-        });
         auto* buffer = new QByteArray;
         QObject::connect(socket, &QObject::destroyed, [buffer] { delete buffer; });
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
@@ -74,6 +56,5 @@ private:
     }
 
     int m_intervalMs;
-    QTcpServer m_server;
     QHash<QByteArray, QByteArray> m_bodies;
 };

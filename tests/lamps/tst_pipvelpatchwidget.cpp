@@ -15,6 +15,7 @@
 
 #include "../core/MainWindowTestSupport.h"
 #include "../core/ScreenshotSupport.h"
+#include "PatchParts.h"
 #include "PatchTestLibrary.h"
 
 #include <QComboBox>
@@ -36,22 +37,6 @@ const QString patchFailureHead =
 const QString patchFailureTail = QStringLiteral("\nDevices are added to schedule but left unpatched.");
 const QString pastLastSlotHead =
     QStringLiteral("Unable to patch following devices, their channels would lie past DMX address 512:\n");
-
-// Each part's lowest patched slot as "key:address", "-" for a part without slots.
-QString partsText(const LampDevice* device)
-{
-    QStringList parts;
-    for (const auto& sub : device->subDevices()) {
-        bool holds = false;
-        if (sub.second->patchChannels()) {
-            for (const auto& list : *sub.second->patchChannels())
-                holds = holds || !list.second.empty();
-        }
-        const PatchPosition p = sub.second->lowestPatchPosition();
-        parts << (holds ? QStringLiteral("%1:%2").arg(p.universeKey).arg(p.address) : QStringLiteral("-"));
-    }
-    return parts.join(',');
-}
 
 int occupiedSlots(const ShowData& show, quint64 key)
 {
@@ -98,8 +83,6 @@ private slots:
     void screenshots();
 
 private:
-    bool selectType(PipvelPatchWidget& widget, const QString& name);
-
     std::unique_ptr<QTemporaryDir> m_library;
     std::unique_ptr<ShowData> m_show;
     UniverseProtocols m_protocols;
@@ -122,18 +105,6 @@ void TestPipvelPatchWidget::cleanup()
 {
     m_show.reset();
     m_library.reset();
-}
-
-bool TestPipvelPatchWidget::selectType(PipvelPatchWidget& widget, const QString& name)
-{
-    for (int i = 0; i < widget.types().size(); ++i) {
-        if (widget.types().at(i).first == name) {
-            widget.typeComboBox()->setCurrentIndex(i);
-            widget.typeSelectionChanged(i);
-            return true;
-        }
-    }
-    return false;
 }
 
 void TestPipvelPatchWidget::listsSortedCaseSensitive()
@@ -180,7 +151,7 @@ void TestPipvelPatchWidget::tabsPerPatchGroup()
     QFETCH(QString, type);
     QFETCH(QStringList, tabs);
     PipvelPatchWidget widget(*m_show, m_protocols);
-    QVERIFY(selectType(widget, type));
+    QVERIFY(PatchParts::selectType(widget, type));
     QTabWidget* tabWidget = widget.deviceTabWidget();
     QStringList got;
     for (int i = 0; i < tabWidget->count(); ++i) {
@@ -213,9 +184,9 @@ void TestPipvelPatchWidget::tabsPerPatchGroup()
 void TestPipvelPatchWidget::preview()
 {
     PipvelPatchWidget widget(*m_show, m_protocols);
-    QVERIFY(selectType(widget, "Bar"));
+    QVERIFY(PatchParts::selectType(widget, "Bar"));
     QCOMPARE(widget.thumb()->text(), QStringLiteral("No preview"));
-    QVERIFY(selectType(widget, "Block"));
+    QVERIFY(PatchParts::selectType(widget, "Block"));
     QCOMPARE(widget.thumb()->pixmap(Qt::ReturnByValue).size(), QSize(40, 30));
 }
 
@@ -274,7 +245,7 @@ void TestPipvelPatchWidget::addAndPatch()
 
     PipvelPatchWidget widget(*m_show, m_protocols);
     if (blockAt) {
-        QVERIFY(selectType(widget, "Octo"));
+        QVERIFY(PatchParts::selectType(widget, "Octo"));
         LampType* octo = m_show->insertLampType("B", widget.typePath());
         QVERIFY(octo);
         QCOMPARE(m_show->addLampDevice(widget.typePath(), 100, nullptr, false), 100);
@@ -282,7 +253,7 @@ void TestPipvelPatchWidget::addAndPatch()
         PatchPosition running = starts.first();
         QCOMPARE(m_show->patchLampDevice(m_show->lampDevice(100), starts, running, false), 0);
     }
-    QVERIFY(selectType(widget, type));
+    QVERIFY(PatchParts::selectType(widget, type));
     const QList<PipvelPatchTabWidget*> tabs = patchTabs(widget);
     QCOMPARE(tabs.size(), tabSettings.size());
     for (int i = 0; i < tabs.size(); ++i) {
@@ -303,7 +274,7 @@ void TestPipvelPatchWidget::addAndPatch()
     for (int id = startId; id < startId + amount; ++id) {
         const LampDevice* device = m_show->lampDevice(id);
         QVERIFY(device);
-        got << QStringLiteral("%1=%2").arg(id).arg(partsText(device));
+        got << QStringLiteral("%1=%2").arg(id).arg(PatchParts::text(device));
     }
     QCOMPARE(got, devices);
     if (listed.isEmpty()) {
@@ -348,7 +319,7 @@ void TestPipvelPatchWidget::channelsPastTheLastSlotAreRefused()
     QFETCH(int, occupied);
 
     PipvelPatchWidget widget(*m_show, m_protocols);
-    QVERIFY(selectType(widget, "Wide"));
+    QVERIFY(PatchParts::selectType(widget, "Wide"));
     const QList<PipvelPatchTabWidget*> tabs = patchTabs(widget);
     QCOMPARE(tabs.size(), 1);
     tabs.first()->channelSpinBox()->setValue(channel);
@@ -360,7 +331,7 @@ void TestPipvelPatchWidget::channelsPastTheLastSlotAreRefused()
 
     QStringList got;
     for (int id = 1; id <= amount; ++id)
-        got << QStringLiteral("%1=%2").arg(id).arg(partsText(m_show->lampDevice(id)));
+        got << QStringLiteral("%1=%2").arg(id).arg(PatchParts::text(m_show->lampDevice(id)));
     QCOMPARE(got, devices);
     QCOMPARE(answerer.seen, box.isEmpty() ? QStringList() : QStringList{box});
     QCOMPARE(occupiedSlots(*m_show, 0), occupied);
@@ -369,7 +340,7 @@ void TestPipvelPatchWidget::channelsPastTheLastSlotAreRefused()
 void TestPipvelPatchWidget::usedIdsAddNothing()
 {
     PipvelPatchWidget widget(*m_show, m_protocols);
-    QVERIFY(selectType(widget, "Block"));
+    QVERIFY(PatchParts::selectType(widget, "Block"));
     QVERIFY(m_show->insertLampType("B", widget.typePath()));
     QCOMPARE(m_show->addLampDevice(widget.typePath(), 6, nullptr, false), 6);
     widget.startIdSpinBox()->setValue(5);
@@ -385,7 +356,7 @@ void TestPipvelPatchWidget::usedIdsAddNothing()
 void TestPipvelPatchWidget::unreadableTypeAddsNothing()
 {
     PipvelPatchWidget widget(*m_show, m_protocols);
-    QVERIFY(selectType(widget, "Broken"));
+    QVERIFY(PatchParts::selectType(widget, "Broken"));
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
     QCOMPARE(answerer.seen, QStringList{"Unable to add device type " + widget.typePath() +
@@ -407,7 +378,7 @@ void TestPipvelPatchWidget::typeThatContainsItselfIsRefused()
                                        "<TypeList Name=\"B\">\n <Type Name=\"Loop\" Location=\"loop/\"/>\n"
                                        " <Type Name=\"Block\" Location=\"block/\"/>\n</TypeList>\n"));
     PipvelPatchWidget widget(*m_show, m_protocols);
-    QVERIFY(selectType(widget, "Loop"));
+    QVERIFY(PatchParts::selectType(widget, "Loop"));
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
     QCOMPARE(answerer.titles, QStringList{"Critical Error"});
@@ -416,7 +387,7 @@ void TestPipvelPatchWidget::typeThatContainsItselfIsRefused()
                          widget.typePath() + ") contains itself as a part"});
     QVERIFY(m_show->lampDeviceIds().isEmpty());
     // The rest of the library still adds.
-    QVERIFY(selectType(widget, "Block"));
+    QVERIFY(PatchParts::selectType(widget, "Block"));
     QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
     QCOMPARE(m_show->lampDeviceIds(), QList<int>{1});
 }
@@ -487,7 +458,7 @@ void TestPipvelPatchWidget::locationsOutsideTheLibraryAreRefused()
         types << type.first;
     QVERIFY(types.contains("Block"));
     QVERIFY(!types.contains("Escape"));
-    QVERIFY(selectType(widget, "Block"));
+    QVERIFY(PatchParts::selectType(widget, "Block"));
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
     QCOMPARE(m_show->lampDeviceIds(), QList<int>{1});
@@ -497,7 +468,7 @@ void TestPipvelPatchWidget::locationsOutsideTheLibraryAreRefused()
 void TestPipvelPatchWidget::addWithoutPatch()
 {
     PipvelPatchWidget widget(*m_show, m_protocols);
-    QVERIFY(selectType(widget, "Block"));
+    QVERIFY(PatchParts::selectType(widget, "Block"));
     widget.startIdSpinBox()->setValue(7);
     widget.amountSpinBox()->setValue(2);
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
@@ -544,12 +515,12 @@ void TestPipvelPatchWidget::screenshots()
         saveScreenshot(&schedule, QStringLiteral("schedule_dock_%1.png").arg(suffix));
 
         PipvelPatchWidget widget(*m_show, m_protocols);
-        QVERIFY(selectType(widget, "Bar"));
+        QVERIFY(PatchParts::selectType(widget, "Bar"));
         widget.resize(360, 420);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
         saveScreenshot(&widget, QStringLiteral("patch_dock_%1.png").arg(suffix));
-        QVERIFY(selectType(widget, "Block"));
+        QVERIFY(PatchParts::selectType(widget, "Block"));
         saveScreenshot(&widget, QStringLiteral("patch_dock_thumb_%1.png").arg(suffix));
     }
     QApplication::setStyle(QStyleFactory::create(dayStyle));
@@ -560,7 +531,7 @@ void TestPipvelPatchWidget::screenshots()
     // groups overlap with the default tabs, and a fixture whose channels pass address 512.
     for (const QString& type : {QStringLiteral("Bar"), QStringLiteral("Wide")}) {
         PipvelPatchWidget widget(*m_show, m_protocols);
-        QVERIFY(selectType(widget, type));
+        QVERIFY(PatchParts::selectType(widget, type));
         widget.startIdSpinBox()->setValue(type == "Bar" ? 10 : 20);
         widget.amountSpinBox()->setValue(2);
         if (type == "Wide") {

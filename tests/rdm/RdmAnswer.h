@@ -20,8 +20,8 @@ enum ResponseType : quint8
     NackReason = 2
 };
 
-inline ArtRdm build(const RdmDevice& device, const quint8* controllerUid, quint8 commandClass, quint16 pid,
-                    quint8 type, const QByteArray& data, quint16 subDevice = 0)
+// An ArtRdm record with its header and the RDM start code filled in and everything else zero.
+inline ArtRdm blankRecord()
 {
     ArtRdm packet;
     std::memset(&packet, 0, sizeof packet);
@@ -29,8 +29,15 @@ inline ArtRdm build(const RdmDevice& device, const quint8* controllerUid, quint8
     packet.OpCode[1] = 0x83;
     packet.ProtVerLo = 14;
     packet.RdmVer = 1;
+    packet.RdmPacket[0] = 0x01;
+    return packet;
+}
+
+inline ArtRdm build(const RdmDevice& device, const quint8* controllerUid, quint8 commandClass, quint16 pid,
+                    quint8 type, const QByteArray& data, quint16 subDevice = 0)
+{
+    ArtRdm packet = blankRecord();
     quint8* m = packet.RdmPacket;
-    m[0] = 0x01;
     m[1] = quint8(24 + data.size());
     std::memcpy(m + 2, controllerUid, 6);
     std::memcpy(m + 8, device.uidBytes(), 6);

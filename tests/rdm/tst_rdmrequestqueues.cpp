@@ -1,4 +1,5 @@
 #include "NetworkPeer.h"
+#include "RdmAnswer.h"
 #include "RdmContainer.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
@@ -15,13 +16,7 @@ namespace {
 // A request as the request builders make it: GET or SET of pid for sub-device subDev.
 ArtRdm request(quint16 pid, quint16 subDev = 0, quint8 commandClass = 0x20, quint8 marker = 0)
 {
-    ArtRdm packet;
-    std::memset(&packet, 0, sizeof packet);
-    std::memcpy(packet.ID, "Art-Net", 8);
-    packet.OpCode[1] = 0x83;
-    packet.ProtVerLo = 14;
-    packet.RdmVer = 1;
-    packet.RdmPacket[0] = 0x01;
+    ArtRdm packet = RdmAnswer::blankRecord();
     packet.RdmPacket[1] = 24 + 1;
     packet.RdmPacket[17] = quint8(subDev >> 8);
     packet.RdmPacket[18] = quint8(subDev);

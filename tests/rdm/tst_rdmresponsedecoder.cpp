@@ -1,4 +1,5 @@
 #include "Preferences.h"
+#include "RdmAnswer.h"
 #include "RdmNetworkInterface.h"
 #include "RdmParamDescription.h"
 #include "RdmSensor.h"
@@ -31,14 +32,8 @@ struct Answer
 
 ArtRdm build(const Answer& a)
 {
-    ArtRdm packet;
-    std::memset(&packet, 0, sizeof packet);
-    std::memcpy(packet.ID, "Art-Net", 8);
-    packet.OpCode[1] = 0x83;
-    packet.ProtVerLo = 14;
-    packet.RdmVer = 1;
+    ArtRdm packet = RdmAnswer::blankRecord();
     quint8* m = packet.RdmPacket;
-    m[0] = 0x01;
     m[1] = quint8(24 + a.data.size());
     std::memcpy(m + 2, a.destination, 6);
     std::memcpy(m + 8, a.source, 6);

@@ -1,4 +1,5 @@
 #include "ArtNetMetaTypes.h"
+#include "RdmAnswer.h"
 #include "RdmSlotFixture.h"
 
 #include <QLoggingCategory>
@@ -32,14 +33,8 @@ QByteArray dataOf(const ArtRdm& packet)
 // The acknowledgement of a SET from the fixture's device, transaction 0, no data.
 ArtRdm setAcknowledgement(quint16 pid)
 {
-    ArtRdm packet;
-    std::memset(&packet, 0, sizeof packet);
-    std::memcpy(packet.ID, "Art-Net", 8);
-    packet.OpCode[1] = 0x83;
-    packet.ProtVerLo = 14;
-    packet.RdmVer = 1;
+    ArtRdm packet = RdmAnswer::blankRecord();
     quint8* m = packet.RdmPacket;
-    m[0] = 0x01;
     m[1] = 24;
     std::memcpy(m + 2, RdmSlotFixture::ControllerUid, 6);
     std::memcpy(m + 8, RdmSlotFixture::DeviceUid, 6);

@@ -114,6 +114,15 @@ void furnish(RdmUiHarness& h, RdmSensorDefinition& temperature, RdmSensorDefinit
     h.dev->sensor(1)->setDefinition(&fan);
 }
 
+// A harness whose device is furnished as above, with the sensor definitions it points to.
+struct FurnishedHarness
+{
+    FurnishedHarness() { furnish(h, temperature, fan); }
+    RdmUiHarness h;
+    RdmSensorDefinition temperature{h.dev->modelKey(), 0};
+    RdmSensorDefinition fan{h.dev->modelKey(), 1};
+};
+
 } // namespace
 
 class TestRdmViewScreenshots : public QObject
@@ -285,10 +294,8 @@ private slots:
     {
         QFETCH(bool, day);
         ScreenshotLook style(day);
-        RdmUiHarness h;
-        RdmSensorDefinition temperature(h.dev->modelKey(), 0);
-        RdmSensorDefinition fan(h.dev->modelKey(), 1);
-        furnish(h, temperature, fan);
+        FurnishedHarness furnished;
+        RdmUiHarness& h = furnished.h;
         h.dev->sensor(0)->update(72, 20, 95, 0);
         h.dev->sensor(1)->update(0, 0, 1, 0);
         const char* names[] = {"info",    "dmx",    "sensor",  "dimmer",   "power",
@@ -315,10 +322,8 @@ private slots:
     {
         QFETCH(bool, day);
         ScreenshotLook style(day);
-        RdmUiHarness h;
-        RdmSensorDefinition temperature(h.dev->modelKey(), 0);
-        RdmSensorDefinition fan(h.dev->modelKey(), 1);
-        furnish(h, temperature, fan);
+        FurnishedHarness furnished;
+        RdmUiHarness& h = furnished.h;
         whileOpen(RdmActionDialogs::ToolWindow::ControlPanel, {h.dev}, &h.control, [&](QDialog* dialog) {
             auto* panel = dialog->findChild<RdmDeviceControlWidget*>();
             QVERIFY(panel);

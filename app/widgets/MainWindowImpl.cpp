@@ -862,28 +862,9 @@ void MainWindowImpl::closeEvent(QCloseEvent* event)
 
     // A save that failed or was cancelled keeps the window open, so that no
     // project is lost by closing.
-    if (envFlag(envAutoGroup, QStringLiteral("autoSaveProject"))) {
-        if (!global.saveData()) {
-            event->ignore();
-            return;
-        }
-    } else if (!envFlag(envAutoGroup, QStringLiteral("dontAskToSave"))) {
-        QMessageBox question(QMessageBox::Question, QString(),
-                             tr("Do you want to save changes before quiting OrviNet Monitor"),
-                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        question.setObjectName(QStringLiteral("saveQuestion"));
-        question.setDefaultButton(QMessageBox::Yes);
-        question.setEscapeButton(QMessageBox::Cancel);
-        const int answer = question.exec();
-        if (answer == QMessageBox::Yes) {
-            if (!global.saveData()) {
-                event->ignore();
-                return;
-            }
-        } else if (answer != QMessageBox::No) {
-            event->ignore();
-            return;
-        }
+    if (!saveChangesBefore(tr("Do you want to save changes before quiting OrviNet Monitor"))) {
+        event->ignore();
+        return;
     }
 
     saveWindowState();

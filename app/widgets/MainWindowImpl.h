@@ -116,8 +116,8 @@ private:
     void raiseFloatingDocks();
     void saveWindowState();
     bool envFlag(const QString& group, const QString& key) const;
-    // Before the project is replaced: saved (automatically or when the operator says so) or
-    // discarded; false when the operator cancels or the save does not happen.
+    // Before the project is replaced or the program ends: saved (automatically or when the
+    // operator says so) or discarded; false when the operator cancels or the save does not happen.
     bool saveChangesBefore(const QString& question);
 
     // Data owner of the application state, not owned.

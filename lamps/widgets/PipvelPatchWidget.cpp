@@ -53,6 +53,16 @@ bool isFolderLocation(const QString& indexFolder, const QString& location)
     return !folder.contains(QLatin1Char('/')) && ShowData::isInsidePath(indexFolder, folder);
 }
 
+// The same, for a Location read from the index at indexPath; a refused one is named in the log.
+bool acceptLocation(const QString& indexPath, const QString& location, const char* kind)
+{
+    if (isFolderLocation(QFileInfo(indexPath).path(), location))
+        return true;
+    qWarning().noquote() << QStringLiteral("%1: %2 location \"%3\" refused: not a folder of the library")
+                                .arg(indexPath, QLatin1String(kind), location);
+    return false;
+}
+
 } // namespace
 
 PipvelPatchWidget::PipvelPatchWidget(ShowData& showData, const UniverseProtocols& protocols, QWidget* parent,
@@ -164,16 +174,10 @@ void PipvelPatchWidget::loadManufacturers()
     LampXmlReader reader;
     if (reader.load(*path) == LampXmlKind::ManufacturerList) {
         m_manufacturers.clear();
-        const QString folder = QFileInfo(*path).path();
         while (reader.nextManufacturer() != -1) {
             const QString location = reader.manufacturerLocation();
-            if (!isFolderLocation(folder, location)) {
-                qWarning().noquote()
-                    << QStringLiteral("%1: manufacturer location \"%2\" refused: not a folder of the library")
-                           .arg(*path, location);
-                continue;
-            }
-            m_manufacturers << NamedLocation(reader.manufacturerName(), location);
+            if (acceptLocation(*path, location, "manufacturer"))
+                m_manufacturers << NamedLocation(reader.manufacturerName(), location);
         }
     }
     m_manufacturerBox->clear();
@@ -196,16 +200,10 @@ void PipvelPatchWidget::manufacturerSelectionChanged(int index)
     LampXmlReader reader;
     if (reader.load(*path) == LampXmlKind::TypeList) {
         m_types.clear();
-        const QString folder = QFileInfo(*path).path();
         while (reader.nextType() != -1) {
             const QString location = reader.typeLocation();
-            if (!isFolderLocation(folder, location)) {
-                qWarning().noquote() << QStringLiteral(
-                                            "%1: type location \"%2\" refused: not a folder of the library")
-                                            .arg(*path, location);
-                continue;
-            }
-            m_types << NamedLocation(reader.typeName(), location);
+            if (acceptLocation(*path, location, "type"))
+                m_types << NamedLocation(reader.typeName(), location);
         }
     }
     sortNamedLocations(m_types);

@@ -59,29 +59,54 @@ void ChannelItem::setHighlightByte(quint32 value, quint32 byteIndex)
 
 int ChannelItem::patchDevice(LampDevice& device, const PatchPosition& position, bool checkOnly) const
 {
+    PatchWalk walk;
+    walk.mode = checkOnly ? PatchWalk::Mode::DryRun : PatchWalk::Mode::Place;
+    walkPatch(device, position.universeKey, position.address, walk);
+    return -walk.conflicts;
+}
+
+void ChannelItem::walkPatch(LampDevice& device, quint64 universeKey, qint64 start, PatchWalk& walk) const
+{
     ShowData* show = device.show();
-    if (!show)
-        return 0;
-    LampPatchUniverse* universe = show->createPatchUniverse(position.universeKey);
-    device.preparePatchChannels();
-    int result = 0;
+    const bool checking = walk.mode == PatchWalk::Mode::Check;
+    LampPatchUniverse* universe = nullptr;
+    if (checking) {
+        universe = show ? show->patchUniverse(universeKey) : nullptr;
+    } else {
+        if (!show)
+            return;
+        // Made when missing, also by a dry run: the caller finds the table and the device's
+        // patch-channel table in place either way.
+        universe = show->createPatchUniverse(universeKey);
+        device.preparePatchChannels();
+    }
     for (const auto& entry : m_dmxChannels) {
         const DmxChannel& channel = *entry.second;
-        const quint16 address = quint16(position.address + channel.channelNo - 1);
-        const quint16 slot = quint16(address - 1);
-        if (slot >= LampPatchUniverse::slotCount)
-            continue;
-        if (universe->channelAt(slot)) {
-            --result;
+        const qint64 address = start + channel.channelNo - 1;
+        if (address < 1 || address > LampPatchUniverse::slotCount) {
+            // Neither counted nor patched; a check names the first one.
+            if (checking && !walk.overflowPart) {
+                walk.overflowPart = &device;
+                walk.overflowChannel = channel.channelNo;
+                walk.overflowAddress = address;
+            }
             continue;
         }
-        if (checkOnly)
+        const quint16 slot = quint16(address - 1);
+        const auto key = std::make_pair(universeKey, int(slot));
+        const bool taken =
+            (universe && universe->channelAt(slot)) ||
+            (checking && ((walk.taken && walk.taken->count(key)) || !walk.claimed.insert(key).second));
+        if (taken) {
+            ++walk.conflicts;
+            continue;
+        }
+        if (walk.mode != PatchWalk::Mode::Place)
             continue;
         auto patchChannel =
-            std::make_unique<LampPatchChannel>(position.universeKey, address, channel.byteIndex, this);
+            std::make_unique<LampPatchChannel>(universeKey, quint16(address), channel.byteIndex, this);
         patchChannel->setRootDeviceId(quint32(device.rootId()));
         universe->setChannelAt(slot, patchChannel.get());
         device.addPatchChannel(this, std::move(patchChannel));
     }
-    return result;
 }

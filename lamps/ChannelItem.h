@@ -2,6 +2,7 @@
 
 #include "DmxChannel.h"
 #include "PatchPosition.h"
+#include "PatchWalk.h"
 
 #include <QHash>
 #include <QString>
@@ -37,6 +38,10 @@ public:
     // (made when missing, also when only checking). Returns 0, or minus the number of taken slots
     // met; free slots are patched even then. Addresses past 512 are neither counted nor patched.
     int patchDevice(LampDevice& device, const PatchPosition& position, bool checkOnly) const;
+    // The walk behind patchDevice and LampDevice::checkPatch: the item's DMX channels of the device
+    // from the start address on, under the walk's mode. The address is wide, so that a channel
+    // beyond address 65535 lies past the last slot instead of wrapping round onto the first ones.
+    void walkPatch(LampDevice& device, quint64 universeKey, qint64 start, PatchWalk& walk) const;
 
     // Byte k of a level word holds the level for byte index k.
     void setDefaultByte(quint32 value, quint32 byteIndex);

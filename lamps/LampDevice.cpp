@@ -7,6 +7,8 @@
 #include "NodePatchMapper.h"
 #include "ShowData.h"
 
+#include <algorithm>
+
 LampDevice::LampDevice(ShowData* show, LampType* type, LampDevice* parent, bool patchFlag)
     : m_show(show), m_type(type), m_patchFlag(patchFlag), m_parent(parent)
 {
@@ -37,71 +39,53 @@ int LampDevice::rootId() const
 
 int LampDevice::patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly)
 {
-    if (starts.size() < patchPartCount())
+    PatchWalk walk;
+    walk.mode = checkOnly ? PatchWalk::Mode::DryRun : PatchWalk::Mode::Place;
+    if (!walkWholePatch(starts, position, walk))
         return -1;
-    PatchPosition local = position;
+    return -walk.conflicts;
+}
+
+void LampDevice::checkPatch(QList<PatchPosition> starts, PatchPosition position, PatchWalk& check)
+{
+    check.mode = PatchWalk::Mode::Check;
+    if (!walkWholePatch(starts, position, check))
+        check.startsMissing = true;
+}
+
+bool LampDevice::walkWholePatch(QList<PatchPosition>& starts, PatchPosition& position, PatchWalk& walk)
+{
+    if (starts.size() < patchPartCount())
+        return false;
+    quint64 universeKey = position.universeKey;
+    qint64 address = position.address;
+    walkPatch(starts, universeKey, address, walk);
+    // Past the device; an address beyond the last one a position holds stays there.
+    position = PatchPosition{universeKey, quint16(std::min<qint64>(address, 0xFFFF))};
+    return true;
+}
+
+void LampDevice::walkPatch(QList<PatchPosition>& starts, quint64& universeKey, qint64& address,
+                           PatchWalk& walk)
+{
     if (m_patchFlag) {
-        if (starts.isEmpty())
-            return -1;
-        local = starts.takeFirst();
+        if (starts.isEmpty()) {
+            walk.startsMissing = true;
+            return;
+        }
+        const PatchPosition start = starts.takeFirst();
+        universeKey = start.universeKey;
+        address = start.address;
     }
-    int result = 0;
     if (m_type) {
         for (const auto& item : m_type->channelItems())
-            result += item.second->patchDevice(*this, local, checkOnly);
+            item.second->walkPatch(*this, universeKey, address, walk);
         // A part without alignment advances by its real width instead of stepping back onto
         // its own last channel.
-        const int advance = m_type->alignment() < 0 ? m_type->highestChannelNo() : m_type->alignment();
-        local.address = quint16(local.address + advance);
+        address += m_type->alignment() < 0 ? m_type->highestChannelNo() : m_type->alignment();
     }
     for (const auto& sub : m_subDevices)
-        result += sub.second->patch(starts, local, checkOnly);
-    position = local;
-    return result;
-}
-
-PatchCheck LampDevice::checkPatch(QList<PatchPosition> starts, PatchPosition position) const
-{
-    PatchCheck check;
-    checkPatch(starts, position, check);
-    return check;
-}
-
-void LampDevice::checkPatch(QList<PatchPosition>& starts, PatchPosition& position, PatchCheck& check) const
-{
-    if (starts.size() < patchPartCount()) {
-        check.startsMissing = true;
-        return;
-    }
-    PatchPosition local = position;
-    if (m_patchFlag)
-        local = starts.takeFirst();
-    if (m_type) {
-        const LampPatchUniverse* table = m_show ? m_show->patchUniverse(local.universeKey) : nullptr;
-        for (const auto& item : m_type->channelItems()) {
-            for (const auto& entry : item.second->dmxChannels()) {
-                const int channelNo = entry.second->channelNo;
-                const int address = int(local.address) + channelNo - 1;
-                if (address < 1 || address > LampPatchUniverse::slotCount) {
-                    if (!check.overflowPart) {
-                        check.overflowPart = this;
-                        check.overflowChannel = channelNo;
-                        check.overflowAddress = address;
-                    }
-                    continue;
-                }
-                const quint16 slot = quint16(address - 1);
-                if ((table && table->channelAt(slot)) ||
-                    !check.claimed.emplace(local.universeKey, int(slot)).second)
-                    ++check.conflicts;
-            }
-        }
-        const int advance = m_type->alignment() < 0 ? m_type->highestChannelNo() : m_type->alignment();
-        local.address = quint16(local.address + advance);
-    }
-    for (const auto& sub : m_subDevices)
-        sub.second->checkPatch(starts, local, check);
-    position = local;
+        sub.second->walkPatch(starts, universeKey, address, walk);
 }
 
 int LampDevice::patchPartCount() const

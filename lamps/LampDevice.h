@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PatchPosition.h"
+#include "PatchWalk.h"
 
 #include <QList>
 #include <QString>
@@ -8,8 +9,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
-#include <utility>
 #include <vector>
 
 class ChannelItem;
@@ -17,22 +16,6 @@ class LampDevice;
 class LampPatchChannel;
 class LampType;
 class ShowData;
-
-// What a patch would meet, found without placing anything: the slots already taken, in the
-// patch tables or by another channel of the same patch, and the first DMX channel that would lie
-// past the last slot of its universe.
-struct PatchCheck
-{
-    bool startsMissing = false;
-    int conflicts = 0;
-    const LampDevice* overflowPart = nullptr;
-    int overflowChannel = 0;
-    int overflowAddress = 0;
-    // (universe key, slot) of every channel placed so far.
-    std::set<std::pair<quint64, int>> claimed;
-
-    bool isClean() const { return !startsMissing && conflicts == 0 && !overflowPart; }
-};
 
 // One fixture of the show, or one part of a fixture: its type, its sub-devices by number (from
 // 1), its legend and the DMX slots it occupies. Patching places its DMX channels into the show's
@@ -74,9 +57,9 @@ public:
     // comes back advanced past the device.
     int patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly);
     // Walks the patch as patch() would, without touching any table: every group of the device is
-    // checked against the tables and against the other groups, and every channel against the
-    // last slot.
-    PatchCheck checkPatch(QList<PatchPosition> starts, PatchPosition position) const;
+    // checked against the tables (and the walk's taken slots) and against the other groups, and
+    // every channel against the last slot. The walk's mode is set to Check.
+    void checkPatch(QList<PatchPosition> starts, PatchPosition position, PatchWalk& check);
     // The number of flagged parts, this device included.
     int patchPartCount() const;
     // The lowest patched address of each flagged part that holds slots, depth first.
@@ -95,7 +78,13 @@ public:
 
 private:
     void releasePatchChannels();
-    void checkPatch(QList<PatchPosition>& starts, PatchPosition& position, PatchCheck& check) const;
+    // The one walk behind patch and checkPatch: a flagged part starts at the next entry of starts,
+    // an unflagged one follows on at the running address, which is wide so that a chain of parts
+    // runs past the last slot instead of wrapping round onto the first ones. Every channel item
+    // walks its channels under the walk's mode.
+    void walkPatch(QList<PatchPosition>& starts, quint64& universeKey, qint64& address, PatchWalk& walk);
+    // Starts the walk of the whole device; false when starts has fewer entries than flagged parts.
+    bool walkWholePatch(QList<PatchPosition>& starts, PatchPosition& position, PatchWalk& walk);
 
     ShowData* m_show;
     int m_id = 0;

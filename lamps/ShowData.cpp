@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 const QString scheduleFile = QStringLiteral("/lampschedule.xml");
 
@@ -224,6 +226,76 @@ int ShowData::patchLampDevice(LampDevice* device, QList<PatchPosition>& starts, 
     const int result = device->patch(starts, position, checkOnly);
     emit lampDeviceChanged(lampDeviceRow(device));
     return result;
+}
+
+QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const QList<LampPatchGroup>& groups,
+                                                   bool dryRun)
+{
+    QList<LampPatchRefusal> refusals;
+    // The slots the fixtures of a dry run would take: the next fixture meets them there as it
+    // would meet them in the tables.
+    PatchWalk::Slots claimed;
+    qint64 n = -1;
+    for (const int id : ids) {
+        ++n;
+        LampDevice* device = lampDevice(id);
+        if (!device)
+            continue;
+        QList<PatchPosition> starts;
+        PatchPosition running;
+        const bool fits = batchStarts(groups, n, starts, running);
+        LampPatchRefusal refusal;
+        refusal.id = id;
+        refusal.typeName = device->type() ? device->type()->name() : QString();
+        if (fits) {
+            PatchWalk check;
+            if (dryRun)
+                check.taken = &claimed;
+            device->checkPatch(starts, running, check);
+            if (check.overflowPart) {
+                refusal.reason = LampPatchRefusal::Reason::PastLastSlot;
+                refusal.part = check.overflowPart->parent() ? check.overflowPart->number() : 1;
+                refusal.channel = check.overflowChannel;
+                refusal.address = check.overflowAddress;
+            } else if (check.isClean()) {
+                if (dryRun) {
+                    claimed.insert(check.claimed.begin(), check.claimed.end());
+                    continue;
+                }
+                // Checked clean, so the patch places every channel; should it still meet a taken
+                // slot, nothing of it is kept.
+                if (patchLampDevice(device, starts, running, false) == 0)
+                    continue;
+            }
+        }
+        refusals << refusal;
+        if (!dryRun)
+            device->unpatch();
+    }
+    return refusals;
+}
+
+bool ShowData::batchStarts(const QList<LampPatchGroup>& groups, qint64 n, QList<PatchPosition>& starts,
+                           PatchPosition& running)
+{
+    // Each group's start in 64 bits: a group that would run past the last slot makes the fixture
+    // unpatchable rather than losing its upper channels.
+    bool haveRunning = false;
+    for (const LampPatchGroup& group : groups) {
+        const qint64 address = qint64(group.channel) + n * qint64(group.align);
+        if (address < 1 || address + std::max(group.footprint, 1) - 1 > LampPatchUniverse::slotCount)
+            return false;
+        const PatchPosition position{group.universeKey, quint16(address)};
+        if (group.startsGroup) {
+            starts << position;
+        } else if (!haveRunning) {
+            running = position;
+            haveRunning = true;
+        }
+    }
+    if (!haveRunning && !starts.isEmpty())
+        running = starts.first();
+    return !groups.isEmpty();
 }
 
 std::unique_ptr<LampDevice> ShowData::takeLampDevice(int id, const LampDevice* device)

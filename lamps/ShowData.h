@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LampPatchGroup.h"
+#include "LampPatchRefusal.h"
 #include "LampPatchUniverse.h"
 #include "PatchPosition.h"
 #include "XmlFiles.h"
@@ -22,8 +24,9 @@ class NodePatchMapper;
 
 // The show: the fixture types read from the library or the project, the fixtures by ID with
 // the order of the schedule, and one 512-slot patch table per universe key. It adds, patches
-// and removes fixtures and reads and writes the project's "lampschedule.xml", copying the
-// library folders of the types in use into the project.
+// (also in batches, naming what could not be patched) and removes fixtures and reads and writes
+// the project's "lampschedule.xml", copying the library folders of the types in use into the
+// project.
 class ShowData : public QObject
 {
     Q_OBJECT
@@ -57,6 +60,14 @@ public:
     // LampDevice::patch, then lampDeviceChanged.
     int patchLampDevice(LampDevice* device, QList<PatchPosition>& starts, PatchPosition& position,
                         bool checkOnly);
+    // Patches a batch of fixtures: the n-th of ids (counted from 0) starts each group at its channel
+    // plus n times its align. Every group is checked against the tables and the other groups of the
+    // fixture, and every channel against the last slot, so a fixture is patched whole or not at
+    // all, and one refused still takes its place in the sequence. Returns the fixtures left
+    // unpatched, in the order of ids (an ID the show lacks is skipped). A dry run touches nothing
+    // (no table, no patch, no signal) and gives what the real run would.
+    QList<LampPatchRefusal> patchLampDevices(const QList<int>& ids, const QList<LampPatchGroup>& groups,
+                                             bool dryRun = false);
     // Unpatches and deletes the fixture at the row (or the given one); no signal.
     void removeLampDevice(int row, LampDevice* device);
     void removeLampDevice(LampDevice* device);
@@ -106,6 +117,10 @@ private:
     // insertLampType with the "main.xml" files being read around this one, outermost first.
     LampType* readLampType(const QString& manufacturer, const QString& path, const QString& base,
                            QStringList& enclosing, QString* cause);
+    // The starts and the running position of the n-th fixture of a batch; false when a group
+    // would lie outside the universe or there is no group.
+    static bool batchStarts(const QList<LampPatchGroup>& groups, qint64 n, QList<PatchPosition>& starts,
+                            PatchPosition& running);
     std::unique_ptr<LampDevice> takeLampDevice(int id, const LampDevice* device);
     void destroyLampDevice(std::unique_ptr<LampDevice> device);
 

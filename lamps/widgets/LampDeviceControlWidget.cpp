@@ -4,12 +4,10 @@
 
 #include "ChannelItem.h"
 #include "ChannelItemSlider.h"
-#include "DmxPort.h"
 #include "LampDevice.h"
 #include "LampPatchChannel.h"
 #include "LampType.h"
 #include "NodePatchMapper.h"
-#include "ZarbDmxNode.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -22,11 +20,6 @@ int LampDeviceControlWidget::lockCheckWaitMs = 5000;
 int LampDeviceControlWidget::requestWaitMs = 3000;
 
 namespace {
-QString titleOf(const ChannelItemSlider* slider)
-{
-    return slider ? slider->title() : QStringLiteral("all");
-}
-
 bool defaultForceQuestion(QWidget* parent)
 {
     QMessageBox box(QMessageBox::Question, QString(),
@@ -40,13 +33,18 @@ bool defaultForceQuestion(QWidget* parent)
 
 LampDeviceControlWidget::LampDeviceControlWidget(QWidget* parent)
     : QWidget(parent), m_ui(std::make_unique<Ui::LampDeviceControlWidget>()),
-      m_interfaceIpv4([] { return quint32(0); }), m_forceQuestion(&defaultForceQuestion)
+      m_forceQuestion(&defaultForceQuestion)
 {
     Q_INIT_RESOURCE(lamp_icons);
     Q_INIT_RESOURCE(resources);
     m_ui->setupUi(this);
-    m_lockTimer.setSingleShot(true);
     m_ui->idleLabel->hide();
+    m_control.setWaits(lockCheckWaitMs, requestWaitMs);
+    m_control.setForceQuestion([this] { return askForce(); });
+    connect(&m_control, &LampChannelControl::lockCheckDone, this, &LampDeviceControlWidget::lockCheckDone);
+    connect(&m_control, &LampChannelControl::lockCheckTimedOut, this, [this] { setBusy(false); });
+    connect(&m_control, &LampChannelControl::lockStarting, this, &LampDeviceControlWidget::updateIdleNote);
+    connect(&m_control, &LampChannelControl::stripLevels, this, &LampDeviceControlWidget::showStripLevels);
     if (parent)
         connect(m_ui->closeButton, &QPushButton::clicked, parent, &QWidget::close);
     connect(m_ui->lockButton, &QPushButton::clicked, this, &LampDeviceControlWidget::lockAll);
@@ -55,7 +53,7 @@ LampDeviceControlWidget::LampDeviceControlWidget(QWidget* parent)
 
 LampDeviceControlWidget::~LampDeviceControlWidget()
 {
-    endBatch();
+    // The model (a member) ends its running batch before the strips go.
     setBusy(false);
 }
 
@@ -64,6 +62,7 @@ void LampDeviceControlWidget::setNodePatchMapper(NodePatchMapper* mapper)
     if (m_mapper)
         disconnect(m_mapper, nullptr, this, nullptr);
     m_mapper = mapper;
+    m_control.setNodePatchMapper(mapper);
     // A fixture may leave while the panel is open: its channels go from every strip first.
     if (mapper)
         connect(mapper, &NodePatchMapper::lampPatchChannelAboutToBeRemoved, this,
@@ -99,13 +98,15 @@ void LampDeviceControlWidget::addLampDevice(const LampDevice* device)
         items.emplace(entry.second->masterChannel(), entry.second.get());
     for (const auto& entry : items) {
         const ChannelItem* item = entry.second;
-        ChannelItemSlider*& slider = m_sliders[item->nameIndex()];
+        const int strip = item->nameIndex();
+        ChannelItemSlider*& slider = m_sliders[strip];
         if (!slider) {
             slider = new ChannelItemSlider(this);
             connect(slider, &ChannelItemSlider::lockSlider, this, &LampDeviceControlWidget::lockSlider);
             connect(slider, &ChannelItemSlider::releaseSlider, this, &LampDeviceControlWidget::releaseSlider);
             connect(slider, &ChannelItemSlider::valueChanged, this, &LampDeviceControlWidget::valueChanged);
             slider->setTitle(item->semantic());
+            m_control.addStrip(strip, item->semantic());
             const QString category =
                 m_categories ? m_categories->key(item->categoryIndex()).toLower() : QString();
             if (QHBoxLayout* layout = tabLayout(category))
@@ -116,105 +117,30 @@ void LampDeviceControlWidget::addLampDevice(const LampDevice* device)
         const auto channels = device->patchChannels()->find(item);
         if (channels == device->patchChannels()->end())
             continue;
-        for (const auto& channel : channels->second)
+        for (const auto& channel : channels->second) {
             slider->addChannel(channel.get());
-    }
-}
-
-QList<ChannelItemSlider*> LampDeviceControlWidget::stripsOf(ChannelItemSlider* slider) const
-{
-    if (slider)
-        return {slider};
-    return m_sliders.values();
-}
-
-QMultiHash<NodePort, LampPatchChannel*> LampDeviceControlWidget::portChannels(ChannelItemSlider* slider) const
-{
-    QMultiHash<NodePort, LampPatchChannel*> map;
-    if (!m_mapper)
-        return map;
-    for (ChannelItemSlider* strip : stripsOf(slider)) {
-        for (LampPatchChannel* channel : strip->channels()) {
-            for (const NodePort& port : m_mapper->nodePorts(channel)) {
-                if (!map.contains(port, channel))
-                    map.insert(port, channel);
-            }
+            m_control.addChannel(strip, channel.get());
         }
     }
-    return map;
 }
 
-void LampDeviceControlWidget::endBatch()
+LampChannelControl::Strip LampDeviceControlWidget::stripOf(ChannelItemSlider* slider) const
 {
-    for (const NodePort& port : qAsConst(m_nodePortsInUse)) {
-        disconnect(port.node, &ZarbDmxNode::getChannelLocksHandled, this,
-                   &LampDeviceControlWidget::dmxGetChannelLocksHandeled);
-        disconnect(port.node, &ZarbDmxNode::setChannelLocksHandled, this,
-                   &LampDeviceControlWidget::dmxSetChannelLocksHandeled);
-        disconnect(port.node, &ZarbDmxNode::getChannelLevelsHandled, this,
-                   &LampDeviceControlWidget::dmxGetChannelLevelsHandled);
-    }
-    m_nodePortsInUse.clear();
-    m_pendingPorts.clear();
-    m_batch = Batch::None;
-    m_lockTimer.stop();
-    m_lockTimer.disconnect(this);
-}
-
-void LampDeviceControlWidget::beginBatch(Batch batch, ChannelItemSlider* slider, const QSet<NodePort>& ports)
-{
-    // A late answer of an old batch must never complete this one.
-    endBatch();
-    m_batch = batch;
-    m_pendingSlider = slider;
-    m_pendingAll = slider == nullptr;
-    m_nodePortsInUse = ports;
-    m_pendingPorts = ports;
-    for (const NodePort& port : ports)
-        watchNode(port.node);
-}
-
-void LampDeviceControlWidget::watchNode(ZarbDmxNode* node)
-{
-    if (m_watchedNodes.contains(node))
-        return;
-    m_watchedNodes.insert(node);
-    connect(node, &QObject::destroyed, this, &LampDeviceControlWidget::nodeDestroyed);
-}
-
-void LampDeviceControlWidget::nodeDestroyed(QObject* node)
-{
-    // Only the address is left: the node's ports leave the batch.
-    m_watchedNodes.remove(node);
-    const auto ofNode = [node](const NodePort& port) { return static_cast<QObject*>(port.node) == node; };
-    for (auto it = m_nodePortsInUse.begin(); it != m_nodePortsInUse.end();)
-        it = ofNode(*it) ? m_nodePortsInUse.erase(it) : std::next(it);
-    for (auto it = m_pendingPorts.begin(); it != m_pendingPorts.end();)
-        it = ofNode(*it) ? m_pendingPorts.erase(it) : std::next(it);
+    if (!slider)
+        return std::nullopt;
+    return m_sliders.key(slider);
 }
 
 void LampDeviceControlWidget::channelAboutToBeRemoved(LampPatchChannel* channel)
 {
+    // The model lets go of the channel through its own link to the mapper.
     for (ChannelItemSlider* slider : qAsConst(m_sliders))
         slider->removeChannel(channel);
-    // The running batch forgets the ports that no remaining channel needs.
-    if (m_batch == Batch::None)
-        return;
-    ChannelItemSlider* slider = m_pendingAll ? nullptr : m_pendingSlider.data();
-    if (!m_pendingAll && !slider) {
-        endBatch();
-        return;
-    }
-    QSet<NodePort> needed;
-    if (m_mapper) {
-        for (ChannelItemSlider* strip : stripsOf(slider)) {
-            for (LampPatchChannel* remaining : strip->channels()) {
-                if (remaining != channel)
-                    needed.unite(m_mapper->nodePorts(remaining));
-            }
-        }
-    }
-    m_pendingPorts.intersect(needed);
+}
+
+void LampDeviceControlWidget::nodeDestroyed(QObject* node)
+{
+    m_control.nodeDestroyed(node);
 }
 
 void LampDeviceControlWidget::setBusy(bool busy)
@@ -241,20 +167,12 @@ void LampDeviceControlWidget::startLockCheck()
     setBusy(true);
     m_ui->tabWidget->setEnabled(false);
     updateIdleNote();
-    sendLockRequests();
-    connect(&m_lockTimer, &QTimer::timeout, this, &LampDeviceControlWidget::lockingCheckTimeOut);
-    m_lockTimer.start(lockCheckWaitMs);
+    m_control.startLockCheck();
 }
 
 void LampDeviceControlWidget::updateIdleNote()
 {
-    std::set<quint32> idle;
-    for (ChannelItemSlider* strip : qAsConst(m_sliders)) {
-        for (LampPatchChannel* channel : strip->channels()) {
-            if (!m_mapper || m_mapper->nodePorts(channel).isEmpty())
-                idle.insert(quint32(channel->universeKey() & 0xFFFFFFFFu));
-        }
-    }
+    const std::set<quint32> idle = m_control.idleUniverses();
     if (idle.empty()) {
         m_ui->idleLabel->hide();
         m_ui->idleLabel->clear();
@@ -280,30 +198,17 @@ void LampDeviceControlWidget::sendLockRequests()
 
 void LampDeviceControlWidget::sendLockRequests(ChannelItemSlider* slider)
 {
-    const QMultiHash<NodePort, LampPatchChannel*> map = portChannels(slider);
-    const QList<NodePort> keys = map.uniqueKeys();
-    beginBatch(Batch::LockCheck, slider, QSet<NodePort>(keys.begin(), keys.end()));
-    for (const NodePort& port : keys) {
-        connect(port.node, &ZarbDmxNode::getChannelLocksHandled, this,
-                &LampDeviceControlWidget::dmxGetChannelLocksHandeled, Qt::UniqueConnection);
-        port.node->requestChannelLocks(port.port);
-    }
+    m_control.sendLockRequests(stripOf(slider));
 }
 
 void LampDeviceControlWidget::dmxGetChannelLocksHandeled(ZarbDmxNode* node, uchar port, bool ok)
 {
-    if (!ok || m_batch != Batch::LockCheck || !m_pendingPorts.remove(NodePort{node, quint8(port)}))
-        return;
-    if (!m_pendingPorts.isEmpty())
-        return;
-    endBatch();
-    if (checkLock() > 0) {
-        m_forceLock = askForce();
-        m_ui->tabWidget->setEnabled(m_forceLock);
-    } else {
-        m_forceLock = false;
-        m_ui->tabWidget->setEnabled(true);
-    }
+    m_control.dmxGetChannelLocksHandeled(node, port, ok);
+}
+
+void LampDeviceControlWidget::lockCheckDone(bool usable)
+{
+    m_ui->tabWidget->setEnabled(usable);
     setBusy(false);
 }
 
@@ -314,21 +219,7 @@ int LampDeviceControlWidget::checkLock()
 
 int LampDeviceControlWidget::checkLock(ChannelItemSlider* slider)
 {
-    int foreign = 0;
-    const quint32 own = m_interfaceIpv4 ? m_interfaceIpv4() : 0;
-    for (ChannelItemSlider* strip : stripsOf(slider)) {
-        for (LampPatchChannel* channel : strip->channels()) {
-            const QSet<NodePort> ports = m_mapper ? m_mapper->nodePorts(channel) : QSet<NodePort>();
-            for (const NodePort& nodePort : ports) {
-                const DmxPort* port = nodePort.node->port(nodePort.port);
-                const quint32 owner = port ? port->lockOwner(channel->dmxAddress()) : 0;
-                qDebug() << "channel " << channel->dmxAddress() - 1 << " lock " << owner;
-                if (owner != 0 && owner != own)
-                    ++foreign;
-            }
-        }
-    }
-    return foreign;
+    return m_control.checkLock(stripOf(slider));
 }
 
 void LampDeviceControlWidget::lockAll()
@@ -343,152 +234,63 @@ void LampDeviceControlWidget::releaseAll()
 
 void LampDeviceControlWidget::lockSlider(ChannelItemSlider* slider)
 {
-    qDebug().noquote() << "start trying to lock slider: " + titleOf(slider);
-    updateIdleNote();
-    const QMultiHash<NodePort, LampPatchChannel*> map = portChannels(slider);
-    const QList<NodePort> keys = map.uniqueKeys();
-    beginBatch(Batch::Lock, slider, QSet<NodePort>(keys.begin(), keys.end()));
-    connect(&m_lockTimer, &QTimer::timeout, this, &LampDeviceControlWidget::lockingSetTimeOut);
-    m_lockTimer.start(requestWaitMs);
-    for (const NodePort& port : keys) {
-        QList<quint8> codes;
-        QList<quint16> numbers;
-        for (LampPatchChannel* channel : map.values(port)) {
-            codes << 1;
-            numbers << channel->dmxAddress();
-        }
-        connect(port.node, &ZarbDmxNode::setChannelLocksHandled, this,
-                &LampDeviceControlWidget::dmxSetChannelLocksHandeled, Qt::UniqueConnection);
-        port.node->setChannelLocks(port.port, codes, numbers, m_forceLock ? 1 : 0);
-    }
+    m_control.lockStrip(stripOf(slider));
 }
 
 void LampDeviceControlWidget::dmxSetChannelLocksHandeled(ZarbDmxNode* node, uchar port, bool ok,
-                                                         QList<quint16>)
+                                                         QList<quint16> channels)
 {
-    // A refusal keeps the port pending until the time-out.
-    if (!ok || m_batch != Batch::Lock || !m_pendingPorts.remove(NodePort{node, quint8(port)}))
-        return;
-    if (!m_pendingPorts.isEmpty())
-        return;
-    ChannelItemSlider* slider = m_pendingAll ? nullptr : m_pendingSlider.data();
-    const bool gone = !m_pendingAll && !slider;
-    endBatch();
-    if (gone)
-        return;
-    if (checkLock(slider) > 0) {
-        m_forceLock = askForce();
-        if (m_forceLock)
-            lockSlider(slider);
-        return;
-    }
-    getSliderValue(slider);
+    m_control.dmxSetChannelLocksHandeled(node, port, ok, channels);
 }
 
 void LampDeviceControlWidget::getSliderValue(ChannelItemSlider* slider)
 {
-    qDebug().noquote() << "start trying to lock slider: " + titleOf(slider);
-    const QMultiHash<NodePort, LampPatchChannel*> map = portChannels(slider);
-    const QList<NodePort> keys = map.uniqueKeys();
-    beginBatch(Batch::Levels, slider, QSet<NodePort>(keys.begin(), keys.end()));
-    connect(&m_lockTimer, &QTimer::timeout, this, &LampDeviceControlWidget::levelsGetTimeOut);
-    m_lockTimer.start(requestWaitMs);
-    for (const NodePort& port : keys) {
-        connect(port.node, &ZarbDmxNode::getChannelLevelsHandled, this,
-                &LampDeviceControlWidget::dmxGetChannelLevelsHandled, Qt::UniqueConnection);
-        port.node->requestChannelLevels(port.port);
-    }
+    m_control.readLevels(stripOf(slider));
 }
 
 void LampDeviceControlWidget::dmxGetChannelLevelsHandled(ZarbDmxNode* node, uchar port, bool ok)
 {
-    if (!ok || m_batch != Batch::Levels || !m_pendingPorts.remove(NodePort{node, quint8(port)}))
-        return;
-    if (!m_pendingPorts.isEmpty())
-        return;
-    ChannelItemSlider* slider = m_pendingAll ? nullptr : m_pendingSlider.data();
-    const bool gone = !m_pendingAll && !slider;
-    endBatch();
-    if (!gone)
-        setSliderValue(slider);
+    m_control.dmxGetChannelLevelsHandled(node, port, ok);
 }
 
 void LampDeviceControlWidget::setSliderValue(ChannelItemSlider* slider)
 {
-    for (ChannelItemSlider* strip : stripsOf(slider)) {
-        const QList<LampPatchChannel*> channels = strip->channels();
-        if (channels.isEmpty())
-            continue;
-        const ChannelItem* item = channels.first()->channelItem();
-        quint32 value = 0;
-        for (LampPatchChannel* channel : channels) {
-            if (channel->channelItem() != item || !m_mapper)
-                continue;
-            const QSet<NodePort> ports = m_mapper->nodePorts(channel);
-            if (ports.isEmpty())
-                continue;
-            const NodePort first = *ports.begin();
-            const quint8 level = first.node->channelLevel(first.port, quint16(channel->dmxAddress() - 1));
-            qDebug() << "channel " << channel->dmxAddress() << " val: " << level
-                     << " byte: " << channel->byteIndex();
-            const quint32 shift = 8 * (channel->byteIndex() % 4);
-            value = (value & ~(quint32(0xFF) << shift)) | (quint32(level) << shift);
-        }
-        strip->sliderLocked(int(value & 0xFFFFFF));
-    }
+    m_control.reportLevels(stripOf(slider));
+}
+
+void LampDeviceControlWidget::showStripLevels(int strip, int value)
+{
+    if (ChannelItemSlider* slider = m_sliders.value(strip))
+        slider->sliderLocked(value);
 }
 
 void LampDeviceControlWidget::valueChanged(ChannelItemSlider* slider, int value)
 {
-    if (!slider)
-        return;
-    qDebug().noquote() << "start trying to send values for slider: " + slider->title();
-    const QMultiHash<NodePort, LampPatchChannel*> map = portChannels(slider);
-    for (const NodePort& port : map.uniqueKeys()) {
-        QList<quint8> levels;
-        QList<quint16> numbers;
-        for (LampPatchChannel* channel : map.values(port)) {
-            const quint8 level = quint8(quint32(value) >> ((8 * channel->byteIndex()) % 32));
-            qDebug() << "channel " << channel->dmxAddress() << " at level " << level;
-            levels << level;
-            numbers << channel->dmxAddress();
-        }
-        if (!numbers.isEmpty())
-            port.node->setChannelLevels(port.port, levels, numbers);
-    }
+    if (slider)
+        m_control.sendValue(*stripOf(slider), value);
 }
 
 void LampDeviceControlWidget::releaseSlider(ChannelItemSlider* slider)
 {
-    qDebug().noquote() << "start trying to release slider: " + titleOf(slider);
+    // Every strip shows unlocked before any request leaves.
     if (!slider) {
         for (ChannelItemSlider* strip : qAsConst(m_sliders))
             strip->sliderReleased();
     }
-    const QMultiHash<NodePort, LampPatchChannel*> map = portChannels(slider);
-    for (const NodePort& port : map.uniqueKeys()) {
-        QList<quint8> codes;
-        QList<quint16> numbers;
-        for (LampPatchChannel* channel : map.values(port)) {
-            codes << 2;
-            numbers << channel->dmxAddress();
-        }
-        port.node->setChannelLocks(port.port, codes, numbers, m_forceLock ? 1 : 0);
-    }
+    m_control.releaseStrip(stripOf(slider));
 }
 
 void LampDeviceControlWidget::lockingCheckTimeOut()
 {
-    endBatch();
-    setBusy(false);
+    m_control.lockingCheckTimeOut();
 }
 
 void LampDeviceControlWidget::lockingSetTimeOut()
 {
-    endBatch();
+    m_control.lockingSetTimeOut();
 }
 
 void LampDeviceControlWidget::levelsGetTimeOut()
 {
-    endBatch();
+    m_control.levelsGetTimeOut();
 }

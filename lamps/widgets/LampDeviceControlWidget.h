@@ -1,13 +1,9 @@
 #pragma once
 
-#include "NodePort.h"
+#include "LampChannelControl.h"
 
 #include <QHash>
-#include <QList>
-#include <QMultiHash>
 #include <QPointer>
-#include <QSet>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -24,11 +20,10 @@ namespace Ui {
 class LampDeviceControlWidget;
 }
 
-// Drives patched fixtures channel by channel through the DMX nodes that output their universes:
-// one strip per kind of fixture channel on category tabs; it asks the nodes which channels are
-// locked, locks a strip's channels (forcing locks of another controller when the operator
-// agrees), reads the nodes' levels into a freshly locked strip, sends every move as channel
-// levels and releases locks. One request batch runs at a time.
+// The lamp control panel: one fader strip per kind of fixture channel on category tabs, through
+// which the operator drives patched fixtures channel by channel. The channel control model asks
+// the nodes for locks, locks, reads levels and sends moves; the panel hands it the strips'
+// channels and the operator's actions, asks the force question and shows what comes back.
 class LampDeviceControlWidget : public QWidget
 {
     Q_OBJECT
@@ -49,7 +44,7 @@ public:
     void setLampCategories(const QHash<QString, int>* categories) { m_categories = categories; }
     void setInterfaceIpv4(std::function<quint32()> interfaceIpv4)
     {
-        m_interfaceIpv4 = std::move(interfaceIpv4);
+        m_control.setInterfaceIpv4(std::move(interfaceIpv4));
     }
     void setForceQuestion(ForceQuestion question) { m_forceQuestion = std::move(question); }
 
@@ -60,7 +55,7 @@ public:
 
     // The strips by the name index of their channel items.
     QHash<int, ChannelItemSlider*> sliders() const { return m_sliders; }
-    bool forceLock() const { return m_forceLock; }
+    bool forceLock() const { return m_control.forceLock(); }
 
 public slots:
     void sendLockRequests(ChannelItemSlider* slider);
@@ -88,22 +83,10 @@ private slots:
     void nodeDestroyed(QObject* node);
 
 private:
-    enum class Batch
-    {
-        None,
-        LockCheck,
-        Lock,
-        Levels
-    };
-
-    QList<ChannelItemSlider*> stripsOf(ChannelItemSlider* slider) const;
-    // The channels of each node port of the strip's (or all strips') channels, once each.
-    QMultiHash<NodePort, LampPatchChannel*> portChannels(ChannelItemSlider* slider) const;
-    // Ends the running batch: its node signals go, the timer stops.
-    void endBatch();
-    // Starts a batch for the strip (none: all strips) over the node ports given.
-    void beginBatch(Batch batch, ChannelItemSlider* slider, const QSet<NodePort>& ports);
-    void watchNode(ZarbDmxNode* node);
+    // The model's strip of a strip widget; none for none (all strips).
+    LampChannelControl::Strip stripOf(ChannelItemSlider* slider) const;
+    void lockCheckDone(bool usable);
+    void showStripLevels(int strip, int value);
     bool askForce();
     void setBusy(bool busy);
     QHBoxLayout* tabLayout(const QString& category) const;
@@ -112,17 +95,9 @@ private:
 
     std::unique_ptr<Ui::LampDeviceControlWidget> m_ui;
     QHash<int, ChannelItemSlider*> m_sliders;
-    QTimer m_lockTimer;
-    QSet<NodePort> m_nodePortsInUse;
-    QSet<NodePort> m_pendingPorts;
-    Batch m_batch = Batch::None;
-    QPointer<ChannelItemSlider> m_pendingSlider;
-    bool m_pendingAll = false;
-    bool m_forceLock = false;
+    LampChannelControl m_control;
     bool m_busy = false;
     QPointer<NodePatchMapper> m_mapper;
     const QHash<QString, int>* m_categories = nullptr;
-    std::function<quint32()> m_interfaceIpv4;
     ForceQuestion m_forceQuestion;
-    QSet<QObject*> m_watchedNodes;
 };

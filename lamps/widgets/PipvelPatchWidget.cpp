@@ -1,7 +1,7 @@
 #include "PipvelPatchWidget.h"
 
-#include "LampDevice.h"
-#include "LampType.h"
+#include "LampPatchGroup.h"
+#include "LampPatchRefusal.h"
 #include "LampXmlReader.h"
 #include "PipvelPatchTabWidget.h"
 #include "Preferences.h"
@@ -28,14 +28,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int dmxSlots = 512;
-
-// The number of a part within its fixture, counted from 1 in the order of the type's parts.
-int partNumber(const LampDevice& part)
-{
-    return part.parent() ? part.number() : 1;
-}
 
 void sortNamedLocations(QList<PipvelPatchWidget::NamedLocation>& list)
 {
@@ -359,72 +351,27 @@ bool PipvelPatchWidget::addToSchedule()
 
 void PipvelPatchWidget::patchAddedDevices()
 {
-    QList<PipvelPatchTabWidget*> tabs;
+    QList<LampPatchGroup> groups;
     for (int i = 0; i < m_tabs->count(); ++i) {
         if (auto* tab = qobject_cast<PipvelPatchTabWidget*>(m_tabs->widget(i))) {
-            tabs << tab;
+            groups << LampPatchGroup{quint64(tab->universeKey()), tab->channel(), tab->align(),
+                                     tab->footprint(), tab->startsGroup()};
             qDebug().nospace() << "QPair(" << tab->universeKey() << "," << tab->channel() << ")";
         }
     }
     QString report;
     QString overflowReport;
-    qint64 n = 0;
-    for (const int id : qAsConst(m_addedIds)) {
-        LampDevice* device = m_show.lampDevice(id);
-        if (!device) {
-            ++n;
-            continue;
+    for (const LampPatchRefusal& refusal : m_show.patchLampDevices(m_addedIds, groups)) {
+        if (refusal.reason == LampPatchRefusal::Reason::PastLastSlot) {
+            overflowReport += tr("Device %1: %2, part %3 channel %4 would lie at DMX address %5\n")
+                                  .arg(refusal.id)
+                                  .arg(refusal.typeName)
+                                  .arg(refusal.part)
+                                  .arg(refusal.channel)
+                                  .arg(refusal.address);
+        } else {
+            report += tr("Device %1: %2\n").arg(refusal.id).arg(refusal.typeName);
         }
-        // Each group's start in 32 bits or more: a group that would run past the last slot
-        // makes the device unpatchable rather than losing its upper channels.
-        bool fits = !tabs.isEmpty();
-        QList<PatchPosition> starts;
-        PatchPosition running;
-        bool haveRunning = false;
-        for (const PipvelPatchTabWidget* tab : qAsConst(tabs)) {
-            const qint64 address = qint64(tab->channel()) + n * qint64(tab->align());
-            if (address + std::max(tab->footprint(), 1) - 1 > dmxSlots) {
-                fits = false;
-                break;
-            }
-            const PatchPosition position{quint64(tab->universeKey()), quint16(address)};
-            if (tab->startsGroup()) {
-                starts << position;
-            } else if (!haveRunning) {
-                running = position;
-                haveRunning = true;
-            }
-        }
-        if (fits && !haveRunning && !starts.isEmpty())
-            running = starts.first();
-        bool patched = false;
-        if (fits) {
-            // Every group is checked against the tables and against the other groups of the
-            // fixture, and every channel against the last slot: a fixture is patched whole or
-            // not at all, so what the schedule shows is what the project stores.
-            const PatchCheck check = device->checkPatch(starts, running);
-            if (check.overflowPart) {
-                overflowReport += tr("Device %1: %2, part %3 channel %4 would lie at DMX address %5\n")
-                                      .arg(id)
-                                      .arg(device->type() ? device->type()->name() : QString())
-                                      .arg(partNumber(*check.overflowPart))
-                                      .arg(check.overflowChannel)
-                                      .arg(check.overflowAddress);
-                device->unpatch();
-                ++n;
-                continue;
-            }
-            if (check.isClean()) {
-                // Checked clean, so the patch places every channel; should it still meet a
-                // taken slot, nothing of it is kept.
-                patched = m_show.patchLampDevice(device, starts, running, false) == 0;
-            }
-        }
-        if (!patched) {
-            report += tr("Device %1: %2\n").arg(id).arg(device->type() ? device->type()->name() : QString());
-            device->unpatch();
-        }
-        ++n;
     }
     QString text;
     if (!report.isEmpty())

@@ -133,6 +133,12 @@ void TestLampPatching::patch_data()
         << QStringList{"0:10=p1c1", "0:11=p1c2", "0:12=p1c3"} << QStringList{"0:10"};
     QTest::newRow("too few starts") << QStringList{"1|8|1,2", "0|8|1,2", "1|8|1,2"} << QStringList{"1:1"}
                                     << QStringList() << false << -1 << QStringList() << QStringList();
+    // Addresses beyond 65535 lie past the last slot; counted in 16 bits they came round to 1.
+    QTest::newRow("start 65535") << QStringList{"1|4|1,2,3"} << QStringList{"0:65535"} << QStringList()
+                                 << false << 0 << QStringList() << QStringList();
+    QTest::newRow("following part beyond address 65535")
+        << QStringList{"1|65540|1,2", "0|4|1,2"} << QStringList{"0:1"} << QStringList() << false << 0
+        << QStringList{"0:1=p1c1", "0:2=p1c2"} << QStringList{"0:1"};
     QTest::newRow("part without Align")
         << QStringList{"1|-|1,2,3", "0|4|1,2"} << QStringList{"0:1"} << QStringList() << false << 0
         << QStringList{"0:1=p1c1", "0:2=p1c2", "0:3=p1c3", "0:4=p2c1", "0:5=p2c2"} << QStringList{"0:1"};

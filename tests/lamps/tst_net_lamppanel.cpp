@@ -14,6 +14,7 @@
 
 #include "../core/ScreenshotSupport.h"
 #include "../devices/SimulatedNode.h"
+#include "../support/lamps/LampNodeFrames.h"
 #include "DisplayStyle.h"
 #include "TestLampLibrary.h"
 
@@ -55,69 +56,17 @@ struct Connection
     ZarbDmxNode* dmx;
 };
 
-struct Frame
-{
-    quint16 type = 0;
-    quint8 port = 0;
-    quint8 force = 0;
-    QList<quint16> channels;
-    QList<quint8> values; // lock codes or levels
-};
-
-quint16 be16(const QByteArray& b, int at)
-{
-    return quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
-}
+using LampNodeFrames::Frame;
+using LampNodeFrames::levelsSent;
+using LampNodeFrames::ofType;
 
 // The requests a simulated node recorded, decoded.
 QList<Frame> decoded(SimulatedNode& sim)
 {
     QList<Frame> frames;
-    for (const SimulatedNode::Frame& raw : sim.frames()) {
-        Frame f;
-        f.type = raw.type();
-        const QByteArray p = raw.payload();
-        f.port = p.isEmpty() ? 0 : quint8(p[0]);
-        if (f.type == 0x0202 && p.size() >= 4) {
-            const int n = be16(p, 1);
-            f.force = quint8(p[3]);
-            for (int i = 0; i < n && 4 + 2 * n + i < p.size(); ++i) {
-                f.channels << be16(p, 4 + 2 * i);
-                f.values << quint8(p[4 + 2 * n + i]);
-            }
-        } else if (f.type == 0x0204 && p.size() >= 3) {
-            const int n = be16(p, 1);
-            for (int i = 0; i < n && 3 + 2 * n + i < p.size(); ++i) {
-                f.channels << be16(p, 3 + 2 * i);
-                f.values << quint8(p[3 + 2 * n + i]);
-            }
-        }
-        frames << f;
-    }
+    for (const SimulatedNode::Frame& raw : sim.frames())
+        frames << LampNodeFrames::decode(raw.bytes);
     return frames;
-}
-
-QList<Frame> ofType(const QList<Frame>& frames, quint16 type)
-{
-    QList<Frame> found;
-    for (const Frame& f : frames) {
-        if (f.type == type)
-            found << f;
-    }
-    return found;
-}
-
-// The level each DMX address got by set-levels frames of a port.
-QMap<quint16, quint8> levelsSent(const QList<Frame>& frames, quint8 port)
-{
-    QMap<quint16, quint8> levels;
-    for (const Frame& f : ofType(frames, 0x0204)) {
-        if (f.port != port)
-            continue;
-        for (int i = 0; i < f.channels.size(); ++i)
-            levels[f.channels.at(i)] = f.values.at(i);
-    }
-    return levels;
 }
 
 QGroupBox* box(ChannelItemSlider* slider)

@@ -10,8 +10,8 @@
 #include "ZarbNode.h"
 #include "ZarbSocketThread.h"
 
-#include "../devices/FakeNodeStream.h"
 #include "../devices/NodeProtocolSamples.h"
+#include "../support/lamps/MappedNode.h"
 #include "DebugLog.h"
 #include "TestLampLibrary.h"
 
@@ -27,35 +27,7 @@ constexpr quint32 disabled = 0x0;
 
 // A DMX node whose node information arrives through the byte-stream interface, wired to the
 // mapper as the registry wires it.
-struct Node
-{
-    Node(NodePatchMapper& mapper, const char* address)
-        : node(QHostAddress(QLatin1String(address)), 8, 2, false), dmx(new ZarbDmxNode(nullptr, 4)),
-          thread(&node, [this](QObject* parent) {
-              stream = new FakeNodeStream(parent);
-              return stream;
-          })
-    {
-        dmx->attachNode(&node);
-        dmx->connectSocketThread(&thread);
-        QObject::connect(dmx, &ZarbDmxNode::nodeOutputPortDataChanged, &mapper,
-                         &NodePatchMapper::nodeChanged);
-        thread.start();
-        thread.handleConnect();
-        stream->open();
-    }
-    ~Node() { delete dmx; }
-    void ports(const QVector<PortRecord>& records)
-    {
-        stream->receive(reply(0x0200, 2, nodeInfo(2, "Node", "Test node", records)));
-        QCoreApplication::processEvents();
-    }
-
-    ZarbNode node;
-    ZarbDmxNode* dmx;
-    FakeNodeStream* stream = nullptr;
-    ZarbSocketThread thread;
-};
+using Node = MappedNode;
 
 int lastMappedSize(const DebugLog& log)
 {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <set>
+#include <utility>
+
+class LampDevice;
+
+// One walk over the DMX channels of a patch, and what it met. A dry run counts the channels whose
+// slots are already taken in the patch tables; placing also fills the free ones; checking touches
+// no table, also counts slots that two channels of the same patch (or the slots in taken) would
+// share, and notes the first channel that would lie past the last slot of its universe.
+struct PatchWalk
+{
+    enum class Mode
+    {
+        DryRun,
+        Place,
+        Check
+    };
+    using Slots = std::set<std::pair<quint64, int>>;
+
+    Mode mode = Mode::Check;
+    // Slots a check counts as taken beside the tables' (those of the fixtures before it in a batch
+    // that is only being checked); not owned.
+    const Slots* taken = nullptr;
+
+    bool startsMissing = false;
+    int conflicts = 0;
+    const LampDevice* overflowPart = nullptr;
+    int overflowChannel = 0;
+    qint64 overflowAddress = 0;
+    // (universe key, slot) of every channel a check placed so far.
+    Slots claimed;
+
+    bool isClean() const { return !startsMissing && conflicts == 0 && !overflowPart; }
+};

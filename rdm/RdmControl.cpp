@@ -27,7 +27,6 @@
 #include <QSet>
 #include <QTimer>
 
-#include <cstring>
 
 namespace {
 

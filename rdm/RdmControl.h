@@ -174,7 +174,7 @@ private:
     RdmTextCommandHandler* m_textCommands = nullptr;
     // ---- end of controller ----
 
-    // ---- Request slots: build one RDM request each and file it in the request queues ----
+    // ---- Request slots, handed on to the request builder: one RDM request each ----
     // Every slot takes the target device (null: a broadcast to every port queue), the
     // sub-device and a front flag that puts the request ahead of the waiting ones.
 public slots:
@@ -359,7 +359,7 @@ private:
     static QList<quint8> outputUniverses(const ArtPollReply& reply);
     // ---- end of request slots ----
 
-    // ---- ArtRdm response decoding: acceptance checks, the PID decoders, the first-answer chain ----
+    // ---- ArtRdm response decoding, handed on to the response decoder ----
 public:
     // True when the checksum the message carries equals the computed one; logs otherwise.
     bool checksumOk(const ArtRdm& packet);
@@ -380,7 +380,8 @@ signals:
 
     // ---- end of response decoding ----
 
-    // ---- "RDM" text commands over UDP, and the reports of device logs and status mails ----
+    // ---- "RDM" text commands over UDP (handed on to the text handler), and the reports of device
+    // logs ----
 public:
     // "SNAPSHOT|DOUBLECLEAR", optionally with a comma-separated UID list.
     void handleDoubleClearCommand(const QStringList& fields, const QHostAddress& sender);

@@ -27,7 +27,6 @@
 #include <QSet>
 #include <QTimer>
 
-
 namespace {
 
 const int MaxUidsInTable = 200;

@@ -1,16 +1,24 @@
 // The controller itself: settings, the request-pool, keep-alive and snapshot timers, RDM traffic
 // on and off, the drain of the request queues, identify-all-off, the tables of devices, the
-// endpoint models and the text of the RDM log.
+// endpoint models and the text of the RDM log; the request slots, the decoding and the text
+// commands are handed on to the request builder, the response decoder and the text handler.
 #include "RdmControl.h"
 
+#include "ArtNetDeviceData.h"
 #include "MailInProgress.h"
+#include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "Preferences.h"
 #include "RdmContainer.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
+#include "RdmPid.h"
 #include "RdmRequest.h"
+#include "RdmRequestBuilder.h"
+#include "RdmResponseDecoder.h"
+#include "RdmTextCommandHandler.h"
+#include "RdmUid.h"
 
 #include <QAbstractItemModel>
 #include <QDebug>
@@ -19,13 +27,8 @@
 #include <QSet>
 #include <QTimer>
 
-#include <cstring>
-
 namespace {
 
-const quint8 Set = 0x30;
-const quint16 PidClearStatusId = 0x0032;
-const quint16 PidIdentifyDevice = 0x1000;
 const int MaxUidsInTable = 200;
 // A zero interval would make a busy loop of the handlers.
 const int MinPoolIntervalMs = 10;
@@ -44,6 +47,40 @@ RdmControl::RdmControl(NetworkDeviceData* networkDeviceData, RdmDeviceData* rdmD
         m_catalogue = m_ownCatalogue.get();
     }
 
+    m_requests = new RdmRequestBuilder(*this, this);
+    m_decoder = new RdmResponseDecoder(m_rdmDeviceData, m_catalogue, *m_requests, this);
+    m_textCommands = new RdmTextCommandHandler(m_rdmDeviceData, *m_requests, *this, this);
+    connect(m_requests, &RdmRequestBuilder::sendRdmErrorMsg, this, &RdmControl::sendRdmErrorMsg);
+    connect(m_decoder, &RdmResponseDecoder::sendRdmErrorMsg, this, &RdmControl::sendRdmErrorMsg);
+    connect(m_decoder, &RdmResponseDecoder::setRefused, this, &RdmControl::setRefused);
+    connect(m_decoder, &RdmResponseDecoder::endpointRespondersDecoded, this,
+            [this](RdmDevice* device, RdmSubDevice* sub) { getRdmEndpointTreeModel(device, sub); });
+    connect(m_decoder, &RdmResponseDecoder::rideRororUpgradeStartProcedureAck, this,
+            &RdmControl::rideRororUpgradeStartProcedureAck);
+    connect(m_decoder, &RdmResponseDecoder::rideRororUpgradeDataAck, this,
+            &RdmControl::rideRororUpgradeDataAck);
+    connect(m_decoder, &RdmResponseDecoder::rideRororUpgradeChecksumAck, this,
+            &RdmControl::rideRororUpgradeChecksumAck);
+    connect(m_decoder, &RdmResponseDecoder::rideRororUpgradeApply, this, &RdmControl::rideRororUpgradeApply);
+    connect(m_decoder, &RdmResponseDecoder::rideRororTestModeEnableAck, this,
+            &RdmControl::rideRororTestModeEnableAck);
+    connect(m_decoder, &RdmResponseDecoder::rideRororTestRcallPresetAck, this,
+            &RdmControl::rideRororTestRcallPresetAck);
+    connect(m_decoder, &RdmResponseDecoder::rideRororLedColourAck, this, &RdmControl::rideRororLedColourAck);
+    connect(m_decoder, &RdmResponseDecoder::rideRororCurrentButtonAck, this,
+            &RdmControl::rideRororCurrentButtonAck);
+    connect(m_decoder, &RdmResponseDecoder::rideRororPushedButtonAck, this,
+            &RdmControl::rideRororPushedButtonAck);
+    connect(m_textCommands, &RdmTextCommandHandler::sendUdpMessage, this, &RdmControl::sendUdpMessage);
+    connect(m_textCommands, &RdmTextCommandHandler::sendRdmErrorMsg, this, &RdmControl::sendRdmErrorMsg);
+    connect(m_textCommands, &RdmTextCommandHandler::rdmTrafficRequested, this, &RdmControl::enableRdmTraffic);
+    connect(m_textCommands, &RdmTextCommandHandler::discoveryRequested, this, &RdmControl::forceDiscovery);
+    connect(m_textCommands, &RdmTextCommandHandler::refreshRequested, this,
+            &RdmControl::requestDefaultInfoAll);
+    connect(m_textCommands, &RdmTextCommandHandler::doubleClearRequested, this, [this] { armDoubleClear(); });
+    connect(m_textCommands, &RdmTextCommandHandler::doubleClearListRequested, this,
+            [this](const QStringList& uidTexts) { armDoubleClear(uidTexts); });
+
     m_poolTimer = new QTimer(this);
     // Each port waits at least the interval between two requests: a coarse timer may fire early.
     m_poolTimer->setTimerType(Qt::PreciseTimer);
@@ -56,7 +93,7 @@ RdmControl::RdmControl(NetworkDeviceData* networkDeviceData, RdmDeviceData* rdmD
     m_nextDoubleClearDate = m_nextMailDate;
     m_doubleClearDue = false;
     m_doubleClearListMode = false;
-    m_ignoreDuid = rdmPref("RdmGeneralPref", "ignoreDuid").toBool();
+    m_decoder->setIgnoreDuid(rdmPref("RdmGeneralPref", "ignoreDuid").toBool());
 
     connect(m_poolTimer, &QTimer::timeout, this, &RdmControl::handleRdmPoolTimeOut);
     connect(m_keepAliveTimer, &QTimer::timeout, this, &RdmControl::handleRdmKeepAliveTimeOut);
@@ -72,7 +109,17 @@ RdmControl::~RdmControl() = default;
 
 void RdmControl::setControllerUid(const uchar* uid)
 {
-    std::memcpy(m_controllerUid, uid, sizeof m_controllerUid);
+    m_requests->setControllerUid(RdmUid(uid));
+}
+
+const uchar* RdmControl::controllerUid() const
+{
+    return m_requests->controllerUid().bytes();
+}
+
+bool RdmControl::ignoreDuid() const
+{
+    return m_decoder->ignoreDuid();
 }
 
 QVariant RdmControl::rdmPref(const char* group, const char* key) const
@@ -93,7 +140,7 @@ QTime RdmControl::prefTime(const char* hourKey, const char* minuteKey, const cha
 void RdmControl::handleSettingsChanged()
 {
     applyIntervals();
-    m_ignoreDuid = rdmPref("RdmGeneralPref", "ignoreDuid").toBool();
+    m_decoder->setIgnoreDuid(rdmPref("RdmGeneralPref", "ignoreDuid").toBool());
 }
 
 void RdmControl::applyIntervals()
@@ -214,16 +261,7 @@ QString RdmControl::rdmLogText(const quint8* message, const RdmDevice* device) c
 
 QString RdmControl::rdmLogText(const quint8* message, const RdmDevice* device, const QString& timeText) const
 {
-    const quint16 pid = quint16(message[20] << 8 | message[21]);
-    const quint8 commandClass = message[19];
-    return timeText + QStringLiteral("<br/>") +
-           QStringLiteral("UID: %1<br/>").arg(device ? device->uid() : tr("Undefined")) +
-           QStringLiteral("PID: 0x%1  ->  %2<br/>")
-               .arg(pid, 4, 16, QLatin1Char('0'))
-               .arg(m_catalogue ? m_catalogue->pidName(pid) : QString()) +
-           QStringLiteral("CMD: 0x%1  ->  %2<br/>")
-               .arg(commandClass, 2, 16, QLatin1Char('0'))
-               .arg(m_catalogue ? m_catalogue->commandClassText(commandClass) : QString());
+    return RdmResponseDecoder::logText(m_catalogue, message, device, timeText);
 }
 
 // ---- keep-alive and the daily mail ----
@@ -298,7 +336,7 @@ void RdmControl::handleRdmSnapShotTimeOut()
         if (m_projectLogWriter)
             m_projectLogWriter();
 
-    broadcastToAll(PidClearStatusId, {});
+    broadcastToAll(Rdm::PidClearStatusId, {});
 
     const bool logDevices = rdmPref("RdmLogPref", "snapshotLogDev").toBool();
     QSet<QString> listed;
@@ -318,7 +356,7 @@ void RdmControl::handleRdmSnapShotTimeOut()
     reportDeviceLogFailures(logFailures);
 
     if (m_doubleClearDue && !m_doubleClearListMode)
-        broadcastToAll(PidClearStatusId, {});
+        broadcastToAll(Rdm::PidClearStatusId, {});
 
     if (rdmPref("RdmLogPref", "snapshotReadSensor").toBool()) {
         const QList<RdmPolledSensor> sensors = m_rdmDeviceData->polledSensors();
@@ -349,18 +387,31 @@ void RdmControl::armDoubleClear(const QStringList& uidTexts)
 
 void RdmControl::broadcastToAll(quint16 pid, const QByteArray& data)
 {
+    m_requests->fileBroadcast(Rdm::SetCommand, pid, data);
+}
+
+bool RdmControl::fileRequest(RdmDevice* device, const ArtRdm& packet, bool toFront, bool pidFilter)
+{
+    if (!m_rdmDeviceData || !m_rdmDeviceData->enqueueRequest(device, packet, toFront, pidFilter))
+        return false;
+    wakeRequestPool();
+    return true;
+}
+
+bool RdmControl::fileBroadcast(const ArtRdm& packet)
+{
     if (!m_rdmDeviceData)
-        return;
-    ArtRdm packet = buildRequest(nullptr, 0, Set, pid, data);
-    std::memset(packet.RdmPacket + 2, 0xFF, 6);
+        return false;
     RdmRequest request(packet, nullptr, false);
-    if (m_rdmDeviceData->broadcastRequest(request, true))
-        wakeRequestPool();
+    if (!m_rdmDeviceData->broadcastRequest(request, true))
+        return false;
+    wakeRequestPool();
+    return true;
 }
 
 void RdmControl::identifyAllOff()
 {
-    broadcastToAll(PidIdentifyDevice, QByteArray(1, '\0'));
+    broadcastToAll(Rdm::PidIdentifyDevice, QByteArray(1, '\0'));
 }
 
 void RdmControl::forceDiscovery()
@@ -382,25 +433,18 @@ void RdmControl::processArtTodData(const ArtTodData& packet, const QHostAddress&
     const quint16 universe = quint16(packet.Net << 8 | packet.Address);
     const int count = qMin(int(packet.UidCount), MaxUidsInTable);
     for (int i = 0; i < count; ++i) {
-        const quint8* uid = packet.Tod[i];
+        const RdmUid uid(packet.Tod[i]);
         // No responder has the null UID, and a device id of all ones addresses every device of
         // a manufacturer: neither is a device to register.
-        static const quint8 none[6] = {0, 0, 0, 0, 0, 0};
-        static const quint8 allDevices[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-        if (std::memcmp(uid, none, 6) == 0 || std::memcmp(uid + 2, allDevices, 4) == 0)
+        if (uid.isNull() || uid.isBroadcast())
             continue;
-        const QString uidText = QStringLiteral("%1:%2:%3:%4:%5:%6")
-                                    .arg(uid[0], 2, 16, QLatin1Char('0'))
-                                    .arg(uid[1], 2, 16, QLatin1Char('0'))
-                                    .arg(uid[2], 2, 16, QLatin1Char('0'))
-                                    .arg(uid[3], 2, 16, QLatin1Char('0'))
-                                    .arg(uid[4], 2, 16, QLatin1Char('0'))
-                                    .arg(uid[5], 2, 16, QLatin1Char('0'));
+        // The registry keys devices by the text form.
+        const QString uidText = uid.text();
         if (RdmDevice* known = m_rdmDeviceData->device(uidText)) {
             known->setNode(peer, packet.Port, universe);
             continue;
         }
-        auto* device = new RdmDevice(peer, packet.Port, universe, uidText, uid, nullptr, m_catalogue);
+        auto* device = new RdmDevice(peer, packet.Port, universe, uidText, uid.bytes(), nullptr, m_catalogue);
         if (!m_rdmDeviceData->addDevice(uidText, device)) {
             delete device;
             continue;
@@ -455,4 +499,794 @@ void RdmControl::clearEndpointModels()
     const QList<QAbstractItemModel*> models = m_endpointModels.values();
     m_endpointModels.clear();
     qDeleteAll(models);
+}
+
+// ---- tables of devices of every node ----
+
+void RdmControl::requestDefaultInfoAll()
+{
+    if (m_networkDeviceData) {
+        for (const QString& mac : m_networkDeviceData->deviceMacs()) {
+            const NetworkDevice* device = m_networkDeviceData->findDevice(mac);
+            if (!device)
+                continue;
+            for (const NetworkPeer* peer : device->peers()) {
+                for (const ArtNetDeviceData* data : peer->artNetEntries()) {
+                    for (const ArtPollReply& reply : data->replies())
+                        emit requestArtTod(outputUniverses(reply), uchar(reply.NetSwitch & 0x7F),
+                                           peer->address());
+                }
+            }
+        }
+    }
+    if (!m_rdmDeviceData)
+        return;
+    if (Preferences::instance()
+            ->getPref(QStringLiteral("Rdm"), QStringLiteral("RdmGeneralPref"), QStringLiteral("defaultInfo"))
+            .toBool()) {
+        const QList<RdmDevice*> devices = m_rdmDeviceData->deviceList();
+        for (RdmDevice* device : devices)
+            rdmGetDeviceInfo(device, 0, false);
+    }
+}
+
+QList<quint8> RdmControl::outputUniverses(const ArtPollReply& reply)
+{
+    QList<quint8> universes;
+    const int ports = qMin(4, (reply.NumPortsHi << 8) | reply.NumPortsLo);
+    for (int port = 0; port < ports; ++port) {
+        if (reply.PortTypes[port] & 0x80)
+            universes.append(quint8(((reply.SubSwitch & 0x0F) << 4) | (reply.SwOut[port] & 0x0F)));
+    }
+    return universes;
+}
+
+// ---- handed on to the parts ----
+
+void RdmControl::processArtRdm(const ArtRdm& packet, const QHostAddress&, ushort)
+{
+    m_decoder->decode(packet);
+}
+
+bool RdmControl::checksumOk(const ArtRdm& packet)
+{
+    return m_decoder->checksumOk(packet);
+}
+
+quint16 RdmControl::rdmChecksum(const ArtRdm& packet)
+{
+    return RdmResponseDecoder::rdmChecksum(packet);
+}
+
+QString RdmControl::lengthErrorText(int expected, int received)
+{
+    return RdmResponseDecoder::lengthErrorText(expected, received);
+}
+
+void RdmControl::processUdpRdmMsg(const QStringList& fields, const QHostAddress& sender)
+{
+    m_textCommands->processUdpRdmMsg(fields, sender);
+}
+
+void RdmControl::handleDoubleClearCommand(const QStringList& fields, const QHostAddress& sender)
+{
+    m_textCommands->handleDoubleClearCommand(fields, sender);
+}
+
+void RdmControl::handleGetSetCommand(const QStringList& fields, const QHostAddress& sender)
+{
+    m_textCommands->handleGetSetCommand(fields, sender);
+}
+
+void RdmControl::buildTextCommandRequest(const QString& data, quint8 transactionNumber, const quint8* uid,
+                                         RdmDevice* device, ushort subDev, quint8 commandClass, ushort pid)
+{
+    m_textCommands->buildTextCommandRequest(data, transactionNumber, uid, device, subDev, commandClass, pid);
+}
+
+void RdmControl::requeryParameter(RdmDevice* device, const ArtRdm& response)
+{
+    m_requests->requeryParameter(device, response);
+}
+
+void RdmControl::reportDeviceLogFailures(const QSet<QString>& failures)
+{
+    for (const QString& failure : failures) {
+        if (!m_deviceLogFailures.contains(failure))
+            emit sendRdmErrorMsg(failure, 2);
+    }
+    m_deviceLogFailures = failures;
+}
+
+// ---- request slots ----
+
+void RdmControl::rdmGetProxiedDevices(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetProxiedDevices(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetProxiedDeviceCount(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetProxiedDeviceCount(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetQueuedMessage(RdmDevice* dev, bool toFront)
+{
+    m_requests->rdmGetQueuedMessage(dev, toFront);
+}
+
+void RdmControl::rdmGetStatusMessages(RdmDevice* dev, uchar status, bool toFront)
+{
+    m_requests->rdmGetStatusMessages(dev, status, toFront);
+}
+
+void RdmControl::rdmGetStatusIdDescription(RdmDevice* dev, ushort id, bool toFront)
+{
+    m_requests->rdmGetStatusIdDescription(dev, id, toFront);
+}
+
+void RdmControl::rdmSetClearStatusId(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetClearStatusId(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetSupportedParameters(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetSupportedParameters(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetParameterDesciption(ushort pid, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetParameterDesciption(pid, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDeviceInfo(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDeviceInfo(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetProductDetailIdList(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetProductDetailIdList(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDevModelDescr(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDevModelDescr(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetManLabel(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetManLabel(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDevLabel(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDevLabel(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDevLabel(const QString& label, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDevLabel(label, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetFactDef(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetFactDef(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetFactDef(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetFactDef(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetSoftVerLabel(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetSoftVerLabel(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetBootVerId(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetBootVerId(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetBootVerLabel(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetBootVerLabel(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetManufacturerUrl(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetManufacturerUrl(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetProductUrl(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetProductUrl(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetFirmwareUrl(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetFirmwareUrl(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetSerialNumber(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetSerialNumber(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDmxPers(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDmxPers(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDmxPers(uchar pers, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDmxPers(pers, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDmxPersDescr(uchar pers, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDmxPersDescr(pers, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDmxStartAddr(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDmxStartAddr(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDmxStartAddr(ushort dmx, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDmxStartAddr(dmx, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetSlotInfo(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetSlotInfo(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetSlotDescription(ushort offset, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetSlotDescription(offset, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDefaultSlotValue(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDefaultSlotValue(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDmxBlockAddr(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDmxBlockAddr(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDmxBlockAddr(ushort dmx, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDmxBlockAddr(dmx, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDmxFailMode(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDmxFailMode(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDmxFailMode(ushort scene, ushort delay, ushort hold, ushort lvl, RdmDevice* dev,
+                                   ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDmxFailMode(scene, delay, hold, lvl, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDmxStartUpMode(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDmxStartUpMode(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDmxStartUpMode(ushort scene, ushort delay, ushort hold, ushort lvl, RdmDevice* dev,
+                                      ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDmxStartUpMode(scene, delay, hold, lvl, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetSensDef(uchar sens, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetSensDef(sens, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetSensVal(uchar sens, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetSensVal(sens, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetSensVal(uchar sens, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetSensVal(sens, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetRecordSens(uchar sens, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetRecordSens(sens, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDimmerInfo(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDimmerInfo(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDimmerMinLevel(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDimmerMinLevel(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDimmerMinLevelInc(ushort levelInc, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDimmerMinLevelInc(levelInc, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDimmerMinLevelDec(ushort levelDec, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDimmerMinLevelDec(levelDec, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDimmerMinLevelOnBelow(uchar onBelow, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDimmerMinLevelOnBelow(onBelow, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDimmerMaxLevel(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDimmerMaxLevel(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDimmerMaxLevel(ushort lvl, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDimmerMaxLevel(lvl, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDimmerCurve(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDimmerCurve(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDimmerCurve(uchar curve, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDimmerCurve(curve, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDimmerCurveDescr(uchar curve, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDimmerCurveDescr(curve, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDevHours(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDevHours(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDevHours(uint hours, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDevHours(hours, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetLampHours(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetLampHours(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetLampHours(uint hours, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetLampHours(hours, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetLampStrikes(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetLampStrikes(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetLampStrikes(uint strikes, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetLampStrikes(strikes, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetLampState(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetLampState(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetLampState(Rdm::rdm_lamp_state state, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetLampState(state, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetLampOnMode(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetLampOnMode(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetLampOnMode(Rdm::rdm_lamp_on_mode mode, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetLampOnMode(mode, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDevPowerCycles(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDevPowerCycles(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDevPowerCycles(uint cycles, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDevPowerCycles(cycles, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDisplayInvert(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDisplayInvert(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDisplayInvert(uchar invert, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDisplayInvert(invert, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDisplayLevel(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDisplayLevel(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDisplayLevel(uchar lvl, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDisplayLevel(lvl, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetPanInvert(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetPanInvert(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetPanInvert(bool invert, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetPanInvert(invert, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetTiltInvert(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetTiltInvert(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetTiltInvert(bool invert, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetTiltInvert(invert, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetPanTiltSwap(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetPanTiltSwap(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetPanTiltSwap(bool swap, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetPanTiltSwap(swap, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetRealTimeClock(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetRealTimeClock(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetRealTimeClock(const QDateTime& time, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetRealTimeClock(time, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetLockPin(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetLockPin(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetLockPin(ushort currentLock, ushort newLock, RdmDevice* dev, ushort subDev,
+                               bool toFront)
+{
+    m_requests->rdmSetLockPin(currentLock, newLock, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetLockState(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetLockState(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetLockState(ushort pin, uchar lock, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetLockState(pin, lock, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetLockStateDescr(uchar lock, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetLockStateDescr(lock, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetShippingLock(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetShippingLock(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetShippingLock(uchar lock, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetShippingLock(lock, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDevUnitNumber(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDevUnitNumber(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetDevUnitNumber(uint number, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetDevUnitNumber(number, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetListInterfaces(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetListInterfaces(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetInterfaceLabel(uint identifier, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetInterfaceLabel(identifier, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetInterfaceHardwareAddressType1(uint identifier, RdmDevice* dev, ushort subDev,
+                                                     bool toFront)
+{
+    m_requests->rdmGetInterfaceHardwareAddressType1(identifier, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetIdentifyDevice(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetIdentifyDevice(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetIdentifyDevice(bool on, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetIdentifyDevice(on, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetResetDevice(uchar reset, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetResetDevice(reset, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetPowerState(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetPowerState(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetPowerState(uchar state, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetPowerState(state, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetPerformSelfTest(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetPerformSelfTest(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetPerformSelfTest(uchar test, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetPerformSelfTest(test, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetCapturePreset(ushort scene, ushort fadeUp, ushort fadeDown, ushort wait,
+                                     RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetCapturePreset(scene, fadeUp, fadeDown, wait, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetIdentifyMode(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetIdentifyMode(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetIdentifyMode(Rdm::rdm_identify_mode mode, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetIdentifyMode(mode, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetPresetInfo(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetPresetInfo(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetIdentifyTimeout(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetIdentifyTimeout(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetIdentifyTimeout(ushort sec, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetIdentifyTimeout(sec, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointList(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointList(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointListChange(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointListChange(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointIdentify(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointIdentify(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetEndpointIdentify(ushort id, bool on, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetEndpointIdentify(id, on, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointToUniverse(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointToUniverse(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetEndpointToUniverse(ushort id, ushort univ, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetEndpointToUniverse(id, univ, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointMode(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointMode(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetEndpointMode(ushort id, Rdm::rdm_endpoint_mode mode, RdmDevice* dev, ushort subDev,
+                                    bool toFront)
+{
+    m_requests->rdmSetEndpointMode(id, mode, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointLabel(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointLabel(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetEndpointLabel(ushort id, const QString& label, RdmDevice* dev, ushort subDev,
+                                     bool toFront)
+{
+    m_requests->rdmSetEndpointLabel(id, label, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointRdmTrafficEnable(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointRdmTrafficEnable(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetEndpointRdmTrafficEnable(ushort id, bool on, RdmDevice* dev, ushort subDev,
+                                                bool toFront)
+{
+    m_requests->rdmSetEndpointRdmTrafficEnable(id, on, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointDiscoveryState(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointDiscoveryState(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetEndpointDiscoveryState(ushort id, Rdm::rdm_discovery_state state, RdmDevice* dev,
+                                              ushort subDev, bool toFront)
+{
+    m_requests->rdmSetEndpointDiscoveryState(id, state, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointBackgroundDiscovery(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointBackgroundDiscovery(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetEndpointBackgroundDiscovery(ushort id, bool on, RdmDevice* dev, ushort subDev,
+                                                   bool toFront)
+{
+    m_requests->rdmSetEndpointBackgroundDiscovery(id, on, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointTiming(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointTiming(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetEndpointTiming(ushort id, uchar setting, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetEndpointTiming(id, setting, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointTimingDescr(uchar timing, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointTimingDescr(timing, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointDevices(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointDevices(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointDeviceListChange(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointDeviceListChange(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetEndpointStartCodeFilterDescr(ushort id, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetEndpointStartCodeFilterDescr(id, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetCustomPid(ushort pid, const QByteArray& data, ushort pdl, RdmDevice* dev,
+                                 ushort subDev, bool toFront)
+{
+    m_requests->rdmGetCustomPid(pid, data, pdl, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetCustomPid(ushort pid, const QByteArray& data, ushort pdl, RdmDevice* dev,
+                                 ushort subDev, bool toFront)
+{
+    m_requests->rdmSetCustomPid(pid, data, pdl, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetRideRororRecallPreset(uchar preset, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetRideRororRecallPreset(preset, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetRideRororPushedButton(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetRideRororPushedButton(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetRideRororCurrentButton(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetRideRororCurrentButton(dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetRideRororLedColour(const QByteArray& colours, RdmDevice* dev, ushort subDev,
+                                          bool toFront)
+{
+    m_requests->rdmSetRideRororLedColour(colours, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetRideRororEnableTestMode(bool on, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetRideRororEnableTestMode(on, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetRideRororUpgradeApply(uchar type, RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmSetRideRororUpgradeApply(type, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetRideRororUpgradeChecksum(uchar type, ushort crc, RdmDevice* dev, ushort subDev,
+                                                bool toFront)
+{
+    m_requests->rdmSetRideRororUpgradeChecksum(type, crc, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetRideRororUpgradeData(uchar type, uint offset, const QByteArray& data, RdmDevice* dev,
+                                            ushort subDev, bool toFront)
+{
+    m_requests->rdmSetRideRororUpgradeData(type, offset, data, dev, subDev, toFront);
+}
+
+void RdmControl::rdmSetRideRororUpgradeStartProcedure(uchar type, uint size, RdmDevice* dev, ushort subDev,
+                                                      bool toFront)
+{
+    m_requests->rdmSetRideRororUpgradeStartProcedure(type, size, dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDefaultInfo(RdmDevice* dev, ushort subDev, bool toFront)
+{
+    m_requests->rdmGetDefaultInfo(dev, subDev, toFront);
+}
+
+void RdmControl::rdmGetDefaultEndpointInfo(ushort id, RdmDevice* dev, ushort subDevId, bool toFront)
+{
+    m_requests->rdmGetDefaultEndpointInfo(id, dev, subDevId, toFront);
 }

@@ -4,6 +4,7 @@
 #include "ArtRdm.h"
 #include "ArtTodData.h"
 #include "Rdm.h"
+#include "RdmRequestFiler.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -28,12 +29,14 @@ class RdmContainer;
 class RdmDevice;
 class RdmDeviceData;
 class QAbstractItemModel;
-class RdmResponse;
+class RdmRequestBuilder;
+class RdmResponseDecoder;
 class RdmSubDevice;
+class RdmTextCommandHandler;
 
-// The RDM controller: builds, queues, paces and decodes RDM requests carried
-// in ArtRdm packets.
-class RdmControl : public QObject
+// The RDM controller: paces the RDM requests carried in ArtRdm packets, runs the keep-alive and
+// snapshot timers, and hands building, decoding and the text commands on to its parts.
+class RdmControl : public QObject, private RdmRequestFiler
 {
     Q_OBJECT
 public:
@@ -54,7 +57,7 @@ public:
     ~RdmControl() override;
 
     void setControllerUid(const uchar* uid);
-    const uchar* controllerUid() const { return m_controllerUid; }
+    const uchar* controllerUid() const;
     RdmDeviceData* getRdmDeviceData() const { return m_rdmDeviceData; }
     RdmContainer* catalogue() const { return m_catalogue; }
     void setEndpointModelFactory(EndpointModelFactory factory)
@@ -66,7 +69,7 @@ public:
 
     // ---- Controller: settings, timers, traffic, snapshot, keep-alive ----
     bool isRdmTrafficEnabled() const { return m_enabled; }
-    bool ignoreDuid() const { return m_ignoreDuid; }
+    bool ignoreDuid() const;
     const QTimer* poolTimer() const { return m_poolTimer; }
     const QTimer* keepAliveTimer() const { return m_keepAliveTimer; }
     const QTimer* snapshotTimer() const { return m_snapshotTimer; }
@@ -141,10 +144,12 @@ private:
     // SET CLEAR_STATUS_ID or IDENTIFY_DEVICE off to every device behind every port queue.
     void broadcastToAll(quint16 pid, const QByteArray& data);
     QString rdmLogText(const quint8* message, const RdmDevice* device, const QString& timeText) const;
+    // The filer of the parts: the registry's request queues, then the pool wakes.
+    bool fileRequest(RdmDevice* device, const ArtRdm& packet, bool toFront, bool pidFilter) override;
+    bool fileBroadcast(const ArtRdm& packet) override;
 
     NetworkDeviceData* m_networkDeviceData;
     RdmDeviceData* m_rdmDeviceData;
-    uchar m_controllerUid[6] = {0, 0, 0, 0, 0, 0};
     RdmContainer* m_catalogue = nullptr;
     WallClock m_clock;
     QTimer* m_poolTimer = nullptr;
@@ -158,16 +163,18 @@ private:
     bool m_enabled = true;
     bool m_savedEnabled = true;
     bool m_saving = false;
-    bool m_ignoreDuid = false;
     bool m_inKeepAlive = false;
     bool m_inSnapshot = false;
     QHash<QPair<RdmDevice*, RdmSubDevice*>, QAbstractItemModel*> m_endpointModels;
     EndpointModelFactory m_endpointModelFactory;
     ProjectLogWriter m_projectLogWriter;
     std::unique_ptr<RdmContainer> m_ownCatalogue;
+    RdmRequestBuilder* m_requests = nullptr;
+    RdmResponseDecoder* m_decoder = nullptr;
+    RdmTextCommandHandler* m_textCommands = nullptr;
     // ---- end of controller ----
 
-    // ---- Request slots: build one RDM request each and file it in the request queues ----
+    // ---- Request slots, handed on to the request builder: one RDM request each ----
     // Every slot takes the target device (null: a broadcast to every port queue), the
     // sub-device and a front flag that puts the request ahead of the waiting ones.
 public slots:
@@ -348,26 +355,11 @@ public:
                                  RdmDevice* device, ushort subDev, quint8 commandClass, ushort pid);
 
 private:
-    // Makes the parameter data of a SET sent as a text command the pending value that its
-    // acknowledgement commits; false when there is no such value to record (unknown sub-device,
-    // data of the wrong size, an endpoint parameter): then the parameter is read back instead.
-    bool recordTextCommandSet(RdmDevice* device, ushort subDev, ushort pid, const QByteArray& data);
-    // Builds the request and files it; false when nothing was filed.
-    bool fileRequest(RdmDevice* dev, ushort subDev, quint8 commandClass, quint16 pid, const QByteArray& data,
-                     bool toFront, bool pidFilter = true);
-    ArtRdm buildRequest(RdmDevice* dev, ushort subDev, quint8 commandClass, quint16 pid,
-                        const QByteArray& data) const;
-    // changed: 1 increasing, 2 decreasing, 3 on-below-minimum.
-    void setMinimumLevel(int changed, quint16 value, RdmDevice* dev, ushort subDev, bool toFront);
-    bool fileCustomPid(const char* slot, quint8 commandClass, ushort pid, const QByteArray& data, ushort pdl,
-                       RdmDevice* dev, ushort subDev, bool toFront);
-    // False (with a level-2 line naming the slot) when the data does not fit beside the header.
-    bool splitterDataFits(const char* slot, int size);
     // The universe bytes of the reply's ports that output DMX from the network.
     static QList<quint8> outputUniverses(const ArtPollReply& reply);
     // ---- end of request slots ----
 
-    // ---- ArtRdm response decoding: acceptance checks, the PID decoders, the first-answer chain ----
+    // ---- ArtRdm response decoding, handed on to the response decoder ----
 public:
     // True when the checksum the message carries equals the computed one; logs otherwise.
     bool checksumOk(const ArtRdm& packet);
@@ -386,43 +378,10 @@ signals:
     void rideRororCurrentButtonAck(quint16 state, RdmDevice* device);
     void rideRororPushedButtonAck(quint16 state, RdmDevice* device);
 
-private:
-    void reportLengthError(const RdmResponse& response, RdmDevice* device, int expected);
-    // Length rules of the decoders; each logs a length error when the rule fails.
-    bool pdlAtLeast(const RdmResponse& response, RdmDevice* device, int minimum);
-    bool pdlExactly(const RdmResponse& response, RdmDevice* device, int length);
-    bool pdlBetween(const RdmResponse& response, RdmDevice* device, int minimum, int maximum, int shown);
-    bool acceptForeignDestination(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void handleAckTimer(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter);
-    void handleNack(const RdmResponse& response, RdmDevice* device);
-    // Counts an ACK_OVERFLOW part; false when the parts in a row exceed the bound: the part is
-    // dropped and no further one asked for.
-    bool countOverflow(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter);
-    // False when the text would make the URL too long: the pieces are dropped.
-    bool decodeUrl(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    // False when the decoder dropped the data and no further ACK_OVERFLOW part is to be asked for.
-    bool decodeAck(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    bool decodeGet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void decodeSet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void decodeStatusMessages(const RdmResponse& response, RdmDevice* device);
-    void decodeStatusIdDescription(const RdmResponse& response, RdmDevice* device);
-    void decodeSupportedParameters(const RdmResponse& response, RdmDevice* device);
-    void decodeParameterDescription(const RdmResponse& response, RdmDevice* device);
-    void decodeDeviceInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void decodeSlotInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void decodeDimmerGet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void decodeDimmerSet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    // False when the PID is no endpoint parameter.
-    bool decodeEndpoint(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void decodeEndpointResponders(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
-                                  bool draft);
-    // False when the PID is none of the maker's splitter parameters (or the device is another
-    // maker's).
-    bool decodeSplitterAck(const RdmResponse& response, RdmDevice* device);
-    void decodeCustomPid(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
     // ---- end of response decoding ----
 
-    // ---- "RDM" text commands over UDP, and the reports of device logs and status mails ----
+    // ---- "RDM" text commands over UDP (handed on to the text handler), and the reports of device
+    // logs ----
 public:
     // "SNAPSHOT|DOUBLECLEAR", optionally with a comma-separated UID list.
     void handleDoubleClearCommand(const QStringList& fields, const QHostAddress& sender);
@@ -433,7 +392,6 @@ public:
     void reportDeviceLogFailures(const QSet<QString>& failures);
 
 private:
-    void replyUdp(const QString& text, const QHostAddress& sender);
     QSet<QString> m_deviceLogFailures;
     // ---- end of text commands ----
 };

@@ -23,8 +23,8 @@
 #include <algorithm>
 
 namespace {
-// The draft endpoint parameters are taken up to the end of their block; the last draft parameter
-// is ENDPOINT_LIST_CHANGE (0x7FEE).
+// The draft endpoint parameters are taken up to the end of their block, one past the last draft
+// parameter (Rdm::PidDraftEndpointListChange).
 const quint16 DraftEndpointBlockLast = 0x7FEF;
 } // namespace
 

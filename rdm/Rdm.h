@@ -52,6 +52,15 @@ enum rdm_status_type
     StatusErrorCleared = 0x14
 };
 
+// The command classes a PARAMETER_DESCRIPTION gives a parameter (E1.20): bits of GET and SET.
+enum rdm_parameter_command_class
+{
+    ParamCommandNone = 0x00,
+    ParamCommandGet = 0x01,
+    ParamCommandSet = 0x02,
+    ParamCommandGetSet = 0x03
+};
+
 // DISCOVERY_STATE of an endpoint (E1.37-7).
 enum rdm_discovery_state
 {

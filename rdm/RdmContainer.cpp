@@ -1,173 +1,184 @@
 #include "RdmContainer.h"
 
+#include "Rdm.h"
 #include "RdmParamDescription.h"
+#include "RdmPid.h"
 #include "RdmSensorDefinition.h"
 #include "RdmSlotInfo.h"
 
 #include <algorithm>
 
+namespace {
+// Status message ids with bit 15 set are the manufacturer's own; the others are the standard's.
+const quint16 ManufacturerStatusId = 0x8000;
+} // namespace
+
 RdmContainer::RdmContainer(QObject* parent) : QObject(parent)
 {
     m_commandClasses = {
-        {0x10, tr("Discovery")}, {0x11, tr("Discovery response")},
-        {0x20, tr("Get")},       {0x21, tr("Get response")},
-        {0x30, tr("Set")},       {0x31, tr("Set response")},
+        {Rdm::DiscoveryCommand, tr("Discovery")},
+        {Rdm::DiscoveryCommandResponse, tr("Discovery response")},
+        {Rdm::GetCommand, tr("Get")},
+        {Rdm::GetCommandResponse, tr("Get response")},
+        {Rdm::SetCommand, tr("Set")},
+        {Rdm::SetCommandResponse, tr("Set response")},
     };
 
     m_pidNames = {
-        {0x0001, tr("Discovery unique branch")},
-        {0x0002, tr("Discovery mute")},
-        {0x0003, tr("Discovery un mute")},
-        {0x0010, tr("Proxied devices")},
-        {0x0011, tr("Proxied device count")},
-        {0x0015, tr("Communication Status")},
-        {0x0016, tr("Test data")},
-        {0x0017, tr("Null start code communication status")},
-        {0x0020, tr("Queued message")},
-        {0x0030, tr("Status message")},
-        {0x0031, tr("StatusIdDescription")},
-        {0x0032, tr("Clear status id")},
-        {0x0033, tr("Sub-Device status reporting threshold")},
-        {0x0050, tr("Supported parameters")},
-        {0x0051, tr("Parameter description")},
-        {0x0052, tr("Metadata parameter version")},
-        {0x0053, tr("Metadata JSON")},
-        {0x0054, tr("Metadata JSON URL")},
-        {0x0060, tr("Device info")},
-        {0x0070, tr("Product detail id list")},
-        {0x0080, tr("Device model description")},
-        {0x0081, tr("Manufacturer label")},
-        {0x0082, tr("Device label")},
-        {0x0090, tr("Factory defaults")},
-        {0x00A0, tr("Language capabilities")},
-        {0x00B0, tr("Language")},
-        {0x00C0, tr("Software version label")},
-        {0x00C1, tr("Boot software version id")},
-        {0x00C2, tr("Boot software version label")},
-        {0x00D0, tr("Manufacturer URL")},
-        {0x00D1, tr("Product URL")},
-        {0x00D2, tr("Firmware URL")},
-        {0x00D3, tr("Serial number")},
-        {0x00D4, tr("Device info offstage")},
-        {0x00E0, tr("Dmx personality")},
-        {0x00E1, tr("Dmx personality description")},
-        {0x00E2, tr("DMX personality ID")},
-        {0x00F0, tr("Dmx start address")},
-        {0x0120, tr("Slot info")},
-        {0x0121, tr("Slot description")},
-        {0x0122, tr("Default slot value")},
-        {0x0140, tr("Dmx block address")},
-        {0x0141, tr("Dmx fail mode")},
-        {0x0142, tr("Dmx start up mode")},
-        {0x0200, tr("Sensor definition")},
-        {0x0201, tr("Sensor value")},
-        {0x0202, tr("Record sensors")},
-        {0x0210, tr("Custom sensor type")},
-        {0x0211, tr("Custom sensor unit")},
-        {0x0340, tr("Dimmer info")},
-        {0x0341, tr("Minimum level")},
-        {0x0342, tr("Maximum level")},
-        {0x0343, tr("Curve")},
-        {0x0344, tr("Curve description")},
-        {0x0345, tr("Output response time")},
-        {0x0346, tr("Output response time description")},
-        {0x0347, tr("Modulation frequency")},
-        {0x0348, tr("Modulation frequency description")},
-        {0x0400, tr("Device hours")},
-        {0x0401, tr("Lamp hours")},
-        {0x0402, tr("Lamp strikes")},
-        {0x0403, tr("Lamp state")},
-        {0x0404, tr("Lamp on mode")},
-        {0x0405, tr("Device power cycles")},
-        {0x0440, tr("Device burn in")},
-        {0x0500, tr("Display invert")},
-        {0x0501, tr("Display level")},
-        {0x0600, tr("Pan invert")},
-        {0x0601, tr("Tilt invert")},
-        {0x0602, tr("Pan tilt swap")},
-        {0x0603, tr("Real time clock")},
-        {0x0640, tr("Lock pin")},
-        {0x0641, tr("Lock state")},
-        {0x0642, tr("Lock state description")},
-        {0x0650, tr("Shipping lock")},
-        {0x0651, tr("List tags")},
-        {0x0652, tr("Add tag")},
-        {0x0653, tr("Remove tag")},
-        {0x0654, tr("Check tag")},
-        {0x0655, tr("Clear tags")},
-        {0x0656, tr("Device unit number")},
-        {0x0700, tr("List interfaces")},
-        {0x0701, tr("Interface label")},
-        {0x0702, tr("Interface hardware type 1")},
-        {0x0703, tr("IPv4 DHCP mode")},
-        {0x0704, tr("IPv4 zeroconf mode")},
-        {0x0705, tr("IPv4 current address")},
-        {0x0706, tr("IPv4 static address")},
-        {0x0707, tr("Interface renew DHCP")},
-        {0x0708, tr("Interface release DHCP")},
-        {0x0709, tr("Interface apply configuration")},
-        {0x070A, tr("IPv4 default route")},
-        {0x070B, tr("DNS IPv4 name server")},
-        {0x070C, tr("DNS host name")},
-        {0x070D, tr("DNS domain name")},
-        {0x0900, tr("Endpoint list")},
-        {0x0901, tr("Endpoint list change")},
-        {0x0902, tr("Identify endpoint")},
-        {0x0903, tr("Endpoint to universe")},
-        {0x0904, tr("Endpoint mode")},
-        {0x0905, tr("Endpoint label")},
-        {0x0906, tr("Rdm Traffic enable")},
-        {0x0907, tr("Discovery state")},
-        {0x0908, tr("Background discovery")},
-        {0x0909, tr("Endpoint timing")},
-        {0x090A, tr("Endpoint timing description")},
-        {0x090B, tr("Endpoint devices")},
-        {0x090C, tr("Endpoint device list change")},
-        {0x090D, tr("Binding control fields")},
-        {0x090E, tr("Background queued status policy")},
-        {0x090F, tr("Background queued status policy description")},
-        {0x1000, tr("Identify device")},
-        {0x1001, tr("Reset device")},
-        {0x1010, tr("Power state")},
-        {0x1020, tr("Perform self test")},
-        {0x1021, tr("Self test description")},
-        {0x1030, tr("Capture preset")},
-        {0x1031, tr("Preset playback")},
-        {0x1040, tr("Identify mode")},
-        {0x1041, tr("Preset info")},
-        {0x1042, tr("Preset status")},
-        {0x1043, tr("Preset merge mode")},
-        {0x1044, tr("Power on self test")},
-        {0x1050, tr("Identify timeout")},
-        {0x1051, tr("Power off ready")},
-        {0x7FD0, tr("Background queued status policy")},
-        {0x7FD1, tr("Background queued status policy description")},
-        {0x7FD3, tr("Endpoint list")},
-        {0x7FD4, tr("Start code filter description")},
-        {0x7FE1, tr("Endpoint to universe")},
-        {0x7FE2, tr("Start code filter")},
-        {0x7FE3, tr("Endpoint mode")},
-        {0x7FE4, tr("Endpoint label")},
-        {0x7FE5, tr("Discovery state")},
-        {0x7FE6, tr("Endpoint timing")},
-        {0x7FE7, tr("Endpoint timing description")},
-        {0x7FE8, tr("Binding control fields")},
-        {0x7FE9, tr("Identify endpoint")},
-        {0x7FEA, tr("Background discovery")},
-        {0x7FEB, tr("Endpoint device list change")},
-        {0x7FEC, tr("Endpoint devices")},
-        {0x7FEE, tr("Endpoint list change")},
+        {Rdm::PidDiscUniqueBranch, tr("Discovery unique branch")},
+        {Rdm::PidDiscMute, tr("Discovery mute")},
+        {Rdm::PidDiscUnMute, tr("Discovery un mute")},
+        {Rdm::PidProxiedDevices, tr("Proxied devices")},
+        {Rdm::PidProxiedDeviceCount, tr("Proxied device count")},
+        {Rdm::PidCommsStatus, tr("Communication Status")},
+        {Rdm::PidTestData, tr("Test data")},
+        {Rdm::PidCommsStatusNsc, tr("Null start code communication status")},
+        {Rdm::PidQueuedMessage, tr("Queued message")},
+        {Rdm::PidStatusMessages, tr("Status message")},
+        {Rdm::PidStatusIdDescription, tr("StatusIdDescription")},
+        {Rdm::PidClearStatusId, tr("Clear status id")},
+        {Rdm::PidSubDeviceStatusReportThreshold, tr("Sub-Device status reporting threshold")},
+        {Rdm::PidSupportedParameters, tr("Supported parameters")},
+        {Rdm::PidParameterDescription, tr("Parameter description")},
+        {Rdm::PidMetadataParameterVersion, tr("Metadata parameter version")},
+        {Rdm::PidMetadataJson, tr("Metadata JSON")},
+        {Rdm::PidMetadataJsonUrl, tr("Metadata JSON URL")},
+        {Rdm::PidDeviceInfo, tr("Device info")},
+        {Rdm::PidProductDetailIdList, tr("Product detail id list")},
+        {Rdm::PidDeviceModelDescription, tr("Device model description")},
+        {Rdm::PidManufacturerLabel, tr("Manufacturer label")},
+        {Rdm::PidDeviceLabel, tr("Device label")},
+        {Rdm::PidFactoryDefaults, tr("Factory defaults")},
+        {Rdm::PidLanguageCapabilities, tr("Language capabilities")},
+        {Rdm::PidLanguage, tr("Language")},
+        {Rdm::PidSoftwareVersionLabel, tr("Software version label")},
+        {Rdm::PidBootSoftwareVersionId, tr("Boot software version id")},
+        {Rdm::PidBootSoftwareVersionLabel, tr("Boot software version label")},
+        {Rdm::PidManufacturerUrl, tr("Manufacturer URL")},
+        {Rdm::PidProductUrl, tr("Product URL")},
+        {Rdm::PidFirmwareUrl, tr("Firmware URL")},
+        {Rdm::PidSerialNumber, tr("Serial number")},
+        {Rdm::PidDeviceInfoOffstage, tr("Device info offstage")},
+        {Rdm::PidDmxPersonality, tr("Dmx personality")},
+        {Rdm::PidDmxPersonalityDescription, tr("Dmx personality description")},
+        {Rdm::PidDmxPersonalityId, tr("DMX personality ID")},
+        {Rdm::PidDmxStartAddress, tr("Dmx start address")},
+        {Rdm::PidSlotInfo, tr("Slot info")},
+        {Rdm::PidSlotDescription, tr("Slot description")},
+        {Rdm::PidDefaultSlotValue, tr("Default slot value")},
+        {Rdm::PidDmxBlockAddress, tr("Dmx block address")},
+        {Rdm::PidDmxFailMode, tr("Dmx fail mode")},
+        {Rdm::PidDmxStartupMode, tr("Dmx start up mode")},
+        {Rdm::PidSensorDefinition, tr("Sensor definition")},
+        {Rdm::PidSensorValue, tr("Sensor value")},
+        {Rdm::PidRecordSensors, tr("Record sensors")},
+        {Rdm::PidSensorTypeCustom, tr("Custom sensor type")},
+        {Rdm::PidSensorUnitCustom, tr("Custom sensor unit")},
+        {Rdm::PidDimmerInfo, tr("Dimmer info")},
+        {Rdm::PidMinimumLevel, tr("Minimum level")},
+        {Rdm::PidMaximumLevel, tr("Maximum level")},
+        {Rdm::PidCurve, tr("Curve")},
+        {Rdm::PidCurveDescription, tr("Curve description")},
+        {Rdm::PidOutputResponseTime, tr("Output response time")},
+        {Rdm::PidOutputResponseTimeDescription, tr("Output response time description")},
+        {Rdm::PidModulationFrequency, tr("Modulation frequency")},
+        {Rdm::PidModulationFrequencyDescription, tr("Modulation frequency description")},
+        {Rdm::PidDeviceHours, tr("Device hours")},
+        {Rdm::PidLampHours, tr("Lamp hours")},
+        {Rdm::PidLampStrikes, tr("Lamp strikes")},
+        {Rdm::PidLampState, tr("Lamp state")},
+        {Rdm::PidLampOnMode, tr("Lamp on mode")},
+        {Rdm::PidDevicePowerCycles, tr("Device power cycles")},
+        {Rdm::PidBurnIn, tr("Device burn in")},
+        {Rdm::PidDisplayInvert, tr("Display invert")},
+        {Rdm::PidDisplayLevel, tr("Display level")},
+        {Rdm::PidPanInvert, tr("Pan invert")},
+        {Rdm::PidTiltInvert, tr("Tilt invert")},
+        {Rdm::PidPanTiltSwap, tr("Pan tilt swap")},
+        {Rdm::PidRealTimeClock, tr("Real time clock")},
+        {Rdm::PidLockPin, tr("Lock pin")},
+        {Rdm::PidLockState, tr("Lock state")},
+        {Rdm::PidLockStateDescription, tr("Lock state description")},
+        {Rdm::PidShippingLock, tr("Shipping lock")},
+        {Rdm::PidListTags, tr("List tags")},
+        {Rdm::PidAddTag, tr("Add tag")},
+        {Rdm::PidRemoveTag, tr("Remove tag")},
+        {Rdm::PidCheckTag, tr("Check tag")},
+        {Rdm::PidClearTags, tr("Clear tags")},
+        {Rdm::PidDeviceUnitNumber, tr("Device unit number")},
+        {Rdm::PidListInterfaces, tr("List interfaces")},
+        {Rdm::PidInterfaceLabel, tr("Interface label")},
+        {Rdm::PidInterfaceHardwareAddressType1, tr("Interface hardware type 1")},
+        {Rdm::PidIpv4DhcpMode, tr("IPv4 DHCP mode")},
+        {Rdm::PidIpv4ZeroconfMode, tr("IPv4 zeroconf mode")},
+        {Rdm::PidIpv4CurrentAddress, tr("IPv4 current address")},
+        {Rdm::PidIpv4StaticAddress, tr("IPv4 static address")},
+        {Rdm::PidInterfaceRenewDhcp, tr("Interface renew DHCP")},
+        {Rdm::PidInterfaceReleaseDhcp, tr("Interface release DHCP")},
+        {Rdm::PidInterfaceApplyConfiguration, tr("Interface apply configuration")},
+        {Rdm::PidIpv4DefaultRoute, tr("IPv4 default route")},
+        {Rdm::PidDnsIpv4NameServer, tr("DNS IPv4 name server")},
+        {Rdm::PidDnsHostName, tr("DNS host name")},
+        {Rdm::PidDnsDomainName, tr("DNS domain name")},
+        {Rdm::PidEndpointList, tr("Endpoint list")},
+        {Rdm::PidEndpointListChange, tr("Endpoint list change")},
+        {Rdm::PidIdentifyEndpoint, tr("Identify endpoint")},
+        {Rdm::PidEndpointToUniverse, tr("Endpoint to universe")},
+        {Rdm::PidEndpointMode, tr("Endpoint mode")},
+        {Rdm::PidEndpointLabel, tr("Endpoint label")},
+        {Rdm::PidRdmTrafficEnable, tr("Rdm Traffic enable")},
+        {Rdm::PidDiscoveryState, tr("Discovery state")},
+        {Rdm::PidBackgroundDiscovery, tr("Background discovery")},
+        {Rdm::PidEndpointTiming, tr("Endpoint timing")},
+        {Rdm::PidEndpointTimingDescription, tr("Endpoint timing description")},
+        {Rdm::PidEndpointResponders, tr("Endpoint devices")},
+        {Rdm::PidEndpointResponderListChange, tr("Endpoint device list change")},
+        {Rdm::PidBindingControlFields, tr("Binding control fields")},
+        {Rdm::PidBackgroundQueuedStatusPolicy, tr("Background queued status policy")},
+        {Rdm::PidBackgroundQueuedStatusPolicyDescription, tr("Background queued status policy description")},
+        {Rdm::PidIdentifyDevice, tr("Identify device")},
+        {Rdm::PidResetDevice, tr("Reset device")},
+        {Rdm::PidPowerState, tr("Power state")},
+        {Rdm::PidPerformSelfTest, tr("Perform self test")},
+        {Rdm::PidSelfTestDescription, tr("Self test description")},
+        {Rdm::PidCapturePreset, tr("Capture preset")},
+        {Rdm::PidPresetPlayback, tr("Preset playback")},
+        {Rdm::PidIdentifyMode, tr("Identify mode")},
+        {Rdm::PidPresetInfo, tr("Preset info")},
+        {Rdm::PidPresetStatus, tr("Preset status")},
+        {Rdm::PidPresetMergeMode, tr("Preset merge mode")},
+        {Rdm::PidPowerOnSelfTest, tr("Power on self test")},
+        {Rdm::PidIdentifyTimeout, tr("Identify timeout")},
+        {Rdm::PidPowerOffReady, tr("Power off ready")},
+        {Rdm::PidDraftBackgroundQueuedStatusPolicy, tr("Background queued status policy")},
+        {Rdm::PidDraftBackgroundQueuedStatusPolicyDescription,
+         tr("Background queued status policy description")},
+        {Rdm::PidDraftEndpointList, tr("Endpoint list")},
+        {Rdm::PidDraftStartCodeFilterDescription, tr("Start code filter description")},
+        {Rdm::PidDraftEndpointToUniverse, tr("Endpoint to universe")},
+        {Rdm::PidDraftStartCodeFilter, tr("Start code filter")},
+        {Rdm::PidDraftEndpointMode, tr("Endpoint mode")},
+        {Rdm::PidDraftEndpointLabel, tr("Endpoint label")},
+        {Rdm::PidDraftDiscoveryState, tr("Discovery state")},
+        {Rdm::PidDraftEndpointTiming, tr("Endpoint timing")},
+        {Rdm::PidDraftEndpointTimingDescription, tr("Endpoint timing description")},
+        {Rdm::PidDraftBindingControlFields, tr("Binding control fields")},
+        {Rdm::PidDraftIdentifyEndpoint, tr("Identify endpoint")},
+        {Rdm::PidDraftBackgroundDiscovery, tr("Background discovery")},
+        {Rdm::PidDraftEndpointResponderListChange, tr("Endpoint device list change")},
+        {Rdm::PidDraftEndpointResponders, tr("Endpoint devices")},
+        {Rdm::PidDraftEndpointListChange, tr("Endpoint list change")},
     };
 
     m_statusTypes = {
-        {0x00, tr("None")},
-        {0x01, tr("Last")},
-        {0x02, tr("Advisory")},
-        {0x03, tr("Warning")},
-        {0x04, tr("Error")},
-        {0x12, tr("Advisory Cleared")},
-        {0x13, tr("Warning Cleared")},
-        {0x14, tr("Error Cleared")},
+        {Rdm::StatusNone, tr("None")},
+        {Rdm::StatusGetLastMessage, tr("Last")},
+        {Rdm::StatusAdvisory, tr("Advisory")},
+        {Rdm::StatusWarning, tr("Warning")},
+        {Rdm::StatusError, tr("Error")},
+        {Rdm::StatusAdvisoryCleared, tr("Advisory Cleared")},
+        {Rdm::StatusWarningCleared, tr("Warning Cleared")},
+        {Rdm::StatusErrorCleared, tr("Error Cleared")},
     };
 
     m_productCategories = {
@@ -312,13 +323,20 @@ RdmContainer::RdmContainer(QObject* parent) : QObject(parent)
     };
 
     m_lampStates = {
-        {0x00, tr("Off")},     {0x01, tr("On")},          {0x02, tr("Strike")},
-        {0x03, tr("Standby")}, {0x04, tr("Not present")}, {0x7F, tr("Error")},
+        {Rdm::LampOff, tr("Off")},
+        {Rdm::LampOn, tr("On")},
+        {Rdm::LampStrike, tr("Strike")},
+        {Rdm::LampStandby, tr("Standby")},
+        {Rdm::LampNotPresent, tr("Not present")},
+        {Rdm::LampError, tr("Error")},
     };
 
-    m_lampOnModes = {{0, tr("Off")}, {1, tr("DMX")}, {2, tr("On")}, {3, tr("After Cal/Home")}};
+    m_lampOnModes = {{Rdm::LampOnModeOff, tr("Off")},
+                     {Rdm::LampOnModeDmx, tr("DMX")},
+                     {Rdm::LampOnModeOn, tr("On")},
+                     {Rdm::LampOnModeAfterCal, tr("After Cal/Home")}};
     m_onOff = {{0, tr("Off")}, {1, tr("On")}};
-    m_identifyModes = {{0, tr("Quiet")}, {255, tr("Loud")}};
+    m_identifyModes = {{Rdm::IdentifyQuiet, tr("Quiet")}, {Rdm::IdentifyLoud, tr("Loud")}};
 
     m_statusMessages = {
         {0x0001, tr("%L failed calibration")},
@@ -387,7 +405,10 @@ RdmContainer::RdmContainer(QObject* parent) : QObject(parent)
         {0x06, tr("Signed word")},   {0x07, tr("Unsigned DWord")}, {0x08, tr("Signed DWord")},
     };
 
-    m_paramCommandClasses = {{0, tr("None")}, {1, tr("Get")}, {2, tr("Set")}, {3, tr("Get and Set")}};
+    m_paramCommandClasses = {{Rdm::ParamCommandNone, tr("None")},
+                             {Rdm::ParamCommandGet, tr("Get")},
+                             {Rdm::ParamCommandSet, tr("Set")},
+                             {Rdm::ParamCommandGetSet, tr("Get and Set")}};
     m_displayInvert = {{0, tr("Off")}, {1, tr("On")}, {2, tr("Auto")}};
     m_lockStates = {{0, tr("Unlocked")}, {1, tr("Locked")}, {2, tr("Partially locked")}};
     m_powerStates = {
@@ -400,10 +421,16 @@ RdmContainer::RdmContainer(QObject* parent) : QObject(parent)
         {0x00, tr("Primary")}, {0x01, tr("Fine")},  {0x02, tr("Timing")},       {0x03, tr("Speed")},
         {0x04, tr("Control")}, {0x05, tr("Index")}, {0x07, tr("Index rotate")},
     };
-    m_endpointModes = {{0, tr("Disabled")}, {1, tr("Input")}, {2, tr("Output")}};
+    m_endpointModes = {{Rdm::EndpointDisabled, tr("Disabled")},
+                       {Rdm::EndpointInput, tr("Input")},
+                       {Rdm::EndpointOutput, tr("Output")}};
 
-    m_mandatoryPids = {0x0001, 0x0002, 0x0003, 0x0050, 0x0051, 0x0060,
-                       0x00C0, 0x00F0, 0x1000, 0x0020, 0x0030};
+    m_mandatoryPids = {Rdm::PidDiscUniqueBranch,     Rdm::PidDiscMute,
+                       Rdm::PidDiscUnMute,           Rdm::PidSupportedParameters,
+                       Rdm::PidParameterDescription, Rdm::PidDeviceInfo,
+                       Rdm::PidSoftwareVersionLabel, Rdm::PidDmxStartAddress,
+                       Rdm::PidIdentifyDevice,       Rdm::PidQueuedMessage,
+                       Rdm::PidStatusMessages};
 }
 
 RdmContainer::~RdmContainer()
@@ -524,7 +551,7 @@ QString RdmContainer::prefixText(int value) const
 
 QString RdmContainer::statusMessageText(quint64 modelKey, quint16 id) const
 {
-    if (id & 0x8000)
+    if (id & ManufacturerStatusId)
         return m_statusMsgIds.value(modelKey).value(id);
     return m_statusMessages.value(id);
 }
@@ -685,8 +712,8 @@ QList<quint16> RdmContainer::supportedParamsInRange(quint64 modelKey, quint16 su
         }
     };
     for (quint32 entry : m_supParams.value(modelKey)) {
-        if (subDevice == 0 || (entry & 0x10000))
-            add(quint16(entry & 0xFFFF));
+        if (subDevice == 0 || (entry & SubDeviceEntry))
+            add(quint16(entry & ~SubDeviceEntry));
     }
     if (includeMandatory) {
         for (quint16 pid : m_mandatoryPids)
@@ -698,7 +725,7 @@ QList<quint16> RdmContainer::supportedParamsInRange(quint64 modelKey, quint16 su
 
 bool RdmContainer::hasStatusIdDescription(quint64 modelKey, quint16 id) const
 {
-    if (id & 0x8000)
+    if (id & ManufacturerStatusId)
         return m_statusMsgIds.value(modelKey).contains(id);
     return m_statusMessages.contains(id);
 }
@@ -864,7 +891,7 @@ void RdmContainer::addSlotInfo(quint64 modelKey, quint16 subDevice, quint8 perso
 
 void RdmContainer::addStatusIdDescription(quint64 modelKey, quint16 id, const QString& text)
 {
-    if (id & 0x8000)
+    if (id & ManufacturerStatusId)
         m_statusMsgIds[modelKey].insert(id, text);
     else
         m_statusMessages.insert(id, text);

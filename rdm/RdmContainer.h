@@ -93,8 +93,9 @@ public:
                                                    quint8 personality) const;
     RdmSlotInfo* slotInfo(quint64 modelKey, quint16 subDevice, quint8 personality, quint16 offset) const;
     bool hasSupportedParams(quint64 modelKey) const;
-    // An entry is a PID, with bit 16 set when a sub-device other than 0
-    // reported it; a plain PID matches only entries without bit 16.
+    // An entry is a PID, with bit 16 (SubDeviceEntry) set when a sub-device
+    // other than 0 reported it; a plain PID matches only entries without it.
+    static constexpr quint32 SubDeviceEntry = 0x10000;
     bool isParamSupported(quint64 modelKey, quint32 entry) const;
     QList<quint16> supportedParamsInRange(quint64 modelKey, quint16 subDevice, quint16 first, quint16 last,
                                           bool includeMandatory) const;

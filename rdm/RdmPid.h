@@ -179,4 +179,8 @@ enum CommandClass : quint8
     SetCommandResponse = 0x31
 };
 
+// The parameter ids a manufacturer gives its own parameters.
+constexpr quint16 ManufacturerPidFirst = 0x8000;
+constexpr quint16 ManufacturerPidLast = 0xFFDF;
+
 } // namespace Rdm

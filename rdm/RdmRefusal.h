@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RdmPid.h"
+
 #include <QString>
 
 // A device's refusal (NACK_REASON) of a request: the command class it refused, the E1.20
@@ -8,8 +10,8 @@ struct RdmRefusal
 {
     enum CommandClass : quint8
     {
-        GetCommand = 0x20,
-        SetCommand = 0x30
+        GetCommand = Rdm::GetCommand,
+        SetCommand = Rdm::SetCommand
     };
 
     quint8 commandClass = GetCommand;

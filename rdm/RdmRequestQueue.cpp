@@ -2,18 +2,16 @@
 
 #include "RdmContainer.h"
 #include "RdmDevice.h"
+#include "RdmPid.h"
 #include "RdmRequest.h"
 
 #include <cstddef>
 #include <cstring>
 
 namespace {
-const quint16 PidSupportedParameters = 0x0050;
-const quint16 PidStatusIdDescription = 0x0031;
 // The catalogue's answer to SUPPORTED_PARAMETERS must be in before filtered requests for that
 // device are judged.
 const quint32 SupportedParametersHoldMs = 100;
-const quint32 SubDeviceEntry = 0x10000;
 const int Message = int(offsetof(ArtRdm, RdmPacket));
 // Storage a queue keeps once it is empty; what a burst needed beyond it is given back.
 const size_t KeptCapacity = 4096;
@@ -156,7 +154,7 @@ RdmRequest* RdmRequestQueue::takeNextDue(qint64 now)
         const Record record = headRecord();
         const quint16 pid = fieldAt(record.bytes, record.head.size, Message + 20);
         const quint16 subDevice = fieldAt(record.bytes, record.head.size, Message + 17);
-        if (pid == PidSupportedParameters)
+        if (pid == Rdm::PidSupportedParameters)
             holdOff(SupportedParametersHoldMs);
         if (!passesFilter(record.head, pid, subDevice)) {
             dropHeadRecord();
@@ -176,7 +174,7 @@ RdmRequest* RdmRequestQueue::handOut(const Record& record, quint16 pid)
     request->setTransactionNumber(m_transactionCounter);
     if (RdmDevice* device = request->device()) {
         device->setExpectedTransactionNumber(m_transactionCounter);
-        if (pid == PidStatusIdDescription && request->parameterDataLength() >= 2)
+        if (pid == Rdm::PidStatusIdDescription && request->parameterDataLength() >= 2)
             device->setStatusIdOfTransaction(
                 m_transactionCounter,
                 quint16(request->packet().RdmPacket[23] << 8 | request->packet().RdmPacket[24]));
@@ -227,7 +225,7 @@ bool RdmRequestQueue::bringForwardUnheld(qint64 now)
 
 void RdmRequestQueue::requestLeft(const RdmRequest& request)
 {
-    if (request.pid() == PidSupportedParameters)
+    if (request.pid() == Rdm::PidSupportedParameters)
         m_nextSend = qMax(m_nextSend, m_clock() + SupportedParametersHoldMs);
 }
 
@@ -239,11 +237,12 @@ bool RdmRequestQueue::passesFilter(const Head& head, quint16 pid, quint16 subDev
     const RdmContainer* catalogue = device ? device->catalogue() : nullptr;
     if (subDevice == 0 && catalogue && catalogue->isMandatoryPid(pid))
         return true;
-    if (pid == PidSupportedParameters)
+    if (pid == Rdm::PidSupportedParameters)
         return true;
     if (!catalogue)
         return false;
-    return catalogue->isParamSupported(device->modelKey(), pid | (subDevice != 0 ? SubDeviceEntry : 0));
+    return catalogue->isParamSupported(device->modelKey(),
+                                       pid | (subDevice != 0 ? RdmContainer::SubDeviceEntry : 0));
 }
 
 int RdmRequestQueue::purge(const void* device)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArtRdm.h"
+#include "RdmPid.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,8 +19,8 @@ public:
         NackReason = 2,
         AckOverflow = 3
     };
-    static constexpr quint8 GetResponse = 0x21;
-    static constexpr quint8 SetResponse = 0x31;
+    static constexpr quint8 GetResponse = Rdm::GetCommandResponse;
+    static constexpr quint8 SetResponse = Rdm::SetCommandResponse;
 
     explicit RdmResponse(const ArtRdm& packet) : m_packet(packet), m_message(packet.RdmPacket) {}
 

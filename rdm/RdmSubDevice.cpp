@@ -6,6 +6,7 @@
 #include "RdmDmxModeInfo.h"
 #include "RdmEndpointInfo.h"
 #include "RdmNetworkInterface.h"
+#include "RdmPid.h"
 #include "RdmPresetInfo.h"
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
@@ -58,13 +59,13 @@ template <typename T> void RdmSubDevice::storeRead(quint16 pid, T& field, const 
 bool RdmSubDevice::hasValue(quint16 pid) const
 {
     switch (pid) {
-    case 0x0141:
+    case Rdm::PidDmxFailMode:
         return bool(m_dmxFailModeInfo);
-    case 0x0142:
+    case Rdm::PidDmxStartupMode:
         return bool(m_dmxStartupModeInfo);
-    case 0x0341:
-    case 0x0342:
-    case 0x0343:
+    case Rdm::PidMinimumLevel:
+    case Rdm::PidMaximumLevel:
+    case Rdm::PidCurve:
         return m_dimmerInfo && m_readPids.contains(pid);
     default:
         return m_readPids.contains(pid);
@@ -176,12 +177,12 @@ QString RdmSubDevice::serialNumber() const
 
 void RdmSubDevice::setShippingLock(quint32 lock)
 {
-    storeRead(0x0650, m_shippingLock, lock);
+    storeRead(Rdm::PidShippingLock, m_shippingLock, lock);
 }
 
 void RdmSubDevice::setIdentify(quint8 on)
 {
-    storeRead(0x1000, m_identify, on);
+    storeRead(Rdm::PidIdentifyDevice, m_identify, on);
 }
 
 void RdmSubDevice::setModelId(quint16 id)
@@ -214,7 +215,7 @@ void RdmSubDevice::setDmxPersonality(quint8 personality)
     // A new personality of the maker's splitters changes their endpoints.
     if (manufacturerId() == ArtNet::EstaManufacturerId && m_dmxPersonality != 0xFF && hasListedModelId())
         emit rdmUpdateEndDevices(this);
-    storeRead(0x00E0, m_dmxPersonality, personality);
+    storeRead(Rdm::PidDmxPersonality, m_dmxPersonality, personality);
 }
 
 void RdmSubDevice::setDmxPersTot(quint8 count)
@@ -224,7 +225,7 @@ void RdmSubDevice::setDmxPersTot(quint8 count)
 
 void RdmSubDevice::setDmxStartAddress(quint16 address)
 {
-    storeRead(0x00F0, m_dmxStartAddress, address);
+    storeRead(Rdm::PidDmxStartAddress, m_dmxStartAddress, address);
 }
 
 void RdmSubDevice::updateModelKey()
@@ -248,62 +249,62 @@ void RdmSubDevice::setComment(const QString& comment)
 
 void RdmSubDevice::setDevHours(quint32 hours)
 {
-    storeRead(0x0400, m_devHours, hours);
+    storeRead(Rdm::PidDeviceHours, m_devHours, hours);
 }
 
 void RdmSubDevice::setLampHours(quint32 hours)
 {
-    storeRead(0x0401, m_lampHours, hours);
+    storeRead(Rdm::PidLampHours, m_lampHours, hours);
 }
 
 void RdmSubDevice::setLampStrikes(quint32 strikes)
 {
-    storeRead(0x0402, m_lampStrikes, strikes);
+    storeRead(Rdm::PidLampStrikes, m_lampStrikes, strikes);
 }
 
 void RdmSubDevice::setLampState(quint32 state)
 {
-    storeRead(0x0403, m_lampState, state);
+    storeRead(Rdm::PidLampState, m_lampState, state);
 }
 
 void RdmSubDevice::setLampOnMode(quint32 mode)
 {
-    storeRead(0x0404, m_lampOnMode, mode);
+    storeRead(Rdm::PidLampOnMode, m_lampOnMode, mode);
 }
 
 void RdmSubDevice::setPowerCycles(quint32 cycles)
 {
-    storeRead(0x0405, m_powerCycles, cycles);
+    storeRead(Rdm::PidDevicePowerCycles, m_powerCycles, cycles);
 }
 
 void RdmSubDevice::setDisplayInvert(quint8 invert)
 {
-    storeRead(0x0500, m_displayInvert, invert);
+    storeRead(Rdm::PidDisplayInvert, m_displayInvert, invert);
 }
 
 void RdmSubDevice::setDisplayLevel(quint8 level)
 {
-    storeRead(0x0501, m_displayLevel, level);
+    storeRead(Rdm::PidDisplayLevel, m_displayLevel, level);
 }
 
 void RdmSubDevice::setFactoryDefaults(quint8 defaults)
 {
-    storeRead(0x0090, m_factoryDefaults, defaults);
+    storeRead(Rdm::PidFactoryDefaults, m_factoryDefaults, defaults);
 }
 
 void RdmSubDevice::setPanInvert(quint8 invert)
 {
-    storeRead(0x0600, m_panInvert, invert);
+    storeRead(Rdm::PidPanInvert, m_panInvert, invert);
 }
 
 void RdmSubDevice::setTiltInvert(quint8 invert)
 {
-    storeRead(0x0601, m_tiltInvert, invert);
+    storeRead(Rdm::PidTiltInvert, m_tiltInvert, invert);
 }
 
 void RdmSubDevice::setPanTiltSwap(quint8 swap)
 {
-    storeRead(0x0602, m_panTiltSwap, swap);
+    storeRead(Rdm::PidPanTiltSwap, m_panTiltSwap, swap);
 }
 
 void RdmSubDevice::setLockPin(quint16 pin)
@@ -313,22 +314,22 @@ void RdmSubDevice::setLockPin(quint16 pin)
 
 void RdmSubDevice::setLockState(quint8 state)
 {
-    storeRead(0x0641, m_lockState, state);
+    storeRead(Rdm::PidLockState, m_lockState, state);
 }
 
 void RdmSubDevice::setIdentifyTimeout(quint16 seconds)
 {
-    storeRead(0x1050, m_identifyTimeout, seconds);
+    storeRead(Rdm::PidIdentifyTimeout, m_identifyTimeout, seconds);
 }
 
 void RdmSubDevice::setIdentifyMode(quint32 mode)
 {
-    storeRead(0x1040, m_identifyMode, mode);
+    storeRead(Rdm::PidIdentifyMode, m_identifyMode, mode);
 }
 
 void RdmSubDevice::setPowerState(quint32 state)
 {
-    storeRead(0x1010, m_powerState, state);
+    storeRead(Rdm::PidPowerState, m_powerState, state);
 }
 
 void RdmSubDevice::setSelfTest(quint8 state)
@@ -338,7 +339,7 @@ void RdmSubDevice::setSelfTest(quint8 state)
 
 void RdmSubDevice::setFixtureId(quint32 unitNumber)
 {
-    storeRead(0x0656, m_unitNumber, unitNumber);
+    storeRead(Rdm::PidDeviceUnitNumber, m_unitNumber, unitNumber);
 }
 
 void RdmSubDevice::setEndpointListChangeNumber(quint32 number)

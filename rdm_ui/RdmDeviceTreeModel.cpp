@@ -8,6 +8,7 @@
 #include "RdmDeviceData.h"
 #include "RdmDimmerInfo.h"
 #include "RdmDmxModeInfo.h"
+#include "RdmPid.h"
 #include "RdmPresetInfo.h"
 #include "RdmRefusal.h"
 #include "RdmSubDevice.h"
@@ -21,38 +22,6 @@
 #include <functional>
 
 namespace {
-
-// The parameters whose support decides what a row and its summary show.
-enum Pid : quint16
-{
-    PidSerialNumber = 0x00D3,
-    PidDmxPersonality = 0x00E0,
-    PidDmxStartAddress = 0x00F0,
-    PidDeviceLabel = 0x0082,
-    PidUnitNumber = 0x0656,
-    PidLockPin = 0x0640,
-    PidFactoryDefaults = 0x0090,
-    PidDmxFailMode = 0x0141,
-    PidDmxStartupMode = 0x0142,
-    PidCurve = 0x0343,
-    PidDeviceHours = 0x0400,
-    PidLampHours = 0x0401,
-    PidLampStrikes = 0x0402,
-    PidLampState = 0x0403,
-    PidLampOnMode = 0x0404,
-    PidPowerCycles = 0x0405,
-    PidDisplayInvert = 0x0500,
-    PidDisplayLevel = 0x0501,
-    PidPanInvert = 0x0600,
-    PidTiltInvert = 0x0601,
-    PidLockState = 0x0641,
-    PidShippingLock = 0x0650,
-    PidEndpointList = 0x0900,
-    PidIdentifyDevice = 0x1000,
-    PidPowerState = 0x1010,
-    PidIdentifyMode = 0x1040,
-    PidIdentifyTimeout = 0x1050
-};
 
 const quint16 NoFootprint = 0xFFFF;
 // The first splitter software that has the DMX fail, start-up and snapshot modes.
@@ -162,7 +131,7 @@ QVariant RdmDeviceTreeModel::data(const QModelIndex& index, int role) const
         if (column == LabelColumn || column == IdColumn) {
             // The device refused the change asked for in this cell.
             const RdmRefusal* refusal =
-                device->refusal(column == LabelColumn ? PidDeviceLabel : PidUnitNumber);
+                device->refusal(column == LabelColumn ? Rdm::PidDeviceLabel : Rdm::PidDeviceUnitNumber);
             if (refusal && refusal->commandClass == RdmRefusal::SetCommand) {
                 registerRdmUiResources();
                 return QIcon(QStringLiteral(":/icons/checkerror_ico"));
@@ -233,7 +202,7 @@ QVariant RdmDeviceTreeModel::displayData(const RdmDevice* device, int column) co
         return uint(device->universe());
     case DmxColumn:
         // Never read (no device information yet): neither "not set" nor an address.
-        if (!device->hasValue(PidDmxStartAddress))
+        if (!device->hasValue(Rdm::PidDmxStartAddress))
             return tr("");
         if (device->dmxStartAddress() == NoFootprint)
             return tr("NA");
@@ -241,15 +210,15 @@ QVariant RdmDeviceTreeModel::displayData(const RdmDevice* device, int column) co
             return tr("NS");
         return uint(device->dmxStartAddress());
     case PowerStateColumn:
-        if (catalogue && supported(device, PidPowerState) && device->hasValue(PidPowerState))
+        if (catalogue && supported(device, Rdm::PidPowerState) && device->hasValue(Rdm::PidPowerState))
             return catalogue->powerStateText(int(device->powerState()));
         return tr("");
     case LampStateColumn:
-        if (catalogue && supported(device, PidLampState) && device->hasValue(PidLampState))
+        if (catalogue && supported(device, Rdm::PidLampState) && device->hasValue(Rdm::PidLampState))
             return catalogue->lampStateText(int(device->lampState()));
         return tr("");
     case LampHoursColumn:
-        if (supported(device, PidLampHours) && device->hasValue(PidLampHours))
+        if (supported(device, Rdm::PidLampHours) && device->hasValue(Rdm::PidLampHours))
             return uint(device->lampHours());
         return tr("");
     case CategoryColumn:
@@ -372,85 +341,85 @@ QString RdmDeviceTreeModel::deviceSummary(const RdmDevice* device) const
     const auto read = [device](quint16 pid, const std::function<QString()>& text) {
         return device->hasValue(pid) ? text() : QString();
     };
-    if (supported(device, PidDmxFailMode))
+    if (supported(device, Rdm::PidDmxFailMode))
         text += tr("<br />DMX fail mode: ") + dmxModeText(device->dmxFailModeInfo());
-    if (supported(device, PidDmxStartupMode))
+    if (supported(device, Rdm::PidDmxStartupMode))
         text += tr("<br />DMX start mode: ") + dmxModeText(device->dmxStartupModeInfo());
-    if (supported(device, PidCurve)) {
+    if (supported(device, Rdm::PidCurve)) {
         const quint8 curve = device->dimmerInfo() ? device->dimmerInfo()->curveId() : 0;
         text += tr("<br />Dimmer curve: %1")
                     .arg(catalogue->dimmerCurveDescription(key, personality, curve).toHtmlEscaped());
     }
-    if (shown(PidIdentifyDevice))
-        text += tr("<br />Identify state: %1").arg(read(PidIdentifyDevice, [&] {
+    if (shown(Rdm::PidIdentifyDevice))
+        text += tr("<br />Identify state: %1").arg(read(Rdm::PidIdentifyDevice, [&] {
             return catalogue->onOffText(device->identifyState());
         }));
-    if (shown(PidIdentifyMode))
-        text += tr(" (%1)").arg(
-            read(PidIdentifyMode, [&] { return catalogue->identifyModeText(int(device->identifyMode())); }));
-    if (supported(device, PidIdentifyTimeout))
-        text += tr(" (%1 sec.)").arg(read(PidIdentifyTimeout, [&] {
+    if (shown(Rdm::PidIdentifyMode))
+        text += tr(" (%1)").arg(read(
+            Rdm::PidIdentifyMode, [&] { return catalogue->identifyModeText(int(device->identifyMode())); }));
+    if (supported(device, Rdm::PidIdentifyTimeout))
+        text += tr(" (%1 sec.)").arg(read(Rdm::PidIdentifyTimeout, [&] {
             return QString::number(device->identifyTimeout());
         }));
-    if (supported(device, PidDeviceHours))
-        text += tr("<br />Dev hours: %1").arg(read(PidDeviceHours, [&] {
+    if (supported(device, Rdm::PidDeviceHours))
+        text += tr("<br />Dev hours: %1").arg(read(Rdm::PidDeviceHours, [&] {
             return QString::number(device->devHours());
         }));
-    if (supported(device, PidLampHours))
-        text += tr("<br />Lamp hours: %1").arg(read(PidLampHours, [&] {
+    if (supported(device, Rdm::PidLampHours))
+        text += tr("<br />Lamp hours: %1").arg(read(Rdm::PidLampHours, [&] {
             return QString::number(device->lampHours());
         }));
-    if (supported(device, PidLampStrikes))
-        text += tr("<br />Lamp strikes: %1").arg(read(PidLampStrikes, [&] {
+    if (supported(device, Rdm::PidLampStrikes))
+        text += tr("<br />Lamp strikes: %1").arg(read(Rdm::PidLampStrikes, [&] {
             return QString::number(device->lampStrikes());
         }));
-    if (supported(device, PidLampState))
-        text += tr("<br />Lamp state: %1").arg(read(PidLampState, [&] {
+    if (supported(device, Rdm::PidLampState))
+        text += tr("<br />Lamp state: %1").arg(read(Rdm::PidLampState, [&] {
             return catalogue->lampStateText(int(device->lampState()));
         }));
-    if (supported(device, PidLampOnMode))
-        text += tr("<br />Lamp On mode: %1").arg(read(PidLampOnMode, [&] {
+    if (supported(device, Rdm::PidLampOnMode))
+        text += tr("<br />Lamp On mode: %1").arg(read(Rdm::PidLampOnMode, [&] {
             return catalogue->lampOnModeText(int(device->lampOnMode()));
         }));
-    if (supported(device, PidPowerCycles))
-        text += tr("<br />Power cycles: %1").arg(read(PidPowerCycles, [&] {
+    if (supported(device, Rdm::PidDevicePowerCycles))
+        text += tr("<br />Power cycles: %1").arg(read(Rdm::PidDevicePowerCycles, [&] {
             return QString::number(device->powerCycles());
         }));
-    if (supported(device, PidPowerState))
-        text += tr("<br />Power state: %1").arg(read(PidPowerState, [&] {
+    if (supported(device, Rdm::PidPowerState))
+        text += tr("<br />Power state: %1").arg(read(Rdm::PidPowerState, [&] {
             return catalogue->powerStateText(int(device->powerState()));
         }));
-    if (supported(device, PidDisplayInvert))
-        text += tr("<br />Display invert: %1").arg(read(PidDisplayInvert, [&] {
+    if (supported(device, Rdm::PidDisplayInvert))
+        text += tr("<br />Display invert: %1").arg(read(Rdm::PidDisplayInvert, [&] {
             return catalogue->displayInvertText(device->displayInvert());
         }));
-    if (supported(device, PidDisplayLevel))
-        text += tr("<br />Display level: %1").arg(read(PidDisplayLevel, [&] {
+    if (supported(device, Rdm::PidDisplayLevel))
+        text += tr("<br />Display level: %1").arg(read(Rdm::PidDisplayLevel, [&] {
             return QString::number(device->displayLevel());
         }));
-    if (supported(device, PidPanInvert))
-        text += tr("<br />Pan invert: %1").arg(read(PidPanInvert, [&] {
+    if (supported(device, Rdm::PidPanInvert))
+        text += tr("<br />Pan invert: %1").arg(read(Rdm::PidPanInvert, [&] {
             return catalogue->onOffText(device->panInvert());
         }));
-    if (supported(device, PidTiltInvert))
-        text += tr("<br />Tilt invert: %1").arg(read(PidTiltInvert, [&] {
+    if (supported(device, Rdm::PidTiltInvert))
+        text += tr("<br />Tilt invert: %1").arg(read(Rdm::PidTiltInvert, [&] {
             return catalogue->onOffText(device->tiltInvert());
         }));
-    if (supported(device, PidFactoryDefaults))
-        text += tr("<br />Factory default: %1").arg(read(PidFactoryDefaults, [&] {
+    if (supported(device, Rdm::PidFactoryDefaults))
+        text += tr("<br />Factory default: %1").arg(read(Rdm::PidFactoryDefaults, [&] {
             return catalogue->onOffText(device->factoryDefaults());
         }));
-    if (supported(device, PidLockState))
-        text += tr("<br />Lock state: %1").arg(read(PidLockState, [&] {
+    if (supported(device, Rdm::PidLockState))
+        text += tr("<br />Lock state: %1").arg(read(Rdm::PidLockState, [&] {
             return catalogue->lockStateDescription(key, device->lockState()).toHtmlEscaped();
         }));
-    if (supported(device, PidShippingLock))
-        text += tr("<br />Shipping lock state: %1").arg(read(PidShippingLock, [&] {
+    if (supported(device, Rdm::PidShippingLock))
+        text += tr("<br />Shipping lock state: %1").arg(read(Rdm::PidShippingLock, [&] {
             return catalogue->lockStateText(int(device->shippingLock()));
         }));
-    if (supported(device, PidEndpointList))
+    if (supported(device, Rdm::PidEndpointList))
         text += tr("<br />Endpoints: %1").arg(device->endpointCount());
-    if (supported(device, PidSerialNumber))
+    if (supported(device, Rdm::PidSerialNumber))
         text += tr("<br />Serial Number: %1").arg(device->serialNumber().toHtmlEscaped());
     text += refusalSummary(device);
     return text;
@@ -939,7 +908,7 @@ QStringList RdmDeviceTreeModel::personalityList(const QModelIndexList& indexes) 
     QStringList list;
     const RdmDevice* device = sharedModelDevice(indexes);
     const RdmContainer* catalogue = device ? catalogueOf(device) : nullptr;
-    if (!catalogue || !supported(device, PidDmxPersonality))
+    if (!catalogue || !supported(device, Rdm::PidDmxPersonality))
         return list;
     const quint64 key = device->modelKey();
     for (int i = 1; i <= device->dmxPersTot(); ++i)
@@ -953,7 +922,7 @@ QStringList RdmDeviceTreeModel::curveList(const QModelIndexList& indexes) const
     QStringList list;
     const RdmDevice* device = sharedModelDevice(indexes);
     const RdmContainer* catalogue = device ? catalogueOf(device) : nullptr;
-    if (!catalogue || !supported(device, PidCurve))
+    if (!catalogue || !supported(device, Rdm::PidCurve))
         return list;
     const quint64 key = device->modelKey();
     const quint8 personality = device->dmxPersonality();
@@ -978,7 +947,7 @@ QStringList RdmDeviceTreeModel::lockStateList(const QModelIndexList& indexes) co
     QStringList list;
     const RdmDevice* device = sharedModelDevice(indexes);
     const RdmContainer* catalogue = device ? catalogueOf(device) : nullptr;
-    if (!catalogue || !supported(device, PidLockState))
+    if (!catalogue || !supported(device, Rdm::PidLockState))
         return list;
     const quint64 key = device->modelKey();
     const int count = catalogue->lockStateDescriptionCount(key);
@@ -1000,7 +969,7 @@ bool RdmDeviceTreeModel::allSupport(const QList<RdmDevice*>& devices, quint16 pi
 
 bool RdmDeviceTreeModel::canSetLockPin(const QList<RdmDevice*>& devices) const
 {
-    if (!allSupport(devices, PidLockPin))
+    if (!allSupport(devices, Rdm::PidLockPin))
         return false;
     const quint64 key = devices.first()->modelKey();
     const quint8 lock = devices.first()->lockState();

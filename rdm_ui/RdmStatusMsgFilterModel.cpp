@@ -1,11 +1,10 @@
 #include "RdmStatusMsgFilterModel.h"
 
+#include "Rdm.h"
+
 namespace {
-// E1.20 status types; a cleared one is its base type plus 0x10.
-const int StatusAdvisory = 0x02;
-const int StatusWarning = 0x03;
-const int StatusError = 0x04;
-const int ClearedOffset = 0x10;
+// A cleared status type is its base type plus this.
+const int ClearedOffset = Rdm::StatusAdvisoryCleared - Rdm::StatusAdvisory;
 } // namespace
 
 RdmStatusMsgFilterModel::RdmStatusMsgFilterModel(QObject* parent) : QSortFilterProxyModel(parent)
@@ -24,15 +23,15 @@ void RdmStatusMsgFilterModel::setLevel(int level)
 bool RdmStatusMsgFilterModel::passes(int statusType, int level)
 {
     int base = statusType;
-    if (base >= StatusAdvisory + ClearedOffset && base <= StatusError + ClearedOffset)
+    if (base >= Rdm::StatusAdvisoryCleared && base <= Rdm::StatusErrorCleared)
         base -= ClearedOffset;
     switch (level) {
     case AdvisoryLevel:
-        return base >= StatusAdvisory && base <= StatusError;
+        return base >= Rdm::StatusAdvisory && base <= Rdm::StatusError;
     case WarningLevel:
-        return base == StatusWarning || base == StatusError;
+        return base == Rdm::StatusWarning || base == Rdm::StatusError;
     case ErrorLevel:
-        return base == StatusError;
+        return base == Rdm::StatusError;
     default:
         return true;
     }

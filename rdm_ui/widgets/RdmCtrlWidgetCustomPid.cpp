@@ -1,5 +1,6 @@
 #include "RdmCtrlWidgetCustomPid.h"
 
+#include "Rdm.h"
 #include "RdmContainer.h"
 #include "RdmControl.h"
 #include "RdmSubDevice.h"
@@ -53,8 +54,8 @@ RdmCtrlWidgetCustomPid::RdmCtrlWidgetCustomPid(RdmControl* rdmControl, const Rdm
     m_refused->hide();
     m_grid->addWidget(m_refused, 1, 1, 1, 3);
     setButtons(get, set);
-    setGetEnabled(description.cmdClass() & 0x01);
-    setSetEnabled(description.cmdClass() & 0x02);
+    setGetEnabled(description.cmdClass() & Rdm::ParamCommandGet);
+    setSetEnabled(description.cmdClass() & Rdm::ParamCommandSet);
     connect(m_clear, &QPushButton::clicked, this, &RdmCtrlWidgetCustomPid::clearClicked);
 
     const int p = description.maxPdl();

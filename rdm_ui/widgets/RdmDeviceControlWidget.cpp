@@ -12,6 +12,7 @@
 #include "RdmEndpointInfo.h"
 #include "RdmEndpointTreeWidget.h"
 #include "RdmParamDescription.h"
+#include "RdmPid.h"
 #include "RdmPresetInfo.h"
 #include "RdmSensor.h"
 #include "RdmSensorWidget.h"
@@ -43,9 +44,13 @@ const quint32 MaxUnsigned32 = 4294967295u;
 
 // The parameters whose widgets show the value the device told: empty until it did. The capture
 // preset has nothing to read; the texts are empty until read anyway.
-const QSet<quint16> ReadValuePids{0x00E0, 0x00F0, 0x0141, 0x0142, 0x0341, 0x0342, 0x0343,
-                                  0x0400, 0x0401, 0x0402, 0x0405, 0x0500, 0x0501, 0x0600,
-                                  0x0601, 0x0602, 0x0650, 0x0656, 0x1000, 0x1010, 0x1050};
+const QSet<quint16> ReadValuePids{Rdm::PidDmxPersonality, Rdm::PidDmxStartAddress,   Rdm::PidDmxFailMode,
+                                  Rdm::PidDmxStartupMode, Rdm::PidMinimumLevel,      Rdm::PidMaximumLevel,
+                                  Rdm::PidCurve,          Rdm::PidDeviceHours,       Rdm::PidLampHours,
+                                  Rdm::PidLampStrikes,    Rdm::PidDevicePowerCycles, Rdm::PidDisplayInvert,
+                                  Rdm::PidDisplayLevel,   Rdm::PidPanInvert,         Rdm::PidTiltInvert,
+                                  Rdm::PidPanTiltSwap,    Rdm::PidShippingLock,      Rdm::PidDeviceUnitNumber,
+                                  Rdm::PidIdentifyDevice, Rdm::PidPowerState,        Rdm::PidIdentifyTimeout};
 
 struct TabRange
 {
@@ -54,13 +59,17 @@ struct TabRange
     quint16 last;
 };
 
-const TabRange Ranges[] = {{RdmDeviceControlWidget::InfoTab, 0x0050, 0x00C2},
-                           {RdmDeviceControlWidget::DmxTab, 0x00E0, 0x01FF},
-                           {RdmDeviceControlWidget::DimmerTab, 0x0340, 0x03FF},
-                           {RdmDeviceControlWidget::PowerLampTab, 0x0400, 0x04FF},
-                           {RdmDeviceControlWidget::DisplayTab, 0x0500, 0x0501},
-                           {RdmDeviceControlWidget::ConfigTab, 0x0600, 0x06FF},
-                           {RdmDeviceControlWidget::ControlTab, 0x1000, 0x10FF}};
+// A tab shows the supported parameters from its first PID to its last; a last PID ending in FF is
+// the end of the standard's block for that kind of parameter. The Info tab ends with the boot
+// software label, so the URLs and the serial number have no tab.
+const TabRange Ranges[] = {
+    {RdmDeviceControlWidget::InfoTab, Rdm::PidSupportedParameters, Rdm::PidBootSoftwareVersionLabel},
+    {RdmDeviceControlWidget::DmxTab, Rdm::PidDmxPersonality, 0x01FF},
+    {RdmDeviceControlWidget::DimmerTab, Rdm::PidDimmerInfo, 0x03FF},
+    {RdmDeviceControlWidget::PowerLampTab, Rdm::PidDeviceHours, 0x04FF},
+    {RdmDeviceControlWidget::DisplayTab, Rdm::PidDisplayInvert, Rdm::PidDisplayLevel},
+    {RdmDeviceControlWidget::ConfigTab, Rdm::PidPanInvert, 0x06FF},
+    {RdmDeviceControlWidget::ControlTab, Rdm::PidIdentifyDevice, 0x10FF}};
 
 QWidget* newPage()
 {
@@ -388,7 +397,8 @@ void RdmDeviceControlWidget::buildCustomTab()
     const RdmContainer* catalogue = m_device ? m_device->catalogue() : nullptr;
     if (m_device && catalogue) {
         QList<quint16> pids =
-            catalogue->supportedParamsInRange(m_device->modelKey(), m_subDeviceNumber, 0x8000, 0xFFDF, true);
+            catalogue->supportedParamsInRange(m_device->modelKey(), m_subDeviceNumber,
+                                              Rdm::ManufacturerPidFirst, Rdm::ManufacturerPidLast, true);
         std::sort(pids.begin(), pids.end());
         for (quint16 pid : qAsConst(pids)) {
             const RdmParamDescription* description = catalogue->paramDescription(m_device->modelKey(), pid);
@@ -560,34 +570,48 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
     };
 
     switch (pid) {
-    case 0x0080:
-        text(31, &RdmSubDevice::modelDescr, &RdmControl::rdmGetDevModelDescr, nullptr);
+    case Rdm::PidDeviceModelDescription:
+    case Rdm::PidManufacturerLabel:
+    case Rdm::PidDeviceLabel:
+    case Rdm::PidSoftwareVersionLabel:
+    case Rdm::PidBootSoftwareVersionLabel:
+    case Rdm::PidManufacturerUrl:
+    case Rdm::PidProductUrl:
+    case Rdm::PidFirmwareUrl:
+    case Rdm::PidSerialNumber: {
+        using Value = QString (RdmSubDevice::*)() const;
+        // A row per text parameter: its longest text, what shows it, how it is read and set.
+        const struct
+        {
+            quint16 pid;
+            int maxLength;
+            Value value;
+            RdmCtrlWidget::GetRequest get;
+            RdmCtrlWidgetText::SetRequest set;
+        } texts[] = {
+            {Rdm::PidDeviceModelDescription, 31, &RdmSubDevice::modelDescr, &RdmControl::rdmGetDevModelDescr,
+             nullptr},
+            {Rdm::PidManufacturerLabel, 31, &RdmSubDevice::manufacturer, &RdmControl::rdmGetManLabel,
+             nullptr},
+            {Rdm::PidDeviceLabel, 31, &RdmSubDevice::label, &RdmControl::rdmGetDevLabel,
+             &RdmControl::rdmSetDevLabel},
+            {Rdm::PidSoftwareVersionLabel, 31, &RdmSubDevice::swLabel, &RdmControl::rdmGetSoftVerLabel,
+             nullptr},
+            {Rdm::PidBootSoftwareVersionLabel, 31, &RdmSubDevice::bootVerLabel,
+             &RdmControl::rdmGetBootVerLabel, nullptr},
+            {Rdm::PidManufacturerUrl, 231, &RdmSubDevice::manUrl, &RdmControl::rdmGetManufacturerUrl,
+             nullptr},
+            {Rdm::PidProductUrl, 231, &RdmSubDevice::prodUrl, &RdmControl::rdmGetProductUrl, nullptr},
+            {Rdm::PidFirmwareUrl, 231, &RdmSubDevice::firmUrl, &RdmControl::rdmGetFirmwareUrl, nullptr},
+            {Rdm::PidSerialNumber, 231, &RdmSubDevice::serialNumber, &RdmControl::rdmGetSerialNumber,
+             nullptr}};
+        for (const auto& row : texts) {
+            if (row.pid == pid)
+                text(row.maxLength, row.value, row.get, row.set);
+        }
         break;
-    case 0x0081:
-        text(31, &RdmSubDevice::manufacturer, &RdmControl::rdmGetManLabel, nullptr);
-        break;
-    case 0x0082:
-        text(31, &RdmSubDevice::label, &RdmControl::rdmGetDevLabel, &RdmControl::rdmSetDevLabel);
-        break;
-    case 0x00C0:
-        text(31, &RdmSubDevice::swLabel, &RdmControl::rdmGetSoftVerLabel, nullptr);
-        break;
-    case 0x00C2:
-        text(31, &RdmSubDevice::bootVerLabel, &RdmControl::rdmGetBootVerLabel, nullptr);
-        break;
-    case 0x00D0:
-        text(231, &RdmSubDevice::manUrl, &RdmControl::rdmGetManufacturerUrl, nullptr);
-        break;
-    case 0x00D1:
-        text(231, &RdmSubDevice::prodUrl, &RdmControl::rdmGetProductUrl, nullptr);
-        break;
-    case 0x00D2:
-        text(231, &RdmSubDevice::firmUrl, &RdmControl::rdmGetFirmwareUrl, nullptr);
-        break;
-    case 0x00D3:
-        text(231, &RdmSubDevice::serialNumber, &RdmControl::rdmGetSerialNumber, nullptr);
-        break;
-    case 0x00E0: {
+    }
+    case Rdm::PidDmxPersonality: {
         QList<QPair<quint8, QString>> options;
         for (int n = 1; n <= sub->dmxPersTot(); ++n)
             options.append(
@@ -599,7 +623,7 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         widget->setCurrentValue(personality);
         break;
     }
-    case 0x00F0: {
+    case Rdm::PidDmxStartAddress: {
         auto* widget = spin(1, 512, &RdmControl::rdmGetDmxStartAddr);
         widget->setSetRequest16(&RdmControl::rdmSetDmxStartAddr);
         widget->setValueGetter(&RdmSubDevice::dmxStartAddress);
@@ -611,15 +635,15 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         }
         break;
     }
-    case 0x0141:
+    case Rdm::PidDmxFailMode:
         modeWidget(&RdmControl::rdmGetDmxFailMode, &RdmControl::rdmSetDmxFailMode,
                    &RdmSubDevice::dmxFailModeInfo, false);
         break;
-    case 0x0142:
+    case Rdm::PidDmxStartupMode:
         modeWidget(&RdmControl::rdmGetDmxStartUpMode, &RdmControl::rdmSetDmxStartUpMode,
                    &RdmSubDevice::dmxStartupModeInfo, true);
         break;
-    case 0x0341: {
+    case Rdm::PidMinimumLevel: {
         const quint16 low = dimmer ? dimmer->minLvlLowLim() : 0;
         const quint16 high = dimmer ? dimmer->minLvlUpLim() : 0;
         const bool limits = low != 0 || high != 0;
@@ -653,7 +677,7 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         onBelow->setCurrentValue(dimmer ? dimmer->onBelowMin() : 0);
         break;
     }
-    case 0x0342: {
+    case Rdm::PidMaximumLevel: {
         const quint16 low = dimmer ? dimmer->maxLvlLowLim() : 0xFFFF;
         const quint16 high = dimmer ? dimmer->maxLvlUpLim() : 0xFFFF;
         auto* widget = spin(low, high, &RdmControl::rdmGetDimmerMaxLevel);
@@ -667,7 +691,7 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         widget->setCurrentValue(dimmer ? dimmer->maxLevel() : 65535);
         break;
     }
-    case 0x0343: {
+    case Rdm::PidCurve: {
         QList<QPair<quint8, QString>> options;
         const int curves = catalogue->dimmerCurveDescriptionCount(key, personality);
         for (int n = 1; n <= curves; ++n)
@@ -682,10 +706,10 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
             widget->selectBox()->setCurrentIndex(-1);
         break;
     }
-    case 0x0400:
-    case 0x0401:
-    case 0x0402:
-    case 0x0405: {
+    case Rdm::PidDeviceHours:
+    case Rdm::PidLampHours:
+    case Rdm::PidLampStrikes:
+    case Rdm::PidDevicePowerCycles: {
         using Get = RdmCtrlWidget::GetRequest;
         using Set = void (RdmControl::*)(uint, RdmDevice*, ushort, bool);
         using Value = quint32 (RdmSubDevice::*)() const;
@@ -695,13 +719,14 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
             Get get;
             Set set;
             Value value;
-        } counters[] = {
-            {0x0400, &RdmControl::rdmGetDevHours, &RdmControl::rdmSetDevHours, &RdmSubDevice::devHours},
-            {0x0401, &RdmControl::rdmGetLampHours, &RdmControl::rdmSetLampHours, &RdmSubDevice::lampHours},
-            {0x0402, &RdmControl::rdmGetLampStrikes, &RdmControl::rdmSetLampStrikes,
-             &RdmSubDevice::lampStrikes},
-            {0x0405, &RdmControl::rdmGetDevPowerCycles, &RdmControl::rdmSetDevPowerCycles,
-             &RdmSubDevice::powerCycles}};
+        } counters[] = {{Rdm::PidDeviceHours, &RdmControl::rdmGetDevHours, &RdmControl::rdmSetDevHours,
+                         &RdmSubDevice::devHours},
+                        {Rdm::PidLampHours, &RdmControl::rdmGetLampHours, &RdmControl::rdmSetLampHours,
+                         &RdmSubDevice::lampHours},
+                        {Rdm::PidLampStrikes, &RdmControl::rdmGetLampStrikes, &RdmControl::rdmSetLampStrikes,
+                         &RdmSubDevice::lampStrikes},
+                        {Rdm::PidDevicePowerCycles, &RdmControl::rdmGetDevPowerCycles,
+                         &RdmControl::rdmSetDevPowerCycles, &RdmSubDevice::powerCycles}};
         for (const auto& counter : counters) {
             if (counter.pid != pid)
                 continue;
@@ -712,7 +737,7 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         }
         break;
     }
-    case 0x0500: {
+    case Rdm::PidDisplayInvert: {
         auto* widget = select({{0, catalogue->displayInvertText(0)},
                                {1, catalogue->displayInvertText(1)},
                                {2, catalogue->displayInvertText(2)}},
@@ -722,16 +747,16 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         widget->setCurrentValue(sub->displayInvert());
         break;
     }
-    case 0x0501: {
+    case Rdm::PidDisplayLevel: {
         auto* widget = spin(0, 255, &RdmControl::rdmGetDisplayLevel);
         widget->setSetRequest8(&RdmControl::rdmSetDisplayLevel);
         widget->setValueGetter(&RdmSubDevice::displayLevel);
         widget->setCurrentValue(sub->displayLevel());
         break;
     }
-    case 0x0600:
-    case 0x0601:
-    case 0x0602: {
+    case Rdm::PidPanInvert:
+    case Rdm::PidTiltInvert:
+    case Rdm::PidPanTiltSwap: {
         using Get = RdmCtrlWidget::GetRequest;
         using Set = void (RdmControl::*)(bool, RdmDevice*, ushort, bool);
         using Value = quint8 (RdmSubDevice::*)() const;
@@ -741,11 +766,12 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
             Get get;
             Set set;
             Value value;
-        } flags[] = {
-            {0x0600, &RdmControl::rdmGetPanInvert, &RdmControl::rdmSetPanInvert, &RdmSubDevice::panInvert},
-            {0x0601, &RdmControl::rdmGetTiltInvert, &RdmControl::rdmSetTiltInvert, &RdmSubDevice::tiltInvert},
-            {0x0602, &RdmControl::rdmGetPanTiltSwap, &RdmControl::rdmSetPanTiltSwap,
-             &RdmSubDevice::panTiltSwap}};
+        } flags[] = {{Rdm::PidPanInvert, &RdmControl::rdmGetPanInvert, &RdmControl::rdmSetPanInvert,
+                      &RdmSubDevice::panInvert},
+                     {Rdm::PidTiltInvert, &RdmControl::rdmGetTiltInvert, &RdmControl::rdmSetTiltInvert,
+                      &RdmSubDevice::tiltInvert},
+                     {Rdm::PidPanTiltSwap, &RdmControl::rdmGetPanTiltSwap, &RdmControl::rdmSetPanTiltSwap,
+                      &RdmSubDevice::panTiltSwap}};
         for (const auto& flag : flags) {
             if (flag.pid != pid)
                 continue;
@@ -756,7 +782,7 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         }
         break;
     }
-    case 0x0650: {
+    case Rdm::PidShippingLock: {
         auto* widget = select({{0, catalogue->lockStateText(0)},
                                {1, catalogue->lockStateText(1)},
                                {2, catalogue->lockStateText(2)}},
@@ -766,21 +792,21 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         widget->setCurrentValue(quint8(sub->shippingLock()));
         break;
     }
-    case 0x0656: {
+    case Rdm::PidDeviceUnitNumber: {
         auto* widget = spin(0, MaxUnsigned32, &RdmControl::rdmGetDevUnitNumber);
         widget->setSetRequest32(&RdmControl::rdmSetDevUnitNumber);
         widget->setValueGetter(&RdmSubDevice::fixtureId);
         widget->setCurrentValue(sub->fixtureId());
         break;
     }
-    case 0x1000: {
+    case Rdm::PidIdentifyDevice: {
         auto* widget = select(onOff(), &RdmControl::rdmGetIdentifyDevice);
         widget->setSetRequestBool(&RdmControl::rdmSetIdentifyDevice);
         widget->setValueGetter(&RdmSubDevice::identifyState);
         widget->setCurrentValue(sub->identifyState());
         break;
     }
-    case 0x1010: {
+    case Rdm::PidPowerState: {
         auto* widget = select({{0, catalogue->powerStateText(0)},
                                {1, catalogue->powerStateText(1)},
                                {2, catalogue->powerStateText(2)},
@@ -791,7 +817,7 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         widget->setCurrentValue(quint8(sub->powerState()));
         break;
     }
-    case 0x1030: {
+    case Rdm::PidCapturePreset: {
         auto* widget = new RdmCtrlWidgetDmxModeInfo(m_control);
         if (preset) {
             widget->configureField(1, tr("Scene"), 1, preset->maxSceneNumber(), true);
@@ -810,7 +836,7 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         widgets.append(widget);
         break;
     }
-    case 0x1050: {
+    case Rdm::PidIdentifyTimeout: {
         auto* widget = spin(0, 65535, &RdmControl::rdmGetIdentifyTimeout);
         widget->setSetRequest16(&RdmControl::rdmSetIdentifyTimeout);
         widget->setValueGetter(&RdmSubDevice::identifyTimeout);
@@ -833,7 +859,7 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
                 widget->showUnread();
         }
         // Each minimum-level widget sends the other two levels as they were read.
-        widget->setSetNeedsRead(pid == 0x0341);
+        widget->setSetNeedsRead(pid == Rdm::PidMinimumLevel);
     }
     return widgets;
 }

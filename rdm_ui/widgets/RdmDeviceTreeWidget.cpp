@@ -6,6 +6,7 @@
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
 #include "RdmDeviceTreeModel.h"
+#include "RdmPid.h"
 #include "RdmUiResources.h"
 
 #include <QAction>
@@ -31,21 +32,6 @@
 namespace {
 
 const int ForceDiscoveryGuardMs = 60000;
-
-// The parameters whose support by every selected device offers an entry.
-enum Pid : quint16
-{
-    PidFactoryDefaults = 0x0090,
-    PidLampState = 0x0403,
-    PidDisplayInvert = 0x0500,
-    PidDisplayLevel = 0x0501,
-    PidPanInvert = 0x0600,
-    PidTiltInvert = 0x0601,
-    PidPanTiltSwap = 0x0602,
-    PidResetDevice = 0x1001,
-    PidPowerState = 0x1010,
-    PidIdentifyMode = 0x1040
-};
 
 RdmDeviceTreeWidget::CriticalBox& criticalBox()
 {
@@ -478,7 +464,7 @@ QMenu* RdmDeviceTreeWidget::buildContextMenu(QWidget* parent)
         pair(icon(":/action_icon/identify_icon"), tr("Identify"), &RdmDeviceTreeWidget::identifyDeviceOn,
              &RdmDeviceTreeWidget::identifyDeviceOff);
     }
-    if (selection && all(PidIdentifyMode)) {
+    if (selection && all(Rdm::PidIdentifyMode)) {
         QMenu* sub = menu->addMenu(tr("Identify Mode"));
         sub->addAction(tr("Quiet"), this, [this] { setIdentifyMode(Rdm::IdentifyQuiet); });
         sub->addAction(tr("Loud"), this, [this] { setIdentifyMode(Rdm::IdentifyLoud); });
@@ -507,16 +493,16 @@ QMenu* RdmDeviceTreeWidget::buildContextMenu(QWidget* parent)
         for (int i = 0; i < curves.size(); ++i)
             sub->addAction(curves.at(i), this, [this, i] { setDimCurve(i + 1); });
     }
-    if (selection && all(PidLampState))
+    if (selection && all(Rdm::PidLampState))
         pair(icon(":/action_icon/lamp_icon"), tr("Lamp"), &RdmDeviceTreeWidget::setLampOn,
              &RdmDeviceTreeWidget::setLampOff);
     const QStringList inverts = m_model->displayInvertList(indexes);
-    if (all(PidDisplayInvert) && !inverts.isEmpty()) {
+    if (all(Rdm::PidDisplayInvert) && !inverts.isEmpty()) {
         QMenu* sub = menu->addMenu(icon(":/action_icon/display_icon"), tr("Display invert"));
         for (int i = 0; i < inverts.size(); ++i)
             sub->addAction(inverts.at(i), this, [this, i] { setDisplayInvert(i); });
     }
-    if (all(PidDisplayLevel)) {
+    if (all(Rdm::PidDisplayLevel)) {
         QMenu* sub = menu->addMenu(icon(":/action_icon/bright_icon"), tr("Display level"));
         auto* slider = new QSlider(Qt::Horizontal, sub);
         slider->setObjectName(QStringLiteral("displayLevelSlider"));
@@ -530,24 +516,24 @@ QMenu* RdmDeviceTreeWidget::buildContextMenu(QWidget* parent)
         connect(slider, &QSlider::sliderReleased, this, &RdmDeviceTreeWidget::setDisplayLevel);
         connect(slider, &QSlider::sliderReleased, menu, &QMenu::close);
     }
-    if (all(PidPanInvert))
+    if (all(Rdm::PidPanInvert))
         pair(icon(":/action_icon/pan_icon"), tr("Pan invert"), &RdmDeviceTreeWidget::setPanInvertOn,
              &RdmDeviceTreeWidget::setPanInvertOff);
-    if (all(PidTiltInvert))
+    if (all(Rdm::PidTiltInvert))
         pair(icon(":/action_icon/tilt_icon"), tr("Tilt invert"), &RdmDeviceTreeWidget::setTiltInvertOn,
              &RdmDeviceTreeWidget::setTiltInvertOff);
-    if (all(PidPanTiltSwap))
+    if (all(Rdm::PidPanTiltSwap))
         pair(QIcon(), tr("Pan/tilt swap"), &RdmDeviceTreeWidget::setPanTiltSwapOn,
              &RdmDeviceTreeWidget::setPanTiltSwapOff);
-    if (all(PidFactoryDefaults))
+    if (all(Rdm::PidFactoryDefaults))
         menu->addAction(icon(":/action_icon/factory_icon"), tr("Factory defaults"), this,
                         &RdmDeviceTreeWidget::setFactiryDefaults);
-    if (all(PidResetDevice)) {
+    if (all(Rdm::PidResetDevice)) {
         QMenu* sub = menu->addMenu(icon(":/action_icon/plain_power_icon"), tr("Reset device"));
         sub->addAction(tr("Warm"), this, &RdmDeviceTreeWidget::resetDeviceWarm);
         sub->addAction(tr("Cold"), this, &RdmDeviceTreeWidget::resetDeviceCold);
     }
-    if (all(PidPowerState)) {
+    if (all(Rdm::PidPowerState)) {
         QMenu* sub = menu->addMenu(icon(":/action_icon/plain_power_icon"), tr("Power state"));
         sub->addAction(tr("Off"), this, [this] { setPowerState(0); });
         sub->addAction(tr("Shutdown"), this, [this] { setPowerState(1); });

@@ -4,6 +4,7 @@
 #include "RdmControl.h"
 #include "RdmEndpointTimingDelegate.h"
 #include "RdmEndpointTreeModel.h"
+#include "RdmPid.h"
 #include "RdmRefusal.h"
 #include "RdmSubDevice.h"
 
@@ -20,6 +21,12 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace {
+// The draft endpoint parameters are taken up to the end of their block, one past the last draft
+// parameter (Rdm::PidDraftEndpointListChange).
+const quint16 DraftEndpointBlockLast = 0x7FEF;
+} // namespace
 
 RdmEndpointTreeWidget::RdmEndpointTreeWidget(RdmDevice* device, RdmSubDevice* subDevice,
                                              RdmControl* rdmControl, QWidget* parent)
@@ -86,7 +93,9 @@ void RdmEndpointTreeWidget::showRefusals()
         const RdmContainer* catalogue = m_control ? m_control->catalogue() : nullptr;
         for (quint16 pid : qAsConst(pids)) {
             // The endpoint parameters, in their published and their draft numbers.
-            const bool endpoint = (pid >= 0x0900 && pid <= 0x090C) || (pid >= 0x7FD0 && pid <= 0x7FEF);
+            const bool endpoint =
+                (pid >= Rdm::PidEndpointList && pid <= Rdm::PidEndpointResponderListChange) ||
+                (pid >= Rdm::PidDraftBackgroundQueuedStatusPolicy && pid <= DraftEndpointBlockLast);
             const RdmRefusal* refusal = m_subDevice->refusal(pid);
             if (!endpoint || refusal->commandClass != RdmRefusal::SetCommand)
                 continue;

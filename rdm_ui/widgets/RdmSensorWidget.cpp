@@ -13,6 +13,12 @@
 
 #include <algorithm>
 
+namespace {
+// The bit of a sensor definition's recorded value support that says the device keeps the lowest
+// and highest values it saw (E1.20 SENSOR_DEFINITION).
+const quint8 RecordsLowestHighest = 0x02;
+} // namespace
+
 RdmSensorWidget::RdmSensorWidget(RdmSensor* sensor, QWidget* parent, RdmContainer* catalogue)
     : QWidget(parent), m_sensor(sensor), m_demonstration(sensor == nullptr)
 {
@@ -99,7 +105,7 @@ bool RdmSensorWidget::currentValues(Values& values) const
         return false;
     const RdmSensorDefinition* definition = m_sensor->definition();
     values = {m_sensor->value(), m_sensor->minValue(), m_sensor->maxValue(),
-              definition && (definition->recordedValueSupport() & 0x02)};
+              definition && (definition->recordedValueSupport() & RecordsLowestHighest)};
     return true;
 }
 

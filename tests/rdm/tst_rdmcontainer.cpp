@@ -77,6 +77,13 @@ void TestRdmContainer::textLookups_data()
     QTest::newRow("category 0x0A01") << "productCategoryText" << 0x0A01
                                      << "Monitor: AC line voltage / corrent / power";
     QTest::newRow("draft endpoint pid") << "pidName" << 0x7FEE << "Endpoint list change";
+    // Rows inside the tables, by the standard's numbers: DMX_START_ADDRESS, IDENTIFY_DEVICE
+    // (E1.20), ENDPOINT_LABEL (E1.37-7) and the GET command and its response.
+    QTest::newRow("DMX_START_ADDRESS") << "pidName" << 0x00F0 << "Dmx start address";
+    QTest::newRow("IDENTIFY_DEVICE") << "pidName" << 0x1000 << "Identify device";
+    QTest::newRow("ENDPOINT_LABEL") << "pidName" << 0x0905 << "Endpoint label";
+    QTest::newRow("GET_COMMAND") << "commandClassText" << 0x20 << "Get";
+    QTest::newRow("GET_COMMAND_RESPONSE") << "commandClassText" << 0x21 << "Get response";
 
     // First row, last row and one past the end of every lookup.
     struct Bounds

@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -122,6 +123,50 @@ private slots:
         QVERIFY(!info.contains(h.catalogue.pidName(0x00D3)));
         QCOMPARE(host.panel->tabs()->count(), 10);
         QCOMPARE(host.panel->tabs()->tabText(9), QStringLiteral("Custom"));
+    }
+
+    void textParameters_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<bool>("settable");
+        QTest::newRow("DEVICE_MODEL_DESCRIPTION") << 0x0080 << "Device model description" << 31 << false;
+        QTest::newRow("MANUFACTURER_LABEL") << 0x0081 << "Manufacturer label" << 31 << false;
+        QTest::newRow("DEVICE_LABEL") << 0x0082 << "Device label" << 31 << true;
+        QTest::newRow("SOFTWARE_VERSION_LABEL") << 0x00C0 << "Software version label" << 31 << false;
+        QTest::newRow("BOOT_SOFTWARE_VERSION_LABEL")
+            << 0x00C2 << "Boot software version label" << 31 << false;
+        QTest::newRow("MANUFACTURER_URL") << 0x00D0 << "Manufacturer URL" << 231 << false;
+        QTest::newRow("PRODUCT_URL") << 0x00D1 << "Product URL" << 231 << false;
+        QTest::newRow("FIRMWARE_URL") << 0x00D2 << "Firmware URL" << 231 << false;
+        QTest::newRow("SERIAL_NUMBER") << 0x00D3 << "Serial number" << 231 << false;
+    }
+
+    // Each text parameter gets one line edit of its length; its Get asks for that very parameter
+    // and only the device label can be set.
+    void textParameters()
+    {
+        QFETCH(int, pid);
+        QFETCH(QString, title);
+        QFETCH(int, maxLength);
+        QFETCH(bool, settable);
+        RdmUiHarness h;
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        const QList<RdmCtrlWidget*> widgets = host.panel->createParamWidgets(quint16(pid));
+        const auto release = qScopeGuard([&widgets] { qDeleteAll(widgets); });
+        QCOMPARE(widgets.size(), 1);
+        auto* text = qobject_cast<RdmCtrlWidgetText*>(widgets.first());
+        QVERIFY(text);
+        QCOMPARE(text->findChild<QGroupBox*>()->title(), title);
+        QCOMPARE(text->lineEdit()->maxLength(), maxLength);
+        QCOMPARE(text->setButton()->isEnabled(), settable);
+        h.drainRequests();
+        text->getButton()->click();
+        const QList<DrainedRequest> sent = h.drainRequests();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().is(RdmUiHarness::Get, quint16(pid)));
     }
 
     void personalitiesAndStartAddress()

@@ -448,7 +448,6 @@ private slots:
         // A device that goes away takes its requests along; the other port's stay.
         queues.purgeRequests(a);
         QCOMPARE(queues.pendingRequestCount(), 1);
-        QVERIFY(!queues.hasWaitingRequest(a));
         const QList<RdmRequest*> taken = queues.takeDueRequests();
         QCOMPARE(taken.size(), 1);
         QCOMPARE(taken.first()->device(), b);

@@ -37,7 +37,10 @@ public:
     // Section readers shared with the custom parameter file; each reads only
     // an element carrying its section's name.
     void readSupParams(const QDomElement& section) { RdmContainerFile(*this).readSupParams(section); }
-    void readSupParamDescrs(const QDomElement& section) { RdmContainerFile(*this).readSupParamDescrs(section); }
+    void readSupParamDescrs(const QDomElement& section)
+    {
+        RdmContainerFile(*this).readSupParamDescrs(section);
+    }
 
     // Display texts of single values; a value without a row gives the
     // table's default text naming the value in decimal.

@@ -55,9 +55,7 @@ void readLabels(const QDomElement& section, const QString& tag, QHash<quint64, Q
 
 } // namespace
 
-RdmContainerFile::RdmContainerFile(RdmContainer& catalogue) : m_catalogue(catalogue)
-{
-}
+RdmContainerFile::RdmContainerFile(RdmContainer& catalogue) : m_catalogue(catalogue) {}
 
 XmlFiles::LoadResult RdmContainerFile::load(const QString& directory)
 {
@@ -97,7 +95,8 @@ bool RdmContainerFile::save(const QString& directory) const
 void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) const
 {
     QDomElement sensors = appendElement(document, root, QStringLiteral("SensorDefinitions"));
-    for (auto model = m_catalogue.m_sensorDefinitions.constBegin(); model != m_catalogue.m_sensorDefinitions.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_sensorDefinitions.constBegin();
+         model != m_catalogue.m_sensorDefinitions.constEnd(); ++model) {
         QDomElement list = appendModelList(document, sensors, QStringLiteral("SensDefList"), model.key());
         for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
             QDomElement subList = appendElement(document, list, QStringLiteral("SubDevSensList"));
@@ -120,7 +119,8 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
     }
 
     QDomElement statusIds = appendElement(document, root, QStringLiteral("StatusMsgIds"));
-    for (auto model = m_catalogue.m_statusMsgIds.constBegin(); model != m_catalogue.m_statusMsgIds.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_statusMsgIds.constBegin(); model != m_catalogue.m_statusMsgIds.constEnd();
+         ++model) {
         QDomElement list =
             appendModelList(document, statusIds, QStringLiteral("StatusMsgIdList"), model.key());
         for (auto id = model->constBegin(); id != model->constEnd(); ++id) {
@@ -131,7 +131,8 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
     }
 
     QDomElement supParams = appendElement(document, root, QStringLiteral("SupParams"));
-    for (auto model = m_catalogue.m_supParams.constBegin(); model != m_catalogue.m_supParams.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_supParams.constBegin(); model != m_catalogue.m_supParams.constEnd();
+         ++model) {
         QDomElement list = appendModelList(document, supParams, QStringLiteral("SupParamsList"), model.key());
         for (quint32 entry : model.value()) {
             QDomElement element = appendElement(document, list, QStringLiteral("SupParam"));
@@ -140,7 +141,8 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
     }
 
     QDomElement descriptions = appendElement(document, root, QStringLiteral("SupParamDescrs"));
-    for (auto model = m_catalogue.m_supParamDescrs.constBegin(); model != m_catalogue.m_supParamDescrs.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_supParamDescrs.constBegin();
+         model != m_catalogue.m_supParamDescrs.constEnd(); ++model) {
         QDomElement list =
             appendModelList(document, descriptions, QStringLiteral("SupParamDescrList"), model.key());
         for (auto pid = model->constBegin(); pid != model->constEnd(); ++pid) {
@@ -176,7 +178,8 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
     writeLabels(document, versions, QStringLiteral("SoftwareVerLabel"), m_catalogue.m_softwareVerLabels);
 
     QDomElement personalities = appendElement(document, root, QStringLiteral("DmxPersFootprints"));
-    for (auto model = m_catalogue.m_persFootprints.constBegin(); model != m_catalogue.m_persFootprints.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_persFootprints.constBegin();
+         model != m_catalogue.m_persFootprints.constEnd(); ++model) {
         QDomElement list =
             appendModelList(document, personalities, QStringLiteral("DmxPersFootprintList"), model.key());
         for (auto pers = model->constBegin(); pers != model->constEnd(); ++pers) {
@@ -189,7 +192,8 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
     }
 
     QDomElement curves = appendElement(document, root, QStringLiteral("DimmerCurves"));
-    for (auto model = m_catalogue.m_dimmerCurves.constBegin(); model != m_catalogue.m_dimmerCurves.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_dimmerCurves.constBegin(); model != m_catalogue.m_dimmerCurves.constEnd();
+         ++model) {
         QDomElement list =
             appendModelList(document, curves, QStringLiteral("DimCurveDescrList"), model.key());
         for (auto pers = model->constBegin(); pers != model->constEnd(); ++pers) {
@@ -204,8 +208,8 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
     }
 
     QDomElement lockStates = appendElement(document, root, QStringLiteral("LockStates"));
-    for (auto model = m_catalogue.m_lockStateDescriptions.constBegin(); model != m_catalogue.m_lockStateDescriptions.constEnd();
-         ++model) {
+    for (auto model = m_catalogue.m_lockStateDescriptions.constBegin();
+         model != m_catalogue.m_lockStateDescriptions.constEnd(); ++model) {
         QDomElement list =
             appendModelList(document, lockStates, QStringLiteral("LockStateDescrList"), model.key());
         for (int state = 0; state < model->size(); ++state) {
@@ -216,7 +220,8 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
     }
 
     QDomElement slotSection = appendElement(document, root, QStringLiteral("SlotInfo"));
-    for (auto model = m_catalogue.m_slotInfo.constBegin(); model != m_catalogue.m_slotInfo.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_slotInfo.constBegin(); model != m_catalogue.m_slotInfo.constEnd();
+         ++model) {
         QDomElement list = appendModelList(document, slotSection, QStringLiteral("SubDevList"), model.key());
         for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
             QDomElement persList = appendElement(document, list, QStringLiteral("PersList"));
@@ -240,7 +245,8 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
     }
 
     QDomElement timing = appendElement(document, root, QStringLiteral("EndpointTiming"));
-    for (auto model = m_catalogue.m_endpointTiming.constBegin(); model != m_catalogue.m_endpointTiming.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_endpointTiming.constBegin();
+         model != m_catalogue.m_endpointTiming.constEnd(); ++model) {
         QDomElement list = appendModelList(document, timing, QStringLiteral("SubDevList"), model.key());
         for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
             QDomElement descrList = appendElement(document, list, QStringLiteral("DescrList"));
@@ -294,8 +300,9 @@ void RdmContainerFile::readStatusMsgIds(const QDomElement& section)
     forEachChild(section, QStringLiteral("StatusMsgIdList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
         forEachChild(list, QStringLiteral("StatusMsgId"), [&](const QDomElement& element) {
-            m_catalogue.addStatusIdDescription(modelKey, quint16(unsignedAttribute(element, QStringLiteral("statId"))),
-                                   element.attribute(QStringLiteral("descr")));
+            m_catalogue.addStatusIdDescription(modelKey,
+                                               quint16(unsignedAttribute(element, QStringLiteral("statId"))),
+                                               element.attribute(QStringLiteral("descr")));
         });
     });
 }
@@ -307,7 +314,8 @@ void RdmContainerFile::readSupParams(const QDomElement& section)
     forEachChild(section, QStringLiteral("SupParamsList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
         forEachChild(list, QStringLiteral("SupParam"), [&](const QDomElement& element) {
-            m_catalogue.addSupportedParam(modelKey, quint32(unsignedAttribute(element, QStringLiteral("param"))));
+            m_catalogue.addSupportedParam(modelKey,
+                                          quint32(unsignedAttribute(element, QStringLiteral("param"))));
         });
     });
 }
@@ -374,8 +382,8 @@ void RdmContainerFile::readDmxPersFootprints(const QDomElement& section)
         const quint64 modelKey = modelKeyOf(list);
         forEachChild(list, QStringLiteral("DmxPersFootprint"), [&](const QDomElement& element) {
             m_catalogue.addPersonality(modelKey, quint8(unsignedAttribute(element, QStringLiteral("persId"))),
-                           quint16(unsignedAttribute(element, QStringLiteral("footprint"))),
-                           element.attribute(QStringLiteral("name")));
+                                       quint16(unsignedAttribute(element, QStringLiteral("footprint"))),
+                                       element.attribute(QStringLiteral("name")));
         });
     });
 }
@@ -389,9 +397,9 @@ void RdmContainerFile::readDimmerCurves(const QDomElement& section)
         forEachChild(list, QStringLiteral("DevPersDimCurveList"), [&](const QDomElement& persList) {
             const quint8 personality = quint8(unsignedAttribute(persList, QStringLiteral("persId")));
             forEachChild(persList, QStringLiteral("DimmerDescr"), [&](const QDomElement& element) {
-                m_catalogue.addDimmerCurveDescription(modelKey, personality,
-                                          quint8(unsignedAttribute(element, QStringLiteral("curveId"))),
-                                          element.attribute(QStringLiteral("descr")));
+                m_catalogue.addDimmerCurveDescription(
+                    modelKey, personality, quint8(unsignedAttribute(element, QStringLiteral("curveId"))),
+                    element.attribute(QStringLiteral("descr")));
             });
         });
     });
@@ -405,8 +413,9 @@ void RdmContainerFile::readLockStates(const QDomElement& section)
         const quint64 modelKey = modelKeyOf(list);
         forEachChild(list, QStringLiteral("LockStateDescr"), [&](const QDomElement& element) {
             // 8 bits: a list holds at most 256 texts whatever the file says.
-            m_catalogue.addLockStateDescription(modelKey, quint8(unsignedAttribute(element, QStringLiteral("state"))),
-                                    element.attribute(QStringLiteral("descr")));
+            m_catalogue.addLockStateDescription(modelKey,
+                                                quint8(unsignedAttribute(element, QStringLiteral("state"))),
+                                                element.attribute(QStringLiteral("descr")));
         });
     });
 }
@@ -427,7 +436,8 @@ void RdmContainerFile::readSlotInfo(const QDomElement& section)
                     slot->setDescription(element.attribute(QStringLiteral("descr")));
                     slot->setDefaultValue(quint8(unsignedAttribute(element, QStringLiteral("defaultVal"))));
                     m_catalogue.addSlotInfo(modelKey, subDevice, personality,
-                                quint16(unsignedAttribute(element, QStringLiteral("offset"))), slot);
+                                            quint16(unsignedAttribute(element, QStringLiteral("offset"))),
+                                            slot);
                 });
             });
         });
@@ -443,9 +453,9 @@ void RdmContainerFile::readEndpointTiming(const QDomElement& section)
         forEachChild(list, QStringLiteral("DescrList"), [&](const QDomElement& descrList) {
             const quint16 subDevice = quint16(unsignedAttribute(descrList, QStringLiteral("subDev")));
             forEachChild(descrList, QStringLiteral("Descr"), [&](const QDomElement& element) {
-                m_catalogue.addEndpointTimingDescription(modelKey, subDevice,
-                                             quint8(unsignedAttribute(element, QStringLiteral("id"))),
-                                             element.attribute(QStringLiteral("descr")));
+                m_catalogue.addEndpointTimingDescription(
+                    modelKey, subDevice, quint8(unsignedAttribute(element, QStringLiteral("id"))),
+                    element.attribute(QStringLiteral("descr")));
             });
         });
     });

@@ -46,7 +46,10 @@ signals:
 
     // ---- The schedule file ----
 public:
-    XmlFiles::LoadResult LoadRdmScheduleData(const QString& directory) { return m_scheduleFile.load(directory); }
+    XmlFiles::LoadResult LoadRdmScheduleData(const QString& directory)
+    {
+        return m_scheduleFile.load(directory);
+    }
     bool saveRdmScheduleData(const QString& directory) { return m_scheduleFile.save(directory); }
     // What loading the schedule needs: the device tree its devices' nodes
     // are found in, the controller asked for their device information (none:
@@ -115,7 +118,10 @@ public:
     {
         return m_requestQueues.enqueueRequest(device, packet, front, pidFilter);
     }
-    bool broadcastRequest(RdmRequest& request, bool front) { return m_requestQueues.broadcastRequest(request, front); }
+    bool broadcastRequest(RdmRequest& request, bool front)
+    {
+        return m_requestQueues.broadcastRequest(request, front);
+    }
     void holdOffQueue(const QHostAddress& node, quint16 universe, quint8 port, quint32 milliseconds)
     {
         m_requestQueues.holdOffQueue(node, universe, port, milliseconds);
@@ -128,14 +134,23 @@ public:
     QList<RdmRequest*> takeDueRequests(const QDateTime&) { return m_requestQueues.takeDueRequests(); }
     void requestLeft(const RdmRequest& request) { m_requestQueues.requestLeft(request); }
     void clearRequestTables() { m_requestQueues.clear(); }
-    bool hasWaitingRequest(const RdmDevice* device) const { return m_requestQueues.hasWaitingRequest(device); }
+    bool hasWaitingRequest(const RdmDevice* device) const
+    {
+        return m_requestQueues.hasWaitingRequest(device);
+    }
     static constexpr quint32 maxAckTimerHoldMs = RdmRequestQueues::maxAckTimerHoldMs;
-    void holdOffDevice(RdmDevice* device, quint32 milliseconds) { m_requestQueues.holdOffDevice(device, milliseconds); }
+    void holdOffDevice(RdmDevice* device, quint32 milliseconds)
+    {
+        m_requestQueues.holdOffDevice(device, milliseconds);
+    }
     static constexpr int maxWaitingTextCommands = RdmRequestQueues::maxWaitingTextCommands;
     // While set, filed requests count as the text commands' (RdmControl sets it around one
     // command).
     void setFilingTextCommands(bool on) { m_requestQueues.setFilingTextCommands(on); }
-    bool hasRoomForTextCommand(const RdmDevice* device) const { return m_requestQueues.hasRoomForTextCommand(device); }
+    bool hasRoomForTextCommand(const RdmDevice* device) const
+    {
+        return m_requestQueues.hasRoomForTextCommand(device);
+    }
 
     // ---- Device log files, the project-log section and the status report mail ----
 public:

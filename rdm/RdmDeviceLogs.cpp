@@ -146,9 +146,7 @@ qint64 rootEndOffset(QFile& file, QByteArray* tail)
 
 } // namespace
 
-RdmDeviceLogs::RdmDeviceLogs(const QList<RdmDevice*>& devices) : m_devices(devices)
-{
-}
+RdmDeviceLogs::RdmDeviceLogs(const QList<RdmDevice*>& devices) : m_devices(devices) {}
 
 QString RdmDeviceLogs::logFileName(const RdmDevice* device)
 {

@@ -76,7 +76,7 @@ bool RdmRequestQueues::broadcastRequest(RdmRequest& request, bool front)
 }
 
 void RdmRequestQueues::holdOffQueue(const QHostAddress& node, quint16 universe, quint8 port,
-                                 quint32 milliseconds)
+                                    quint32 milliseconds)
 {
     if (RdmRequestQueue* queue = findPortQueue(node.toIPv4Address(), universe, port))
         queue->holdOff(milliseconds);

@@ -1,14 +1,17 @@
+// The schedule file, and the element form it gives the records it holds (endpoint, sub-device,
+// device), which read and write their own fields.
+#include "RdmScheduleFile.h"
+
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "Preferences.h"
 #include "RdmControl.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
-#include "RdmPid.h"
-#include "RdmScheduleFile.h"
 #include "RdmDimmerInfo.h"
 #include "RdmDmxModeInfo.h"
 #include "RdmEndpointInfo.h"
+#include "RdmPid.h"
 #include "RdmPresetInfo.h"
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
@@ -446,9 +449,7 @@ void RdmDevice::readXml(const QDomElement& element)
 
 // ---- the file ----
 
-RdmScheduleFile::RdmScheduleFile(RdmDeviceData& registry) : m_registry(registry)
-{
-}
+RdmScheduleFile::RdmScheduleFile(RdmDeviceData& registry) : m_registry(registry) {}
 
 void RdmScheduleFile::setRdmControl(RdmControl* control)
 {

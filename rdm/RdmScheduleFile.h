@@ -29,7 +29,10 @@ public:
     // What loading needs: the device tree its devices' nodes are found in, the controller asked
     // for their device information (none: nothing is asked) and the catalogue of their model
     // texts (none: the application's).
-    void setNetworkDeviceData(NetworkDeviceData* networkDeviceData) { m_networkDeviceData = networkDeviceData; }
+    void setNetworkDeviceData(NetworkDeviceData* networkDeviceData)
+    {
+        m_networkDeviceData = networkDeviceData;
+    }
     void setRdmControl(RdmControl* control);
     void setCatalogue(RdmContainer* catalogue) { m_catalogue = catalogue; }
     RdmContainer* catalogue() const { return m_catalogue; }

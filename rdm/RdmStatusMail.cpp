@@ -36,9 +36,7 @@ QString tr(const char* text)
 
 } // namespace
 
-RdmStatusMail::RdmStatusMail(const QList<RdmDevice*>& devices) : m_devices(devices)
-{
-}
+RdmStatusMail::RdmStatusMail(const QList<RdmDevice*>& devices) : m_devices(devices) {}
 
 QString RdmStatusMail::statusReportHtml() const
 {

@@ -451,15 +451,18 @@ private slots:
         QCOMPARE(data.tagName(), QStringLiteral("RdmData"));
         const QDomNodeList listed = data.elementsByTagName(QStringLiteral("LogDev"));
         QCOMPARE(listed.count(), 2);
-        QCOMPARE(listed.at(0).toElement().attribute(QStringLiteral("uid")), QStringLiteral("7f:f7:00:00:00:22"));
-        QCOMPARE(listed.at(1).toElement().attribute(QStringLiteral("uid")), QStringLiteral("7f:f7:00:00:00:21"));
+        QCOMPARE(listed.at(0).toElement().attribute(QStringLiteral("uid")),
+                 QStringLiteral("7f:f7:00:00:00:22"));
+        QCOMPARE(listed.at(1).toElement().attribute(QStringLiteral("uid")),
+                 QStringLiteral("7f:f7:00:00:00:21"));
 
         QVERIFY(logs.logRdmDevice(&first));
         const QString path = m_dir.filePath(QStringLiteral("7f-f7-00-00-00-21.xml"));
         QCOMPARE(RdmDeviceLogs::logFileName(&first), QStringLiteral("7f-f7-00-00-00-21.xml"));
         const QDomNodeList logged = entries(path);
         QCOMPARE(logged.count(), 1);
-        QCOMPARE(logged.at(0).toElement().attribute(QStringLiteral("uid")), QStringLiteral("7f:f7:00:00:00:21"));
+        QCOMPARE(logged.at(0).toElement().attribute(QStringLiteral("uid")),
+                 QStringLiteral("7f:f7:00:00:00:21"));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("7f-f7-00-00-00-22.xml"))));
     }
 };

@@ -23,14 +23,14 @@ void TestRdmUid::textForm_data()
     QTest::addColumn<quint16>("manufacturer");
     QTest::addColumn<quint32>("device");
 
-    QTest::newRow("lower") << "7f:f7:00:00:00:01" << QByteArray::fromHex("7ff700000001") << "7f:f7:00:00:00:01"
-                           << quint16(0x7FF7) << quint32(0x00000001);
-    QTest::newRow("upper") << "7F:F7:AB:CD:EF:10" << QByteArray::fromHex("7ff7abcdef10") << "7f:f7:ab:cd:ef:10"
-                           << quint16(0x7FF7) << quint32(0xABCDEF10);
-    QTest::newRow("mixed") << "aB:0c:De:f0:12:3A" << QByteArray::fromHex("ab0cdef0123a") << "ab:0c:de:f0:12:3a"
-                           << quint16(0xAB0C) << quint32(0xDEF0123A);
-    QTest::newRow("broadcast") << "ff:ff:ff:ff:ff:ff" << QByteArray::fromHex("ffffffffffff") << "ff:ff:ff:ff:ff:ff"
-                               << quint16(0xFFFF) << quint32(0xFFFFFFFF);
+    QTest::newRow("lower") << "7f:f7:00:00:00:01" << QByteArray::fromHex("7ff700000001")
+                           << "7f:f7:00:00:00:01" << quint16(0x7FF7) << quint32(0x00000001);
+    QTest::newRow("upper") << "7F:F7:AB:CD:EF:10" << QByteArray::fromHex("7ff7abcdef10")
+                           << "7f:f7:ab:cd:ef:10" << quint16(0x7FF7) << quint32(0xABCDEF10);
+    QTest::newRow("mixed") << "aB:0c:De:f0:12:3A" << QByteArray::fromHex("ab0cdef0123a")
+                           << "ab:0c:de:f0:12:3a" << quint16(0xAB0C) << quint32(0xDEF0123A);
+    QTest::newRow("broadcast") << "ff:ff:ff:ff:ff:ff" << QByteArray::fromHex("ffffffffffff")
+                               << "ff:ff:ff:ff:ff:ff" << quint16(0xFFFF) << quint32(0xFFFFFFFF);
 }
 
 void TestRdmUid::textForm()

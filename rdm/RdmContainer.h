@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RdmContainerFile.h"
 #include "XmlFiles.h"
 
 #include <QHash>
@@ -28,12 +29,18 @@ public:
 
     // The project's "/rdmcontainer.xml": the per-model tables, merged into
     // what the catalogue holds on load.
-    XmlFiles::LoadResult loadRdmContainerData(const QString& directory);
-    bool saveRdmContainerData(const QString& directory);
+    XmlFiles::LoadResult loadRdmContainerData(const QString& directory)
+    {
+        return RdmContainerFile(*this).load(directory);
+    }
+    bool saveRdmContainerData(const QString& directory) { return RdmContainerFile(*this).save(directory); }
     // Section readers shared with the custom parameter file; each reads only
     // an element carrying its section's name.
-    void readSupParams(const QDomElement& section);
-    void readSupParamDescrs(const QDomElement& section);
+    void readSupParams(const QDomElement& section) { RdmContainerFile(*this).readSupParams(section); }
+    void readSupParamDescrs(const QDomElement& section)
+    {
+        RdmContainerFile(*this).readSupParamDescrs(section);
+    }
 
     // Display texts of single values; a value without a row gives the
     // table's default text naming the value in decimal.
@@ -134,17 +141,8 @@ signals:
                                    const QList<RdmSensorDefinition*>& replacement);
 
 private:
-    void readSensorDefinitions(const QDomElement& section);
-    void readStatusMsgIds(const QDomElement& section);
-    void readModels(const QDomElement& section);
-    void readManufacturers(const QDomElement& section);
-    void readSoftwareVerLabels(const QDomElement& section);
-    void readDmxPersFootprints(const QDomElement& section);
-    void readDimmerCurves(const QDomElement& section);
-    void readLockStates(const QDomElement& section);
-    void readSlotInfo(const QDomElement& section);
-    void readEndpointTiming(const QDomElement& section);
-    void writeSections(QDomDocument& document, QDomElement& root) const;
+    // The file reads and writes the per-model tables as they are.
+    friend class RdmContainerFile;
 
     using TextTable = QHash<int, QString>;
     static QString lookup(const TextTable& table, int value, const QString& fallback);

@@ -1,5 +1,5 @@
-// The catalogue file "/rdmcontainer.xml": writing and reading the per-model
-// tables of RdmContainer.
+#include "RdmContainerFile.h"
+
 #include "RdmContainer.h"
 #include "RdmParamDescription.h"
 #include "RdmSensorDefinition.h"
@@ -55,7 +55,9 @@ void readLabels(const QDomElement& section, const QString& tag, QHash<quint64, Q
 
 } // namespace
 
-XmlFiles::LoadResult RdmContainer::loadRdmContainerData(const QString& directory)
+RdmContainerFile::RdmContainerFile(RdmContainer& catalogue) : m_catalogue(catalogue) {}
+
+XmlFiles::LoadResult RdmContainerFile::load(const QString& directory)
 {
     QDomDocument document;
     const XmlFiles::LoadResult result =
@@ -82,7 +84,7 @@ XmlFiles::LoadResult RdmContainer::loadRdmContainerData(const QString& directory
     return result;
 }
 
-bool RdmContainer::saveRdmContainerData(const QString& directory)
+bool RdmContainerFile::save(const QString& directory) const
 {
     QDomDocument document(QStringLiteral("RdmContainerData"));
     QDomElement root = XmlFiles::createRoot(document, QStringLiteral("RdmContainer"));
@@ -90,10 +92,11 @@ bool RdmContainer::saveRdmContainerData(const QString& directory)
     return XmlFiles::save(QDir::cleanPath(directory + QStringLiteral("/rdmcontainer.xml")), document);
 }
 
-void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) const
+void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) const
 {
     QDomElement sensors = appendElement(document, root, QStringLiteral("SensorDefinitions"));
-    for (auto model = m_sensorDefinitions.constBegin(); model != m_sensorDefinitions.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_sensorDefinitions.constBegin();
+         model != m_catalogue.m_sensorDefinitions.constEnd(); ++model) {
         QDomElement list = appendModelList(document, sensors, QStringLiteral("SensDefList"), model.key());
         for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
             QDomElement subList = appendElement(document, list, QStringLiteral("SubDevSensList"));
@@ -116,7 +119,8 @@ void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) cons
     }
 
     QDomElement statusIds = appendElement(document, root, QStringLiteral("StatusMsgIds"));
-    for (auto model = m_statusMsgIds.constBegin(); model != m_statusMsgIds.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_statusMsgIds.constBegin(); model != m_catalogue.m_statusMsgIds.constEnd();
+         ++model) {
         QDomElement list =
             appendModelList(document, statusIds, QStringLiteral("StatusMsgIdList"), model.key());
         for (auto id = model->constBegin(); id != model->constEnd(); ++id) {
@@ -127,7 +131,8 @@ void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) cons
     }
 
     QDomElement supParams = appendElement(document, root, QStringLiteral("SupParams"));
-    for (auto model = m_supParams.constBegin(); model != m_supParams.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_supParams.constBegin(); model != m_catalogue.m_supParams.constEnd();
+         ++model) {
         QDomElement list = appendModelList(document, supParams, QStringLiteral("SupParamsList"), model.key());
         for (quint32 entry : model.value()) {
             QDomElement element = appendElement(document, list, QStringLiteral("SupParam"));
@@ -136,7 +141,8 @@ void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) cons
     }
 
     QDomElement descriptions = appendElement(document, root, QStringLiteral("SupParamDescrs"));
-    for (auto model = m_supParamDescrs.constBegin(); model != m_supParamDescrs.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_supParamDescrs.constBegin();
+         model != m_catalogue.m_supParamDescrs.constEnd(); ++model) {
         QDomElement list =
             appendModelList(document, descriptions, QStringLiteral("SupParamDescrList"), model.key());
         for (auto pid = model->constBegin(); pid != model->constEnd(); ++pid) {
@@ -165,14 +171,15 @@ void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) cons
     }
 
     QDomElement models = appendElement(document, root, QStringLiteral("Models"));
-    writeLabels(document, models, QStringLiteral("Model"), m_models);
+    writeLabels(document, models, QStringLiteral("Model"), m_catalogue.m_models);
     QDomElement manufacturers = appendElement(document, root, QStringLiteral("Manufacturers"));
-    writeLabels(document, manufacturers, QStringLiteral("Manufacturer"), m_manufacturers);
+    writeLabels(document, manufacturers, QStringLiteral("Manufacturer"), m_catalogue.m_manufacturers);
     QDomElement versions = appendElement(document, root, QStringLiteral("SoftwareVerLabels"));
-    writeLabels(document, versions, QStringLiteral("SoftwareVerLabel"), m_softwareVerLabels);
+    writeLabels(document, versions, QStringLiteral("SoftwareVerLabel"), m_catalogue.m_softwareVerLabels);
 
     QDomElement personalities = appendElement(document, root, QStringLiteral("DmxPersFootprints"));
-    for (auto model = m_persFootprints.constBegin(); model != m_persFootprints.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_persFootprints.constBegin();
+         model != m_catalogue.m_persFootprints.constEnd(); ++model) {
         QDomElement list =
             appendModelList(document, personalities, QStringLiteral("DmxPersFootprintList"), model.key());
         for (auto pers = model->constBegin(); pers != model->constEnd(); ++pers) {
@@ -180,12 +187,13 @@ void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) cons
             element.setAttribute(QStringLiteral("persId"), pers.key());
             element.setAttribute(QStringLiteral("footprint"), pers.value());
             element.setAttribute(QStringLiteral("name"),
-                                 xmlSafe(personalityDescription(model.key(), pers.key())));
+                                 xmlSafe(m_catalogue.personalityDescription(model.key(), pers.key())));
         }
     }
 
     QDomElement curves = appendElement(document, root, QStringLiteral("DimmerCurves"));
-    for (auto model = m_dimmerCurves.constBegin(); model != m_dimmerCurves.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_dimmerCurves.constBegin(); model != m_catalogue.m_dimmerCurves.constEnd();
+         ++model) {
         QDomElement list =
             appendModelList(document, curves, QStringLiteral("DimCurveDescrList"), model.key());
         for (auto pers = model->constBegin(); pers != model->constEnd(); ++pers) {
@@ -200,8 +208,8 @@ void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) cons
     }
 
     QDomElement lockStates = appendElement(document, root, QStringLiteral("LockStates"));
-    for (auto model = m_lockStateDescriptions.constBegin(); model != m_lockStateDescriptions.constEnd();
-         ++model) {
+    for (auto model = m_catalogue.m_lockStateDescriptions.constBegin();
+         model != m_catalogue.m_lockStateDescriptions.constEnd(); ++model) {
         QDomElement list =
             appendModelList(document, lockStates, QStringLiteral("LockStateDescrList"), model.key());
         for (int state = 0; state < model->size(); ++state) {
@@ -212,7 +220,8 @@ void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) cons
     }
 
     QDomElement slotSection = appendElement(document, root, QStringLiteral("SlotInfo"));
-    for (auto model = m_slotInfo.constBegin(); model != m_slotInfo.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_slotInfo.constBegin(); model != m_catalogue.m_slotInfo.constEnd();
+         ++model) {
         QDomElement list = appendModelList(document, slotSection, QStringLiteral("SubDevList"), model.key());
         for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
             QDomElement persList = appendElement(document, list, QStringLiteral("PersList"));
@@ -236,7 +245,8 @@ void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) cons
     }
 
     QDomElement timing = appendElement(document, root, QStringLiteral("EndpointTiming"));
-    for (auto model = m_endpointTiming.constBegin(); model != m_endpointTiming.constEnd(); ++model) {
+    for (auto model = m_catalogue.m_endpointTiming.constBegin();
+         model != m_catalogue.m_endpointTiming.constEnd(); ++model) {
         QDomElement list = appendModelList(document, timing, QStringLiteral("SubDevList"), model.key());
         for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
             QDomElement descrList = appendElement(document, list, QStringLiteral("DescrList"));
@@ -250,7 +260,7 @@ void RdmContainer::writeSections(QDomDocument& document, QDomElement& root) cons
     }
 }
 
-void RdmContainer::readSensorDefinitions(const QDomElement& section)
+void RdmContainerFile::readSensorDefinitions(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("SensorDefinitions"))
         return;
@@ -262,10 +272,10 @@ void RdmContainer::readSensorDefinitions(const QDomElement& section)
             // cannot size an allocation.
             const int count =
                 qMin(countChildren(subList, QStringLiteral("SensorDefinition")), maxSensorsPerSubDevice);
-            setSensorCount(modelKey, subDevice, quint16(count));
+            m_catalogue.setSensorCount(modelKey, subDevice, quint16(count));
             forEachChild(subList, QStringLiteral("SensorDefinition"), [&](const QDomElement& element) {
                 const quint16 index = quint16(unsignedAttribute(element, QStringLiteral("listId")));
-                RdmSensorDefinition* definition = sensorDefinition(modelKey, subDevice, index);
+                RdmSensorDefinition* definition = m_catalogue.sensorDefinition(modelKey, subDevice, index);
                 if (!definition)
                     return;
                 definition->setType(int(unsignedAttribute(element, QStringLiteral("type")) & 0xFF));
@@ -283,32 +293,34 @@ void RdmContainer::readSensorDefinitions(const QDomElement& section)
     });
 }
 
-void RdmContainer::readStatusMsgIds(const QDomElement& section)
+void RdmContainerFile::readStatusMsgIds(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("StatusMsgIds"))
         return;
     forEachChild(section, QStringLiteral("StatusMsgIdList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
         forEachChild(list, QStringLiteral("StatusMsgId"), [&](const QDomElement& element) {
-            addStatusIdDescription(modelKey, quint16(unsignedAttribute(element, QStringLiteral("statId"))),
-                                   element.attribute(QStringLiteral("descr")));
+            m_catalogue.addStatusIdDescription(modelKey,
+                                               quint16(unsignedAttribute(element, QStringLiteral("statId"))),
+                                               element.attribute(QStringLiteral("descr")));
         });
     });
 }
 
-void RdmContainer::readSupParams(const QDomElement& section)
+void RdmContainerFile::readSupParams(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("SupParams"))
         return;
     forEachChild(section, QStringLiteral("SupParamsList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
         forEachChild(list, QStringLiteral("SupParam"), [&](const QDomElement& element) {
-            addSupportedParam(modelKey, quint32(unsignedAttribute(element, QStringLiteral("param"))));
+            m_catalogue.addSupportedParam(modelKey,
+                                          quint32(unsignedAttribute(element, QStringLiteral("param"))));
         });
     });
 }
 
-void RdmContainer::readSupParamDescrs(const QDomElement& section)
+void RdmContainerFile::readSupParamDescrs(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("SupParamDescrs"))
         return;
@@ -322,8 +334,8 @@ void RdmContainer::readSupParamDescrs(const QDomElement& section)
                 return qint32(signedAttribute(element, QLatin1String(name)));
             };
             const quint16 paramId = quint16(number("paramId"));
-            addParamDescription(modelKey, paramId);
-            RdmParamDescription* description = paramDescription(modelKey, paramId);
+            m_catalogue.addParamDescription(modelKey, paramId);
+            RdmParamDescription* description = m_catalogue.paramDescription(modelKey, paramId);
             description->setPid(quint16(number("pid")));
             description->setGetPdlSize(quint8(number("getPdl")));
             description->setGetReturnPdlSize(quint8(number("getReturnPdl")));
@@ -344,39 +356,39 @@ void RdmContainer::readSupParamDescrs(const QDomElement& section)
     });
 }
 
-void RdmContainer::readModels(const QDomElement& section)
+void RdmContainerFile::readModels(const QDomElement& section)
 {
     if (section.tagName() == QLatin1String("Models"))
-        readLabels(section, QStringLiteral("Model"), m_models);
+        readLabels(section, QStringLiteral("Model"), m_catalogue.m_models);
 }
 
-void RdmContainer::readManufacturers(const QDomElement& section)
+void RdmContainerFile::readManufacturers(const QDomElement& section)
 {
     if (section.tagName() == QLatin1String("Manufacturers"))
-        readLabels(section, QStringLiteral("Manufacturer"), m_manufacturers);
+        readLabels(section, QStringLiteral("Manufacturer"), m_catalogue.m_manufacturers);
 }
 
-void RdmContainer::readSoftwareVerLabels(const QDomElement& section)
+void RdmContainerFile::readSoftwareVerLabels(const QDomElement& section)
 {
     if (section.tagName() == QLatin1String("SoftwareVerLabels"))
-        readLabels(section, QStringLiteral("SoftwareVerLabel"), m_softwareVerLabels);
+        readLabels(section, QStringLiteral("SoftwareVerLabel"), m_catalogue.m_softwareVerLabels);
 }
 
-void RdmContainer::readDmxPersFootprints(const QDomElement& section)
+void RdmContainerFile::readDmxPersFootprints(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("DmxPersFootprints"))
         return;
     forEachChild(section, QStringLiteral("DmxPersFootprintList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
         forEachChild(list, QStringLiteral("DmxPersFootprint"), [&](const QDomElement& element) {
-            addPersonality(modelKey, quint8(unsignedAttribute(element, QStringLiteral("persId"))),
-                           quint16(unsignedAttribute(element, QStringLiteral("footprint"))),
-                           element.attribute(QStringLiteral("name")));
+            m_catalogue.addPersonality(modelKey, quint8(unsignedAttribute(element, QStringLiteral("persId"))),
+                                       quint16(unsignedAttribute(element, QStringLiteral("footprint"))),
+                                       element.attribute(QStringLiteral("name")));
         });
     });
 }
 
-void RdmContainer::readDimmerCurves(const QDomElement& section)
+void RdmContainerFile::readDimmerCurves(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("DimmerCurves"))
         return;
@@ -385,15 +397,15 @@ void RdmContainer::readDimmerCurves(const QDomElement& section)
         forEachChild(list, QStringLiteral("DevPersDimCurveList"), [&](const QDomElement& persList) {
             const quint8 personality = quint8(unsignedAttribute(persList, QStringLiteral("persId")));
             forEachChild(persList, QStringLiteral("DimmerDescr"), [&](const QDomElement& element) {
-                addDimmerCurveDescription(modelKey, personality,
-                                          quint8(unsignedAttribute(element, QStringLiteral("curveId"))),
-                                          element.attribute(QStringLiteral("descr")));
+                m_catalogue.addDimmerCurveDescription(
+                    modelKey, personality, quint8(unsignedAttribute(element, QStringLiteral("curveId"))),
+                    element.attribute(QStringLiteral("descr")));
             });
         });
     });
 }
 
-void RdmContainer::readLockStates(const QDomElement& section)
+void RdmContainerFile::readLockStates(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("LockStates"))
         return;
@@ -401,13 +413,14 @@ void RdmContainer::readLockStates(const QDomElement& section)
         const quint64 modelKey = modelKeyOf(list);
         forEachChild(list, QStringLiteral("LockStateDescr"), [&](const QDomElement& element) {
             // 8 bits: a list holds at most 256 texts whatever the file says.
-            addLockStateDescription(modelKey, quint8(unsignedAttribute(element, QStringLiteral("state"))),
-                                    element.attribute(QStringLiteral("descr")));
+            m_catalogue.addLockStateDescription(modelKey,
+                                                quint8(unsignedAttribute(element, QStringLiteral("state"))),
+                                                element.attribute(QStringLiteral("descr")));
         });
     });
 }
 
-void RdmContainer::readSlotInfo(const QDomElement& section)
+void RdmContainerFile::readSlotInfo(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("SlotInfo"))
         return;
@@ -422,15 +435,16 @@ void RdmContainer::readSlotInfo(const QDomElement& section)
                                                  int(signedAttribute(element, QStringLiteral("id"))));
                     slot->setDescription(element.attribute(QStringLiteral("descr")));
                     slot->setDefaultValue(quint8(unsignedAttribute(element, QStringLiteral("defaultVal"))));
-                    addSlotInfo(modelKey, subDevice, personality,
-                                quint16(unsignedAttribute(element, QStringLiteral("offset"))), slot);
+                    m_catalogue.addSlotInfo(modelKey, subDevice, personality,
+                                            quint16(unsignedAttribute(element, QStringLiteral("offset"))),
+                                            slot);
                 });
             });
         });
     });
 }
 
-void RdmContainer::readEndpointTiming(const QDomElement& section)
+void RdmContainerFile::readEndpointTiming(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("EndpointTiming"))
         return;
@@ -439,9 +453,9 @@ void RdmContainer::readEndpointTiming(const QDomElement& section)
         forEachChild(list, QStringLiteral("DescrList"), [&](const QDomElement& descrList) {
             const quint16 subDevice = quint16(unsignedAttribute(descrList, QStringLiteral("subDev")));
             forEachChild(descrList, QStringLiteral("Descr"), [&](const QDomElement& element) {
-                addEndpointTimingDescription(modelKey, subDevice,
-                                             quint8(unsignedAttribute(element, QStringLiteral("id"))),
-                                             element.attribute(QStringLiteral("descr")));
+                m_catalogue.addEndpointTimingDescription(
+                    modelKey, subDevice, quint8(unsignedAttribute(element, QStringLiteral("id"))),
+                    element.attribute(QStringLiteral("descr")));
             });
         });
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RdmSubDevice.h"
+#include "RdmUid.h"
 
 #include <QHash>
 #include <QHostAddress>
@@ -45,6 +46,7 @@ public:
 
     QString uid() const { return m_uid; }
     const quint8* uidBytes() const { return m_uidBytes; }
+    RdmUid rdmUid() const { return RdmUid(m_uidBytes); }
     // The node the device was found through; null once the node is gone.
     NetworkPeer* gatewayNode() const;
     // The node's address, kept when the node object goes.

@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-RdmDeviceData::RdmDeviceData(QObject* parent) : QObject(parent)
+RdmDeviceData::RdmDeviceData(QObject* parent)
+    : QObject(parent), m_scheduleFile(*this), m_deviceLogs(m_deviceList), m_statusMail(m_deviceList)
 {
     // The header only declares the class, so moc cannot register the type
     // of rdmDeviceAdded's argument.
@@ -26,19 +27,32 @@ void RdmDeviceData::clear()
 {
     clearRequestTables();
     deleteDevices();
-    m_unplacedByUid.clear();
-    m_unplacedOrder.clear();
+    m_scheduleFile.clearUnplaced();
     emit rdmDeviceDataCleared();
 }
 
 bool RdmDeviceData::addDevice(const QString& uidText, RdmDevice* device)
 {
+    bool isUid = false;
+    const RdmUid uid = RdmUid::fromText(uidText, &isUid);
+    return isUid && addDevice(uid, device);
+}
+
+RdmDevice* RdmDeviceData::device(const QString& uidText) const
+{
+    bool isUid = false;
+    const RdmUid uid = RdmUid::fromText(uidText, &isUid);
+    return isUid ? device(uid) : nullptr;
+}
+
+bool RdmDeviceData::addDevice(const RdmUid& uid, RdmDevice* device)
+{
     if (!device)
         return false;
-    RdmDevice* filed = m_devicesByUid.value(uidText, nullptr);
+    RdmDevice* filed = m_devicesByUid.value(uid, nullptr);
     if (filed)
         return filed == device;
-    m_devicesByUid.insert(uidText, device);
+    m_devicesByUid.insert(uid, device);
     m_deviceList.append(device);
     connect(device, &QObject::destroyed, this, &RdmDeviceData::forgetDevice);
     m_onlineStateOf.insert(device, device->onlineState());
@@ -54,12 +68,10 @@ bool RdmDeviceData::addDevice(const QString& uidText, RdmDevice* device)
     });
     // A device the opened project kept under no node has answered: what the project stored of
     // it (labels, comments, sensor settings) is its own again.
-    const QDomElement saved = m_unplacedByUid.take(uidText);
-    if (!saved.isNull()) {
-        m_unplacedOrder.removeAll(uidText);
+    const QDomElement saved = m_scheduleFile.takeUnplaced(uid);
+    if (!saved.isNull())
         device->readXml(saved);
-    }
-    qDebug().noquote() << QStringLiteral("RDM device added -> ") + uidText;
+    qDebug().noquote() << QStringLiteral("RDM device added -> ") + uid.text();
     emit rdmDeviceAdded(device);
     return true;
 }
@@ -80,7 +92,7 @@ void RdmDeviceData::forgetDevice(QObject* object)
     // more: only addresses are compared (QObject is the first and only base).
     const void* gone = object;
     // No request outlives its device.
-    purgeRequests(gone);
+    m_requestQueues.purgeRequests(gone);
     const auto isGone = [gone](const RdmDevice* device) { return static_cast<const void*>(device) == gone; };
     m_deviceList.erase(std::remove_if(m_deviceList.begin(), m_deviceList.end(), isGone), m_deviceList.end());
     const auto filed = m_onlineStateOf.find(gone);

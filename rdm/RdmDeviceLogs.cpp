@@ -1,15 +1,15 @@
-// The RDM device log files of RdmDeviceData: one XML file per device that grows by one "LogDev"
-// per logged moment, and the "RdmData" section of the project log.
-#include "RdmDeviceData.h"
+#include "RdmDeviceLogs.h"
 
 #include "Preferences.h"
 #include "RdmContainer.h"
 #include "RdmDevice.h"
+#include "RdmPid.h"
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
 #include "RdmStatusMessage.h"
 #include "XmlFiles.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
@@ -23,10 +23,14 @@ const QString LogDocType = QStringLiteral("RdmDeviceLog");
 const QString LogRoot = QStringLiteral("RdmDevLog");
 const QByteArray RootEnd = QByteArrayLiteral("</RdmDevLog>");
 const QString DateTimeFormat = QStringLiteral("dd/MM/yy - hh:mm:ss");
-const quint16 DeviceHoursPid = 0x0400;
-const quint16 LampHoursPid = 0x0401;
 // Enough to hold the closing tag with the line breaks and blanks a writer may leave after it.
 const qint64 TailSize = 256;
+
+// The texts keep the context they have always been translated in.
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("RdmDeviceData", text);
+}
 
 QVariant logPref(const char* key)
 {
@@ -105,19 +109,19 @@ QString headProblem(QFile& file)
         case QXmlStreamReader::DTD:
             if (!reader.entityDeclarations().isEmpty() || !reader.notationDeclarations().isEmpty() ||
                 reader.text().contains(QLatin1Char('[')))
-                return RdmDeviceData::tr("it carries a DTD internal subset");
+                return tr("it carries a DTD internal subset");
             break;
         case QXmlStreamReader::StartElement:
             if (reader.name() == LogRoot)
                 return QString();
             qDebug().noquote() << QStringLiteral("logRdmDevice: invalid root element: %1").arg(reader.name());
-            return RdmDeviceData::tr("its root element is %1").arg(reader.name());
+            return tr("its root element is %1").arg(reader.name());
         default:
             break;
         }
     }
-    return reader.hasError() ? RdmDeviceData::tr("it is not XML: %1").arg(reader.errorString())
-                             : RdmDeviceData::tr("it has no root element");
+    return reader.hasError() ? tr("it is not XML: %1").arg(reader.errorString())
+                             : tr("it has no root element");
 }
 
 // The offset of the root's closing tag when nothing but white space follows it, else -1.
@@ -142,7 +146,9 @@ qint64 rootEndOffset(QFile& file, QByteArray* tail)
 
 } // namespace
 
-QString RdmDeviceData::logFileName(const RdmDevice* device)
+RdmDeviceLogs::RdmDeviceLogs(const QList<RdmDevice*>& devices) : m_devices(devices) {}
+
+QString RdmDeviceLogs::logFileName(const RdmDevice* device)
 {
     const quint8* uid = device->uidBytes();
     QStringList parts;
@@ -151,14 +157,14 @@ QString RdmDeviceData::logFileName(const RdmDevice* device)
     return parts.join(QLatin1Char('-')) + QStringLiteral(".xml");
 }
 
-QDomElement RdmDeviceData::writeLogDev(QDomDocument& document, RdmDevice* device) const
+QDomElement RdmDeviceLogs::writeLogDev(QDomDocument& document, RdmDevice* device)
 {
     const RdmContainer* catalogue = device->catalogue();
     QDomElement logDev = document.createElement(QStringLiteral("LogDev"));
     logDev.setAttribute(QStringLiteral("uid"), device->uid());
-    if (catalogue && catalogue->isParamSupported(device->modelKey(), DeviceHoursPid))
+    if (catalogue && catalogue->isParamSupported(device->modelKey(), Rdm::PidDeviceHours))
         logDev.setAttribute(QStringLiteral("devHours"), device->devHours());
-    if (catalogue && catalogue->isParamSupported(device->modelKey(), LampHoursPid))
+    if (catalogue && catalogue->isParamSupported(device->modelKey(), Rdm::PidLampHours))
         logDev.setAttribute(QStringLiteral("lampHours"), device->lampHours());
     logDev.setAttribute(QStringLiteral("state"), stateText(device->onlineState()));
 
@@ -201,15 +207,15 @@ QDomElement RdmDeviceData::writeLogDev(QDomDocument& document, RdmDevice* device
     return logDev;
 }
 
-QDomElement RdmDeviceData::writeRdmData(QDomDocument& document)
+QDomElement RdmDeviceLogs::writeRdmData(QDomDocument& document) const
 {
     QDomElement data = document.createElement(QStringLiteral("RdmData"));
-    for (RdmDevice* device : qAsConst(m_deviceList))
+    for (RdmDevice* device : qAsConst(m_devices))
         data.appendChild(writeLogDev(document, device));
     return data;
 }
 
-bool RdmDeviceData::logRdmDevice(RdmDevice* device, QString* failure)
+bool RdmDeviceLogs::logRdmDevice(RdmDevice* device, QString* failure) const
 {
     const auto fail = [failure](const QString& text) {
         if (failure)

@@ -37,13 +37,15 @@ QString readCustomPidFile(const QString& path, QDomDocument& document)
 
 } // namespace
 
-QString checkRdmManCustomPidFile(const QString& path)
+namespace RdmManCustomPid {
+
+QString checkFile(const QString& path)
 {
     QDomDocument document;
     return readCustomPidFile(path, document);
 }
 
-bool loadRdmManCustomPidFile(const QString& path, RdmContainer& catalogue)
+bool loadFile(const QString& path, RdmContainer& catalogue)
 {
     QDomDocument document;
     const QString problem = readCustomPidFile(path, document);
@@ -60,3 +62,5 @@ bool loadRdmManCustomPidFile(const QString& path, RdmContainer& catalogue)
     }
     return true;
 }
+
+} // namespace RdmManCustomPid

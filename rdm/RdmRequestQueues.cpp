@@ -1,18 +1,28 @@
-// The registry's outgoing request tables: one per node address, by universe and port.
-#include "RdmDeviceData.h"
+#include "RdmRequestQueues.h"
 
 #include "RdmDevice.h"
 #include "RdmNodePortTable.h"
 #include "RdmRequest.h"
+#include "RdmRequestQueue.h"
 
 #include <QDebug>
 
-void RdmDeviceData::setClock(Clock clock)
+RdmRequestQueues::RdmRequestQueues(Clock clock) : m_clock(&ArtNetDeviceData::monotonicMs)
+{
+    setClock(std::move(clock));
+}
+
+RdmRequestQueues::~RdmRequestQueues()
+{
+    clear();
+}
+
+void RdmRequestQueues::setClock(Clock clock)
 {
     m_clock = clock ? std::move(clock) : Clock(&ArtNetDeviceData::monotonicMs);
 }
 
-bool RdmDeviceData::enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool front, bool pidFilter)
+bool RdmRequestQueues::enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool front, bool pidFilter)
 {
     if (!RdmRequest::hasValidLength(packet)) {
         qDebug() << "RdmDeviceData::enqueueRequest: refused message length" << packet.RdmPacket[1] << "PDL"
@@ -51,12 +61,12 @@ bool RdmDeviceData::enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool
     return true;
 }
 
-RdmRequestQueue* RdmDeviceData::findPortQueue(quint32 ipv4Address, quint16 universe, quint8 port) const
+RdmRequestQueue* RdmRequestQueues::findPortQueue(quint32 ipv4Address, quint16 universe, quint8 port) const
 {
     return m_portQueues.value(portQueueKey(ipv4Address, universe, port), nullptr);
 }
 
-bool RdmDeviceData::broadcastRequest(RdmRequest& request, bool front)
+bool RdmRequestQueues::broadcastRequest(RdmRequest& request, bool front)
 {
     if (!RdmRequest::hasValidLength(request.packet()))
         return false;
@@ -65,14 +75,14 @@ bool RdmDeviceData::broadcastRequest(RdmRequest& request, bool front)
     return true;
 }
 
-void RdmDeviceData::holdOffQueue(const QHostAddress& node, quint16 universe, quint8 port,
-                                 quint32 milliseconds)
+void RdmRequestQueues::holdOffQueue(const QHostAddress& node, quint16 universe, quint8 port,
+                                    quint32 milliseconds)
 {
     if (RdmRequestQueue* queue = findPortQueue(node.toIPv4Address(), universe, port))
         queue->holdOff(milliseconds);
 }
 
-int RdmDeviceData::pendingRequestCount() const
+int RdmRequestQueues::pendingRequestCount() const
 {
     int count = 0;
     for (const RdmNodePortTable* table : m_requestTables)
@@ -80,7 +90,7 @@ int RdmDeviceData::pendingRequestCount() const
     return count;
 }
 
-int RdmDeviceData::portQueueCount() const
+int RdmRequestQueues::portQueueCount() const
 {
     int count = 0;
     for (const RdmNodePortTable* table : m_requestTables)
@@ -88,7 +98,7 @@ int RdmDeviceData::portQueueCount() const
     return count;
 }
 
-QList<RdmRequest*> RdmDeviceData::takeDueRequests()
+QList<RdmRequest*> RdmRequestQueues::takeDueRequests()
 {
     const qint64 now = m_clock();
     QList<RdmRequest*> taken;
@@ -97,12 +107,7 @@ QList<RdmRequest*> RdmDeviceData::takeDueRequests()
     return taken;
 }
 
-QList<RdmRequest*> RdmDeviceData::takeDueRequests(const QDateTime&)
-{
-    return takeDueRequests();
-}
-
-void RdmDeviceData::requestLeft(const RdmRequest& request)
+void RdmRequestQueues::requestLeft(const RdmRequest& request)
 {
     // Looked up again: a listener to the send may have cleared the tables in between.
     if (!request.hasQueue())
@@ -112,7 +117,7 @@ void RdmDeviceData::requestLeft(const RdmRequest& request)
         queue->requestLeft(request);
 }
 
-void RdmDeviceData::clearRequestTables()
+void RdmRequestQueues::clear()
 {
     m_lastPortQueue = nullptr;
     m_portQueues.clear();
@@ -120,12 +125,12 @@ void RdmDeviceData::clearRequestTables()
     m_requestTables.clear();
 }
 
-bool RdmDeviceData::hasWaitingRequest(const RdmDevice* device) const
+bool RdmRequestQueues::hasWaitingRequest(const RdmDevice* device) const
 {
     return device && device->waitingRequestCount() > 0;
 }
 
-void RdmDeviceData::holdOffDevice(RdmDevice* device, quint32 milliseconds)
+void RdmRequestQueues::holdOffDevice(RdmDevice* device, quint32 milliseconds)
 {
     if (!device)
         return;
@@ -141,7 +146,7 @@ void RdmDeviceData::holdOffDevice(RdmDevice* device, quint32 milliseconds)
     device->holdRequestsUntil(m_clock() + milliseconds);
 }
 
-bool RdmDeviceData::hasRoomForTextCommand(const RdmDevice* device) const
+bool RdmRequestQueues::hasRoomForTextCommand(const RdmDevice* device) const
 {
     const auto room = [](const RdmRequestQueue* queue) {
         return !queue || queue->textCommandCount() < maxWaitingTextCommands;
@@ -156,7 +161,7 @@ bool RdmDeviceData::hasRoomForTextCommand(const RdmDevice* device) const
     return true;
 }
 
-void RdmDeviceData::purgeRequests(const void* device)
+void RdmRequestQueues::purgeRequests(const void* device)
 {
     for (RdmNodePortTable* table : qAsConst(m_requestTables))
         table->purge(device);

@@ -1,5 +1,7 @@
-// The schedule file "/rdmschedule.xml": the registry's devices with their
-// sub-devices, sensors, records and endpoints, written and read back.
+// The schedule file, and the element form it gives the records it holds (endpoint, sub-device,
+// device), which read and write their own fields.
+#include "RdmScheduleFile.h"
+
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "Preferences.h"
@@ -9,6 +11,7 @@
 #include "RdmDimmerInfo.h"
 #include "RdmDmxModeInfo.h"
 #include "RdmEndpointInfo.h"
+#include "RdmPid.h"
 #include "RdmPresetInfo.h"
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
@@ -18,7 +21,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -181,21 +183,6 @@ void readPresetInfo(const QDomElement& element, RdmPresetInfo& info)
     info.setMaxStartupHoldTime(time("maxStartupHoldTime"));
 }
 
-// Six two-digit hexadecimal pairs joined by ":", in any case; the text is
-// given back in lower case, or empty when it is no UID.
-QString parseUid(const QString& text, quint8* bytes)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^([0-9a-fA-F]{2}):([0-9a-fA-F]{2}):([0-9a-fA-F]{2}):([0-9a-fA-F]{2}):([0-9a-fA-F]{2})"
-                       ":([0-9a-fA-F]{2})$"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return QString();
-    for (int i = 0; i < 6; ++i)
-        bytes[i] = quint8(match.captured(i + 1).toUInt(nullptr, 16));
-    return text.toLower();
-}
-
 } // namespace
 
 // ---- the endpoint ----
@@ -353,7 +340,7 @@ void RdmSubDevice::readXml(const QDomElement& element)
         auto* info = new RdmDimmerInfo;
         readDimmerInfo(dimmer, *info);
         // The file keeps the levels and the curve as they were read.
-        for (quint16 pid : {0x0341, 0x0342, 0x0343})
+        for (quint16 pid : {Rdm::PidMinimumLevel, Rdm::PidMaximumLevel, Rdm::PidCurve})
             markValueRead(pid);
         setDimmerInfo(info);
     }
@@ -460,49 +447,55 @@ void RdmDevice::readXml(const QDomElement& element)
     }
 }
 
-// ---- the registry ----
+// ---- the file ----
 
-void RdmDeviceData::setNetworkDeviceData(NetworkDeviceData* networkDeviceData)
-{
-    m_networkDeviceData = networkDeviceData;
-}
+RdmScheduleFile::RdmScheduleFile(RdmDeviceData& registry) : m_registry(registry) {}
 
-void RdmDeviceData::setRdmControl(RdmControl* control)
+void RdmScheduleFile::setRdmControl(RdmControl* control)
 {
     m_rdmControl = control;
 }
 
-void RdmDeviceData::setCatalogue(RdmContainer* catalogue)
-{
-    m_catalogue = catalogue;
-}
-
-bool RdmDeviceData::saveRdmScheduleData(const QString& directory)
+bool RdmScheduleFile::save(const QString& directory) const
 {
     QDomDocument document(QStringLiteral("RdmScheduleData"));
     QDomElement root = XmlFiles::createRoot(document, QStringLiteral("RdmSchedule"));
-    for (const RdmDevice* device : qAsConst(m_deviceList))
+    for (const RdmDevice* device : m_registry.deviceList())
         root.appendChild(device->writeXml(document));
-    for (const QString& uid : qAsConst(m_unplacedOrder))
+    for (const RdmUid& uid : m_unplacedOrder)
         root.appendChild(document.importNode(m_unplacedByUid.value(uid), true));
     return XmlFiles::save(QDir::cleanPath(directory + QStringLiteral("/rdmschedule.xml")), document);
 }
 
-QStringList RdmDeviceData::unplacedDevices() const
+QStringList RdmScheduleFile::unplacedDevices() const
 {
     QStringList names;
-    for (const QString& uid : m_unplacedOrder)
-        names << QStringLiteral("%1 (%2)").arg(uid, text(m_unplacedByUid.value(uid), "ip"));
+    for (const RdmUid& uid : m_unplacedOrder)
+        names << QStringLiteral("%1 (%2)").arg(uid.text(), text(m_unplacedByUid.value(uid), "ip"));
     return names;
 }
 
-void RdmDeviceData::keepUnplaced(const QString& uid, const QDomElement& element)
+void RdmScheduleFile::keepUnplaced(const RdmUid& uid, const QDomElement& element)
 {
     m_unplacedByUid.insert(uid, m_unplacedDocument.importNode(element, true).toElement());
     m_unplacedOrder.append(uid);
 }
 
-XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory)
+QDomElement RdmScheduleFile::takeUnplaced(const RdmUid& uid)
+{
+    const QDomElement saved = m_unplacedByUid.take(uid);
+    if (!saved.isNull())
+        m_unplacedOrder.removeAll(uid);
+    return saved;
+}
+
+void RdmScheduleFile::clearUnplaced()
+{
+    m_unplacedByUid.clear();
+    m_unplacedOrder.clear();
+}
+
+XmlFiles::LoadResult RdmScheduleFile::load(const QString& directory)
 {
     QDomDocument document;
     const XmlFiles::LoadResult result =
@@ -523,16 +516,16 @@ XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory
         const quint16 universe = quint16(number(element, "universe") & 0x7FFF);
         NetworkPeer* node =
             m_networkDeviceData ? m_networkDeviceData->findPeer(QHostAddress(text(element, "ip"))) : nullptr;
-        quint8 uidBytes[6] = {0, 0, 0, 0, 0, 0};
-        const QString uid = parseUid(text(element, "uid"), uidBytes);
-        if (uid.isEmpty()) {
+        bool isUid = false;
+        const RdmUid uid = RdmUid::fromText(text(element, "uid"), &isUid);
+        if (!isUid) {
             qDebug().noquote() << QStringLiteral("LoadRdmScheduleData: device with invalid uid skipped: %1")
                                       .arg(text(element, "uid"));
             return;
         }
-        if (m_devicesByUid.contains(uid) || m_unplacedByUid.contains(uid)) {
+        if (m_registry.device(uid) || m_unplacedByUid.contains(uid)) {
             qDebug().noquote()
-                << QStringLiteral("LoadRdmScheduleData: device %1 listed twice, skipped").arg(uid);
+                << QStringLiteral("LoadRdmScheduleData: device %1 listed twice, skipped").arg(uid.text());
             return;
         }
         if (!node) {
@@ -543,15 +536,16 @@ XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory
         }
         // Built from the port number, so the constructor derives the same
         // outlet from the node as when the device was found.
-        auto* device = new RdmDevice(node, port, universe, uid, uidBytes, nullptr, m_catalogue);
+        auto* device = new RdmDevice(node, port, universe, uid.text(), uid.bytes(), nullptr, m_catalogue);
         device->setPortNo(port);
-        addDevice(uid, device);
+        m_registry.addDevice(uid, device);
         device->readXml(element);
         emit device->rdmDeviceUpdated(device);
         if (m_rdmControl && defaultInfo)
             m_rdmControl->rdmGetDeviceInfo(device, 0, false);
     };
-    emit rdmDevicesLoading();
+    // Listeners may take the many additions between the two as one change.
+    emit m_registry.rdmDevicesLoading();
     // Each device's element leaves the document once it is read, so that the document and the
     // devices made of it do not take their memory at the same time.
     for (QDomElement element = root.firstChildElement(QStringLiteral("RdmDevice")); !element.isNull();) {
@@ -560,9 +554,9 @@ XmlFiles::LoadResult RdmDeviceData::LoadRdmScheduleData(const QString& directory
         root.removeChild(element);
         element = next;
     }
-    emit rdmDevicesLoaded();
+    emit m_registry.rdmDevicesLoaded();
     if (m_rdmControl)
         m_rdmControl->requestDefaultInfoAll();
-    rebuildSensorPollList();
+    m_registry.rebuildSensorPollList();
     return result;
 }

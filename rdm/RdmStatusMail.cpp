@@ -1,6 +1,4 @@
-// The RDM online status report of RdmDeviceData: the HTML report of the known devices and the
-// mail that carries it, daily or on the operator's request.
-#include "RdmDeviceData.h"
+#include "RdmStatusMail.h"
 
 #include "MailAddress.h"
 #include "MailInProgress.h"
@@ -9,6 +7,8 @@
 #include "Preferences.h"
 #include "RdmDevice.h"
 #include "SmtpClient.h"
+
+#include <QCoreApplication>
 
 #include <QDebug>
 
@@ -28,14 +28,22 @@ QVariant mailPref(const char* key)
                                             QLatin1String(key));
 }
 
+// The texts keep the context they have always been translated in.
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("RdmDeviceData", text);
+}
+
 } // namespace
 
-QString RdmDeviceData::statusReportHtml() const
+RdmStatusMail::RdmStatusMail(const QList<RdmDevice*>& devices) : m_devices(devices) {}
+
+QString RdmStatusMail::statusReportHtml() const
 {
     int online = 0;
     QList<const RdmDevice*> offline;
     int discovering = 0;
-    for (const RdmDevice* device : m_deviceList) {
+    for (const RdmDevice* device : m_devices) {
         if (device->onlineState() == RdmDevice::Online)
             ++online;
         else if (device->onlineState() == RdmDevice::Offline)
@@ -55,7 +63,7 @@ QString RdmDeviceData::statusReportHtml() const
                                   " <body bgcolor=\"#ffffff\" text=\"#000000\">\n"
                                   " <font face=\"Helvetica, Arial, sans-serif\">\n");
     html += tr("<h2>RDM online status report from %1</h2>").arg(place);
-    html += tr("<h3>Total number of RDM devices: %1</h3>").arg(m_deviceList.size()) + QLatin1Char('\n');
+    html += tr("<h3>Total number of RDM devices: %1</h3>").arg(m_devices.size()) + QLatin1Char('\n');
     html +=
         tr("<p><font color=\"green\"><b>Devices online: %1</b></font></p>").arg(online) + QLatin1Char('\n');
     html +=
@@ -105,7 +113,7 @@ QString RdmDeviceData::statusReportHtml() const
     return html;
 }
 
-bool RdmDeviceData::sendDailyOnlineMail(QString* failure)
+bool RdmStatusMail::sendDailyOnlineMail(QString* failure) const
 {
     // One mail at a time: the mail test of the preferences or another report may be waiting for
     // its server in a nested event loop right now.

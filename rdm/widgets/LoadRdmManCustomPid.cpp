@@ -12,5 +12,5 @@ void loadRdmManCustomPid(RdmContainer& catalogue)
         QCoreApplication::translate("LoadRdmManCustomPid", "Custom PID (*.xml)"));
     if (path.isEmpty())
         return;
-    loadRdmManCustomPidFile(path, catalogue);
+    RdmManCustomPid::loadFile(path, catalogue);
 }

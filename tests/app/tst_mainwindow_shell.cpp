@@ -389,7 +389,7 @@ void TestMainWindowShell::customPidFile()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    const QString result = checkRdmManCustomPidFile(path);
+    const QString result = RdmManCustomPid::checkFile(path);
     if (problem.isEmpty())
         QCOMPARE(result, QString());
     else

@@ -367,7 +367,7 @@ void TestRdmContainerFile::customFileLoadsOnlyParameterSections()
               "<SupParamDescrs><SupParamDescrList id=\"9\"><SupParamDescr paramId=\"32769\" pid=\"32769\" "
               "varSetPdlId=\"3\" descr=\"Fan\"/></SupParamDescrList></SupParamDescrs></RdmManCustomPid>");
     RdmContainer catalogue;
-    QVERIFY(loadRdmManCustomPidFile(path, catalogue));
+    QVERIFY(RdmManCustomPid::loadFile(path, catalogue));
     QVERIFY(catalogue.isParamSupported(9, 0x8001));
     QVERIFY(catalogue.paramDescription(9, 0x8001));
     QCOMPARE(catalogue.paramDescription(9, 0x8001)->varSetPdlId(), quint8(3));
@@ -383,8 +383,8 @@ void TestRdmContainerFile::customFileSecondLoadAddsNoDuplicates()
     writeFile(path, "<RdmManCustomPid><SupParams><SupParamsList id=\"9\"><SupParam param=\"32769\"/>"
                     "</SupParamsList></SupParams></RdmManCustomPid>");
     RdmContainer catalogue;
-    QVERIFY(loadRdmManCustomPidFile(path, catalogue));
-    QVERIFY(loadRdmManCustomPidFile(path, catalogue));
+    QVERIFY(RdmManCustomPid::loadFile(path, catalogue));
+    QVERIFY(RdmManCustomPid::loadFile(path, catalogue));
     QVERIFY(catalogue.saveRdmContainerData(dir.path()));
     const QDomElement list = readDocument(dir.filePath("rdmcontainer.xml"))
                                  .documentElement()
@@ -402,7 +402,7 @@ void TestRdmContainerFile::customFileParametersReachTheCatalogueFile()
                         "\"><SupParamDescr paramId=\"32769\" pid=\"32769\" descr=\"Fan\"/>"
                         "</SupParamDescrList></SupParamDescrs></RdmManCustomPid>");
     RdmContainer catalogue;
-    QVERIFY(loadRdmManCustomPidFile(path, catalogue));
+    QVERIFY(RdmManCustomPid::loadFile(path, catalogue));
     QVERIFY(catalogue.saveRdmContainerData(dir.path()));
     const QDomElement list = readDocument(dir.filePath("rdmcontainer.xml"))
                                  .documentElement()
@@ -437,7 +437,7 @@ void TestRdmContainerFile::manySupportedParametersLoadInLinearTime()
 
     RdmContainer catalogue;
     if (customFile)
-        QVERIFY(loadRdmManCustomPidFile(path, catalogue));
+        QVERIFY(RdmManCustomPid::loadFile(path, catalogue));
     else
         QVERIFY(catalogue.loadRdmContainerData(dir.path()));
     QVERIFY(catalogue.isParamSupported(modelKey, 0));
@@ -492,7 +492,7 @@ void TestRdmContainerFile::customFileProblemsAreShown()
         QTest::ignoreMessage(QtDebugMsg, "loadRdmManCustomPid: invalid root element: RdmContainer");
     WarningRecorder recorder;
     RdmContainer catalogue;
-    QVERIFY(!loadRdmManCustomPidFile(path, catalogue));
+    QVERIFY(!RdmManCustomPid::loadFile(path, catalogue));
     QCOMPARE(recorder.texts.size(), 1);
     QVERIFY2(recorder.texts.first().contains(cause) && recorder.texts.first().contains("custom.xml"),
              qPrintable(recorder.texts.first()));

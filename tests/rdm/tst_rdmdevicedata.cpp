@@ -43,6 +43,8 @@ private slots:
     void initTestCase();
     void addedDevicesAreListedWithoutTree();
     void secondObjectForKnownUidIsRefused();
+    void devicesAreFoundByUid_data();
+    void devicesAreFoundByUid();
     void deviceAtOutsideTheList_data();
     void deviceAtOutsideTheList();
     void countsByOnlineState();
@@ -79,6 +81,12 @@ void TestRdmDeviceData::addedDevicesAreListedWithoutTree()
     QCOMPARE(added.count(), 1);
     QCOMPARE(registry.deviceList().size(), 1);
     QVERIFY(!registry.addDevice(uidText(5), nullptr));
+
+    // Text that is no UID files nothing.
+    std::unique_ptr<RdmDevice> named(m_factory.make(6));
+    QVERIFY(!registry.addDevice(QStringLiteral("dimmer"), named.get()));
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(registry.deviceList().size(), 1);
 }
 
 void TestRdmDeviceData::secondObjectForKnownUidIsRefused()
@@ -92,6 +100,40 @@ void TestRdmDeviceData::secondObjectForKnownUidIsRefused()
     QCOMPARE(added.count(), 0);
     QCOMPARE(registry.device(uidText(1)), first);
     QCOMPARE(registry.deviceList(), QList<RdmDevice*>{first});
+}
+
+void TestRdmDeviceData::devicesAreFoundByUid_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<int>("found"); // last UID byte of the device found, 0 for none
+    QTest::newRow("first") << "7f:f7:00:00:00:01" << 1;
+    QTest::newRow("second") << "7f:f7:00:00:00:a2" << 0xA2;
+    QTest::newRow("upper case") << "7F:F7:00:00:00:A2" << 0xA2;
+    QTest::newRow("unknown") << "7f:f7:00:00:00:03" << 0;
+    QTest::newRow("another maker") << "7f:f8:00:00:00:01" << 0;
+    QTest::newRow("no uid") << "dimmer" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void TestRdmDeviceData::devicesAreFoundByUid()
+{
+    QFETCH(QString, asked);
+    QFETCH(int, found);
+    RdmDeviceData registry;
+    RdmDevice* first = m_factory.make(1);
+    RdmDevice* second = m_factory.make(0xA2);
+    // One filed by its UID value, one by its text.
+    QVERIFY(registry.addDevice(first->rdmUid(), first));
+    QVERIFY(registry.addDevice(second->uid(), second));
+    RdmDevice* expected = found == 1 ? first : found == 0xA2 ? second : nullptr;
+
+    QCOMPARE(registry.device(asked), expected);
+    bool isUid = false;
+    const RdmUid uid = RdmUid::fromText(asked, &isUid);
+    if (isUid)
+        QCOMPARE(registry.device(uid), expected);
+    if (expected)
+        QCOMPARE(registry.device(expected->rdmUid()), expected);
 }
 
 void TestRdmDeviceData::deviceAtOutsideTheList_data()

@@ -1,3 +1,4 @@
+#include "RdmDeviceLogs.h"
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
 #include "RdmSlotFixture.h"
@@ -432,6 +433,37 @@ private slots:
         RdmDeviceData empty;
         QDomDocument second;
         QVERIFY(!empty.writeRdmData(second).hasChildNodes());
+    }
+
+    // The logs of a list no registry keeps: the section follows the list's order, and a device
+    // of it is logged under its own file name.
+    void logsOfAPlainList()
+    {
+        RdmContainer catalogue;
+        const quint8 uids[2][6] = {{0x7F, 0xF7, 0, 0, 0, 0x21}, {0x7F, 0xF7, 0, 0, 0, 0x22}};
+        RdmDevice first(nullptr, 1, 0, QStringLiteral("7f:f7:00:00:00:21"), uids[0], nullptr, &catalogue);
+        RdmDevice second(nullptr, 1, 0, QStringLiteral("7f:f7:00:00:00:22"), uids[1], nullptr, &catalogue);
+        QList<RdmDevice*> devices{&second, &first};
+        const RdmDeviceLogs logs(devices);
+
+        QDomDocument document;
+        const QDomElement data = logs.writeRdmData(document);
+        QCOMPARE(data.tagName(), QStringLiteral("RdmData"));
+        const QDomNodeList listed = data.elementsByTagName(QStringLiteral("LogDev"));
+        QCOMPARE(listed.count(), 2);
+        QCOMPARE(listed.at(0).toElement().attribute(QStringLiteral("uid")),
+                 QStringLiteral("7f:f7:00:00:00:22"));
+        QCOMPARE(listed.at(1).toElement().attribute(QStringLiteral("uid")),
+                 QStringLiteral("7f:f7:00:00:00:21"));
+
+        QVERIFY(logs.logRdmDevice(&first));
+        const QString path = m_dir.filePath(QStringLiteral("7f-f7-00-00-00-21.xml"));
+        QCOMPARE(RdmDeviceLogs::logFileName(&first), QStringLiteral("7f-f7-00-00-00-21.xml"));
+        const QDomNodeList logged = entries(path);
+        QCOMPARE(logged.count(), 1);
+        QCOMPARE(logged.at(0).toElement().attribute(QStringLiteral("uid")),
+                 QStringLiteral("7f:f7:00:00:00:21"));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("7f-f7-00-00-00-22.xml"))));
     }
 };
 

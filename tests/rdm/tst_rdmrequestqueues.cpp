@@ -4,6 +4,7 @@
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
 #include "RdmRequest.h"
+#include "RdmRequestQueues.h"
 
 #include <QtTest>
 
@@ -429,6 +430,43 @@ private slots:
         m_registry->clearRequestTables();
         QCOMPARE(first->waitingRequestCount(), 0);
         QCOMPARE(second->waitingRequestCount(), 0);
+    }
+
+    // The queues on their own: no registry files or forgets the devices.
+    void queuesWorkWithoutTheRegistry()
+    {
+        RdmRequestQueues queues([this] { return m_now; });
+        RdmDevice* a = device(m_nodeA, 1, 0, 1);
+        RdmDevice* b = device(m_nodeB, 2, 0x0123, 2);
+        QVERIFY(queues.enqueueRequest(a, request(0x0060, 0, 0x20, 1), false, false));
+        QVERIFY(queues.enqueueRequest(b, request(0x0060, 0, 0x20, 2), false, false));
+        QVERIFY(queues.enqueueRequest(a, request(0x0060, 0, 0x20, 3), false, false));
+        QCOMPARE(queues.portQueueCount(), 2);
+        QCOMPARE(queues.pendingRequestCount(), 3);
+        QVERIFY(queues.hasWaitingRequest(a));
+
+        // A device that goes away takes its requests along; the other port's stay.
+        queues.purgeRequests(a);
+        QCOMPARE(queues.pendingRequestCount(), 1);
+        const QList<RdmRequest*> taken = queues.takeDueRequests();
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(taken.first()->device(), b);
+        QCOMPARE(markerOf(taken.first()), quint8(2));
+        qDeleteAll(taken);
+
+        // Text commands fill one port queue up to their limit; the other port keeps its room.
+        queues.setFilingTextCommands(true);
+        for (int i = 0; i < RdmRequestQueues::maxWaitingTextCommands; ++i)
+            queues.enqueueRequest(a, request(0x0060), false, false);
+        queues.setFilingTextCommands(false);
+        QVERIFY(!queues.hasRoomForTextCommand(a));
+        QVERIFY(queues.hasRoomForTextCommand(b));
+        QVERIFY(!queues.hasRoomForTextCommand(nullptr));
+
+        queues.clear();
+        QCOMPARE(queues.pendingRequestCount(), 0);
+        QCOMPARE(queues.portQueueCount(), 0);
+        QVERIFY(queues.hasRoomForTextCommand(a));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "../mail/SmtpTestServer.h"
 #include "RdmSlotFixture.h"
+#include "RdmStatusMail.h"
 
 #include <QJsonArray>
 #include <QSettings>
@@ -143,6 +144,24 @@ private slots:
         QCOMPARE(f.registry.statusReportHtml(),
                  QLatin1String(Head) + counts(QStringLiteral("Hall &lt;A&gt; &amp; Bühne"), 4, 1, 2) + table +
                      discovered(1) + QLatin1String(Tail));
+    }
+
+    // The report of a list no registry keeps: it counts what the list holds when it is made.
+    void reportOfAPlainList()
+    {
+        QSettings().setValue(QStringLiteral("RdmLogPref/placeLocation"), QStringLiteral("Studio"));
+        RdmContainer catalogue;
+        const quint8 uids[2][6] = {{0x7F, 0xF7, 0, 0, 0, 0x11}, {0x7F, 0xF7, 0, 0, 0, 0x12}};
+        RdmDevice online(nullptr, 1, 0, QStringLiteral("7f:f7:00:00:00:11"), uids[0], nullptr, &catalogue);
+        RdmDevice fresh(nullptr, 1, 0, QStringLiteral("7f:f7:00:00:00:12"), uids[1], nullptr, &catalogue);
+        online.replyReceived();
+        QList<RdmDevice*> devices{&online};
+        const RdmStatusMail mail(devices);
+        QCOMPARE(mail.statusReportHtml(), QLatin1String(Head) + counts(QStringLiteral("Studio"), 1, 1, 0) +
+                                              discovered(0) + QLatin1String(Tail));
+        devices.append(&fresh);
+        QCOMPARE(mail.statusReportHtml(), QLatin1String(Head) + counts(QStringLiteral("Studio"), 2, 1, 0) +
+                                              discovered(1) + QLatin1String(Tail));
     }
 
     void mailArrives_data()

@@ -438,14 +438,12 @@ void RdmControl::processArtTodData(const ArtTodData& packet, const QHostAddress&
         // a manufacturer: neither is a device to register.
         if (uid.isNull() || uid.isBroadcast())
             continue;
-        // The registry keys devices by the text form.
-        const QString uidText = uid.text();
-        if (RdmDevice* known = m_rdmDeviceData->device(uidText)) {
+        if (RdmDevice* known = m_rdmDeviceData->device(uid)) {
             known->setNode(peer, packet.Port, universe);
             continue;
         }
-        auto* device = new RdmDevice(peer, packet.Port, universe, uidText, uid.bytes(), nullptr, m_catalogue);
-        if (!m_rdmDeviceData->addDevice(uidText, device)) {
+        auto* device = new RdmDevice(peer, packet.Port, universe, uid.text(), uid.bytes(), nullptr, m_catalogue);
+        if (!m_rdmDeviceData->addDevice(uid, device)) {
             delete device;
             continue;
         }

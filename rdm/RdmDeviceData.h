@@ -36,11 +36,6 @@ public:
 
     void clear();
 
-    RdmRequestQueues& requestQueues() { return m_requestQueues; }
-    RdmScheduleFile& scheduleFile() { return m_scheduleFile; }
-    const RdmDeviceLogs& deviceLogs() const { return m_deviceLogs; }
-    const RdmStatusMail& statusMail() const { return m_statusMail; }
-
 signals:
     void rdmDeviceDataCleared();
 

@@ -8,13 +8,8 @@
 // reason code and its text.
 struct RdmRefusal
 {
-    enum CommandClass : quint8
-    {
-        GetCommand = Rdm::GetCommand,
-        SetCommand = Rdm::SetCommand
-    };
-
-    quint8 commandClass = GetCommand;
+    // Rdm::GetCommand or Rdm::SetCommand.
+    quint8 commandClass = Rdm::GetCommand;
     quint16 reason = 0;
     QString reasonText;
 };

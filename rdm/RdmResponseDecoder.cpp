@@ -41,8 +41,6 @@ const quint16 MaxSubDevices = 512;
 const int MaxStatusMessages = 25;
 const int StatusMessageSize = 9;
 const int MaxUrlLength = 2048;
-// The catalogue keeps a sub-device's supported parameters beside the root's, above every PID.
-const quint32 SubDeviceEntry = 0x10000;
 // DMX_BLOCK_ADDRESS: the sub-devices are not addressed as one block.
 const quint16 NoBlockAddress = 0xFFFF;
 // E1.20 keeps these PIDs for the manufacturers' own parameters.
@@ -170,7 +168,7 @@ void RdmResponseDecoder::decode(const ArtRdm& packet)
     if (!m_deviceData)
         return;
     // The registry still keys devices by the text form.
-    RdmDevice* device = m_deviceData->device(RdmUid(response.sourceUid()).text());
+    RdmDevice* device = m_deviceData->device(RdmUid(response.sourceUid()));
     if (!device)
         return;
     RdmSubDevice* sub = device->subDevice(response.subDevice());
@@ -287,7 +285,7 @@ void RdmResponseDecoder::handleNack(const RdmResponse& response, RdmDevice* devi
     // Shown where the request was made until the next request to the parameter.
     if (RdmSubDevice* sub = device->subDevice(response.subDevice())) {
         RdmRefusal refusal;
-        refusal.commandClass = response.isSet() ? RdmRefusal::SetCommand : RdmRefusal::GetCommand;
+        refusal.commandClass = response.isSet() ? Rdm::SetCommand : Rdm::GetCommand;
         refusal.reason = reason;
         refusal.reasonText = reasonText;
         sub->setRefusal(response.pid(), refusal);
@@ -993,7 +991,7 @@ void RdmResponseDecoder::decodeSupportedParameters(const RdmResponse& r, RdmDevi
         catalogue->ensureSupportedParams(key);
         for (int offset = 0; offset + 2 <= r.pdl(); offset += 2) {
             const quint16 pid = r.u16(offset);
-            catalogue->addSupportedParam(key, n != 0 ? (SubDeviceEntry | pid) : pid);
+            catalogue->addSupportedParam(key, n != 0 ? (RdmContainer::SubDeviceEntry | pid) : pid);
             if (isManufacturerPid(pid) && !catalogue->paramDescription(key, pid)) {
                 catalogue->addParamDescription(key, pid);
                 m_requests.rdmGetParameterDesciption(pid, device, 0, false);
@@ -1351,11 +1349,11 @@ void RdmResponseDecoder::decodeEndpointResponders(const RdmResponse& r, RdmDevic
         if (uid.isNull() || uid.isBroadcast())
             continue;
         const QString text = uid.text();
-        if (m_deviceData && !m_deviceData->device(text)) {
+        if (m_deviceData && !m_deviceData->device(uid)) {
             // A responder behind the gateway: reached through the same node, port and universe.
             auto* responder = new RdmDevice(device->gatewayNode(), device->portNo(), device->universe(), text,
                                             bytes, nullptr, device->catalogue());
-            if (m_deviceData->addDevice(text, responder))
+            if (m_deviceData->addDevice(uid, responder))
                 m_requests.rdmGetDeviceInfo(responder, 0, false);
             else
                 delete responder;

@@ -129,7 +129,7 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
     // A registered device is named by its whole UID; the registry keys it by the text form.
     bool wholeUid = false;
     const RdmUid named = RdmUid::fromText(uidField, &wholeUid);
-    RdmDevice* device = m_deviceData && wholeUid ? m_deviceData->device(named.text()) : nullptr;
+    RdmDevice* device = m_deviceData && wholeUid ? m_deviceData->device(named) : nullptr;
 
     const quint16 subDevice = quint16(fields.at(4).toUInt(&ok, 16));
     if (!ok) {

@@ -132,7 +132,7 @@ QVariant RdmDeviceTreeModel::data(const QModelIndex& index, int role) const
             // The device refused the change asked for in this cell.
             const RdmRefusal* refusal =
                 device->refusal(column == LabelColumn ? Rdm::PidDeviceLabel : Rdm::PidDeviceUnitNumber);
-            if (refusal && refusal->commandClass == RdmRefusal::SetCommand) {
+            if (refusal && refusal->commandClass == Rdm::SetCommand) {
                 registerRdmUiResources();
                 return QIcon(QStringLiteral(":/icons/checkerror_ico"));
             }
@@ -261,7 +261,7 @@ QString RdmDeviceTreeModel::refusalSummary(const RdmDevice* device) const
         std::sort(pids.begin(), pids.end());
         for (quint16 pid : qAsConst(pids)) {
             const RdmRefusal* refusal = sub->refusal(pid);
-            if (refusal->commandClass != RdmRefusal::SetCommand)
+            if (refusal->commandClass != Rdm::SetCommand)
                 continue;
             const QString parameter = catalogue ? catalogue->pidName(pid)
                                                 : QStringLiteral("0x%1").arg(pid, 4, 16, QLatin1Char('0'));

@@ -182,7 +182,7 @@ void RdmCtrlWidget::showRefusal()
             row->addWidget(m_refusalLabel);
     }
     const QString reason = refusal->reasonText;
-    m_refusalLabel->setText(refusal->commandClass == RdmRefusal::SetCommand
+    m_refusalLabel->setText(refusal->commandClass == Rdm::SetCommand
                                 ? tr("Set refused by the device: %1").arg(reason)
                                 : tr("Get refused by the device: %1").arg(reason));
     m_refusalLabel->show();

@@ -97,7 +97,7 @@ void RdmEndpointTreeWidget::showRefusals()
                 (pid >= Rdm::PidEndpointList && pid <= Rdm::PidEndpointResponderListChange) ||
                 (pid >= Rdm::PidDraftBackgroundQueuedStatusPolicy && pid <= DraftEndpointBlockLast);
             const RdmRefusal* refusal = m_subDevice->refusal(pid);
-            if (!endpoint || refusal->commandClass != RdmRefusal::SetCommand)
+            if (!endpoint || refusal->commandClass != Rdm::SetCommand)
                 continue;
             const QString parameter = catalogue ? catalogue->pidName(pid)
                                                 : QStringLiteral("0x%1").arg(pid, 4, 16, QLatin1Char('0'));

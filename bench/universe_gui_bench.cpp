@@ -12,12 +12,12 @@
 // shows and how often the level views painted. Nothing ever leaves loopback.
 
 #include "ArtNetEngine.h"
+#include "ArtNetMetaTypes.h"
 #include "ArtNetProtocol.h"
 #include "ArtNetUniverseItem.h"
 #include "ArtNetUniverseModel.h"
 #include "ArtNetUniverseWidget.h"
 #include "BenchSupport.h"
-#include "ArtNetMetaTypes.h"
 #include "DockWindow.h"
 #include "NetworkDeviceData.h"
 #include "Preferences.h"

@@ -27,15 +27,28 @@ void ArtNetUniverseItem::setClock(Clock clock)
     itemClock = clock ? clock : monotonicMs;
 }
 
-ArtNetUniverseItem::ArtNetUniverseItem(const DmxValueTexts* valueTexts, const ArtDmx& first,
-                                       const QHostAddress& source)
+ArtNetUniverseItem::ArtNetUniverseItem(const DmxValueTexts* valueTexts, const QHostAddress& source)
     : m_valueTexts(valueTexts), m_highlighted(Channels)
 {
     std::memset(static_cast<void*>(&m_lastPacket), 0, sizeof(m_lastPacket));
     m_windowStart = itemClock();
     m_refreshSync = DmxViewPreferences::readBool("refreshSync");
     m_sourceAddress = source;
+}
+
+ArtNetUniverseItem::ArtNetUniverseItem(const DmxValueTexts* valueTexts, const ArtDmx& first,
+                                       const QHostAddress& source)
+    : ArtNetUniverseItem(valueTexts, source)
+{
     updateDmx(first);
+    readPatchLabels();
+}
+
+ArtNetUniverseItem::ArtNetUniverseItem(const DmxValueTexts* valueTexts, const ArtDmx& first,
+                                       const QHostAddress& source, Accepted accepted)
+    : ArtNetUniverseItem(valueTexts, source)
+{
+    updateDmx(first, accepted);
     readPatchLabels();
 }
 
@@ -56,17 +69,22 @@ bool ArtNetUniverseItem::updateDmx(const ArtDmx& packet)
     // A record that does not hold what it claims must not blank or garble the shown levels.
     if (!isAcceptable(packet))
         return false;
+    updateDmx(packet, Accepted());
+    return true;
+}
+
+void ArtNetUniverseItem::updateDmx(const ArtDmx& packet, Accepted)
+{
     ++m_framesInWindow;
     ++m_packetCount;
     m_idleTicks = 0;
     std::memcpy(static_cast<void*>(&m_lastPacket), &packet, sizeof(ArtDmx));
     // Until a view has been opened nobody looks at single channels.
     if (!m_levels)
-        return true;
+        return;
     applyLevels(packet);
     if (m_refreshSync && m_view)
         emit levelsUpdated();
-    return true;
 }
 
 void ArtNetUniverseItem::applyLevels(const ArtDmx& packet)

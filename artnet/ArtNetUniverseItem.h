@@ -45,7 +45,16 @@ public:
         bool changedSinceCapture = false;
     };
 
+    // Says that a packet handed on has passed isAcceptable(): the receive path checks every
+    // datagram once, where it arrives, and the list and item take its word for it.
+    struct Accepted
+    {
+        explicit Accepted() = default;
+    };
+
     ArtNetUniverseItem(const DmxValueTexts* valueTexts, const ArtDmx& first, const QHostAddress& source);
+    ArtNetUniverseItem(const DmxValueTexts* valueTexts, const ArtDmx& first, const QHostAddress& source,
+                       Accepted);
     ~ArtNetUniverseItem() override;
 
     // Milliseconds on a monotonic clock, for the frame-rate windows of every item; tests set
@@ -59,6 +68,8 @@ public:
 
     // Accounts one received packet; returns false (and changes nothing) for a malformed one.
     bool updateDmx(const ArtDmx& packet);
+    // Accounts a packet that isAcceptable() has passed.
+    void updateDmx(const ArtDmx& packet, Accepted);
 
     // The frame rate, recomputed at most once per 1000 ms by whoever asks first.
     double frameRate();
@@ -119,6 +130,8 @@ signals:
     void refreshPreferencesChanged();
 
 private:
+    // What both constructors share before the first packet is accounted.
+    ArtNetUniverseItem(const DmxValueTexts* valueTexts, const QHostAddress& source);
     void readPatchLabels();
     void applyLevels(const ArtDmx& packet);
     void markAllChanged();

@@ -12,6 +12,13 @@ ArtNetUniverseList::ArtNetUniverseList(const DmxValueTexts* valueTexts, const Ar
     addUniverse(first, source);
 }
 
+ArtNetUniverseList::ArtNetUniverseList(const DmxValueTexts* valueTexts, const ArtDmx& first,
+                                       const QHostAddress& source, ArtNetUniverseItem::Accepted accepted)
+    : m_sourceAddress(source), m_valueTexts(valueTexts)
+{
+    addUniverse(first, source, accepted);
+}
+
 ArtNetUniverseList::~ArtNetUniverseList()
 {
     qDeleteAll(m_universes);
@@ -21,11 +28,17 @@ ArtNetUniverseItem* ArtNetUniverseList::addUniverse(const ArtDmx& packet, const 
 {
     if (!ArtNetUniverseItem::isAcceptable(packet))
         return nullptr;
+    return addUniverse(packet, source, ArtNetUniverseItem::Accepted());
+}
+
+ArtNetUniverseItem* ArtNetUniverseList::addUniverse(const ArtDmx& packet, const QHostAddress& source,
+                                                    ArtNetUniverseItem::Accepted accepted)
+{
     const quint16 portAddress = ArtNet::portAddressOf(packet);
     if (m_index.contains(portAddress))
         return nullptr;
     m_sourceAddress = source;
-    auto* item = new ArtNetUniverseItem(m_valueTexts, packet, source);
+    auto* item = new ArtNetUniverseItem(m_valueTexts, packet, source, accepted);
     m_index.insert(portAddress, m_universes.size());
     m_universes.append(item);
     return item;

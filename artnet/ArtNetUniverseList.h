@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ArtDmx.h"
+#include "ArtNetUniverseItem.h"
 
 #include <QDomElement>
 #include <QHash>
@@ -8,7 +9,6 @@
 #include <QList>
 #include <QVector>
 
-class ArtNetUniverseItem;
 class DmxValueTexts;
 class QDomDocument;
 
@@ -18,6 +18,8 @@ class ArtNetUniverseList
 {
 public:
     ArtNetUniverseList(const DmxValueTexts* valueTexts, const ArtDmx& first, const QHostAddress& source);
+    ArtNetUniverseList(const DmxValueTexts* valueTexts, const ArtDmx& first, const QHostAddress& source,
+                       ArtNetUniverseItem::Accepted);
     ~ArtNetUniverseList();
     ArtNetUniverseList(const ArtNetUniverseList&) = delete;
     ArtNetUniverseList& operator=(const ArtNetUniverseList&) = delete;
@@ -25,6 +27,9 @@ public:
     // Adds an item for a port-address not held yet and returns it (null for a malformed packet
     // or a port-address already held).
     ArtNetUniverseItem* addUniverse(const ArtDmx& packet, const QHostAddress& source);
+    // The same for a packet that isAcceptable() has passed.
+    ArtNetUniverseItem* addUniverse(const ArtDmx& packet, const QHostAddress& source,
+                                    ArtNetUniverseItem::Accepted);
     ArtNetUniverseItem* findUniverse(quint16 portAddress) const;
     // The row-th universe in first-seen order, or null outside 0..count() - 1.
     ArtNetUniverseItem* universeAt(int row) const;

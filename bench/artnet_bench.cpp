@@ -11,14 +11,15 @@
 // receive-buffer drops and its peak resident memory. Nothing ever leaves loopback.
 
 #include "ArtNetEngine.h"
+#include "ArtNetMetaTypes.h"
 #include "ArtNetProtocol.h"
 #include "ArtNetUdpTransport.h"
 #include "BenchSupport.h"
-#include "GlobalVar.h"
-#include "NetworkDeviceData.h"
+#include "GeneratorData.h"
 #include "PreferenceDefaults.h"
 #include "PreferencePages.h"
 #include "Preferences.h"
+#include "ReceivedUniverses.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -192,12 +194,13 @@ int main(int argc, char** argv)
     registerArtNetMetaTypes();
     Preferences::setPagesFactory([] { return new SnapshotPreferencePages; });
 
-    NetworkDeviceData& universes = GlobalVar::instance().networkDeviceData();
-    // The generators' worker thread paces its 40 rate timers whether or not a generator exists;
-    // that fixed cost is not the receive path's, so it stays out of the figures (--with-generators
-    // keeps it in).
-    if (!options.withGenerators)
-        GlobalVar::instance().generatorData().shutdown();
+    // The received-universe bookkeeping alone, as the device registry holds it.
+    ReceivedUniverses universes;
+    // The generators' worker thread is not the receive path's cost, so it stays out of the
+    // figures; --with-generators adds it, as the program runs it.
+    std::unique_ptr<GeneratorData> generators;
+    if (options.withGenerators)
+        generators = std::make_unique<GeneratorData>();
     auto* engine = new ArtNetEngine(QHostAddress("127.0.0.1"), ArtNet::Port, 6, true);
     engine->setBroadcastAddress("127.255.255.255");
     engine->setMacAddress("02:4b:56:00:00:01");
@@ -205,7 +208,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "artnet-bench: cannot bind the Art-Net port %u\n", unsigned(ArtNet::Port));
         return 1;
     }
-    QObject::connect(engine, &ArtNetEngine::receivedArtDmx, &universes, &NetworkDeviceData::processArtDmx);
+    QObject::connect(engine, &ArtNetEngine::receivedArtDmx, &universes, &ReceivedUniverses::processArtDmx);
     auto* transport = qobject_cast<ArtNetUdpTransport*>(engine->transport());
 
     quint64 dropsBefore = BenchSupport::udpRcvbufErrors();
@@ -272,7 +275,7 @@ int main(int argc, char** argv)
 
     std::printf("universes=%d rate=%ld seconds=%d\n", options.universes, options.rate, options.seconds);
     std::printf(
-        "received_universes=%d (NetworkDeviceData::processArtDmx) receive_buffer_bytes=%d wall_s=%.2f\n",
+        "received_universes=%d (ReceivedUniverses::processArtDmx) receive_buffer_bytes=%d wall_s=%.2f\n",
         receivedUniverses, transport ? transport->receiveBufferSize() : 0, wallSeconds);
     std::printf("cpu_us_total=%lld cpu_us_system=%lld wake_ups=%ld kernel_drops_first_second=%llu\n",
                 static_cast<long long>(cpu), static_cast<long long>(system), wakeUpCount,
@@ -285,7 +288,9 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     delete engine;
-    GlobalVar::tearDown();
+    universes.clearUniverses();
+    if (generators)
+        generators->shutdown();
     Preferences::tearDown();
     return result;
 }

@@ -12,13 +12,13 @@
 // shows and how often the level views painted. Nothing ever leaves loopback.
 
 #include "ArtNetEngine.h"
+#include "ArtNetMetaTypes.h"
 #include "ArtNetProtocol.h"
 #include "ArtNetUniverseItem.h"
 #include "ArtNetUniverseModel.h"
 #include "ArtNetUniverseWidget.h"
 #include "BenchSupport.h"
 #include "DockWindow.h"
-#include "GlobalVar.h"
 #include "NetworkDeviceData.h"
 #include "Preferences.h"
 #include "UniverseDmxView.h"
@@ -273,8 +273,8 @@ int main(int argc, char** argv)
     QSettings().setValue("DmxViewPref/showBars", true);
     QSettings().setValue("DmxViewPref/refreshSync", options.sync);
 
-    NetworkDeviceData& registry = GlobalVar::instance().networkDeviceData();
-    GlobalVar::instance().generatorData().shutdown();
+    // The device registry alone: it holds the received universes the table and views show.
+    NetworkDeviceData registry;
     // Answering polls, as the program's engine does: the probe below times the answers.
     auto* engine = new ArtNetEngine(QHostAddress("127.0.0.1"), ArtNet::Port, 6, true);
     if (!engine->bindSockets()) {
@@ -413,7 +413,7 @@ int main(int argc, char** argv)
 
     delete window;
     delete engine;
-    GlobalVar::tearDown();
+    registry.shutdown();
     Preferences::tearDown();
     return result;
 }

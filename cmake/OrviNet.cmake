@@ -76,6 +76,16 @@ function(orvinet_use_folder target folder)
   endforeach()
 endfunction()
 
+# orvinet_use_models(<target> <folder>): <target> uses <folder>'s model library and those of every
+# folder that <folder> declares, and no widgets.
+function(orvinet_use_models target folder)
+  get_property(uses GLOBAL PROPERTY ORVINET_USES_${folder})
+  target_link_libraries(${target} PRIVATE orvinet_${folder})
+  foreach(used IN LISTS uses)
+    target_link_libraries(${target} PRIVATE orvinet_${used})
+  endforeach()
+endfunction()
+
 # orvinet_add_tests(<dir>): every tst_*.cpp in <dir> becomes one QtTest
 # executable and one CTest test. Tests whose file name starts with
 # tst_net_ bind fixed ports and share the resource lock "fixed_ports".

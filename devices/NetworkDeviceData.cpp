@@ -3,8 +3,6 @@
 #include "ArtNetDeviceData.h"
 #include "ArtNetMetaTypes.h"
 #include "ArtNetProtocol.h"
-#include "ArtNetUniverseItem.h"
-#include "ArtNetUniverseList.h"
 #include "NetworkDevice.h"
 #include "NetworkPeer.h"
 #include "Preferences.h"
@@ -145,6 +143,7 @@ NetworkDeviceData::NetworkDeviceData(QObject* parent, Clock clock)
     connect(m_keepAliveTimer, &QTimer::timeout, this, &NetworkDeviceData::keepAlive);
     m_keepAliveTimer->start(KeepAliveMs);
     connect(m_silenceTimer, &QTimer::timeout, this, &NetworkDeviceData::ArtNetTimerTimedOut);
+    connect(&m_universes, &ReceivedUniverses::universeAdded, this, &NetworkDeviceData::artNetUniverseAdded);
     m_silenceTimer->start(SilenceCheckMs);
     m_styleNames << tr("Node") << tr("Server") << tr("Media server") << tr("Routing device")
                  << tr("Backup device") << tr("Configuration tool") << tr("Visualiser / monitor");
@@ -264,28 +263,8 @@ QDomElement NetworkDeviceData::toXml(QDomDocument& document)
         deviceData.appendChild(deviceElement);
     }
     element.appendChild(deviceData);
-
-    QDomElement universeData = document.createElement(QStringLiteral("UniverseData"));
-    for (const ArtNetUniverseList* list : qAsConst(m_lists)) {
-        QDomElement listElement = list->saveXml(document);
-        listElement.setAttribute(QStringLiteral("SrcIp"), list->sourceAddress().toString());
-        universeData.appendChild(listElement);
-    }
-    element.appendChild(universeData);
+    element.appendChild(m_universes.toXml(document));
     return element;
-}
-
-ArtNetUniverseItem* NetworkDeviceData::universeAt(int row) const
-{
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row) : nullptr;
-}
-
-void NetworkDeviceData::clearUniverses()
-{
-    m_rows.clear();
-    m_listIndex.clear();
-    qDeleteAll(m_lists);
-    m_lists.clear();
 }
 
 NetworkDevice* NetworkDeviceData::findDevice(const QString& mac) const
@@ -525,37 +504,9 @@ void NetworkDeviceData::retireNode(ZarbNode* node)
     node->deleteLater();
 }
 
-void NetworkDeviceData::processArtDmx(const ArtDmx& dmx, const QHostAddress& sender, ushort)
+void NetworkDeviceData::processArtDmx(const ArtDmx& dmx, const QHostAddress& sender, ushort port)
 {
-    // Every datagram of every universe passes here: one hash lookup per level, no allocation
-    // unless a universe is new.
-    if (!ArtNetUniverseItem::isAcceptable(dmx))
-        return;
-    const auto listIt = m_listIndex.constFind(sender);
-    if (listIt == m_listIndex.constEnd()) {
-        const int row = m_rows.size();
-        auto* list = new ArtNetUniverseList(&m_valueTexts, dmx, sender);
-        m_listIndex.insert(sender, m_lists.size());
-        m_lists.append(list);
-        m_rows.append(list->universeAt(0));
-        emit artNetUniverseAdded(row);
-        return;
-    }
-    const int listNumber = listIt.value();
-    ArtNetUniverseList* list = m_lists.at(listNumber);
-    if (ArtNetUniverseItem* item = list->findUniverse(ArtNet::portAddressOf(dmx))) {
-        item->updateDmx(dmx);
-        return;
-    }
-    // The new universe goes behind the other universes of its source.
-    int row = 0;
-    for (int i = 0; i <= listNumber; ++i)
-        row += m_lists.at(i)->count();
-    ArtNetUniverseItem* item = list->addUniverse(dmx, sender);
-    if (!item)
-        return;
-    m_rows.insert(row, item);
-    emit artNetUniverseAdded(row);
+    m_universes.processArtDmx(dmx, sender, port);
 }
 
 void NetworkDeviceData::processUdpNodeMsg(const QStringList& fields, const QHostAddress& sender)
@@ -629,8 +580,7 @@ void NetworkDeviceData::replyUdp(const QString& text, const QHostAddress& sender
 
 void NetworkDeviceData::handleSettingsChanged()
 {
-    for (ArtNetUniverseList* list : qAsConst(m_lists))
-        list->applyViewPreferences();
+    m_universes.applyViewPreferences();
     readTodPreference();
 }
 
@@ -719,6 +669,5 @@ void NetworkDeviceData::logPeerMessage(const QString& text, const QString& sourc
 
 void NetworkDeviceData::highlightDevices(const QList<int>& devices)
 {
-    for (ArtNetUniverseList* list : qAsConst(m_lists))
-        list->highlightDevices(devices);
+    m_universes.highlightDevices(devices);
 }

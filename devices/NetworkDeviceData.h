@@ -8,6 +8,7 @@
 #include "MessageType.h"
 #include "OrvinetDetect.h"
 #include "OrvinetDeviceTreeItem.h"
+#include "ReceivedUniverses.h"
 #include "XmlFiles.h"
 #include "ZarbDmxNode.h"
 
@@ -21,7 +22,6 @@
 #include <QVector>
 
 class ArtNetUniverseItem;
-class ArtNetUniverseList;
 class NetworkDevice;
 class NetworkPeer;
 class QDomDocument;
@@ -30,9 +30,8 @@ class ZarbNode;
 
 // The one registry of what the program hears on the network: the tree of devices (by MAC),
 // their addresses and the maker's nodes below them, found through hashes so that a network of
-// any size costs the same per datagram; and the received Art-Net universes, one list per source
-// address, kept in first-seen order with a flat row table, so that a universe's row never
-// changes once announced and the universe of a row is found at once.
+// any size costs the same per datagram. The received Art-Net universes are kept by its
+// ReceivedUniverses; their operations here hand on to it.
 class NetworkDeviceData : public OrvinetDeviceTreeItem
 {
     Q_OBJECT
@@ -54,12 +53,12 @@ public:
     QDomElement toXml(QDomDocument& document);
 
     // Number of received universes over all sources.
-    int universeCount() const { return m_rows.size(); }
+    int universeCount() const { return m_universes.universeCount(); }
     // The universe at a flat row (sources in first-seen order, each source's universes together
     // in first-seen order), or null when the row is not below universeCount().
-    ArtNetUniverseItem* universeAt(int row) const;
+    ArtNetUniverseItem* universeAt(int row) const { return m_universes.universeAt(row); }
     // Deletes every universe list with its items.
-    void clearUniverses();
+    void clearUniverses() { m_universes.clearUniverses(); }
 
     // The one peer (over all devices) at the address; null when none or when two devices match.
     NetworkPeer* findPeer(const QHostAddress& address) const;
@@ -79,7 +78,7 @@ public:
     QString styleName(int style) const;
 
     // The 768 prepared level texts the channel cells draw from.
-    const DmxValueTexts& dmxValueTexts() const { return m_valueTexts; }
+    const DmxValueTexts& dmxValueTexts() const { return m_universes.dmxValueTexts(); }
 
     // Appends a device made for this registry and announces it (one place for every path).
     void appendDevice(NetworkDevice* device);
@@ -195,10 +194,5 @@ private:
     QString m_recoveredText;
     bool m_todOnDiscovery = true;
     int m_connectedCount = 0;
-
-    // Source lists in first-seen order, their index by source, and the flat rows over them.
-    QVector<ArtNetUniverseList*> m_lists;
-    QHash<QHostAddress, int> m_listIndex;
-    QVector<ArtNetUniverseItem*> m_rows;
-    DmxValueTexts m_valueTexts;
+    ReceivedUniverses m_universes;
 };

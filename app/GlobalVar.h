@@ -43,6 +43,8 @@ public:
     NodePatchMapper& nodePatchMapper() { return m_nodePatchMapper; }
     GeneratorData& generatorData() { return m_generatorData; }
     ProfileMapData& profileMapData() { return m_profileMapData; }
+    // The show's labels of patched DMX slots, for the generator panels.
+    const DmxSlotLabels& slotLabels() const { return m_slotLabels; }
     QHash<QString, int>& lampCategories() { return m_lampCategories; }
     QHash<QString, int>& lampChannelNames() { return m_lampChannelNames; }
     // Fills each empty enumeration table from the fixture library's schema; a filled table

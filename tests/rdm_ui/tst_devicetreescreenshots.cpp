@@ -46,7 +46,7 @@ private slots:
         auto* holder = new QWidget(dock);
         auto* layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* window = new RdmDeviceTreeWidget(&h.control, holder);
+        auto* window = new RdmDeviceTreeWidget(&h.control, nullptr, holder);
         layout->addWidget(window);
         dock->setWidget(holder);
         main.addDockWidget(Qt::TopDockWidgetArea, dock);

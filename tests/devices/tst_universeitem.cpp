@@ -1,4 +1,3 @@
-#include "../artnet/UniverseTestPackets.h"
 #include "ArtNetUniverseItem.h"
 #include "ArtNetUniverseList.h"
 #include "ArtNetUniverseModel.h"
@@ -7,6 +6,7 @@
 #include "NetworkDeviceData.h"
 #include "Preferences.h"
 #include "RowStableSortProxy.h"
+#include "UniverseTestPackets.h"
 
 #include "DmxSlotLabels.h"
 #include <QDomDocument>

@@ -12,9 +12,9 @@
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
-#include "../core/ScreenshotSupport.h"
-#include "../devices/SimulatedNode.h"
 #include "DisplayStyle.h"
+#include "ScreenshotSupport.h"
+#include "SimulatedNode.h"
 #include "TestLampLibrary.h"
 
 #include <QApplication>

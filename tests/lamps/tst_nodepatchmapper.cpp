@@ -10,9 +10,9 @@
 #include "ZarbNode.h"
 #include "ZarbSocketThread.h"
 
-#include "../devices/FakeNodeStream.h"
-#include "../devices/NodeProtocolSamples.h"
 #include "DebugLog.h"
+#include "FakeNodeStream.h"
+#include "NodeProtocolSamples.h"
 #include "TestLampLibrary.h"
 
 #include <QRegularExpression>

@@ -1,5 +1,5 @@
-#include "../mail/SmtpTestServer.h"
 #include "RdmSlotFixture.h"
+#include "SmtpTestServer.h"
 
 #include <QJsonArray>
 #include <QSettings>

@@ -1,12 +1,12 @@
 // The RDM device list window: the device menu as a table of selections, the tool row, the dock
 // title, double clicks, select all, and the boxes of the log and the status mail.
-#include "../core/ScreenshotSupport.h"
 #include "RdmActionRecorder.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmDeviceTreeWidget.h"
 #include "RdmDmxModeInfo.h"
 #include "RdmPresetInfo.h"
 #include "RdmUiHarness.h"
+#include "ScreenshotSupport.h"
 
 #include <QAction>
 #include <QApplication>

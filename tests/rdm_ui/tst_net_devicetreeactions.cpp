@@ -1,11 +1,11 @@
 // The RDM device list's menu against the scripted fake node on loopback, in the test's own network
 // namespace: "Identify" "On" and a confirmed "Factory defaults" arrive at the node as SETs.
-#include "../rdm/FakeNodeProcess.h"
-#include "../rdm/RdmNetRig.h"
 #include "ArtNetMetaTypes.h"
+#include "FakeNodeProcess.h"
 #include "RdmActionRecorder.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmDeviceTreeWidget.h"
+#include "RdmNetRig.h"
 
 #include <QAction>
 #include <QMenu>

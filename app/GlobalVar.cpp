@@ -57,7 +57,8 @@ GlobalVar::GlobalVar()
     m_showData.setNodePatchMapper(&m_nodePatchMapper);
     m_rdmDeviceData.setNetworkDeviceData(&m_networkDeviceData);
     m_rdmDeviceData.setCatalogue(&m_rdmContainer);
-    // The universe views and the generator faders label patched slots from the show.
+    // The universe rows, made per received datagram inside the device registry, label patched
+    // slots from the show; the generator panels get the labels from the main window instead.
     DmxSlotLabels::install(&m_slotLabels);
     loadLampEnumerations();
     // A library chosen or installed after the start works at once.

@@ -43,6 +43,8 @@ public:
     NodePatchMapper& nodePatchMapper() { return m_nodePatchMapper; }
     GeneratorData& generatorData() { return m_generatorData; }
     ProfileMapData& profileMapData() { return m_profileMapData; }
+    // The show's labels of patched DMX slots, for the generator panels.
+    const DmxSlotLabels& slotLabels() const { return m_slotLabels; }
     QHash<QString, int>& lampCategories() { return m_lampCategories; }
     QHash<QString, int>& lampChannelNames() { return m_lampChannelNames; }
     // Fills each empty enumeration table from the fixture library's schema; a filled table
@@ -78,36 +80,7 @@ public:
     int rdmErrorValue() const { return m_switches.rdmErrorValue(); }
     bool rdmForceDiscovery() const { return m_switches.rdmForceDiscovery(); }
     bool isTestMode() const { return m_switches.isTestMode(); }
-    const QString& ip1() const { return m_switches.ip1(); }
-    const QString& ip2() const { return m_switches.ip2(); }
-    int product() const { return m_switches.product(); }
-    int serial() const { return m_switches.serial(); }
     int timeout() const { return m_switches.timeout(); }
-    QString testLogPath() const { return m_switches.testLogPath(); }
-    bool testNoIps() const { return m_switches.testNoIps(); }
-    bool testNoConfig() const { return m_switches.testNoConfig(); }
-    bool testDisconnect() const { return m_switches.testDisconnect(); }
-    bool testLed() const { return m_switches.testLed(); }
-    bool testFan() const { return m_switches.testFan(); }
-    bool testPorts() const { return m_switches.testPorts(); }
-    int testPortCount() const { return m_switches.testPortCount(); }
-    bool testPollDut() const { return m_switches.testPollDut(); }
-    bool testSerial() const { return m_switches.testSerial(); }
-    bool testError() const { return m_switches.testError(); }
-    bool testPsu() const { return m_switches.testPsu(); }
-    bool testI2c() const { return m_switches.testI2c(); }
-    bool testPoe() const { return m_switches.testPoe(); }
-    bool testNoPoll() const { return m_switches.testNoPoll(); }
-    bool testReset() const { return m_switches.testReset(); }
-    int testFanMinRpm() const { return m_switches.testFanMinRpm(); }
-    int testFanMaxRpm() const { return m_switches.testFanMaxRpm(); }
-    QString testRdmUid() const { return m_switches.testRdmUid(); }
-    QString testFirmware() const { return m_switches.testFirmware(); }
-    bool testInterface() const { return m_switches.testInterface(); }
-    bool testExit() const { return m_switches.testExit(); }
-    bool testLogStdout() const { return m_switches.testLogStdout(); }
-    bool testReboot() const { return m_switches.testReboot(); }
-    bool testNoRear() const { return m_switches.testNoRear(); }
 
     // Opens the project of the preference "lastProjectFile"; true when one was
     // opened.

@@ -3,7 +3,8 @@
 #include <QHostAddress>
 #include <QMetaType>
 
-void registerArtNetMetaTypes()
+namespace {
+void registerOnce()
 {
     qRegisterMetaType<ArtPoll>("ArtPoll");
     qRegisterMetaType<ArtPollReply>("ArtPollReply");
@@ -17,6 +18,15 @@ void registerArtNetMetaTypes()
     qRegisterMetaType<ArtRdm>("ArtRdm");
     qRegisterMetaType<ArtTimeCode>("ArtTimeCode");
     qRegisterMetaType<QHostAddress>("QHostAddress");
+    // QList<quint8> already has an id: this adds the name as an alias.
     qRegisterMetaType<TODUnivList>("TODUnivList");
     qRegisterMetaType<QList<quint8>>("QList<quint8>");
+}
+} // namespace
+
+void registerArtNetMetaTypes()
+{
+    // Every engine, data owner and test asks for these; the table is filled on the first call only.
+    static const bool registered = (registerOnce(), true);
+    Q_UNUSED(registered)
 }

@@ -6,8 +6,10 @@
 #include <optional>
 
 // The show's labels of patched DMX slots, asked by the universe views and the generator faders:
-// which fixture a slot belongs to and which of its channels it carries. The fixture side
-// installs the labels the program uses; without any, no slot is labelled.
+// which fixture a slot belongs to and which of its channels it carries. The generator panels get
+// them through their constructors. The universe rows are made per received datagram, far from
+// where the program is put together, so they read the labels the fixture side installed; without
+// any, no slot is labelled.
 class DmxSlotLabels
 {
 public:

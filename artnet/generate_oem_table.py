@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Turns the published Art-Net OEM code list (a TSV file) and Korvale's own rows (the table in
-maker.md) into artnet/OemCodeTableRows.cpp.
+korvale-oem-codes.md), both in artnet/oem/, into artnet/OemCodeTableRows.cpp.
 
-    generate_oem_table.py --tsv artnet-oem-codes.tsv --maker maker.md --out OemCodeTableRows.cpp
-    generate_oem_table.py --tsv ... --maker ... --check OemCodeTableRows.cpp   # exit 1 when stale
+    generate_oem_table.py --out artnet/OemCodeTableRows.cpp
+    generate_oem_table.py --check artnet/OemCodeTableRows.cpp   # exit 1 when stale
+    (--tsv and --maker name other inputs)
 """
 import argparse
+import os
 import re
 import sys
+
+INPUTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "oem")
 
 
 def c_string(text):
@@ -85,8 +89,8 @@ def generate(tsv_rows, maker_rows):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--tsv", required=True)
-    parser.add_argument("--maker", required=True)
+    parser.add_argument("--tsv", default=os.path.join(INPUTS, "artnet-oem-codes.tsv"))
+    parser.add_argument("--maker", default=os.path.join(INPUTS, "korvale-oem-codes.md"))
     group = parser.add_mutually_exclusive_group(required=True)
     group.add_argument("--out")
     group.add_argument("--check")

@@ -86,17 +86,33 @@ function(orvinet_use_models target folder)
   endforeach()
 endfunction()
 
+# orvinet_test_support_dirs(<variable> <folder>): the shared test fixtures a test of <folder>
+# may include, tests/support/<folder> and tests/support/<used> of every folder it uses, so a
+# fixture of a higher folder does not compile in a lower folder's test.
+function(orvinet_test_support_dirs variable folder)
+  get_property(uses GLOBAL PROPERTY ORVINET_USES_${folder})
+  set(dirs)
+  foreach(seen IN LISTS folder uses)
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/support/${seen})
+      list(APPEND dirs ${CMAKE_SOURCE_DIR}/tests/support/${seen})
+    endif()
+  endforeach()
+  set(${variable} ${dirs} PARENT_SCOPE)
+endfunction()
+
 # orvinet_add_tests(<dir>): every tst_*.cpp in <dir> becomes one QtTest
 # executable and one CTest test. Tests whose file name starts with
 # tst_net_ bind fixed ports and share the resource lock "fixed_ports".
 function(orvinet_add_tests dir)
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
+  get_filename_component(folder ${dir} NAME)
+  orvinet_test_support_dirs(support_dirs ${folder})
   foreach(src IN LISTS tests)
     get_filename_component(name ${src} NAME_WE)
-    get_filename_component(folder ${dir} NAME)
     set(target ${folder}_${name})
     add_executable(${target} ${src})
     orvinet_use_folder(${target} ${folder})
+    target_include_directories(${target} PRIVATE ${support_dirs})
     target_link_libraries(${target} PRIVATE orvinet_resources Qt5::Test)
     target_compile_definitions(${target} PRIVATE
       ORVINET_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVINET_BINARY_DIR="${CMAKE_BINARY_DIR}" ORVINET_TEST_DIR="${dir}")
@@ -107,4 +123,31 @@ function(orvinet_add_tests dir)
       set_tests_properties(${target} PROPERTIES RESOURCE_LOCK fixed_ports)
     endif()
   endforeach()
+endfunction()
+
+# orvinet_check_test_support(<folder>): every header in tests/support/<folder> compiles on its
+# own against <folder>'s libraries and the fixtures of the folders below it (one object file per
+# header, built with everything else; nothing links or runs).
+function(orvinet_check_test_support folder)
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/${folder}/*.h)
+  if(NOT headers)
+    return()
+  endif()
+  set(sources)
+  foreach(header IN LISTS headers)
+    get_filename_component(name ${header} NAME_WE)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/support_check/${folder}/${name}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${name}.h\"\n" @ONLY)
+    list(APPEND sources ${source})
+  endforeach()
+  set(target ${folder}_support_check)
+  add_library(${target} OBJECT ${sources})
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  orvinet_use_folder(${target} ${folder})
+  orvinet_test_support_dirs(support_dirs ${folder})
+  target_include_directories(${target} PRIVATE ${support_dirs})
+  target_link_libraries(${target} PRIVATE orvinet_resources Qt5::Test)
+  target_compile_definitions(${target} PRIVATE
+    ORVINET_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVINET_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    ORVINET_TEST_DIR="${CMAKE_SOURCE_DIR}/tests/${folder}")
 endfunction()

@@ -5,7 +5,9 @@
 #include <functional>
 
 // What the device tree's rows ask of the operator when right-clicked: a modal menu at the
-// cursor. The widget library installs the real menu; tests install a recorder. With none
+// cursor. The rows (peers) are made per received datagram deep in the registry and are asked
+// through showContextMenu() alone, so they read an installed presenter rather than one handed
+// down: the widget library installs the real menu; tests install a recorder. With none
 // installed no menu is shown.
 class DeviceMenuPresenter
 {

@@ -7,9 +7,9 @@ class RdmControl;
 class RdmDevice;
 
 // What the device actions of the RDM device list ask of the operator and open for the chosen
-// devices: confirmations, the two lock PIN dialogs and the modal tool windows. The widget library
-// installs the real dialogs; tests install a recorder. With none installed every question is
-// answered No or cancelled and no window opens.
+// devices: confirmations, the two lock PIN dialogs and the modal tool windows. The main window
+// hands the real dialogs to the device list it builds; tests hand a recorder. Without any every
+// question is answered No or cancelled and no window opens.
 class RdmActionDialogs
 {
 public:
@@ -44,8 +44,4 @@ public:
     virtual LockPinChange askLockPinChange() = 0;
     // Runs the tool window of that kind for the devices modally; returns when it closed.
     virtual void openToolWindow(ToolWindow kind, const QList<RdmDevice*>& devices, RdmControl* control) = 0;
-
-    // The implementation installed at start-up, or null. Not owned.
-    static RdmActionDialogs* installed();
-    static void install(RdmActionDialogs* dialogs);
 };

@@ -55,9 +55,9 @@ const QObject* owningDevice(RdmSubDevice* subDevice)
 
 } // namespace
 
-RdmDeviceTreeModel::RdmDeviceTreeModel(RdmControl* rdmControl, QObject* parent)
-    : QAbstractItemModel(parent), m_control(rdmControl), m_registry(rdmControl->getRdmDeviceData()),
-      m_catalogue(rdmControl->catalogue())
+RdmDeviceTreeModel::RdmDeviceTreeModel(RdmControl* rdmControl, RdmActionDialogs* dialogs, QObject* parent)
+    : QAbstractItemModel(parent), m_control(rdmControl), m_dialogs(dialogs),
+      m_registry(rdmControl->getRdmDeviceData()), m_catalogue(rdmControl->catalogue())
 {
     m_titles = QStringList{
         QString(),        tr("ID"),           tr("RDM UID"),  tr("Source"),   tr("Port"),   tr("Short name"),
@@ -740,8 +740,7 @@ void RdmDeviceTreeModel::setPanTiltSwap(const QModelIndexList& indexes, bool on)
 
 bool RdmDeviceTreeModel::confirm(const QString& title, const QString& text) const
 {
-    RdmActionDialogs* dialogs = RdmActionDialogs::installed();
-    return dialogs && dialogs->confirm(title, text);
+    return m_dialogs && m_dialogs->confirm(title, text);
 }
 
 void RdmDeviceTreeModel::setFactoryDefaults(const QModelIndexList& indexes)
@@ -775,10 +774,9 @@ void RdmDeviceTreeModel::setLockState(const QModelIndexList& indexes, int state)
     const int count = lockStateList(indexes).size();
     if (count == 0 || state < 0 || state >= count || devicesFromIndexes(indexes).isEmpty())
         return;
-    RdmActionDialogs* dialogs = RdmActionDialogs::installed();
-    if (!dialogs)
+    if (!m_dialogs)
         return;
-    const RdmActionDialogs::LockPin answer = dialogs->askLockPin(tr("Enter PIN..."));
+    const RdmActionDialogs::LockPin answer = m_dialogs->askLockPin(tr("Enter PIN..."));
     if (!answer.accepted)
         return;
     for (RdmDevice* device : devicesFromIndexes(indexes))
@@ -787,10 +785,9 @@ void RdmDeviceTreeModel::setLockState(const QModelIndexList& indexes, int state)
 
 void RdmDeviceTreeModel::setLockPin(const QModelIndexList& indexes)
 {
-    RdmActionDialogs* dialogs = RdmActionDialogs::installed();
-    if (!dialogs || devicesFromIndexes(indexes).isEmpty())
+    if (!m_dialogs || devicesFromIndexes(indexes).isEmpty())
         return;
-    const RdmActionDialogs::LockPinChange answer = dialogs->askLockPinChange();
+    const RdmActionDialogs::LockPinChange answer = m_dialogs->askLockPinChange();
     if (!answer.accepted)
         return;
     for (RdmDevice* device : devicesFromIndexes(indexes))
@@ -859,10 +856,9 @@ QString RdmDeviceTreeModel::logDevices(const QModelIndexList& indexes)
 
 void RdmDeviceTreeModel::openToolWindow(int kind, const QList<RdmDevice*>& devices)
 {
-    RdmActionDialogs* dialogs = RdmActionDialogs::installed();
-    if (!dialogs || devices.isEmpty())
+    if (!m_dialogs || devices.isEmpty())
         return;
-    dialogs->openToolWindow(RdmActionDialogs::ToolWindow(kind), devices, m_control);
+    m_dialogs->openToolWindow(RdmActionDialogs::ToolWindow(kind), devices, m_control);
 }
 
 void RdmDeviceTreeModel::openControlPanel(const QModelIndexList& indexes)

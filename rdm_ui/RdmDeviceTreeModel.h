@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class RdmActionDialogs;
 class RdmContainer;
 class RdmControl;
 class RdmDevice;
@@ -44,7 +45,10 @@ public:
         ColumnCount
     };
 
-    explicit RdmDeviceTreeModel(RdmControl* rdmControl, QObject* parent = nullptr);
+    // dialogs (not owned, may be null) asks the operator and opens the tool windows of the
+    // device actions; without it every question is answered No and no window opens.
+    explicit RdmDeviceTreeModel(RdmControl* rdmControl, RdmActionDialogs* dialogs = nullptr,
+                                QObject* parent = nullptr);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -161,6 +165,7 @@ private:
     QVariant displayData(const RdmDevice* device, int column) const;
 
     RdmControl* m_control;
+    RdmActionDialogs* m_dialogs;
     QPointer<RdmDeviceData> m_registry;
     RdmContainer* m_catalogue;
     QStringList m_titles;

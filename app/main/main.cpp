@@ -7,7 +7,6 @@
 #include "PreferenceDialog.h"
 #include "Preferences.h"
 #include "ProjectDialogBoxes.h"
-#include "RdmActionDialogBoxes.h"
 #include "TestLabDialogBoxes.h"
 
 #include <QApplication>
@@ -83,7 +82,6 @@ int main(int argc, char* argv[])
     ProjectDialogBoxes::install();
     DeviceMenuBox::install();
     PeerWindows::install();
-    RdmActionDialogBoxes::install();
     TestLabDialogBoxes::install();
     const QString language = sanitisedLanguage(chooseLanguage(QCoreApplication::arguments()));
     const QString appDir = QCoreApplication::applicationDirPath();

@@ -556,9 +556,10 @@ QWidget* MainWindowImpl::createDockContent(ManagedDock which)
     case LogDock:
         return new ArtNetLogWidget(nullptr);
     case GeneratorDock:
-        return new GeneratorControlWidget(GlobalVar::instance().generatorData(), nullptr);
+        return new GeneratorControlWidget(GlobalVar::instance().generatorData(),
+                                          &GlobalVar::instance().slotLabels(), nullptr);
     case RdmDeviceDock: {
-        auto* devices = new RdmDeviceTreeWidget(m_rdmControl, nullptr);
+        auto* devices = new RdmDeviceTreeWidget(m_rdmControl, &m_rdmActionDialogs, nullptr);
         connect(&GlobalVar::instance(), &GlobalVar::savingData, devices, &RdmDeviceTreeWidget::savingData);
         return devices;
     }

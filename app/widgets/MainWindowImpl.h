@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RdmActionDialogBoxes.h"
+
 #include <QMainWindow>
 #include <QPalette>
 #include <QPointer>
@@ -131,6 +133,8 @@ private:
     UdpMessageEngine* m_udpMessageEngine = nullptr;
     OrviNodeReset* m_nodeReset = nullptr;
     QPointer<VersionDialog> m_versionDialog;
+    // The questions and tool windows of the RDM device list's actions.
+    RdmActionDialogBoxes m_rdmActionDialogs;
 
     QAction* m_quitAction = nullptr;
     QAction* m_newProjectAction = nullptr;

@@ -106,15 +106,7 @@ void NetworkAttachment::exitWithoutInterface()
 
 void NetworkAttachment::registerMetaTypes()
 {
-    qRegisterMetaType<ArtPollReply>("ArtPollReply");
-    qRegisterMetaType<ArtCommand>("ArtCommand");
-    qRegisterMetaType<ArtDmx>("ArtDmx");
-    qRegisterMetaType<ArtRdm>("ArtRdm");
-    qRegisterMetaType<ArtTodData>("ArtTodData");
-    qRegisterMetaType<ArtTodRequest>("ArtTodRequest");
-    qRegisterMetaType<QHostAddress>("QHostAddress");
-    // QList<quint8> already has an id: this adds the name as an alias.
-    qRegisterMetaType<TODUnivList>("TODUnivList");
+    registerArtNetMetaTypes();
     qRegisterMetaType<OrvinetDetect>("OrvinetDetect");
 }
 
@@ -124,8 +116,9 @@ NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const 
 {
     Wiring wiring;
     wiring.connected.fill(false, 15);
-    auto link = [&wiring](int number, const QObject* sender, const char* signal, const QObject* receiver,
-                          const char* slot) {
+    // Connection number n is recorded at index n - 1; a missing engine or data owner leaves it
+    // unconnected.
+    auto link = [&wiring](int number, const auto* sender, auto signal, const auto* receiver, auto slot) {
         if (sender && receiver)
             wiring.connected[number - 1] = bool(QObject::connect(sender, signal, receiver, slot));
     };
@@ -142,27 +135,23 @@ NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const 
     registerMetaTypes();
 
     ArtNetEngine* artNet = engines.artNet;
-    link(1, artNet, SIGNAL(receivedArtPollReply(ArtPollReply, QHostAddress, ushort)), networkDeviceData,
-         SLOT(processArtPollReply(ArtPollReply, QHostAddress, ushort)));
-    link(2, networkDeviceData, SIGNAL(sendArtCommand(ArtCommand, QHostAddress)), artNet,
-         SLOT(sendArtCommand(ArtCommand, QHostAddress)));
-    link(3, networkDeviceData, SIGNAL(requestArtTod(QList<quint8>, uchar, QHostAddress)), artNet,
-         SLOT(sendArtTodRequest(QList<quint8>, uchar, QHostAddress)));
-    link(4, artNet, SIGNAL(receivedArtRdm(ArtRdm, QHostAddress, ushort)), rdmControl,
-         SLOT(processArtRdm(ArtRdm, QHostAddress, ushort)));
-    link(5, artNet, SIGNAL(receivedArtTodData(ArtTodData, QHostAddress, ushort)), rdmControl,
-         SLOT(processArtTodData(ArtTodData, QHostAddress, ushort)));
-    link(6, rdmControl, SIGNAL(sendArtRdm(ArtRdm, QHostAddress)), artNet,
-         SLOT(sendArtRdm(ArtRdm, QHostAddress)));
-    link(7, rdmControl, SIGNAL(requestArtTod(QList<quint8>, uchar, QHostAddress)), artNet,
-         SLOT(sendArtTodRequest(QList<quint8>, uchar, QHostAddress)));
-    link(8, rdmControl, SIGNAL(requestForceDiscovery()), artNet, SLOT(sendForceDiscovery()));
-    link(9, artNet, SIGNAL(receivedArtDmx(ArtDmx, QHostAddress, ushort)), networkDeviceData,
-         SLOT(processArtDmx(ArtDmx, QHostAddress, ushort)));
+    // The engine sends a TOD request either as a record or from its universe list.
+    const auto sendTodRequest =
+        qOverload<const QList<quint8>&, uchar, const QHostAddress&>(&ArtNetEngine::sendArtTodRequest);
+    link(1, artNet, &ArtNetEngine::receivedArtPollReply, networkDeviceData,
+         &NetworkDeviceData::processArtPollReply);
+    link(2, networkDeviceData, &NetworkDeviceData::sendArtCommand, artNet, &ArtNetEngine::sendArtCommand);
+    link(3, networkDeviceData, &NetworkDeviceData::requestArtTod, artNet, sendTodRequest);
+    link(4, artNet, &ArtNetEngine::receivedArtRdm, rdmControl, &RdmControl::processArtRdm);
+    link(5, artNet, &ArtNetEngine::receivedArtTodData, rdmControl, &RdmControl::processArtTodData);
+    link(6, rdmControl, &RdmControl::sendArtRdm, artNet, &ArtNetEngine::sendArtRdm);
+    link(7, rdmControl, &RdmControl::requestArtTod, artNet, sendTodRequest);
+    link(8, rdmControl, &RdmControl::requestForceDiscovery, artNet, &ArtNetEngine::sendForceDiscovery);
+    link(9, artNet, &ArtNetEngine::receivedArtDmx, networkDeviceData, &NetworkDeviceData::processArtDmx);
 
     // Connected before any warning box below runs an event loop, so no model answer is lost.
-    link(15, engines.drovix, SIGNAL(receivedDrovixData(QString, QHostAddress, QString)), networkDeviceData,
-         SLOT(processDrovixData(QString, QHostAddress, QString)));
+    link(15, engines.drovix, &DrovixEngine::receivedDrovixData, networkDeviceData,
+         &NetworkDeviceData::processDrovixData);
     if (engines.drovix && networkDeviceData) {
         // A switch is asked for its model again while the tree still shows it as the generic one.
         engines.drovix->setGenericCheck([networkDeviceData](const QString& mac) {
@@ -180,21 +169,19 @@ NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const 
     if (engines.orvinet) {
         wiring.orvinetBound = engines.orvinet->bindLimitedBroadcast();
         if (wiring.orvinetBound)
-            link(10, engines.orvinet, SIGNAL(receivedOrvinetDetect(OrvinetDetect, QHostAddress)),
-                 networkDeviceData, SLOT(processOrvinetDetect(OrvinetDetect, QHostAddress)));
+            link(10, engines.orvinet, &OrvinetEngine::receivedOrvinetDetect, networkDeviceData,
+                 &NetworkDeviceData::processOrvinetDetect);
         else
             bindFailed(tr("OrviNetEngine protocol"), QStringLiteral("OrvinetEngine"), OrvinetEngine::Port);
     }
 
     UdpMessageEngine* textCommands = engines.udpMessage;
-    link(11, textCommands, SIGNAL(receivedRdmMessage(QStringList, QHostAddress)), rdmControl,
-         SLOT(processUdpRdmMsg(QStringList, QHostAddress)));
-    link(12, rdmControl, SIGNAL(sendUdpMessage(QByteArray, QHostAddress)), textCommands,
-         SLOT(sendMessage(QByteArray, QHostAddress)));
-    link(13, textCommands, SIGNAL(receivedNodeMessage(QStringList, QHostAddress)), networkDeviceData,
-         SLOT(processUdpNodeMsg(QStringList, QHostAddress)));
-    link(14, networkDeviceData, SIGNAL(sendUdpMessage(QByteArray, QHostAddress)), textCommands,
-         SLOT(sendMessage(QByteArray, QHostAddress)));
+    link(11, textCommands, &UdpMessageEngine::receivedRdmMessage, rdmControl, &RdmControl::processUdpRdmMsg);
+    link(12, rdmControl, &RdmControl::sendUdpMessage, textCommands, &UdpMessageEngine::sendMessage);
+    link(13, textCommands, &UdpMessageEngine::receivedNodeMessage, networkDeviceData,
+         &NetworkDeviceData::processUdpNodeMsg);
+    link(14, networkDeviceData, &NetworkDeviceData::sendUdpMessage, textCommands,
+         &UdpMessageEngine::sendMessage);
 
     if (textCommands) {
         wiring.textCommandsBound = textCommands->connectSocket(TextCommandPort);

@@ -70,6 +70,8 @@ public:
     // application state first so that no thread or widget outlives the application object.
     [[noreturn]] static void exitWithoutInterface();
 
+    // The types the engine links carry through queued connections: the Art-Net records
+    // (registerArtNetMetaTypes) and the detect record of the maker's nodes.
     static void registerMetaTypes();
 
     // Wiring step: registers the meta types, connects the engines to the device network and the

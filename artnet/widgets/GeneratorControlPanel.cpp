@@ -17,9 +17,10 @@ namespace {
 constexpr int Slots = GeneratorControls::Slots;
 } // namespace
 
-GeneratorControlPanel::GeneratorControlPanel(GeneratorControls* generator, QWidget* parent)
-    : QWidget(parent), m_generator(generator), m_buffer(generator->panelLevels()), m_presetA(Slots, '\0'),
-      m_presetB(Slots, '\0')
+GeneratorControlPanel::GeneratorControlPanel(GeneratorControls* generator, const DmxSlotLabels* slotLabels,
+                                             QWidget* parent)
+    : QWidget(parent), m_generator(generator), m_slotLabels(slotLabels), m_buffer(generator->panelLevels()),
+      m_presetA(Slots, '\0'), m_presetB(Slots, '\0')
 {
     m_buffer.resize(Slots);
     setupUi();
@@ -114,9 +115,8 @@ void GeneratorControlPanel::pageChanged(int page)
     const quint32 first = m_generator->firstUniverse();
     const bool singleUniverse = first == m_generator->lastUniverse();
     const quint64 key = (quint64(quint32(m_generator->protocol())) << 32) | first;
-    const DmxSlotLabels* installed = DmxSlotLabels::installed();
     const DmxSlotLabels* labels =
-        singleUniverse && installed && installed->hasPatch(key) ? installed : nullptr;
+        singleUniverse && m_slotLabels && m_slotLabels->hasPatch(key) ? m_slotLabels : nullptr;
 
     for (int k = 0; k < FaderCount; ++k) {
         GeneratorControlFader* fader = m_faders.at(k);

@@ -20,7 +20,9 @@ public:
     static constexpr int FaderCount = 24;
     static constexpr int PageCount = 22;
 
-    explicit GeneratorControlPanel(GeneratorControls* generator, QWidget* parent = nullptr);
+    // slotLabels (not owned, may be null) names the patched slots in the fader titles.
+    explicit GeneratorControlPanel(GeneratorControls* generator, const DmxSlotLabels* slotLabels = nullptr,
+                                   QWidget* parent = nullptr);
     ~GeneratorControlPanel() override;
 
     int currentPage() const { return m_page; }
@@ -44,6 +46,7 @@ private:
     void sendBuffer();
 
     GeneratorControls* m_generator;
+    const DmxSlotLabels* m_slotLabels;
     QList<GeneratorControlFader*> m_faders;
     QByteArray m_buffer;
     QByteArray m_presetA;

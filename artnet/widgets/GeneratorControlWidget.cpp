@@ -16,10 +16,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-GeneratorControlWidget::GeneratorControlWidget(GeneratorData& data, QWidget* parent) : QWidget(parent)
+GeneratorControlWidget::GeneratorControlWidget(GeneratorData& data, const DmxSlotLabels* slotLabels,
+                                               QWidget* parent)
+    : QWidget(parent)
 {
     setupUi();
-    m_model = new GeneratorTableModel(data, this);
+    m_model = new GeneratorTableModel(data, slotLabels, this);
     m_proxy = new QSortFilterProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_tableView->setModel(m_proxy);

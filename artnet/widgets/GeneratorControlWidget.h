@@ -3,6 +3,7 @@
 #include <QModelIndexList>
 #include <QWidget>
 
+class DmxSlotLabels;
 class GeneratorData;
 class GeneratorTableModel;
 class QMenu;
@@ -17,7 +18,9 @@ class GeneratorControlWidget : public QWidget
 {
     Q_OBJECT
 public:
-    GeneratorControlWidget(GeneratorData& data, QWidget* parent);
+    // slotLabels (not owned, may be null) titles the faders of the control panels opened here.
+    explicit GeneratorControlWidget(GeneratorData& data, const DmxSlotLabels* slotLabels = nullptr,
+                                    QWidget* parent = nullptr);
 
     GeneratorTableModel* model() const { return m_model; }
     QSortFilterProxyModel* proxy() const { return m_proxy; }

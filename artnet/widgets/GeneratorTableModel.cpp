@@ -28,8 +28,9 @@ QList<int> rowsOf(const QModelIndexList& indexes)
 }
 } // namespace
 
-GeneratorTableModel::GeneratorTableModel(GeneratorData& data, QObject* parent)
-    : QAbstractTableModel(parent), m_data(data)
+GeneratorTableModel::GeneratorTableModel(GeneratorData& data, const DmxSlotLabels* slotLabels,
+                                         QObject* parent)
+    : QAbstractTableModel(parent), m_data(data), m_slotLabels(slotLabels)
 {
     m_titles << tr("State") << tr("Name") << tr("Protocol") << tr("Priority") << tr("Start") << tr("Stop")
              << tr("Function") << tr("FPS") << tr("Sync");
@@ -259,7 +260,7 @@ void GeneratorTableModel::showControlPanel(const QModelIndexList& indexes, QWidg
         auto* layout = new QVBoxLayout(window);
         layout->setSpacing(3);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new GeneratorControlPanel(generator, window));
+        layout->addWidget(new GeneratorControlPanel(generator, m_slotLabels, window));
         window->setWindowTitle(QStringLiteral("%1 / %2 - %3")
                                    .arg(generator->name())
                                    .arg(generator->firstUniverse())

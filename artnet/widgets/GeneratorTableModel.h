@@ -6,6 +6,7 @@
 
 class QWidget;
 
+class DmxSlotLabels;
 class GeneratorData;
 class GeneratorControls;
 
@@ -29,7 +30,9 @@ public:
         ColumnCount
     };
 
-    explicit GeneratorTableModel(GeneratorData& data, QObject* parent = nullptr);
+    // slotLabels (not owned, may be null) titles the faders of the control panels it opens.
+    explicit GeneratorTableModel(GeneratorData& data, const DmxSlotLabels* slotLabels = nullptr,
+                                 QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -58,5 +61,6 @@ private:
     void announce(int row, int column);
 
     GeneratorData& m_data;
+    const DmxSlotLabels* m_slotLabels;
     QStringList m_titles;
 };

@@ -165,9 +165,3 @@ void RdmActionDialogBoxes::openSplitterUpgradeWindow(const QList<RdmDevice*>& de
     dialog->setWindowTitle(QObject::tr("RideRoror firmware upgrade"));
     runToolDialog(dialog, widget, control);
 }
-
-void RdmActionDialogBoxes::install()
-{
-    static RdmActionDialogBoxes boxes;
-    RdmActionDialogs::install(&boxes);
-}

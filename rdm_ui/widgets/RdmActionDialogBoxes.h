@@ -17,9 +17,6 @@ public:
     LockPinChange askLockPinChange() override;
     void openToolWindow(ToolWindow kind, const QList<RdmDevice*>& devices, RdmControl* control) override;
 
-    // Makes the RDM device list use these. Called by main once the application object exists.
-    static void install();
-
     // The patch window for the devices, as the device list and the address conflict check open it:
     // afterwards every device still there gets identify off and the window's settings are saved.
     static void openPatchWindow(const QList<RdmDevice*>& devices, RdmControl* control);

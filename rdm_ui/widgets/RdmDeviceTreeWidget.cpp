@@ -49,7 +49,7 @@ void RdmDeviceTreeWidget::setCriticalBox(CriticalBox box)
     criticalBox() = std::move(box);
 }
 
-RdmDeviceTreeWidget::RdmDeviceTreeWidget(RdmControl* rdmControl, QWidget* parent)
+RdmDeviceTreeWidget::RdmDeviceTreeWidget(RdmControl* rdmControl, RdmActionDialogs* dialogs, QWidget* parent)
     : QWidget(parent), m_control(rdmControl)
 {
     registerRdmUiResources();
@@ -111,7 +111,7 @@ RdmDeviceTreeWidget::RdmDeviceTreeWidget(RdmControl* rdmControl, QWidget* parent
     m_treeView->setRootIsDecorated(false);
     outer->addWidget(m_treeView);
 
-    m_model = new RdmDeviceTreeModel(rdmControl, nullptr);
+    m_model = new RdmDeviceTreeModel(rdmControl, dialogs, nullptr);
     m_proxy = new QSortFilterProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_treeView->setModel(m_proxy);

@@ -16,6 +16,7 @@ class QSortFilterProxyModel;
 class QTimer;
 class QToolButton;
 class QTreeView;
+class RdmActionDialogs;
 class RdmControl;
 class RdmDeviceTreeModel;
 
@@ -26,7 +27,9 @@ class RdmDeviceTreeWidget : public QWidget
 {
     Q_OBJECT
 public:
-    RdmDeviceTreeWidget(RdmControl* rdmControl, QWidget* parent = nullptr);
+    // dialogs (not owned, may be null) serves the device actions; see RdmDeviceTreeModel.
+    RdmDeviceTreeWidget(RdmControl* rdmControl, RdmActionDialogs* dialogs = nullptr,
+                        QWidget* parent = nullptr);
     ~RdmDeviceTreeWidget() override;
 
     RdmDeviceTreeModel* model() const { return m_model; }

@@ -3,7 +3,7 @@
 #include "GlobalVar.h"
 #include "Preferences.h"
 
-#include "../lamps/TestLampLibrary.h"
+#include "TestLampLibrary.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

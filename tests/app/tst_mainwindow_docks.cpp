@@ -1,6 +1,6 @@
-#include "../core/MainWindowTestSupport.h"
 #include "DockTitleBar.h"
 #include "DockWindow.h"
+#include "MainWindowTestSupport.h"
 
 #include <QGridLayout>
 #include <QLabel>

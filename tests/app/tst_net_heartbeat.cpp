@@ -1,5 +1,5 @@
-#include "../core/LoopbackNamespace.h"
 #include "ArtNetMetaTypes.h"
+#include "LoopbackNamespace.h"
 #include "NetworkAttachment.h"
 #include "NetworkDevice.h"
 #include "NetworkDeviceData.h"

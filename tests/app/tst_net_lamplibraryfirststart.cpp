@@ -2,15 +2,15 @@
 // dialog, which installs the latest library from a web server on loopback (127.0.0.33:80 in the
 // test's private network namespace) into the empty default directory; the schema tables are
 // filled and a fixture is added and patched through the "Lamp library" dock, without a restart.
-#include "../core/MainWindowTestSupport.h"
-#include "../devices/HttpTestServer.h"
-#include "../lamps/LampLibraryArchives.h"
 #include "DockWindow.h"
 #include "GlobalVar.h"
+#include "HttpTestServer.h"
 #include "LampDevice.h"
 #include "LampLibrary.h"
+#include "LampLibraryArchives.h"
 #include "LampLibraryInitializationDialog.h"
 #include "MainWindowImpl.h"
+#include "MainWindowTestSupport.h"
 #include "OperatorWarning.h"
 #include "PipvelPatchWidget.h"
 #include "PreferenceDialog.h"

@@ -1,10 +1,10 @@
 // File → New and File → Open of the main window on loopback with "-nohost": the project in hand
 // is saved, discarded or kept as at quitting, through the real question box.
-#include "../core/MainWindowTestSupport.h"
 #include "GeneratorControls.h"
 #include "GeneratorData.h"
 #include "GlobalVar.h"
 #include "MainWindowImpl.h"
+#include "MainWindowTestSupport.h"
 #include "OperatorWarning.h"
 #include "PreferenceDialog.h"
 #include "Preferences.h"

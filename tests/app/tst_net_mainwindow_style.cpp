@@ -2,12 +2,12 @@
 // like a fresh day start, one Ctrl+Space switches once however the key is
 // pressed, and closing the window closes every tool window with it.
 
-#include "../core/MainWindowTestSupport.h"
 #include "DockTitleBar.h"
 #include "DockWindow.h"
 #include "GlobalVar.h"
 #include "MainWindowFit.h"
 #include "MainWindowImpl.h"
+#include "MainWindowTestSupport.h"
 #include "OperatorWarning.h"
 #include "OrviNodeReset.h"
 #include "PreferenceDialog.h"

@@ -1,7 +1,7 @@
-#include "../devices/LinkReports.h"
 #include "ArtNetEngine.h"
 #include "DrovixEngine.h"
 #include "GlobalVar.h"
+#include "LinkReports.h"
 #include "NetworkAttachment.h"
 #include "NetworkDevice.h"
 #include "NetworkDeviceData.h"

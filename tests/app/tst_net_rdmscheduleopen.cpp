@@ -1,5 +1,5 @@
-#include "../rdm/FakeNodeProcess.h"
 #include "ArtNetEngine.h"
+#include "FakeNodeProcess.h"
 #include "GlobalVar.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"

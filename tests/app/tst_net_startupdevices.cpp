@@ -1,4 +1,3 @@
-#include "../core/MainWindowTestSupport.h"
 #include "ArtNetLogModel.h"
 #include "ArtNetLogWidget.h"
 #include "ArtNetProtocol.h"
@@ -6,6 +5,7 @@
 #include "DockWindow.h"
 #include "GlobalVar.h"
 #include "MainWindowImpl.h"
+#include "MainWindowTestSupport.h"
 #include "NetworkDeviceData.h"
 #include "OperatorWarning.h"
 #include "PreferenceDialog.h"

@@ -1,4 +1,4 @@
-#include "../core/MainWindowTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "PrefTestSupport.h"
 #include "PreferenceDefaults.h"
 #include "PreferenceDialog.h"

@@ -2,9 +2,9 @@
 // values, and the test mail against a real SMTP server on loopback with the
 // exact texts it prints.
 
-#include "../mail/SmtpTestServer.h"
 #include "MailInProgress.h"
 #include "PrefTabMail1.h"
+#include "SmtpTestServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>

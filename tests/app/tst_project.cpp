@@ -1,10 +1,10 @@
-#include "../core/ZipTestArchives.h"
-#include "../lamps/TestLampLibrary.h"
 #include "GlobalVar.h"
 #include "Preferences.h"
 #include "ProjectDialogBoxes.h"
 #include "ProjectDialogs.h"
+#include "TestLampLibrary.h"
 #include "ZipArchive.h"
+#include "ZipTestArchives.h"
 
 #include <QApplication>
 #include <QColor>

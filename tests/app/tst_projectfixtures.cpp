@@ -1,12 +1,12 @@
 // Fixtures through a real project: what the add-and-patch dock placed is what Save Project As
 // writes and Open places again, a fixture type gone from the library neither vanishes from a
 // save nor lets the save report success, and an open that skips a fixture names it.
-#include "../core/MainWindowTestSupport.h"
-#include "../lamps/PatchParts.h"
-#include "../lamps/PatchTestLibrary.h"
 #include "GlobalVar.h"
 #include "LampDevice.h"
 #include "LampType.h"
+#include "MainWindowTestSupport.h"
+#include "PatchParts.h"
+#include "PatchTestLibrary.h"
 #include "PipvelPatchTabWidget.h"
 #include "PipvelPatchWidget.h"
 #include "Preferences.h"

@@ -1,4 +1,3 @@
-#include "../core/ZipTestArchives.h"
 #include "ArtNetProtocol.h"
 #include "GlobalVar.h"
 #include "NetworkDevice.h"
@@ -12,6 +11,7 @@
 #include "ProjectDialogs.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
+#include "ZipTestArchives.h"
 
 #include <QJsonObject>
 #include <QSettings>

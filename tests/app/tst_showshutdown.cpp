@@ -8,7 +8,7 @@
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
-#include "../lamps/TestLampLibrary.h"
+#include "TestLampLibrary.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

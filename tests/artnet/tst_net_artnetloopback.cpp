@@ -1,7 +1,7 @@
-#include "../core/LoopbackNamespace.h"
 #include "ArtNetEngine.h"
 #include "ArtNetProtocol.h"
 #include "ArtNetUdpTransport.h"
+#include "LoopbackNamespace.h"
 
 #include <QNetworkDatagram>
 #include <QNetworkInterface>

@@ -5,6 +5,7 @@
 #include "DmxViewPreferences.h"
 #include "Preferences.h"
 #include "ReceivedUniverses.h"
+#include "RowStableSortProxy.h"
 #include "UniverseTestPackets.h"
 
 #include <QDomDocument>

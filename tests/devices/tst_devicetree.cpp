@@ -1,4 +1,3 @@
-#include "../core/ScreenshotSupport.h"
 #include "ArtNetDeviceData.h"
 #include "ArtNetProtocol.h"
 #include "DeviceMenuBox.h"
@@ -16,6 +15,7 @@
 #include "OrvinetDeviceModel.h"
 #include "OrvinetDeviceWidget.h"
 #include "PeerWindowFactory.h"
+#include "ScreenshotSupport.h"
 #include "WrappedTextDelegate.h"
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"

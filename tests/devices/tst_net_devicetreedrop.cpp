@@ -1,4 +1,3 @@
-#include "../core/ScreenshotSupport.h"
 #include "DeviceTreeView.h"
 #include "HttpTestServer.h"
 #include "NetworkDevice.h"
@@ -10,6 +9,7 @@
 #include "OrvinetDeviceWidget.h"
 #include "PeerWindows.h"
 #include "QuellonProfileList.h"
+#include "ScreenshotSupport.h"
 #include "SimulatedNode.h"
 #include "UploadLogLines.h"
 #include "WebToolTestSupport.h"

@@ -1,4 +1,3 @@
-#include "../core/ScreenshotSupport.h"
 #include "BasicAuthorization.h"
 #include "HttpTestServer.h"
 #include "NetworkDevice.h"
@@ -11,6 +10,7 @@
 #include "PeerWindows.h"
 #include "QuellonLoadMonitor.h"
 #include "QuellonProfileList.h"
+#include "ScreenshotSupport.h"
 #include "WebInterfaceSignIn.h"
 #include "WebToolTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "../core/MainWindowTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"

@@ -1,6 +1,6 @@
-#include "../core/LoopbackNamespace.h"
 #include "ArtNetEngine.h"
 #include "ArtNetMetaTypes.h"
+#include "LoopbackNamespace.h"
 #include "NetworkDevice.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"

@@ -1,8 +1,8 @@
-#include "../core/ScreenshotSupport.h"
 #include "HttpTestServer.h"
 #include "QuellonLoadMonitor.h"
 #include "QuellonLoadPoller.h"
 #include "QuellonPort.h"
+#include "ScreenshotSupport.h"
 #include "WebInterfaceSignIn.h"
 #include "WebToolTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "../core/ScreenshotSupport.h"
 #include "BasicAuthorization.h"
 #include "HttpTestServer.h"
 #include "PeerWindows.h"
 #include "QuellonProfileList.h"
+#include "ScreenshotSupport.h"
 #include "WebInterfaceSignIn.h"
 #include "WebToolTestSupport.h"
 

@@ -1,7 +1,6 @@
 // The universe monitor on a real socket: two loopback sources send three universes each at
 // 44 Hz to the Art-Net engine; the table, the health tick and the log must follow. Runs only
 // inside the test's private network namespace, where loopback is the only interface.
-#include "../artnet/UniverseTestPackets.h"
 #include "ArtNetEngine.h"
 #include "ArtNetLogModel.h"
 #include "ArtNetUniverseItem.h"
@@ -10,6 +9,7 @@
 #include "DockWindow.h"
 #include "LogSoundPlayer.h"
 #include "NetworkDeviceData.h"
+#include "UniverseTestPackets.h"
 
 #include <QMainWindow>
 #include <QSettings>

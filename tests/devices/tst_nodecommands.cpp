@@ -1,7 +1,7 @@
-#include "../artnet/ArtNetPcap.h"
 #include "ArtNetEngine.h"
 #include "ArtNetFakeTransport.h"
 #include "ArtNetMetaTypes.h"
+#include "ArtNetPcap.h"
 #include "ArtNetProtocol.h"
 #include "NetworkDeviceData.h"
 

@@ -1,7 +1,7 @@
-#include "../core/MainWindowTestSupport.h"
-#include "../core/ScreenshotSupport.h"
 #include "DisplayStyle.h"
+#include "MainWindowTestSupport.h"
 #include "OrviNodeReset.h"
+#include "ScreenshotSupport.h"
 #include "UdpMessageFakeTransport.h"
 
 #include <QApplication>

@@ -1,12 +1,12 @@
-#include "../artnet/UniverseTestPackets.h"
-#include "../core/ScreenshotSupport.h"
 #include "ArtNetUniverseItem.h"
 #include "ArtNetUniverseModel.h"
 #include "ArtNetUniverseWidget.h"
 #include "ChannelBarLevel.h"
 #include "DockWindow.h"
 #include "NetworkDeviceData.h"
+#include "ScreenshotSupport.h"
 #include "UniverseDmxView.h"
+#include "UniverseTestPackets.h"
 
 #include <QCheckBox>
 #include <QComboBox>

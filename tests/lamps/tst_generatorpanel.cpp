@@ -355,7 +355,7 @@ void TestGeneratorPanel::enterCommitsOnlyTheNumber()
     QFETCH(int, key);
     QDialog window(nullptr, Qt::Tool);
     auto* layout = new QVBoxLayout(&window);
-    auto* panel = new GeneratorControlPanel(m_generator.get(), &window);
+    auto* panel = new GeneratorControlPanel(m_generator.get(), nullptr, &window);
     layout->addWidget(panel);
     panel->faders().at(0)->setValue(200);
     window.show();

@@ -8,10 +8,10 @@
 #include "NodePatchMapper.h"
 #include "ShowData.h"
 
-#include "../devices/NodeProtocolSamples.h"
-#include "../support/lamps/LampNodeFrames.h"
-#include "../support/lamps/MappedNode.h"
 #include "ChannelItem.h"
+#include "LampNodeFrames.h"
+#include "MappedNode.h"
+#include "NodeProtocolSamples.h"
 #include "TestLampLibrary.h"
 
 #include <QSignalSpy>

@@ -8,8 +8,8 @@
 #include "LampType.h"
 #include "ShowData.h"
 
-#include "../support/lamps/PatchedParts.h"
 #include "PatchTestLibrary.h"
+#include "PatchedParts.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

@@ -8,11 +8,11 @@
 #include "LampLibraryInitializationDialog.h"
 #include "Preferences.h"
 
-#include "../core/MainWindowTestSupport.h"
-#include "../core/ScreenshotSupport.h"
-#include "../devices/HttpTestServer.h"
 #include "DisplayStyle.h"
+#include "HttpTestServer.h"
 #include "LampLibraryArchives.h"
+#include "MainWindowTestSupport.h"
+#include "ScreenshotSupport.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>

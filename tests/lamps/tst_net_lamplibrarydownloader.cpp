@@ -6,13 +6,13 @@
 #include "LampLibraryDownloader.h"
 #include "Preferences.h"
 
-#include "../core/MainWindowTestSupport.h"
-#include "../devices/GuiHeartbeat.h"
-#include "../devices/HostileHttpServer.h"
-#include "../devices/HttpTestServer.h"
-#include "../devices/TrickleHttpServer.h"
+#include "GuiHeartbeat.h"
+#include "HostileHttpServer.h"
+#include "HttpTestServer.h"
 #include "LampLibraryArchives.h"
 #include "LampLibraryInstaller.h"
+#include "MainWindowTestSupport.h"
+#include "TrickleHttpServer.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -12,10 +12,10 @@
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 
-#include "../core/ScreenshotSupport.h"
-#include "../devices/SimulatedNode.h"
-#include "../support/lamps/LampNodeFrames.h"
 #include "DisplayStyle.h"
+#include "LampNodeFrames.h"
+#include "ScreenshotSupport.h"
+#include "SimulatedNode.h"
 #include "TestLampLibrary.h"
 
 #include <QApplication>

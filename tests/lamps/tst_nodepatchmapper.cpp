@@ -10,9 +10,10 @@
 #include "ZarbNode.h"
 #include "ZarbSocketThread.h"
 
-#include "../devices/NodeProtocolSamples.h"
-#include "../support/lamps/MappedNode.h"
 #include "DebugLog.h"
+#include "FakeNodeStream.h"
+#include "MappedNode.h"
+#include "NodeProtocolSamples.h"
 #include "TestLampLibrary.h"
 
 #include <QRegularExpression>

@@ -13,7 +13,7 @@
 #include "ShowData.h"
 #include "UniverseProtocols.h"
 
-#include "../core/MainWindowTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "PatchTestLibrary.h"
 
 #include <QAbstractItemModelTester>

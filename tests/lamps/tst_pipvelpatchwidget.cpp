@@ -13,10 +13,10 @@
 #include "UniverseProtocols.h"
 #include "UniverseSpinBox.h"
 
-#include "../core/MainWindowTestSupport.h"
-#include "../core/ScreenshotSupport.h"
+#include "MainWindowTestSupport.h"
 #include "PatchParts.h"
 #include "PatchTestLibrary.h"
+#include "ScreenshotSupport.h"
 
 #include <QComboBox>
 #include <QLabel>

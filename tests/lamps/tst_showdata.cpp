@@ -11,9 +11,9 @@
 #include "ShowData.h"
 #include "ShowSlotLabels.h"
 
-#include "../artnet/UniverseTestPackets.h"
 #include "DebugLog.h"
 #include "TestLampLibrary.h"
+#include "UniverseTestPackets.h"
 
 #include <QDirIterator>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "../artnet/ArtNetPcap.h"
 #include "ArtNetEngine.h"
+#include "ArtNetPcap.h"
 #include "RdmSlotFixture.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
-#include "../mail/SmtpTestServer.h"
 #include "RdmSlotFixture.h"
 #include "RdmStatusMail.h"
+#include "SmtpTestServer.h"
 
 #include <QJsonArray>
 #include <QSettings>

@@ -1,9 +1,8 @@
 // The RDM device control panel on fixture devices, hosted in a dialog of the test's own: the tabs
 // built from the supported parameters, the widgets the factory makes, and a panel that follows
 // devices, sub-devices and sensors that go.
-#include "../core/ScreenshotSupport.h"
-#include "../rdm/RdmAnswer.h"
 #include "DisplayStyle.h"
+#include "RdmAnswer.h"
 #include "RdmCtrlWidget.h"
 #include "RdmCtrlWidgetCustomPid.h"
 #include "RdmCtrlWidgetDmxModeInfo.h"
@@ -20,6 +19,7 @@
 #include "RdmSensorWidget.h"
 #include "RdmUiHarness.h"
 #include "RdmValueLineEdit.h"
+#include "ScreenshotSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>

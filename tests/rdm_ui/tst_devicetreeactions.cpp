@@ -93,12 +93,12 @@ private slots:
         QFETCH(QByteArray, data);
         RdmUiHarness h;
         h.dropFixtureDevice();
-        RdmDeviceTreeModel model(&h.control);
+        RdmActionRecorder dialogs;
+        RdmDeviceTreeModel model(&h.control, &dialogs);
         const QList<quint16> pids{0x0090, 0x1001, 0x1010};
         RdmDevice* a = h.addDevice(1, Dimmer, pids);
         h.addDevice(2, Dimmer, pids);
         h.addDevice(3, Dimmer, pids);
-        RdmActionRecorder dialogs;
 
         // No: asked once, nothing sent.
         h.mark(a);
@@ -257,7 +257,8 @@ private slots:
     {
         RdmUiHarness h;
         h.dropFixtureDevice();
-        RdmDeviceTreeModel model(&h.control);
+        RdmActionRecorder dialogs;
+        RdmDeviceTreeModel model(&h.control, &dialogs);
         RdmDevice* a = h.addDevice(1, Dimmer, {0x0641, 0x0640});
         h.addDevice(2, Dimmer, {0x0641, 0x0640});
         const quint64 key = a->modelKey();
@@ -266,7 +267,6 @@ private slots:
         const int count = h.catalogue.lockStateDescriptionCount(key);
         QCOMPARE(model.lockStateList(rows(model, {0, 1})).size(), count);
         QCOMPARE(model.lockStateList(rows(model, {0})).value(1), QStringLiteral("Locked"));
-        RdmActionRecorder dialogs;
         dialogs.lockPin = {true, 1234};
 
         // An index equal to the count (or below 0) asks nothing.
@@ -294,9 +294,9 @@ private slots:
     {
         RdmUiHarness h;
         h.dropFixtureDevice();
-        RdmDeviceTreeModel model(&h.control);
-        RdmDevice* a = h.addDevice(1, Dimmer, {0x0640});
         RdmActionRecorder dialogs;
+        RdmDeviceTreeModel model(&h.control, &dialogs);
+        RdmDevice* a = h.addDevice(1, Dimmer, {0x0640});
         dialogs.lockPinChange = {false, 1111, 2222};
         h.mark(a);
         model.setLockPin({});
@@ -381,7 +381,8 @@ private slots:
     {
         RdmUiHarness h;
         h.dropFixtureDevice();
-        RdmDeviceTreeModel model(&h.control);
+        RdmActionRecorder dialogs;
+        RdmDeviceTreeModel model(&h.control, &dialogs);
         RdmDevice* a = h.addDevice(1, Dimmer, {});
         RdmDevice* b = h.addDevice(2, Dimmer, {});
         RdmDevice* c = h.addDevice(3, Splitter, {});
@@ -395,7 +396,6 @@ private slots:
         model.setPatchMark(rows(model, {1}), 0);
         QCOMPARE(QList<int>({a->patchMark(), b->patchMark(), c->patchMark()}), QList<int>({1, 0, 1}));
 
-        RdmActionRecorder dialogs;
         model.openStatusMessages(rows(model, {2, 0, 1}));
         model.openControlPanel(rows(model, {1, 0}));
         model.openPatchWindow(rows(model, {0, 2}));

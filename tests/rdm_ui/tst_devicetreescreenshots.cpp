@@ -1,12 +1,12 @@
 // The RDM device list in a dock with a device in every state, a patch mark and its open menu, and
 // the RDM message log under it, in day and night style. With ORVINET_SCREENSHOT_DIR set, PNGs to
 // look at.
-#include "../core/ScreenshotSupport.h"
 #include "DisplayStyle.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmDeviceTreeWidget.h"
 #include "RdmErrorLog.h"
 #include "RdmUiHarness.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -46,7 +46,7 @@ private slots:
         auto* holder = new QWidget(dock);
         auto* layout = new QVBoxLayout(holder);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto* window = new RdmDeviceTreeWidget(&h.control, holder);
+        auto* window = new RdmDeviceTreeWidget(&h.control, nullptr, holder);
         layout->addWidget(window);
         dock->setWidget(holder);
         main.addDockWidget(Qt::TopDockWidgetArea, dock);

@@ -1,12 +1,12 @@
 // The RDM device list window: the device menu as a table of selections, the tool row, the dock
 // title, double clicks, select all, and the boxes of the log and the status mail.
-#include "../core/ScreenshotSupport.h"
 #include "RdmActionRecorder.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmDeviceTreeWidget.h"
 #include "RdmDmxModeInfo.h"
 #include "RdmPresetInfo.h"
 #include "RdmUiHarness.h"
+#include "ScreenshotSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -208,8 +208,8 @@ private slots:
         h.dropFixtureDevice();
         RdmDevice* a = h.addDevice(1, Dimmer, {0x1000, 0x0090});
         RdmDevice* b = h.addDevice(2, Dimmer, {0x1000, 0x0090});
-        RdmDeviceTreeWidget window(&h.control, nullptr);
         RdmActionRecorder dialogs;
+        RdmDeviceTreeWidget window(&h.control, &dialogs);
         dialogs.yes = true;
         select(window, {b, a});
         std::unique_ptr<QMenu> menu(window.buildContextMenu());
@@ -241,7 +241,7 @@ private slots:
         RdmUiHarness h;
         h.dropFixtureDevice();
         QWidget holder;
-        auto* window = new RdmDeviceTreeWidget(&h.control, &holder);
+        auto* window = new RdmDeviceTreeWidget(&h.control, nullptr, &holder);
         emit h.control.rdmPoolCount(0);
         QProgressBar busy(&holder);
         busy.setRange(0, 0);
@@ -275,7 +275,7 @@ private slots:
         h.dropFixtureDevice();
         QWidget dock;
         QWidget holder(&dock);
-        auto* window = new RdmDeviceTreeWidget(&h.control, &holder);
+        auto* window = new RdmDeviceTreeWidget(&h.control, nullptr, &holder);
         RdmDevice* a = h.addDevice(1, Dimmer, {});
         RdmDevice* b = h.addDevice(2, Dimmer, {});
         h.addDevice(3, Dimmer, {});
@@ -328,8 +328,8 @@ private slots:
         RdmUiHarness h;
         h.dropFixtureDevice();
         RdmDevice* a = h.addDevice(1, Dimmer, {});
-        RdmDeviceTreeWidget window(&h.control, nullptr);
         RdmActionRecorder dialogs;
+        RdmDeviceTreeWidget window(&h.control, &dialogs);
         const QModelIndex label = window.proxy()->index(0, RdmDeviceTreeModel::LabelColumn);
         const QModelIndex uid = window.proxy()->index(0, RdmDeviceTreeModel::UidColumn);
         emit window.treeView()->doubleClicked(label);

@@ -1,7 +1,7 @@
 // The endpoint tree the controller hands to the RDM windows: made by the factory the user
 // interface installs, it follows the sub-device's endpoints, the responders behind them and their
 // own endpoints, and sends the operator's edits.
-#include "../rdm/RdmAnswer.h"
+#include "RdmAnswer.h"
 #include "RdmEndpointTreeModel.h"
 #include "RdmEndpointTreeWidget.h"
 #include "RdmUiHarness.h"

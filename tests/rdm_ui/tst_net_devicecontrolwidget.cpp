@@ -1,12 +1,12 @@
 // The RDM device control panel against the scripted fake node on loopback, in the test's own
 // network namespace: the device label read from the node and set on it.
-#include "../rdm/FakeNodeProcess.h"
-#include "../rdm/RdmNetRig.h"
 #include "ArtNetMetaTypes.h"
+#include "FakeNodeProcess.h"
 #include "RdmContainer.h"
 #include "RdmCtrlWidgetText.h"
 #include "RdmDevice.h"
 #include "RdmDeviceControlWidget.h"
+#include "RdmNetRig.h"
 
 #include <QAbstractButton>
 #include <QDialog>

@@ -1,11 +1,11 @@
 // The RDM device list's menu against the scripted fake node on loopback, in the test's own network
 // namespace: "Identify" "On" and a confirmed "Factory defaults" arrive at the node as SETs.
-#include "../rdm/FakeNodeProcess.h"
-#include "../rdm/RdmNetRig.h"
 #include "ArtNetMetaTypes.h"
+#include "FakeNodeProcess.h"
 #include "RdmActionRecorder.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmDeviceTreeWidget.h"
+#include "RdmNetRig.h"
 
 #include <QAction>
 #include <QMenu>
@@ -51,14 +51,14 @@ private slots:
                  qPrintable(fake.error()));
         RdmNetRig rig;
         QVERIFY(rig.start());
-        RdmDeviceTreeWidget window(rig.control.get(), nullptr);
+        RdmActionRecorder dialogs;
+        RdmDeviceTreeWidget window(rig.control.get(), &dialogs);
         QVERIFY(rig.registerDevices(QStringLiteral("127.0.0.2"), 2));
         QCOMPARE(window.model()->rowCount(), 2);
         // Supported parameters known for both models before the menu is built.
         QTRY_VERIFY_WITH_TIMEOUT(
             window.model()->allSupport({window.model()->deviceAt(0), window.model()->deviceAt(1)}, 0x0090),
             10000);
-        RdmActionRecorder dialogs;
         dialogs.yes = true;
         window.treeView()->selectAll();
         std::unique_ptr<QMenu> menu(window.buildContextMenu());

@@ -1,10 +1,10 @@
 // The RDM device list model against the scripted fake node on loopback, in the test's own network
 // namespace: the node's table of devices fills the rows, and an ID edit reaches the node.
-#include "../rdm/FakeNodeProcess.h"
-#include "../rdm/RdmNetRig.h"
 #include "ArtNetMetaTypes.h"
+#include "FakeNodeProcess.h"
 #include "RdmDevice.h"
 #include "RdmDeviceTreeModel.h"
+#include "RdmNetRig.h"
 
 #include <QAbstractItemModelTester>
 #include <QSettings>

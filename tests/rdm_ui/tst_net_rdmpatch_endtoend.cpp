@@ -1,15 +1,15 @@
 // The patch window against a responder of the scripted fake node: the patch arrives as SET
 // DMX_START_ADDRESS, and once the responder has acknowledged it the window shows the new address.
 // Also the screenshots of the patch window and of the conflict check, by day and by night.
-#include "../core/ScreenshotSupport.h"
-#include "../rdm/FakeNodeProcess.h"
-#include "../rdm/RdmNetRig.h"
-#include "../rdm/RdmSlotFixture.h"
 #include "ArtNetMetaTypes.h"
 #include "DisplayStyle.h"
+#include "FakeNodeProcess.h"
 #include "RdmDevice.h"
 #include "RdmDmxConflictCheck.h"
+#include "RdmNetRig.h"
 #include "RdmPatchWidget.h"
+#include "RdmSlotFixture.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,12 +2,12 @@
 // four ports), reached as the program does: a discovered peer whose DMX node is connected. The
 // node records every frame; the window locks and levels only when asked and releases only its
 // own locks.
-#include "../devices/SimulatedNode.h"
-#include "../rdm/RdmSlotFixture.h"
 #include "DmxPort.h"
 #include "NetworkDeviceData.h"
 #include "OrvinetDetect.h"
 #include "RdmPatchWidget.h"
+#include "RdmSlotFixture.h"
+#include "SimulatedNode.h"
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
 

@@ -1,12 +1,12 @@
 // The endpoint and sensor views against the scripted fake node on loopback, in the test's own
 // network namespace: an endpoint label edit reaches the node, and an operator's alarm threshold
 // survives the node's next sensor value.
-#include "../rdm/FakeNodeProcess.h"
-#include "../rdm/RdmNetRig.h"
 #include "ArtNetMetaTypes.h"
+#include "FakeNodeProcess.h"
 #include "RdmDevice.h"
 #include "RdmEndpointInfo.h"
 #include "RdmEndpointTreeModel.h"
+#include "RdmNetRig.h"
 #include "RdmSensor.h"
 #include "RdmSensorTableModel.h"
 

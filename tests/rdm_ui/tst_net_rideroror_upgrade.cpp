@@ -1,15 +1,15 @@
 // The splitter firmware upgrade against the scripted fake node: splitters of the maker behind
 // one port acknowledge (or not) the upgrade requests that the program's controller sends; the
 // node's log shows what reached them, in which order, with which data and how far apart.
-#include "../core/ScreenshotSupport.h"
-#include "../rdm/FakeNodeProcess.h"
-#include "../rdm/RdmNetRig.h"
 #include "ArtNetMetaTypes.h"
 #include "DisplayStyle.h"
+#include "FakeNodeProcess.h"
 #include "RdmContainer.h"
 #include "RdmDevice.h"
+#include "RdmNetRig.h"
 #include "RideRororUpgradeSupport.h"
 #include "RideRororUpgradeWidget.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

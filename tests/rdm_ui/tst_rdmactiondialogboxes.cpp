@@ -1,12 +1,12 @@
-// The real tool windows of the RDM device actions (no recorder installed): the control panel, the
+// The real tool windows of the RDM device actions (no recorder): the control panel, the
 // status messages and the patch window open as the operator gets them, name their device, fit the
 // screen, and close when the registry is cleared under them.
-#include "../core/ScreenshotSupport.h"
 #include "RdmActionDialogBoxes.h"
 #include "RdmDeviceControlWidget.h"
 #include "RdmPatchWidget.h"
 #include "RdmStatusMsgWidget.h"
 #include "RdmUiHarness.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -132,12 +132,6 @@ class TestRdmActionDialogBoxes : public QObject
     Q_OBJECT
 
 private slots:
-    void init()
-    {
-        // The real dialogs, as main installs them; no recorder.
-        RdmActionDialogBoxes::install();
-    }
-
     void controlPanel_data()
     {
         QTest::addColumn<QString>("label");

@@ -1,7 +1,7 @@
 // The DMX address conflict check: its exact log lines, the conflict list, the progress and the
 // Resolve button, over a registry of devices and sub-devices on a few universes.
-#include "../rdm/RdmSlotFixture.h"
 #include "RdmDmxConflictCheck.h"
+#include "RdmSlotFixture.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,7 +1,7 @@
 // The RDM patch window with its requests taken from the registry's queues: moves, identify,
 // patching with both increments, "All", the remembered settings and the opening sequence.
-#include "../rdm/RdmSlotFixture.h"
 #include "RdmPatchWidget.h"
+#include "RdmSlotFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

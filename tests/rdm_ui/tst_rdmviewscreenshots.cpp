@@ -1,7 +1,6 @@
 // The RDM endpoint, sensor and status-message views, the control panel and the patch window as the
 // operator sees them, in day and night style: every title and header shown whole. With
 // ORVINET_SCREENSHOT_DIR set, PNGs to look at (of the whole screen where a window manager runs).
-#include "../core/ScreenshotSupport.h"
 #include "DisplayStyle.h"
 #include "RdmActionDialogBoxes.h"
 #include "RdmDeviceControlWidget.h"
@@ -15,6 +14,7 @@
 #include "RdmStatusMessage.h"
 #include "RdmStatusMsgWidget.h"
 #include "RdmUiHarness.h"
+#include "ScreenshotSupport.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,8 @@
 // The splitter firmware upgrade window on its own: the firmware file checks, the device filter,
 // the form's state, and the run driven by acknowledgements emitted straight from the controller,
 // its requests taken from the registry's queues.
-#include "../rdm/RdmSlotFixture.h"
 #include "Preferences.h"
+#include "RdmSlotFixture.h"
 #include "RideRororFirmwareFile.h"
 #include "RideRororUpgradeSupport.h"
 #include "RideRororUpgradeWidget.h"

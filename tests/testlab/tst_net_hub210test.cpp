@@ -1,7 +1,7 @@
-#include "../devices/HttpTestServer.h"
 #include "ArtNetDataLoop.h"
 #include "ArtNetEngine.h"
 #include "ArtNetFakeTransport.h"
+#include "HttpTestServer.h"
 #include "TestLabTestSupport.h"
 #include "TvrDmxHub210Test.h"
 

@@ -1,13 +1,13 @@
 // The splitter production tests against fake test nodes on loopback, a splitter simulator behind
 // the real Art-Net engine, and a scripted splitter that answers the RDM requests the tests file.
-#include "../devices/HttpTestServer.h"
-#include "../rdm/RdmSlotFixture.h"
-#include "../rdm_ui/RideRororUpgradeSupport.h"
 #include "ArtNetDataLoop.h"
 #include "ArtNetEngine.h"
 #include "ArtNetFakeTransport.h"
+#include "HttpTestServer.h"
+#include "RdmSlotFixture.h"
 #include "RideRoror16Test.h"
 #include "RideRoror210Test.h"
+#include "RideRororUpgradeSupport.h"
 #include "TestLabDialogBoxes.h"
 #include "TestLabTestSupport.h"
 #include "TestProductTable.h"

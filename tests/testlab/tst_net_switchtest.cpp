@@ -1,7 +1,7 @@
-#include "../devices/HttpTestServer.h"
 #include "CommandLineSwitches.h"
 #include "EthQuellonTest.h"
 #include "EthQuellonTestV2.h"
+#include "HttpTestServer.h"
 #include "TestLabTestSupport.h"
 
 #include <QtTest>

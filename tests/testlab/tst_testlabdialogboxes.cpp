@@ -1,5 +1,5 @@
-#include "../rdm/RdmSlotFixture.h"
-#include "../rdm_ui/RideRororUpgradeSupport.h"
+#include "RdmSlotFixture.h"
+#include "RideRororUpgradeSupport.h"
 #include "TestLabDialogBoxes.h"
 #include "TestLabHooks.h"
 

@@ -9,8 +9,8 @@
 #include "ZarbNode.h"
 #include "ZarbSocketThread.h"
 
-#include "../../devices/FakeNodeStream.h"
-#include "../../devices/NodeProtocolSamples.h"
+#include "FakeNodeStream.h"
+#include "NodeProtocolSamples.h"
 
 #include <QCoreApplication>
 #include <QHostAddress>

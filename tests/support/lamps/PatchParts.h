@@ -5,7 +5,7 @@
 
 #include "PipvelPatchWidget.h"
 
-#include "../support/lamps/PatchedParts.h"
+#include "PatchedParts.h"
 
 #include <QComboBox>
 #include <QString>

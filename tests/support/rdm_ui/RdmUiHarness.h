@@ -5,7 +5,7 @@
 // drain that decodes every request the queues hand out and tells whether it was filed at the head
 // or the tail of its queue, and a fatal model tester for every model.
 
-#include "../rdm/RdmSlotFixture.h"
+#include "RdmSlotFixture.h"
 
 #include "NetworkPeer.h"
 #include "RdmContainer.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // A recorder in place of the RDM device actions' dialogs: scripted answers, and every question and
-// tool window asked for, in order. Installed for its lifetime.
+// tool window asked for, in order. Handed to the device list or model under test.
 
 #include "RdmActionDialogs.h"
 
@@ -18,9 +18,6 @@ public:
         QList<RdmDevice*> devices;
         RdmControl* control;
     };
-
-    RdmActionRecorder() { RdmActionDialogs::install(this); }
-    ~RdmActionRecorder() override { RdmActionDialogs::install(nullptr); }
 
     bool confirm(const QString& title, const QString& text) override
     {

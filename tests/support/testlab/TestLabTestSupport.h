@@ -4,7 +4,7 @@
 // refuses every request to a host outside 127.0.0.0/8, and a scripted stand-in
 // for the operator's dialogs.
 
-#include "../core/MainWindowTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "TestLabDialogs.h"
 #include "TestLabHooks.h"
 

@@ -5,7 +5,7 @@
 // application's resources are initialised by the caller (Q_INIT_RESOURCE works only outside a
 // namespace).
 
-#include "../core/MainWindowTestSupport.h"
+#include "MainWindowTestSupport.h"
 #include "OperatorWarning.h"
 #include "PreferenceDialog.h"
 

@@ -4,9 +4,9 @@
 // module from a library tree (so they do not come from the code under test), and a look at a
 // directory tree byte by byte.
 
-#include "../core/ZipTestArchives.h"
-#include "../devices/HttpTestServer.h"
+#include "HttpTestServer.h"
 #include "TestLampLibrary.h"
+#include "ZipTestArchives.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -17,7 +17,8 @@ enum class ProductFamily
 };
 
 // Everything the program knows of the maker's products, one row per product id: family, node
-// class, DMX ports, TCP channel, name, picture and tooltip, and the names other protocols give it.
+// class, DMX ports, TCP channel, name, picture and tooltip, the newer nodes' Art-Net OEM codes and
+// the switches' model names and load-monitor sensors.
 class ProductTable
 {
 public:

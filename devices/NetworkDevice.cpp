@@ -3,10 +3,10 @@
 #include "ArtNetDeviceData.h"
 #include "ArtNetProtocol.h"
 #include "DeviceIconCache.h"
-#include "DeviceProductTable.h"
 
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
+#include "ProductTable.h"
 #include "ZarbNode.h"
 
 #include <QCoreApplication>
@@ -148,8 +148,8 @@ QVariant NetworkDevice::data(int column, int role) const
     if (role == Qt::DecorationRole && column == 0)
         return cachedDeviceIcon(statusIconName());
     if (role == Qt::ToolTipRole && column == 0) {
-        if (DeviceProductTable::find(m_productId))
-            return DeviceProductTable::toolTip(m_productId);
+        if (ProductTable::named(m_productId))
+            return ProductTable::toolTip(m_productId);
         return artNetToolTip();
     }
     return QVariant();
@@ -172,8 +172,8 @@ const QString& NetworkDevice::displayName() const
     if (m_displayNameKnown)
         return m_displayName;
     m_displayNameKnown = true;
-    if (DeviceProductTable::find(m_productId)) {
-        m_displayName = DeviceProductTable::name(m_productId);
+    if (ProductTable::named(m_productId)) {
+        m_displayName = ProductTable::name(m_productId);
         return m_displayName;
     }
     // Joined along the way: a device almost always has one entry, whose name is shared as it is.
@@ -208,8 +208,8 @@ QString NetworkDevice::infoText() const
         const ZarbNode* node = peer->node();
         if (!node)
             continue;
-        const int family = NetworkPeer::productFamily(node->productId());
-        if (family == 1 || family == 2)
+        const ProductFamily family = NetworkPeer::productFamily(node->productId());
+        if (family == ProductFamily::DmxNode || family == ProductFamily::NewerNode)
             names << peer->artNetShortNames();
     }
     const QString text = names.join(QStringLiteral(" / "));
@@ -231,7 +231,7 @@ NetworkDevice::StatusIcon NetworkDevice::statusIcon() const
                 return StatusIcon::Orange;
         } else if (node->isConnected()) {
             // A generic switch without a configuration channel is seen through its link reports.
-            return node->productId() <= 1 ? StatusIcon::Orange : StatusIcon::Blue;
+            return ProductTable::isGeneric(node->productId()) ? StatusIcon::Orange : StatusIcon::Blue;
         }
     }
     return StatusIcon::Red;

@@ -6,6 +6,7 @@
 #include "NetworkDevice.h"
 #include "NetworkPeer.h"
 #include "Preferences.h"
+#include "ProductTable.h"
 #include "XmlFiles.h"
 #include "ZarbDmxNode.h"
 #include "ZarbNode.h"
@@ -20,67 +21,9 @@
 #include <cstring>
 
 namespace {
-// The maker's newer nodes answer Art-Net too; their OEM code names their product.
-quint16 newerNodeProduct(quint16 oem)
-{
-    switch (oem) {
-    case ArtNet::OemOrviNode1:
-        return 69;
-    case ArtNet::OemOrviNode2:
-        return 70;
-    case ArtNet::OemOrviNode4:
-        return 71;
-    case ArtNet::OemOrviNode12:
-        return 72;
-    case ArtNet::OemOrviNode12Rj45:
-        return 73;
-    case ArtNet::OemOrviCore:
-        return 74;
-    case ArtNet::OemOrviNode4Din:
-        return 82;
-    case ArtNet::OemOrviNode4Wall:
-        return 86;
-    case ArtNet::OemOrviNode8Ip:
-        return 99;
-    default:
-        return 0;
-    }
-}
-
-// Newer nodes whose being alive is their connection: counted whether or not they spoke lately.
-bool countsAsConnectedNode(quint16 productId)
-{
-    switch (productId) {
-    case 69:
-    case 70:
-    case 71:
-    case 72:
-    case 73:
-    case 82:
-    case 86:
-    case 99:
-        return true;
-    default:
-        return false;
-    }
-}
-
-constexpr quint16 MonitorProductId = 35;
 constexpr quint16 HighestVersion = 4;
 // How long a switch counts as connected after its last link report.
 constexpr int SwitchReportAliveMs = 3300;
-
-// Product id of a switch model name, as its web server names it; the generic switch otherwise.
-quint16 switchProduct(const QString& model)
-{
-    static const QHash<QString, quint16> products{
-        {QStringLiteral("Quellon"), 1},      {QStringLiteral("Quellon10"), 58},
-        {QStringLiteral("Quellon12"), 36},   {QStringLiteral("Quellon14R"), 38},
-        {QStringLiteral("Quellon16Xt"), 48}, {QStringLiteral("Quellon16RFO"), 56},
-        {QStringLiteral("Quellon26i"), 52},
-    };
-    return products.value(model, 1);
-}
 
 quint64 macNumber(const quint8* mac)
 {
@@ -370,8 +313,9 @@ void NetworkDeviceData::processArtPollReply(const ArtPollReply& reply, const QHo
         logReply(discoveredText(), sender, MessagePlain, reply.Style);
     }
 
-    const quint16 productId = newerNodeProduct(oem);
-    if (productId == 0)
+    // The maker's newer nodes answer Art-Net too; their OEM code names their product.
+    const quint16 productId = ProductTable::idOfArtNetOem(oem);
+    if (productId == ProductTable::NoProduct)
         return;
     // Kind and protocol stay zero: the detect handler does not read them.
     processOrvinetDetect(
@@ -436,9 +380,9 @@ void NetworkDeviceData::processOrvinetDetect(const OrvinetDetect& record, const 
         updatePeerNode(device, sender, record);
     } else if (!node->hasTcp() || node->isConnected()) {
         // Newer nodes have no channel to watch: a detect is their sign of life.
-        if (NetworkPeer::productFamily(productId) == 2)
+        if (NetworkPeer::productFamily(productId) == ProductFamily::NewerNode)
             node->setConnected(true);
-    } else if (productId != MonitorProductId) {
+    } else if (!ProductTable::isMonitor(productId)) {
         emit node->connectSocket();
         node->setConnectPending(true);
         node->startConnectTimer(ZarbNode::ConnectTimeoutMs);
@@ -592,7 +536,7 @@ void NetworkDeviceData::processDrovixData(const QString& mac, const QHostAddress
         qDebug() << "processDrovixData: invalid MAC address" << mac;
         return;
     }
-    quint16 productId = switchProduct(model);
+    quint16 productId = ProductTable::idOfSwitchModel(model);
     if (const NetworkDevice* device = findDevice(macBytes)) {
         if (device->nodeAt(sender)) {
             // A generic report never downgrades a switch whose model is known.
@@ -635,8 +579,8 @@ void NetworkDeviceData::updateConnectedCount()
             const ZarbNode* node = peer->node();
             if (!node)
                 continue;
-            if ((node->hasTcp() && node->productId() != MonitorProductId && node->isConnected()) ||
-                countsAsConnectedNode(node->productId()))
+            if ((node->hasTcp() && !ProductTable::isMonitor(node->productId()) && node->isConnected()) ||
+                ProductTable::alwaysConnected(node->productId()))
                 ++count;
         }
     }

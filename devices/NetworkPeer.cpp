@@ -108,51 +108,6 @@ QString NetworkPeer::artNetShortNames() const
     return names.join(QStringLiteral(" / "));
 }
 
-int NetworkPeer::productFamily(quint16 productId)
-{
-    switch (productId) {
-    case 8:
-    case 11:
-    case 14:
-    case 17:
-    case 18:
-    case 25:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-    case 37:
-    case 39:
-    case 40:
-    case 42:
-    case 45:
-    case 60:
-        return 1;
-    case 36:
-    case 38:
-    case 48:
-    case 52:
-    case 56:
-    case 58:
-        return 0;
-    case 69:
-    case 70:
-    case 71:
-    case 72:
-    case 73:
-    case 74:
-    case 82:
-    case 86:
-    case 99:
-        return 2;
-    default:
-        return 3;
-    }
-}
-
 bool NetworkPeer::createNode(const OrvinetDetect& record)
 {
     const quint16 productId = OrvinetRecord::productId(record);
@@ -203,7 +158,7 @@ bool NetworkPeer::hasNodeRow(const ZarbNode* node)
 {
     // Another monitor has a TCP channel too but is no node to show; the row exists exactly
     // when the node's DMX side does, so that the model never counts a row it cannot give.
-    return node && node->hasTcp() && node->productId() != 35 && node->treeItem();
+    return node && node->hasTcp() && !ProductTable::isMonitor(node->productId()) && node->treeItem();
 }
 
 void NetworkPeer::checkTimeOut()
@@ -324,18 +279,18 @@ QList<DeviceMenuPresenter::Entry> NetworkPeer::contextMenuEntries()
         };
     };
     switch (productFamily(m_node->productId())) {
-    case 0:
+    case ProductFamily::Switch:
         entries.append({tr("Bandwith monitor"), call(&NetworkPeer::openQuellonLoadMonitor)});
         entries.append({tr("List Profiles"), call(&NetworkPeer::openQuellonProfileList)});
         break;
-    case 1:
+    case ProductFamily::DmxNode:
         entries.append({tr("List Profiles"), call(&NetworkPeer::openNodeProfileList)});
         break;
-    case 2:
+    case ProductFamily::NewerNode:
         qDebug() << "open rightclick menu for orvinode";
         entries.append({tr("Reset device"), call(&NetworkPeer::resetOrviNode)});
         break;
-    default:
+    case ProductFamily::Other:
         qDebug() << "open rightclick menu for non korvale";
         break;
     }

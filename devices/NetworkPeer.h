@@ -7,6 +7,7 @@
 #include "OrvinetDetect.h"
 #include "OrvinetDeviceTreeItem.h"
 #include "PeerWindowFactory.h"
+#include "ProductTable.h"
 
 #include <QHostAddress>
 #include <QList>
@@ -55,8 +56,8 @@ public:
     // The Art-Net ShortName of every entry, joined with " / ".
     QString artNetShortNames() const;
 
-    // Product family of a product id: 0 switch, 1 DMX node, 2 newer node, 3 anything else.
-    static int productFamily(quint16 productId);
+    // Product family of a product id, as its row in ProductTable has it (Other for an unknown id).
+    static ProductFamily productFamily(quint16 productId) { return ProductTable::family(productId); }
     // Makes the node of the record's product id; false (and no node) when the id has no class.
     // A node held before is not touched: replacing is the registry's business (takeNode).
     bool createNode(const OrvinetDetect& record);

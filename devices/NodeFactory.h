@@ -6,8 +6,8 @@
 class OrvinetDeviceTreeItem;
 class ZarbNode;
 
-// Makes the node object of a product id from a discovery record's values: the table of which
-// products have a class and which of them keep a TCP configuration channel.
+// Makes the node object of a product id from a discovery record's values, as the product's row in
+// ProductTable builds it, within the cap on nodes with a TCP channel.
 class NodeFactory
 {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OrvinetDetect.h"
+#include "ProductTable.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -21,8 +22,8 @@ public:
     static constexpr quint16 DetectKind = 0x0700;
     static constexpr quint16 OwnProtocol = 2;
     static constexpr quint16 OwnVersion = 4;
-    // The program announces itself as product 35.
-    static constexpr quint16 OwnProductId = 35;
+    // The program announces itself as a monitor program.
+    static constexpr quint16 OwnProductId = ProductTable::Monitor;
 
     explicit OrvinetEngine(const QHostAddress& host, QObject* parent = nullptr);
     // Talks through the given transport (the engine takes it over) instead of a UDP socket.

@@ -1,5 +1,7 @@
 #include "QuellonRecords.h"
 
+#include "ProductTable.h"
+
 #include <QDebug>
 
 namespace {
@@ -11,6 +13,11 @@ quint64 counter(const QString& text)
     bool ok = false;
     const quint64 value = text.toULongLong(&ok);
     return ok ? value : 0;
+}
+
+bool isProductId(int number)
+{
+    return number >= 0 && number <= 0xFFFF;
 }
 } // namespace
 
@@ -29,7 +36,8 @@ QStringList QuellonRecords::portLinkSpeeds(const QString& body)
 bool QuellonRecords::poeFansShown(const QString& body, int portCount, int productId)
 {
     const QStringList records = body.split(recordSeparator);
-    if (records.size() != portCount + 1 || productId != 52)
+    if (records.size() != portCount + 1 || !isProductId(productId) ||
+        !ProductTable::hasPoeFans(quint16(productId)))
         return false;
     for (int i = 0; i < records.size() - 1; ++i) {
         const QStringList fields = records.at(i).split(fieldSeparator);
@@ -177,17 +185,11 @@ QuellonRecords::TilePosition QuellonRecords::tilePosition(int index, int portCou
 
 QList<QuellonRecords::Sensor> QuellonRecords::hiddenSensors(int productId)
 {
-    switch (productId) {
-    case 36:
-    case 38:
-    case 48:
-    case 56:
-        return {Temp3, Fan3, Fan4};
-    case 52:
-        return {Fan3, Fan4};
-    case 58:
-        return {Temp3, Fan1, Fan3, Fan4};
-    default:
-        return {};
+    QList<Sensor> hidden;
+    const quint8 bits = isProductId(productId) ? ProductTable::hiddenSensors(quint16(productId)) : 0;
+    for (int sensor = Temp1; sensor <= Fan4; ++sensor) {
+        if (bits & (1u << sensor))
+            hidden.append(Sensor(sensor));
     }
+    return hidden;
 }

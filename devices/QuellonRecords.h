@@ -50,7 +50,8 @@ public:
 
     // "/config/ports": one link-speed mode per port (the port count is the number of entries).
     static QStringList portLinkSpeeds(const QString& body);
-    // "/stat/poe_status": whether the PoE fans of product 52 are to be shown.
+    // "/stat/poe_status": whether the PoE fans of a switch that has them (its product row says
+    // so) are to be shown.
     static bool poeFansShown(const QString& body, int portCount, int productId);
     // "/config/portlegend": the legend of every port, or nothing when the count does not match.
     static bool portLegends(const QString& body, int portCount, QStringList* legends);
@@ -67,6 +68,6 @@ public:
     // Where a tile goes when no more than maxColumns fit beside each other: the arrangement
     // above while it fits, else rows of maxColumns in port order.
     static TilePosition tilePosition(int index, int portCount, int maxColumns);
-    // The sensor labels a product does not have.
+    // The sensor labels a product does not have, as its row in ProductTable lists them.
     static QList<Sensor> hiddenSensors(int productId);
 };

@@ -1,12 +1,14 @@
 #include "ZarbProductNode.h"
 
+#include "ProductTable.h"
 #include "ZarbDevNode.h"
 #include "ZarbDmxNode.h"
 
 ZarbProductNode::ZarbProductNode(OrvinetDeviceTreeItem* parentItem, const QHostAddress& address,
-                                 quint16 productId, quint16 version, quint8 dmxPorts, bool hasTcp)
-    : ZarbNode(address, productId, version, hasTcp, parentItem)
+                                 quint16 productId, quint16 version)
+    : ZarbNode(address, productId, version, ProductTable::usesTcp(productId), parentItem)
 {
+    const quint8 dmxPorts = ProductTable::dmxPorts(productId);
     if (dmxPorts > 0)
         m_dmx = new ZarbDmxNode(parentItem, dmxPorts);
     m_dev = new ZarbDevNode;

@@ -12,9 +12,10 @@ class ZarbProductNode : public ZarbNode
 {
     Q_OBJECT
 public:
-    // A DMX port count of 0 makes a product without a DMX side.
+    // The DMX ports and the TCP channel are those of the product's row; a product without DMX
+    // ports has no DMX side.
     ZarbProductNode(OrvinetDeviceTreeItem* parentItem, const QHostAddress& address, quint16 productId,
-                    quint16 version, quint8 dmxPorts, bool hasTcp);
+                    quint16 version);
     ~ZarbProductNode() override;
 
     ZarbDmxNode* dmxNode() const override { return m_dmx; }

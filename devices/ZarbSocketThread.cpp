@@ -1,6 +1,7 @@
 #include "ZarbSocketThread.h"
 
 #include "NodeTcpStream.h"
+#include "ProductTable.h"
 #include "ZarbNode.h"
 
 #include <QDebug>
@@ -82,7 +83,7 @@ void ZarbSocketThread::handleConnect()
     if (state == QAbstractSocket::ConnectingState || state == QAbstractSocket::ConnectedState)
         return;
     // Another monitor program announces itself too, but serves no node protocol.
-    if (m_node->productId() != 35)
+    if (!ProductTable::isMonitor(m_node->productId()))
         m_socket->connectToHost(m_node->address(), NodeFrame::TcpPort);
     if (!m_receiveTimer) {
         m_receiveTimer = new QTimer(this);

@@ -119,7 +119,7 @@ void RdmDevice::computeOutlet()
     if (!m_node)
         return;
     const ZarbNode* makerNode = m_node->node();
-    if (makerNode && NetworkPeer::productFamily(makerNode->productId()) == 2)
+    if (makerNode && NetworkPeer::productFamily(makerNode->productId()) == ProductFamily::NewerNode)
         return;
     const ArtNetDeviceData* artNet = m_node->artNetData(0);
     if (artNet && artNet->getBindIndex() != 0)

@@ -11,6 +11,7 @@
 #include "OrvinetDetect.h"
 #include "OrvinetEngine.h"
 #include "Preferences.h"
+#include "ProductTable.h"
 #include "RdmControl.h"
 #include "SelectIpDialog.h"
 #include "UdpMessageEngine.h"
@@ -156,7 +157,7 @@ NetworkAttachment::Wiring NetworkAttachment::wireEngines(QWidget* window, const 
         // A switch is asked for its model again while the tree still shows it as the generic one.
         engines.drovix->setGenericCheck([networkDeviceData](const QString& mac) {
             const NetworkDevice* device = networkDeviceData->findDevice(mac);
-            return !device || device->productId() <= 1;
+            return !device || ProductTable::isGeneric(device->productId());
         });
     }
 

@@ -6,6 +6,7 @@
 #include "NodeProfileList.h"
 #include "OrvinetDeviceModel.h"
 #include "OrvinodeProfileList.h"
+#include "ProductTable.h"
 #include "QuellonProfileList.h"
 #include "UploadLogLines.h"
 #include "ZarbNode.h"
@@ -188,7 +189,7 @@ void DeviceTreeView::dropEvent(QDropEvent* event)
             ZarbNode* node = peer->node();
             if (!node)
                 continue;
-            families.insert(NetworkPeer::productFamily(node->productId()));
+            families.insert(int(NetworkPeer::productFamily(node->productId())));
             if (targets.isEmpty()) {
                 if (node->isConnected()) {
                     targets.append(peer);
@@ -206,15 +207,16 @@ void DeviceTreeView::dropEvent(QDropEvent* event)
                 selectionModel()->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         }
     }
-    const int selectionType = families.size() == 1 ? *families.cbegin() : 3;
-    qDebug().nospace().noquote() << "selected type " << selectionType;
+    const ProductFamily selectionType =
+        families.size() == 1 ? ProductFamily(*families.cbegin()) : ProductFamily::Other;
+    qDebug().nospace().noquote() << "selected type " << int(selectionType);
     if (targets.isEmpty())
         return;
     const QString path = urls.first().toLocalFile();
     const QString suffix = QFileInfo(path).suffix();
 
     switch (selectionType) {
-    case 1: {
+    case ProductFamily::DmxNode: {
         event->acceptProposedAction();
         const auto windows = windowsOf<NodeProfileList>(targets, &NetworkPeer::ensureNodeProfileList);
         pingAll(windows);
@@ -238,7 +240,7 @@ void DeviceTreeView::dropEvent(QDropEvent* event)
         runProgress();
         break;
     }
-    case 0: {
+    case ProductFamily::Switch: {
         event->acceptProposedAction();
         const auto windows = windowsOf<QuellonProfileList>(targets, &NetworkPeer::ensureQuellonProfileList);
         pingAll(windows);
@@ -267,7 +269,7 @@ void DeviceTreeView::dropEvent(QDropEvent* event)
         }
         break;
     }
-    case 2: {
+    case ProductFamily::NewerNode: {
         event->acceptProposedAction();
         const auto windows = windowsOf<OrvinodeProfileList>(targets, &NetworkPeer::ensureOrviNodeProfileList);
         pingAll(windows);
@@ -284,7 +286,7 @@ void DeviceTreeView::dropEvent(QDropEvent* event)
         runProgress();
         break;
     }
-    default:
+    case ProductFamily::Other:
         break;
     }
 }

@@ -2,7 +2,6 @@
 #include "ArtNetProtocol.h"
 #include "DeviceMenuBox.h"
 #include "DeviceMenuPresenter.h"
-#include "DeviceProductTable.h"
 #include "DeviceSortProxy.h"
 #include "DeviceTreeView.h"
 #include "DisplayStyle.h"
@@ -15,6 +14,7 @@
 #include "OrvinetDeviceModel.h"
 #include "OrvinetDeviceWidget.h"
 #include "PeerWindowFactory.h"
+#include "ProductTable.h"
 #include "ScreenshotSupport.h"
 #include "WrappedTextDelegate.h"
 #include "ZarbDmxNode.h"
@@ -287,17 +287,21 @@ void TestDeviceTree::productTable()
 
 void TestDeviceTree::everyProductHasItsPicture()
 {
-    QCOMPARE(DeviceProductTable::count(), 33);
+    int named = 0;
     QSet<quint16> ids;
-    for (int i = 0; i < DeviceProductTable::count(); ++i) {
-        const DeviceProductTable::Product& product = DeviceProductTable::at(i);
+    for (int i = 0; i < ProductTable::count(); ++i) {
+        const ProductTable::Row& product = ProductTable::at(i);
+        if (!product.name)
+            continue;
+        ++named;
         ids << product.id;
-        const QString path = DeviceProductTable::imagePath(product.id);
+        const QString path = ProductTable::imagePath(product.id);
         QVERIFY2(!QImage(path).isNull(), qPrintable(path));
     }
+    QCOMPARE(named, 33);
     QCOMPARE(ids.size(), 33);
-    QVERIFY(!DeviceProductTable::find(0));
-    QVERIFY(DeviceProductTable::toolTip(2).isEmpty());
+    QVERIFY(!ProductTable::named(0));
+    QVERIFY(ProductTable::toolTip(2).isEmpty());
     for (const QString& icon : {green, blue, orange, red, QStringLiteral(":/device_icon/check.png")})
         QVERIFY2(!QIcon(icon).pixmap(16).isNull(), qPrintable(icon));
 }

@@ -72,7 +72,8 @@ void TestDrovixData::modelTable()
     QVERIFY(node);
     QCOMPARE(int(node->productId()), product);
     // The generic switch is no switch model, so it is no switch to the menus either.
-    QCOMPARE(NetworkPeer::productFamily(node->productId()), product == 1 ? 3 : 0);
+    QCOMPARE(NetworkPeer::productFamily(node->productId()),
+             product == 1 ? ProductFamily::Other : ProductFamily::Switch);
     QCOMPARE(node->address(), First);
 }
 

@@ -86,7 +86,7 @@ void TestNetNodeReset::onePeerWindowPerAddress()
     QCOMPARE(registry.devices().size(), 2);
     NetworkPeer* first = registry.devices().at(0)->peers().first();
     NetworkPeer* second = registry.devices().at(1)->peers().first();
-    QCOMPARE(NetworkPeer::productFamily(first->node()->productId()), 2);
+    QCOMPARE(NetworkPeer::productFamily(first->node()->productId()), ProductFamily::NewerNode);
     const int before = resetWindows().size();
 
     first->resetOrviNode();

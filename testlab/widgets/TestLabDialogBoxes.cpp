@@ -159,7 +159,8 @@ bool TestLabDialogBoxes::openUpgradeWindow(RdmDevice* device, RdmControl* contro
     upgrade->setTimings(TestLabHooks::scaled(10000), TestLabHooks::scaled(2000), TestLabHooks::scaled(3000),
                         TestLabHooks::scaled(2000));
     if (log)
-        QObject::connect(upgrade, &RideRororUpgrade::sendMessage, widget, [log](const QString& text) { log(text); });
+        QObject::connect(upgrade, &RideRororUpgrade::sendMessage, widget,
+                         [log](const QString& text) { log(text); });
     layout->addWidget(widget);
     dialog.setLayout(layout);
     dialog.exec();

@@ -240,8 +240,8 @@ private slots:
         QVERIFY(widget->loadFile(m_file));
         part<QCheckBox>(*widget, "allCheckBox")->click();
         part<QPushButton>(*widget, "upgradeButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            widget->phase() == RideRororUpgrade::Data && widget->blockCounter() >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(widget->phase() == RideRororUpgrade::Data && widget->blockCounter() >= 1,
+                                 20000);
         for (const char* name : {"fileButton", "upgradeButton", "allCheckBox", "uidComboBox"})
             QVERIFY2(!widget->findChild<QWidget*>(QLatin1String(name))->isEnabled(), name);
         shoot(host, QStringLiteral("rideroror_upgrade_running"));

@@ -1,6 +1,7 @@
 #include "TestLabDialogBoxes.h"
 
 #include "QSoundLogPlayer.h"
+#include "RideRororUpgrade.h"
 #include "RideRororUpgradeWidget.h"
 #include "TestAddress.h"
 #include "TestLabHooks.h"
@@ -154,15 +155,16 @@ bool TestLabDialogBoxes::openUpgradeWindow(RdmDevice* device, RdmControl* contro
     dialog.setWindowTitle(QStringLiteral("RideRoror firmware upgrade"));
     auto* layout = new QVBoxLayout;
     auto* widget = new RideRororUpgradeWidget(&devices, control, firmwareFile, &dialog);
-    widget->setTimings(TestLabHooks::scaled(10000), TestLabHooks::scaled(2000), TestLabHooks::scaled(3000),
-                       TestLabHooks::scaled(2000));
+    RideRororUpgrade* upgrade = widget->upgrade();
+    upgrade->setTimings(TestLabHooks::scaled(10000), TestLabHooks::scaled(2000), TestLabHooks::scaled(3000),
+                        TestLabHooks::scaled(2000));
     if (log)
-        QObject::connect(widget, &RideRororUpgradeWidget::sendMessage, widget,
+        QObject::connect(upgrade, &RideRororUpgrade::sendMessage, widget,
                          [log](const QString& text) { log(text); });
     layout->addWidget(widget);
     dialog.setLayout(layout);
     dialog.exec();
-    const bool upgraded = widget->isUpgraded(device);
+    const bool upgraded = upgrade->isUpgraded(device);
     delete widget;
     delete layout;
     return upgraded;

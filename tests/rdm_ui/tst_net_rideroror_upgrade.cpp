@@ -240,12 +240,12 @@ private slots:
         QVERIFY(widget->loadFile(m_file));
         part<QCheckBox>(*widget, "allCheckBox")->click();
         part<QPushButton>(*widget, "upgradeButton")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            widget->phase() == RideRororUpgradeWidget::Data && widget->blockCounter() >= 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(widget->phase() == RideRororUpgrade::Data && widget->blockCounter() >= 1,
+                                 20000);
         for (const char* name : {"fileButton", "upgradeButton", "allCheckBox", "uidComboBox"})
             QVERIFY2(!widget->findChild<QWidget*>(QLatin1String(name))->isEnabled(), name);
         shoot(host, QStringLiteral("rideroror_upgrade_running"));
-        QTRY_COMPARE_WITH_TIMEOUT(widget->phase(), int(RideRororUpgradeWidget::DeviceInfo), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(widget->phase(), int(RideRororUpgrade::DeviceInfo), 20000);
         shoot(host, QStringLiteral("rideroror_upgrade_done"));
         QTRY_COMPARE(pidsOf(upgradeRequests(fake)).count(0x0060), 3);
 
@@ -318,7 +318,7 @@ private:
         if (!widget.loadFile(m_file))
             return false;
         part<QPushButton>(widget, "upgradeButton")->click();
-        return QTest::qWaitFor([&] { return widget.phase() == RideRororUpgradeWidget::DeviceInfo; }, 20000) &&
+        return QTest::qWaitFor([&] { return widget.phase() == RideRororUpgrade::DeviceInfo; }, 20000) &&
                QTest::qWaitFor([&] { return pidsOf(upgradeRequests(fake)).contains(0x0060); }, 5000);
     }
 

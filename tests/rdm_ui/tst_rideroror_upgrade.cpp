@@ -394,9 +394,9 @@ private slots:
         // Not the selected device, not in its phase: ignored.
         emit rig.control.rideRororUpgradeStartProcedureAck(500, other);
         emit rig.control.rideRororUpgradeDataAck(rig.dev);
-        QCOMPARE(widget.phase(), int(RideRororUpgradeWidget::StartProcedure));
+        QCOMPARE(widget.phase(), int(RideRororUpgrade::StartProcedure));
         emit rig.control.rideRororUpgradeStartProcedureAck(20, rig.dev);
-        QCOMPARE(widget.phase(), int(RideRororUpgradeWidget::Data));
+        QCOMPARE(widget.phase(), int(RideRororUpgrade::Data));
         const QByteArray image = countingImage(300);
         const int offsets[] = {0, 128, 256};
         const int sizes[] = {128, 128, 44};
@@ -428,7 +428,7 @@ private slots:
         QCOMPARE(pids(sent), QList<quint16>{0xDFFB});
         QCOMPARE(sent.at(0).data, QByteArray::fromHex("01"));
         emit rig.control.rideRororUpgradeApply(rig.dev);
-        QTRY_COMPARE(widget.phase(), int(RideRororUpgradeWidget::DeviceInfo));
+        QTRY_COMPARE(widget.phase(), int(RideRororUpgrade::DeviceInfo));
         sent = rig.sent();
         QCOMPARE(pids(sent), (QList<quint16>{0x0090, 0x0060}));
         QCOMPARE(sent.at(0).uid, QStringLiteral("7f:f7:00:00:00:01"));
@@ -475,14 +475,14 @@ private slots:
         part<QPushButton>(widget, "upgradeButton")->click();
         QCOMPARE(pids(rig.sent()), QList<quint16>{0xDFFE});
         emit rig.control.rideRororUpgradeStartProcedureAck(0, rig.dev);
-        QTRY_COMPARE(widget.phase(), int(RideRororUpgradeWidget::Data));
+        QTRY_COMPARE(widget.phase(), int(RideRororUpgrade::Data));
         QTRY_COMPARE(rig.registry.pendingRequestCount(), 1);
         emit rig.control.rideRororUpgradeDataAck(rig.dev);
-        QCOMPARE(widget.phase(), int(RideRororUpgradeWidget::Checksum));
+        QCOMPARE(widget.phase(), int(RideRororUpgrade::Checksum));
         emit rig.control.rideRororUpgradeChecksumAck(1, rig.dev);
         // Apply acknowledgements of a device that failed count for nothing.
         emit rig.control.rideRororUpgradeApply(rig.dev);
-        QTRY_COMPARE(widget.phase(), int(RideRororUpgradeWidget::DeviceInfo));
+        QTRY_COMPARE(widget.phase(), int(RideRororUpgrade::DeviceInfo));
         const QList<quint16> all = pids(rig.sent());
         QVERIFY(!all.contains(0xDFFB));
         QVERIFY(!all.contains(0x0090));
@@ -537,7 +537,7 @@ private slots:
         QCOMPARE(pids(sent, silent->uid()), QList<quint16>{0xDFFE});
         emit rig.control.rideRororUpgradeStartProcedureAck(300, rig.dev);
         // Not all have answered: no data yet.
-        QCOMPARE(widget.phase(), int(RideRororUpgradeWidget::StartProcedure));
+        QCOMPARE(widget.phase(), int(RideRororUpgrade::StartProcedure));
         emit rig.control.rideRororUpgradeStartProcedureAck(50, silent);
         QVERIFY(logLines(widget).contains(
             QStringLiteral("Data time out set to RDM interval to avoid async packets 300 ms")));
@@ -563,7 +563,7 @@ private slots:
         emit rig.control.rideRororUpgradeChecksumAck(0, rig.dev);
         QCOMPARE(pids(rig.sent()), QList<quint16>{0xDFFB});
         emit rig.control.rideRororUpgradeApply(rig.dev);
-        QTRY_COMPARE(widget.phase(), int(RideRororUpgradeWidget::DeviceInfo));
+        QTRY_COMPARE(widget.phase(), int(RideRororUpgrade::DeviceInfo));
         sent = rig.sent();
         QCOMPARE(pids(sent, rig.dev->uid()), (QList<quint16>{0x0090, 0x0060}));
         for (RdmDevice* device : {silent, otherModel, unknownModel})
@@ -605,7 +605,7 @@ private slots:
         QCOMPARE(sent.at(0).uid, rig.dev->uid());
         emit rig.control.rideRororUpgradeApply(second);
         emit rig.control.rideRororUpgradeApply(rig.dev);
-        QTRY_COMPARE(widget.phase(), int(RideRororUpgradeWidget::DeviceInfo));
+        QTRY_COMPARE(widget.phase(), int(RideRororUpgrade::DeviceInfo));
         QVERIFY(logLines(widget).contains(QStringLiteral("7f:f7:00:00:00:02 NOT correctly upgraded")));
         QVERIFY(!logLines(widget).contains(QStringLiteral("7f:f7:00:00:00:01 NOT correctly upgraded")));
     }
@@ -625,7 +625,7 @@ private slots:
         emit rig.control.rideRororUpgradeStartProcedureAck(0, rig.dev);
         QTRY_COMPARE(rig.registry.pendingRequestCount(), 1);
         QCOMPARE(pids(rig.sent()), QList<quint16>{0xDFFD});
-        QTRY_COMPARE(widget.phase(), int(RideRororUpgradeWidget::DeviceInfo));
+        QTRY_COMPARE(widget.phase(), int(RideRororUpgrade::DeviceInfo));
         QCOMPARE(pids(rig.sent()), QList<quint16>{0x0060});
         QStringList reports;
         for (const QList<QVariant>& r : reported)

@@ -24,6 +24,7 @@
 #include "RdmDeviceData.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmLogsBench.h"
+#include "RdmPid.h"
 #include "RdmRequest.h"
 
 #include <QCoreApplication>
@@ -77,7 +78,7 @@ ArtRdm getRequest(quint16 pid)
     packet.RdmVer = 1;
     packet.RdmPacket[0] = 0x01;
     packet.RdmPacket[1] = 24;
-    packet.RdmPacket[19] = 0x20;
+    packet.RdmPacket[19] = Rdm::GetCommand;
     packet.RdmPacket[20] = quint8(pid >> 8);
     packet.RdmPacket[21] = quint8(pid);
     return packet;
@@ -118,9 +119,10 @@ int runQueuesOnly()
             }
         }
     }
-    catalogue.addSupportedParam(devices.front()->modelKey(), 0x0082);
+    catalogue.addSupportedParam(devices.front()->modelKey(), Rdm::PidDeviceLabel);
     // Mandatory, supported, mandatory, supported... and one in five unknown to the model.
-    const quint16 pids[5] = {0x0060, 0x0082, 0x00F0, 0x0082, 0x0081};
+    const quint16 pids[5] = {Rdm::PidDeviceInfo, Rdm::PidDeviceLabel, Rdm::PidDmxStartAddress,
+                             Rdm::PidDeviceLabel, Rdm::PidManufacturerLabel};
     const int queues = int(devices.size());
 
     const qint64 enqueueStart = BenchSupport::cpuMicroseconds();
@@ -161,7 +163,8 @@ int runQueuesOnly()
     long rssAtTick1000 = 0;
     for (int tick = 1; tick <= SteadyTicks; ++tick) {
         for (int q = 0; q < queues; ++q)
-            registry.enqueueRequest(devices[size_t(q)], getRequest(0x0060), (tick + q) % 3 == 0, true);
+            registry.enqueueRequest(devices[size_t(q)], getRequest(Rdm::PidDeviceInfo), (tick + q) % 3 == 0,
+                                    true);
         for (RdmRequest* request : registry.takeDueRequests()) {
             RdmRequest::writeChecksum(request->packet());
             registry.requestLeft(*request);
@@ -195,7 +198,7 @@ struct NetworkOptions
 // The wait a request imposes on its port after it was sent.
 double waitAfter(int pid, int trafficMs)
 {
-    return pid == 0x0050 ? qMax(100, trafficMs) : trafficMs;
+    return pid == Rdm::PidSupportedParameters ? qMax(100, trafficMs) : trafficMs;
 }
 
 QJsonObject nodeConfig(int index, const NetworkOptions& options)
@@ -411,9 +414,13 @@ void runUiOnce(int count)
     proxy.setSourceModel(&model);
     proxy.sort(0);
     // The summary of a device that supports every part of it.
-    const quint16 summaryPids[] = {0x0141, 0x0142, 0x0343, 0x1000, 0x1040, 0x1050, 0x0400, 0x0401,
-                                   0x0402, 0x0403, 0x0404, 0x0405, 0x1010, 0x0500, 0x0501, 0x0600,
-                                   0x0601, 0x0090, 0x0641, 0x0650, 0x0900, 0x00D3};
+    const quint16 summaryPids[] = {
+        Rdm::PidDmxFailMode,  Rdm::PidDmxStartupMode,  Rdm::PidCurve,        Rdm::PidIdentifyDevice,
+        Rdm::PidIdentifyMode, Rdm::PidIdentifyTimeout, Rdm::PidDeviceHours,  Rdm::PidLampHours,
+        Rdm::PidLampStrikes,  Rdm::PidLampState,       Rdm::PidLampOnMode,   Rdm::PidDevicePowerCycles,
+        Rdm::PidPowerState,   Rdm::PidDisplayInvert,   Rdm::PidDisplayLevel, Rdm::PidPanInvert,
+        Rdm::PidTiltInvert,   Rdm::PidFactoryDefaults, Rdm::PidLockState,    Rdm::PidShippingLock,
+        Rdm::PidEndpointList, Rdm::PidSerialNumber};
 
     QElapsedTimer timer;
     timer.start();

@@ -1,8 +1,8 @@
-#include "../artnet/UniverseTestPackets.h"
 #include "ArtNetUniverseItem.h"
 #include "ArtNetUniverseModel.h"
 #include "NetworkDeviceData.h"
 #include "RowStableSortProxy.h"
+#include "UniverseTestPackets.h"
 
 #include <QBrush>
 #include <QSettings>

@@ -1,9 +1,9 @@
 // The splitter firmware upgrade without its window: the blocks it cuts the image into, the
 // phases and their progress, the waits between blocks, the upgrade and ACK time-outs, the
 // refusals, and the requests as they leave the RDM controller.
-#include "../support/rdm/RideRororFirmwareBytes.h"
 #include "Preferences.h"
 #include "RdmSlotFixture.h"
+#include "RideRororFirmwareBytes.h"
 #include "RideRororRdmControlSender.h"
 #include "RideRororUpgrade.h"
 #include "RideRororUpgradeSender.h"

@@ -2,7 +2,7 @@
 
 // Widget probes shared by the splitter upgrade window tests, with the firmware files they load.
 
-#include "../support/rdm/RideRororFirmwareBytes.h"
+#include "RideRororFirmwareBytes.h"
 #include "RideRororUpgrade.h"
 #include "RideRororUpgradeWidget.h"
 

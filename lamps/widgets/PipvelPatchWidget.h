@@ -14,9 +14,9 @@ class QTabWidget;
 class ShowData;
 class UniverseProtocols;
 
-// Adds fixtures of the library to the show and patches them, content of the "Lamp library" dock:
-// a manufacturer and type chosen from the library's indexes, one patch tab per patch group of the
-// type, a first ID and an amount.
+// The "Lamp library" dock's choice of fixtures to add and patch: a manufacturer and type chosen
+// from the library's indexes, one patch tab per patch group of the type, a first ID and an amount.
+// The show places them; the dock shows what could not be patched.
 class PipvelPatchWidget : public QWidget
 {
     Q_OBJECT

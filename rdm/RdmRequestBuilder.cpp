@@ -113,6 +113,12 @@ bool RdmRequestBuilder::fileRequest(RdmDevice* dev, ushort subDev, Rdm::CommandC
     return true;
 }
 
+RdmSubDevice* RdmRequestBuilder::fileSet(RdmDevice* dev, ushort subDev, quint16 pid, const QByteArray& data,
+                                         bool toFront)
+{
+    return fileRequest(dev, subDev, SetCommand, pid, data, toFront) ? addressed(dev, subDev) : nullptr;
+}
+
 bool RdmRequestBuilder::fileBroadcast(Rdm::CommandClass commandClass, quint16 pid, const QByteArray& data)
 {
     ArtRdm packet = buildRequest(nullptr, 0, commandClass, pid, data);
@@ -225,17 +231,15 @@ void RdmRequestBuilder::rdmGetParameterDesciption(ushort pid, RdmDevice* dev, us
 void RdmRequestBuilder::rdmSetDevLabel(const QString& label, RdmDevice* dev, ushort subDev, bool toFront)
 {
     const QString cut = label.left(31);
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidDeviceLabel, Data().bytes(cut.toLatin1()).u8(0),
-                    toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedLabel(cut);
+    if (RdmSubDevice* sub =
+            fileSet(dev, subDev, Rdm::PidDeviceLabel, Data().bytes(cut.toLatin1()).u8(0), toFront))
+        sub->setRequestedLabel(cut);
 }
 
 void RdmRequestBuilder::rdmSetDmxPers(uchar pers, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidDmxPersonality, Data().u8(pers), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedPersonality(pers);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidDmxPersonality, Data().u8(pers), toFront))
+        sub->setRequestedPersonality(pers);
 }
 
 void RdmRequestBuilder::rdmGetDmxPersDescr(uchar pers, RdmDevice* dev, ushort subDev, bool toFront)
@@ -245,9 +249,8 @@ void RdmRequestBuilder::rdmGetDmxPersDescr(uchar pers, RdmDevice* dev, ushort su
 
 void RdmRequestBuilder::rdmSetDmxStartAddr(ushort dmx, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidDmxStartAddress, Data().u16(dmx), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedStartAddress(dmx);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidDmxStartAddress, Data().u16(dmx), toFront))
+        sub->setRequestedStartAddress(dmx);
 }
 
 void RdmRequestBuilder::rdmGetSlotDescription(ushort offset, RdmDevice* dev, ushort subDev, bool toFront)
@@ -367,46 +370,40 @@ void RdmRequestBuilder::rdmGetDimmerCurveDescr(uchar curve, RdmDevice* dev, usho
 
 void RdmRequestBuilder::rdmSetDevHours(uint hours, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidDeviceHours, Data().u32(hours), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedDevHours(hours);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidDeviceHours, Data().u32(hours), toFront))
+        sub->setRequestedDevHours(hours);
 }
 
 void RdmRequestBuilder::rdmSetLampHours(uint hours, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidLampHours, Data().u32(hours), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedLampHours(hours);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidLampHours, Data().u32(hours), toFront))
+        sub->setRequestedLampHours(hours);
 }
 
 void RdmRequestBuilder::rdmSetLampStrikes(uint strikes, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidLampStrikes, Data().u32(strikes), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedLampStrikes(strikes);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidLampStrikes, Data().u32(strikes), toFront))
+        sub->setRequestedLampStrikes(strikes);
 }
 
 void RdmRequestBuilder::rdmSetLampState(Rdm::rdm_lamp_state state, RdmDevice* dev, ushort subDev,
                                         bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidLampState, Data().u8(quint32(state)), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedLampState(quint32(state));
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidLampState, Data().u8(quint32(state)), toFront))
+        sub->setRequestedLampState(quint32(state));
 }
 
 void RdmRequestBuilder::rdmSetLampOnMode(Rdm::rdm_lamp_on_mode mode, RdmDevice* dev, ushort subDev,
                                          bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidLampOnMode, Data().u8(quint32(mode)), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedLampOnMode(quint32(mode));
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidLampOnMode, Data().u8(quint32(mode)), toFront))
+        sub->setRequestedLampOnMode(quint32(mode));
 }
 
 void RdmRequestBuilder::rdmSetDevPowerCycles(uint cycles, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidDevicePowerCycles, Data().u32(cycles), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedPowerCycles(cycles);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidDevicePowerCycles, Data().u32(cycles), toFront))
+        sub->setRequestedPowerCycles(cycles);
 }
 
 void RdmRequestBuilder::rdmSetDisplayInvert(uchar invert, RdmDevice* dev, ushort subDev, bool toFront)
@@ -457,9 +454,8 @@ void RdmRequestBuilder::rdmSetLockPin(ushort currentLock, ushort newLock, RdmDev
 
 void RdmRequestBuilder::rdmSetLockState(ushort pin, uchar lock, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidLockState, Data().u16(pin).u8(lock), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedLockState(lock);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidLockState, Data().u16(pin).u8(lock), toFront))
+        sub->setRequestedLockState(lock);
 }
 
 void RdmRequestBuilder::rdmGetLockStateDescr(uchar lock, RdmDevice* dev, ushort subDev, bool toFront)
@@ -469,9 +465,8 @@ void RdmRequestBuilder::rdmGetLockStateDescr(uchar lock, RdmDevice* dev, ushort 
 
 void RdmRequestBuilder::rdmSetShippingLock(uchar lock, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidShippingLock, Data().u8(lock), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedShippingLock(lock);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidShippingLock, Data().u8(lock), toFront))
+        sub->setRequestedShippingLock(lock);
 }
 
 void RdmRequestBuilder::rdmSetDevUnitNumber(uint number, RdmDevice* dev, ushort subDev, bool toFront)
@@ -483,9 +478,8 @@ void RdmRequestBuilder::rdmSetDevUnitNumber(uint number, RdmDevice* dev, ushort 
             sub->setFixtureId(number);
         return;
     }
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidDeviceUnitNumber, Data().u32(number), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedUnitNumber(number);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidDeviceUnitNumber, Data().u32(number), toFront))
+        sub->setRequestedUnitNumber(number);
 }
 
 void RdmRequestBuilder::rdmGetInterfaceLabel(uint identifier, RdmDevice* dev, ushort subDev, bool toFront)
@@ -502,9 +496,8 @@ void RdmRequestBuilder::rdmGetInterfaceHardwareAddressType1(uint identifier, Rdm
 
 void RdmRequestBuilder::rdmSetIdentifyDevice(bool on, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidIdentifyDevice, Data().u8(on ? 1 : 0), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedIdentify(on ? 1 : 0);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidIdentifyDevice, Data().u8(on ? 1 : 0), toFront))
+        sub->setRequestedIdentify(on ? 1 : 0);
 }
 
 void RdmRequestBuilder::rdmSetResetDevice(uchar reset, RdmDevice* dev, ushort subDev, bool toFront)
@@ -514,9 +507,8 @@ void RdmRequestBuilder::rdmSetResetDevice(uchar reset, RdmDevice* dev, ushort su
 
 void RdmRequestBuilder::rdmSetPowerState(uchar state, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidPowerState, Data().u8(state), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedPowerState(state);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidPowerState, Data().u8(state), toFront))
+        sub->setRequestedPowerState(state);
 }
 
 void RdmRequestBuilder::rdmSetPerformSelfTest(uchar test, RdmDevice* dev, ushort subDev, bool toFront)
@@ -534,16 +526,14 @@ void RdmRequestBuilder::rdmSetCapturePreset(ushort scene, ushort fadeUp, ushort 
 void RdmRequestBuilder::rdmSetIdentifyMode(Rdm::rdm_identify_mode mode, RdmDevice* dev, ushort subDev,
                                            bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidIdentifyMode, Data().u8(quint32(mode)), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedIdentifyMode(quint32(mode));
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidIdentifyMode, Data().u8(quint32(mode)), toFront))
+        sub->setRequestedIdentifyMode(quint32(mode));
 }
 
 void RdmRequestBuilder::rdmSetIdentifyTimeout(ushort sec, RdmDevice* dev, ushort subDev, bool toFront)
 {
-    if (fileRequest(dev, subDev, SetCommand, Rdm::PidIdentifyTimeout, Data().u16(sec), toFront))
-        if (RdmSubDevice* sub = addressed(dev, subDev))
-            sub->setRequestedIdentifyTimeout(sec);
+    if (RdmSubDevice* sub = fileSet(dev, subDev, Rdm::PidIdentifyTimeout, Data().u16(sec), toFront))
+        sub->setRequestedIdentifyTimeout(sec);
 }
 
 // ---- endpoints ----

@@ -12,6 +12,7 @@
 
 class RdmDevice;
 class RdmRequestFiler;
+class RdmSubDevice;
 
 // Builds one E1.20 / E1.37 request for each request of the controller, as an ArtRdm packet from
 // the controller's UID, and files it through the filer; nothing is sent from here.
@@ -30,6 +31,9 @@ public:
     // Builds the request and files it; false when nothing was filed.
     bool fileRequest(RdmDevice* dev, ushort subDev, Rdm::CommandClass commandClass, quint16 pid,
                      const QByteArray& data, bool toFront, bool pidFilter = true);
+    // Files a SET; the addressed sub-device, so the caller can note the value it asked for, or
+    // null when nothing was filed.
+    RdmSubDevice* fileSet(RdmDevice* dev, ushort subDev, quint16 pid, const QByteArray& data, bool toFront);
     // A request with the given parameter data to every device behind every port queue.
     bool fileBroadcast(Rdm::CommandClass commandClass, quint16 pid, const QByteArray& data);
     // After an acknowledged SET or an ACK_OVERFLOW answer: the GET of the answered parameter,

@@ -1,6 +1,7 @@
 #include "XmlFiles.h"
 
 #include "Preferences.h"
+#include "RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -50,8 +51,9 @@ LoadResult readBytes(const QString& path, QByteArray& bytes)
     const QFileInfo info(path);
     if (!info.exists())
         return failure(LoadResult::Status::Missing, path, tr("the file does not exist"));
-    if (!info.isFile())
-        return failure(LoadResult::Status::Unreadable, path, tr("it is not a regular file"));
+    const QString refused = RegularFile::refusal(path);
+    if (!refused.isEmpty())
+        return failure(LoadResult::Status::Unreadable, path, refused);
     const QString sizeCause =
         tr("refused: it is larger than the cap of %1 MB for an XML file").arg(maxFileSize / (1024 * 1024));
     if (info.size() > maxFileSize)

@@ -1,5 +1,7 @@
 #include "ZipArchive.h"
 
+#include "RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -128,8 +130,9 @@ bool ZipArchive::open(const QString& path)
     const QFileInfo info(path);
     if (!info.exists())
         return fail(tr("Archieve does not exist %1").arg(path));
-    if (!info.isFile())
-        return fail(tr("%1 can't be opened: it is not a regular file").arg(path));
+    const QString refused = RegularFile::refusal(path);
+    if (!refused.isEmpty())
+        return fail(tr("%1 can't be opened: %2").arg(path, refused));
     {
         QFile probe(path);
         if (!probe.open(QIODevice::ReadOnly))

@@ -1,5 +1,7 @@
 #include "WebFormParts.h"
 
+#include "RegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -25,8 +27,15 @@ WebFormParts::WebFormParts()
 
 WebFormParts::~WebFormParts() = default;
 
-std::unique_ptr<WebFormParts> WebFormParts::open(const QString& path)
+std::unique_ptr<WebFormParts> WebFormParts::open(const QString& path, QString* refusal)
 {
+    // Looked at before it is opened: the open of a FIFO would hold the window until a writer comes,
+    // and a device such as /dev/zero has no end to upload.
+    const QString refused = RegularFile::refusal(path);
+    if (refusal)
+        *refusal = refused;
+    if (!refused.isEmpty())
+        return nullptr;
     auto file = std::make_unique<QFile>(path);
     if (!file->open(QIODevice::ReadOnly))
         return nullptr;
@@ -68,9 +77,10 @@ HttpBody WebFormParts::body() const
     return body;
 }
 
-QByteArray WebFormParts::couldNotOpenText(const QString& path)
+QByteArray WebFormParts::couldNotOpenText(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Could not open file %1").arg(path).toUtf8();
+    const QString text = QStringLiteral("Could not open file %1").arg(path);
+    return (reason.isEmpty() ? text : QStringLiteral("%1: %2").arg(text, reason)).toUtf8();
 }
 
 QByteArray WebFormParts::noReplyText()

@@ -15,8 +15,9 @@ class WebFormParts
 public:
     ~WebFormParts();
 
-    // A form with the file at path opened for reading; null when the file cannot be opened.
-    static std::unique_ptr<WebFormParts> open(const QString& path);
+    // A form with the file at path opened for reading; null when the file cannot be opened, with
+    // *refusal (when given) set to the reason when the path names no regular file.
+    static std::unique_ptr<WebFormParts> open(const QString& path, QString* refusal = nullptr);
 
     // A part "form-data; name=\"<name>\"" whose body is the given bytes.
     void addText(const QByteArray& name, const QByteArray& body);
@@ -28,8 +29,8 @@ public:
     // The parts added so far and the closing boundary.
     HttpBody body() const;
 
-    // The text shown when the file to upload cannot be opened.
-    static QByteArray couldNotOpenText(const QString& path);
+    // The text shown when the file to upload cannot be opened, with the reason when one is known.
+    static QByteArray couldNotOpenText(const QString& path, const QString& reason = QString());
     // The text every web-interface window shows when a request fails.
     static QByteArray noReplyText();
 

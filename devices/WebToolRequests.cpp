@@ -66,9 +66,10 @@ void WebToolRequests::postForm(int kind, const QUrl& url, const QUrlQuery& form,
 
 std::unique_ptr<WebFormParts> WebToolRequests::openUpload(const QString& path)
 {
-    std::unique_ptr<WebFormParts> form = WebFormParts::open(path);
+    QString refusal;
+    std::unique_ptr<WebFormParts> form = WebFormParts::open(path, &refusal);
     if (!form)
-        emit updateLog(WebFormParts::couldNotOpenText(path), true);
+        emit updateLog(WebFormParts::couldNotOpenText(path, refusal), true);
     return form;
 }
 

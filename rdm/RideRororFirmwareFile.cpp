@@ -1,5 +1,7 @@
 #include "RideRororFirmwareFile.h"
 
+#include "RegularFile.h"
+
 #include <QDebug>
 
 const char* const RideRororFirmwareFile::ExpectedLabel = "korvale";
@@ -25,6 +27,10 @@ bool RideRororFirmwareFile::readHeader(const QString& fileName)
 {
     m_file.close();
     m_file.setFileName(fileName);
+    // Looked at before it is opened: the open of a FIFO would hold the window until a writer comes.
+    const QString refused = RegularFile::refusal(fileName);
+    if (!refused.isEmpty())
+        return fail(QStringLiteral("Unable to open file: %1: %2").arg(fileName, refused));
     if (fileName.isEmpty() || !m_file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Unable to open file: %1").arg(fileName));
     // Bounded before anything is read: a header needs 43 bytes, and no image is this large.

@@ -11,12 +11,14 @@
 #include "QuellonProfileList.h"
 #include "ScreenshotSupport.h"
 #include "SimulatedNode.h"
+#include "SpecialFiles.h"
 #include "UploadLogLines.h"
 #include "WebToolTestSupport.h"
 #include "ZarbNode.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -171,6 +173,8 @@ private slots:
     void dropLinesNameTheFunctionOnce();
     void unreadableFirmwareIsListed_data();
     void unreadableFirmwareIsListed();
+    void specialFilesAreRefused_data();
+    void specialFilesAreRefused();
     void answerAfterCloseAddsNoLine();
     void screenshots();
 
@@ -599,6 +603,46 @@ void TestNetDeviceTreeDrop::unreadableFirmwareIsListed()
     QCOMPARE(lines, QStringList{host(last).toString() + ": Could not open file " + path});
     QTest::qWait(100);
     QCOMPARE(server(last).accepted().size(), 1); // the ping only
+}
+
+void TestNetDeviceTreeDrop::specialFilesAreRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("suffix");
+    for (const QString kind : {"fifo", "directory", "device link"}) {
+        QTest::addRow("%s as node firmware", qPrintable(kind)) << kind << 2 << "bin";
+        QTest::addRow("%s as node profile", qPrintable(kind)) << kind << 2 << "prf";
+        QTest::addRow("%s as switch firmware", qPrintable(kind)) << kind << 7 << "qzv";
+    }
+}
+
+// A dropped FIFO, directory or device is refused before it is opened, at once and with the
+// reason: the open of a FIFO would hold the window until something writes to it.
+void TestNetDeviceTreeDrop::specialFilesAreRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, last);
+    QFETCH(QString, suffix);
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + '.' + suffix;
+    const QString path = SpecialFiles::make(kind, m_files.path(), name);
+    QVERIFY(!path.isEmpty());
+    select({last});
+    QStringList offered, lines;
+    QList<DialogSteps::Step> steps{closeAtLines(1, &lines)};
+    if (suffix == QLatin1String("prf"))
+        steps.prepend(chooseRow(0, &offered));
+    DialogSteps dialogs(m_widget->treeView(), steps);
+    SpecialFiles::FifoRelease release(path, 3000);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(drop(path));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+    QCOMPARE(lines, QStringList{host(last).toString() + ": Could not open file " + path +
+                                ": it is not a regular file"});
+    QTest::qWait(100);
+    for (const QByteArray& request : methodsAndPaths(server(last)))
+        QVERIFY2(request.startsWith("GET "), request.constData()); // the ping only
 }
 
 void TestNetDeviceTreeDrop::answerAfterCloseAddsNoLine()

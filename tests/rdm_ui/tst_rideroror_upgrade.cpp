@@ -6,10 +6,12 @@
 #include "RideRororFirmwareFile.h"
 #include "RideRororUpgradeSupport.h"
 #include "RideRororUpgradeWidget.h"
+#include "SpecialFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QSettings>
@@ -298,6 +300,35 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("absent.bin"));
         QVERIFY(!widget.loadFile(path));
         QCOMPARE(logLines(widget).last(), QStringLiteral("Unable to open file: ") + path);
+    }
+
+    void specialFilesRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("directory") << "directory";
+        QTest::newRow("/dev/zero") << "device";
+    }
+
+    // What is no regular file is refused before it is opened, at once and with the reason: the
+    // open of a FIFO would hold the window until something writes to it.
+    void specialFilesRefused()
+    {
+        QFETCH(QString, kind);
+        Splitters rig;
+        QList<RdmDevice*> devices{rig.dev};
+        RideRororUpgradeWidget widget(&devices, &rig.control, QString(), nullptr);
+        const QString path =
+            SpecialFiles::make(kind, m_dir.path(), QStringLiteral("special-%1.bin").arg(kind));
+        QVERIFY(!path.isEmpty());
+        SpecialFiles::FifoRelease release(path, 3000);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!widget.loadFile(path));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        QCOMPARE(logLines(widget).last(), "Unable to open file: " + path + ": it is not a regular file");
+        QVERIFY(!part<QPushButton>(widget, "upgradeButton")->isEnabled());
+        QCOMPARE(widget.imageSize(), 0);
     }
 
     // No stale image: a failed load after a good one leaves nothing to send.

@@ -1,0 +1,78 @@
+#pragma once
+
+// Files that are no regular file, as an operator may pick or drop them, and a guard that lets go
+// a reader stuck in the open of a FIFO, so that code which opens before it looks fails its test
+// instead of hanging it.
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace SpecialFiles {
+
+// Makes name in directory as kind and returns its path (empty when it can't be made):
+// "fifo" a FIFO nobody writes to, "directory" an empty directory, "device" /dev/zero itself,
+// "device link" a link named name to /dev/zero (for a caller that goes by the name's suffix).
+inline QString make(const QString& kind, const QString& directory, const QString& name)
+{
+    if (kind == QLatin1String("device"))
+        return QStringLiteral("/dev/zero");
+    const QString path = QDir(directory).filePath(name);
+    const QByteArray native = QFile::encodeName(path);
+    bool made = false;
+    if (kind == QLatin1String("fifo"))
+        made = ::mkfifo(native.constData(), 0600) == 0;
+    else if (kind == QLatin1String("directory"))
+        made = QDir().mkpath(path);
+    else if (kind == QLatin1String("device link"))
+        made = QFile::link(QStringLiteral("/dev/zero"), path);
+    return made ? path : QString();
+}
+
+// From afterMs on, opens the writing end of the FIFO at path again and again (without waiting for
+// a reader) until it is destroyed: a reader held in the FIFO's open is let go, reads an empty file
+// and the test fails on what it sees. A reader that never opened the FIFO is never met.
+class FifoRelease
+{
+public:
+    FifoRelease(const QString& path, int afterMs) : m_path(QFile::encodeName(path))
+    {
+        m_thread = std::thread([this, afterMs] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(afterMs);
+            while (!m_stop) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    const int fd = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        m_released = true;
+                        ::close(fd);
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ~FifoRelease()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    FifoRelease(const FifoRelease&) = delete;
+    FifoRelease& operator=(const FifoRelease&) = delete;
+
+    // Whether a reader was waiting in the FIFO's open and was let go.
+    bool released() const { return m_released; }
+
+private:
+    const QByteArray m_path;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_released{false};
+    std::thread m_thread;
+};
+
+} // namespace SpecialFiles

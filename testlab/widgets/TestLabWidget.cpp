@@ -281,7 +281,9 @@ void TestLabWidget::startTest()
 {
     const int index = m_ui->typeComboBox->currentIndex();
     if (!TestProductTable::hasTest(index)) {
+        // No unit is tested: the line reaches the file now, not at the head of the next unit's record.
         appendLine(QStringLiteral("No test implementation"));
+        writeTestLog(false);
         enableControls();
         return;
     }
@@ -311,6 +313,8 @@ void TestLabWidget::connectTest(TvrDmxTest* test)
 
 void TestLabWidget::testFinished()
 {
+    // The run is over, whatever step the test last reported.
+    m_ui->totalProgressBar->setValue(m_ui->totalProgressBar->maximum());
     appendLine(QStringLiteral("Test finished"));
     appendLine(QString());
     for (const QMetaObject::Connection& connection : qAsConst(m_testConnections))
@@ -357,7 +361,7 @@ QString TestLabWidget::verdictLine() const
     return notPassed(QStringLiteral("no test step ran"));
 }
 
-bool TestLabWidget::writeTestLog()
+bool TestLabWidget::writeTestLog(bool readySound)
 {
     const QString path = m_switches.testLogPath();
     if (!m_switches.isTestMode() || path.isEmpty()) {
@@ -388,7 +392,8 @@ bool TestLabWidget::writeTestLog()
         std::fflush(stderr);
         return false;
     }
-    playReadySound();
+    if (readySound)
+        playReadySound();
     return true;
 }
 

@@ -84,9 +84,10 @@ private:
     void abortProbe();
     void timedOut(const QString& line);
     void enableControls();
-    // Appends the lines the "-testlog" file does not hold yet; false (with the error
-    // shown) when they could not be written, true also when no file is named.
-    bool writeTestLog();
+    // Appends the lines the "-testlog" file does not hold yet, then plays the ready sound when
+    // asked; false (with the error shown) when they could not be written, true also when no file
+    // is named.
+    bool writeTestLog(bool readySound = true);
     // The last line of a run's record: whether the unit passed.
     QString verdictLine() const;
     static QString notPassed(const QString& reason);

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -75,6 +76,10 @@ private slots:
     void eachRunLoggedOnce();
     void runsThatDidNotPass_data();
     void runsThatDidNotPass();
+    void noTestLineWrittenAtOnce_data();
+    void noTestLineWrittenAtOnce();
+    void totalFullWhenFinished_data();
+    void totalFullWhenFinished();
 
 private:
     void makeBench(const QStringList& arguments);
@@ -520,6 +525,86 @@ void TestNetTestLabWidget::runsThatDidNotPass()
     QCOMPARE(m_lines.mid(m_lines.size() - 3), QStringList({"Test finished", "", verdict}));
     QCOMPARE(m_bench->findChild<QSpinBox*>("serialSpinBox")->value(), 31);
     QVERIFY(!m_lines.contains("Test result: PASSED"));
+}
+
+void TestNetTestLabWidget::noTestLineWrittenAtOnce_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("written");
+    // The factory script's start, which waits for the devices first.
+    QTest::newRow("automatic start") << QStringList({"-product", "40"})
+                                     << QStringList(
+                                            {"Waiting for Test devices to be online...",
+                                             "Test device came online, waiting 5 seconds to start test...",
+                                             "No test implementation"});
+    // The operator picks a type without a test and presses Start.
+    QTest::newRow("Start pressed") << QStringList() << QStringList({"No test implementation"});
+}
+
+// A start of a type without a test tests no unit: its line is in the file at once and heads no
+// unit's record, and "-testexit" leaves the program open.
+void TestNetTestLabWidget::noTestLineWrittenAtOnce()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, written);
+    const QString path = m_dir.filePath(QStringLiteral("notest%1.log").arg(QTest::currentDataTag()));
+    makeBench(arguments + QStringList({"-serial", "40", "-testexit", "-testlog", path}));
+    auto* combo = m_bench->findChild<QComboBox*>("typeComboBox");
+    if (arguments.isEmpty()) {
+        combo->setCurrentIndex(3);
+        m_bench->findChild<QSpinBox*>("serialSpinBox")->setValue(40);
+        button("startButton")->click();
+    }
+    QVERIFY(waitForLine("No test implementation"));
+    QCOMPARE(fileLines(path), written + QStringList(QString()));
+    QCOMPARE(m_quits, QList<int>());
+    QVERIFY(button("startButton")->isEnabled());
+
+    // The next unit's record begins with its own first line.
+    combo->setCurrentIndex(10);
+    button("startButton")->click();
+    QVERIFY(waitForLine("Test finished"));
+    const QStringList record = fileLines(path).mid(written.size());
+    QCOMPARE(record.value(0), QStringLiteral("========== NEW TEST =========="));
+    QCOMPARE(record.value(2), QStringLiteral("Serial number: QZK0060040"));
+    QVERIFY(!record.contains("No test implementation"));
+    QCOMPARE(m_quits, QList<int>({0}));
+}
+
+void TestNetTestLabWidget::totalFullWhenFinished_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // Set-up, waits and discovery only: the splitters' last step report is not their last step.
+    QTest::newRow("1-in/6-out splitter") << QStringList({"-product", "64", "-testnopoll", "-testnoconfig"});
+    QTest::newRow("2-in/10-out splitter") << QStringList({"-product", "44", "-testnopoll", "-testnoconfig"});
+    // The hub run the operator stops at its first prompt.
+    QTest::newRow("stopped hub") << QStringList({"-product", "6", "-testnopoll"});
+}
+
+// "Total" is full when the bench says "Test finished", and stays so.
+void TestNetTestLabWidget::totalFullWhenFinished()
+{
+    QFETCH(QStringList, arguments);
+    for (int i = 0; i < 4; ++i) {
+        QSettings().setValue(QStringLiteral("RideRoror16/testip%1").arg(i + 1),
+                             QStringLiteral("127.0.15.%1").arg(i + 2));
+        QSettings().setValue(QStringLiteral("RideRoror210/testip%1").arg(i + 1),
+                             QStringLiteral("127.0.15.%1").arg(i + 2));
+    }
+    m_bench = std::make_unique<TestLabWidget>(m_engine.get());
+    auto* total = m_bench->findChild<QProgressBar*>("totalProgressBar");
+    QList<int> atFinished;
+    connect(m_bench.get(), &TestLabWidget::lineAppended, this, [&](const QString& line) {
+        m_lines << line;
+        if (line == QLatin1String("Test finished"))
+            atFinished << total->value() * 100 / total->maximum();
+    });
+    m_bench->applySwitches(CommandLineSwitches::parse(QStringList{"orvinet-monitor", "-test"} + arguments),
+                           QStringLiteral("127.0.0.1"), m_devices.get());
+    QVERIFY(waitForLine("Test finished", 10000));
+    QTest::qWait(50);
+    QCOMPARE(atFinished, QList<int>({100}));
+    QCOMPARE(total->value(), total->maximum());
 }
 
 QTEST_MAIN(TestNetTestLabWidget)

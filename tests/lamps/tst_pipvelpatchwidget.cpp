@@ -682,6 +682,36 @@ void TestPipvelPatchWidget::screenshots()
         QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
         QVERIFY(taken);
     }
+
+    // Patch from the schedule's menu for fixtures 10 (its own groups overlap) and 2 (never given
+    // a patch), taken from the screen while the box is up.
+    PipvelDeviceSchedule schedule(*m_show);
+    schedule.setProtocolNames(&m_protocols.names());
+    schedule.resize(420, 260);
+    schedule.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&schedule));
+    QItemSelection both;
+    for (int row = 0; row < schedule.proxy()->rowCount(); ++row) {
+        const int id = schedule.proxy()->index(row, 0).data().toInt();
+        if (id == 10 || id == 2)
+            both.select(schedule.proxy()->index(row, 0), schedule.proxy()->index(row, 5));
+    }
+    schedule.view()->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect);
+    bool taken = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || taken)
+            return;
+        taken = true;
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ORVINET_SCREENSHOT_DIR") +
+                                                             QStringLiteral("/schedule_patch_refusal.png"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(20);
+    chooseFromMenu(schedule, "Patch");
+    QVERIFY(taken);
 }
 
 QTEST_MAIN(TestPipvelPatchWidget)

@@ -357,12 +357,24 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
     // A fixture the show could not take is lost at the next save like an unread file.
     for (const QString& skipped : m_showData.skippedLampDevices())
         lines << QStringLiteral("lampschedule.xml: %1").arg(skipped);
-    if (lines.isEmpty())
+    // A fixture whose stored patch can't be placed is kept unpatched; its patch is not lost.
+    const QStringList unplaced = m_showData.unplacedLampDevices();
+    if (lines.isEmpty() && unplaced.isEmpty())
         return;
-    showError(false, tr("Open Project"),
-              tr("The project %1 was opened, but these of its files were not loaded; saving the project "
-                 "replaces them:\n%2")
-                  .arg(fileName, lines.join(QLatin1Char('\n'))));
+    QString text;
+    if (!lines.isEmpty())
+        text = tr("The project %1 was opened, but these of its files were not loaded; saving the project "
+                  "replaces them:\n%2")
+                   .arg(fileName, lines.join(QLatin1Char('\n')));
+    if (!unplaced.isEmpty()) {
+        const QString kept =
+            tr("these fixtures were left unpatched, as their stored patch can't be placed; "
+               "saving the project keeps their stored patch until they are patched again:\n%1")
+                .arg(unplaced.join(QLatin1Char('\n')));
+        text += text.isEmpty() ? tr("The project %1 was opened, but %2").arg(fileName, kept)
+                               : QStringLiteral("\n\n") + tr("Also %1").arg(kept);
+    }
+    showError(false, tr("Open Project"), text);
 }
 
 void GlobalVar::readProjectSettings(const QString& directory)

@@ -94,10 +94,17 @@ void ChannelItem::walkPatch(LampDevice& device, quint64 universeKey, qint64 star
         }
         const quint16 slot = quint16(address - 1);
         const auto key = std::make_pair(universeKey, int(slot));
+        const LampPatchChannel* holder = universe ? universe->channelAt(slot) : nullptr;
         const bool taken =
-            (universe && universe->channelAt(slot)) ||
+            holder ||
             (checking && ((walk.taken && walk.taken->count(key)) || !walk.claimed.insert(key).second));
         if (taken) {
+            if (!walk.conflictFound) {
+                walk.conflictFound = true;
+                walk.conflictUniverseKey = universeKey;
+                walk.conflictAddress = int(address);
+                walk.conflictOwner = holder ? int(holder->rootDeviceId()) : 0;
+            }
             ++walk.conflicts;
             continue;
         }

@@ -55,6 +55,9 @@ public:
     QList<int> strips() const { return m_strips.keys(); }
     // The universes (low 32 bits of the key) of the strips' channels that no node port carries.
     std::set<quint32> idleUniverses() const;
+    // Whether a node port carries any channel of the strips: without one, nothing can be locked,
+    // driven or released.
+    bool reachesNode() const { return !portChannels(std::nullopt).isEmpty(); }
     bool forceLock() const { return m_forceLock; }
 
     // The opening check: asks every node port for its locks; lockCheckDone or lockCheckTimedOut.

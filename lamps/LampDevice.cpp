@@ -111,6 +111,18 @@ QList<PatchPosition> LampDevice::patchStarts() const
     return starts;
 }
 
+bool LampDevice::isPatched() const
+{
+    if (m_patchChannels) {
+        for (const auto& list : *m_patchChannels) {
+            if (!list.second.empty())
+                return true;
+        }
+    }
+    return std::any_of(m_subDevices.begin(), m_subDevices.end(),
+                       [](const auto& sub) { return sub.second->isPatched(); });
+}
+
 PatchPosition LampDevice::lowestPatchPosition() const
 {
     PatchPosition lowest;

@@ -25,6 +25,16 @@ class LampDevice
 public:
     using PatchChannels = std::map<const ChannelItem*, std::vector<std::unique_ptr<LampPatchChannel>>>;
 
+    // Where a fixture is meant to be patched while it could not be placed there: the patch the
+    // project stored for it (stored: saved with the project as it is), or where Add & Patch meant
+    // to place it.
+    struct PendingPatch
+    {
+        QList<PatchPosition> starts;
+        PatchPosition running;
+        bool stored = false;
+    };
+
     // show gives the patch tables and the mapper; it may be null for a device that is never
     // patched.
     LampDevice(ShowData* show, LampType* type, LampDevice* parent, bool patchFlag);
@@ -71,6 +81,13 @@ public:
     // Releases every patch channel of the device and its sub-devices.
     void unpatch();
 
+    // Whether the device or one of its parts holds a patched slot.
+    bool isPatched() const;
+    // The patch the fixture waits for; none once it is patched or the operator unpatched it.
+    const std::optional<PendingPatch>& pendingPatch() const { return m_pendingPatch; }
+    void setPendingPatch(const PendingPatch& pending) { m_pendingPatch = pending; }
+    void clearPendingPatch() { m_pendingPatch.reset(); }
+
     // The DMX slots the device occupies, per channel item; none before the first patch attempt.
     const std::optional<PatchChannels>& patchChannels() const { return m_patchChannels; }
     // Gives the device its (empty) patch-channel table when it has none.
@@ -95,4 +112,5 @@ private:
     int m_number = 0;
     std::map<int, std::unique_ptr<LampDevice>> m_subDevices;
     QString m_legend;
+    std::optional<PendingPatch> m_pendingPatch;
 };

@@ -3,29 +3,40 @@
 #include <QString>
 #include <QtGlobal>
 
-// A fixture of a batch patch that was left unpatched, and why: some of its slots are taken (or a
-// group would run past the last slot, or there is no group to start it), or one of its channels
-// would lie past the last slot of its universe (which part, channel and address).
+// A fixture left unpatched, and why: some of its slots are taken (or a group would run past the
+// last slot, or there is no group to start it), one of its channels would lie past the last slot
+// of its universe (which part, channel and address), its patch names fewer starts than it has
+// flagged parts, or there is no patch to place it at.
 struct LampPatchRefusal
 {
     enum class Reason
     {
         SlotsTaken,
-        PastLastSlot
+        PastLastSlot,
+        StartsMissing,
+        NoPatch
     };
 
     int id = 0;
     Reason reason = Reason::SlotsTaken;
     QString typeName;
     // For PastLastSlot: the part counted from 1 in the type's order, its channel number and the
-    // DMX address the channel would take.
+    // DMX address the channel would take. For SlotsTaken, when known: the first taken address.
     int part = 0;
     int channel = 0;
     qint64 address = 0;
+    // For SlotsTaken with an address: its universe key and the fixture that holds it (0 when two
+    // channels of this patch would share it).
+    quint64 universeKey = 0;
+    int owner = 0;
+    // For StartsMissing: the starts the patch names and the flagged parts the fixture has.
+    int startCount = 0;
+    int partCount = 0;
 
     bool operator==(const LampPatchRefusal& other) const
     {
         return id == other.id && reason == other.reason && typeName == other.typeName && part == other.part &&
-               channel == other.channel && address == other.address;
+               channel == other.channel && address == other.address && universeKey == other.universeKey &&
+               owner == other.owner && startCount == other.startCount && partCount == other.partCount;
     }
 };

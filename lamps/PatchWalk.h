@@ -10,7 +10,8 @@ class LampDevice;
 // One walk over the DMX channels of a patch, and what it met. A dry run counts the channels whose
 // slots are already taken in the patch tables; placing also fills the free ones; checking touches
 // no table, also counts slots that two channels of the same patch (or the slots in taken) would
-// share, and notes the first channel that would lie past the last slot of its universe.
+// share, and notes the first channel that would lie past the last slot of its universe and the
+// first slot it found taken.
 struct PatchWalk
 {
     enum class Mode
@@ -31,6 +32,13 @@ struct PatchWalk
     const LampDevice* overflowPart = nullptr;
     int overflowChannel = 0;
     qint64 overflowAddress = 0;
+    // The first taken slot met: its universe key, DMX address and the ID of the fixture that holds
+    // it in the tables (0 when the slot is one this patch itself, or a fixture of the batch before
+    // it, would take twice).
+    bool conflictFound = false;
+    quint64 conflictUniverseKey = 0;
+    int conflictAddress = 0;
+    int conflictOwner = 0;
     // (universe key, slot) of every channel a check placed so far.
     Slots claimed;
 

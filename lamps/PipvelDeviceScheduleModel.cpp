@@ -6,6 +6,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 PipvelDeviceScheduleModel::PipvelDeviceScheduleModel(ShowData& show, QObject* parent)
     : QAbstractItemModel(parent), m_show(show),
       m_headerLabels({tr("Id"), tr("Manufacturer"), tr("Type"), tr("Legend"), tr("Patched"), tr("Lock")}),
@@ -194,12 +196,24 @@ void PipvelDeviceScheduleModel::unpatchLampDevices(const QModelIndexList& indexe
 {
     for (LampDevice* device : selectedLampDevices(indexes)) {
         device->unpatch();
+        device->clearPendingPatch();
         const int row = m_show.lampDeviceRow(device);
         if (row < 0)
             continue;
         const QModelIndex cell = index(row, PatchedColumn);
         emit dataChanged(cell, cell);
     }
+}
+
+QList<LampPatchRefusal> PipvelDeviceScheduleModel::patchLampDevices(const QModelIndexList& indexes)
+{
+    QList<int> ids;
+    for (const LampDevice* device : selectedLampDevices(indexes))
+        ids << m_show.lampDeviceId(device);
+    // Named in the order the schedule shows them.
+    std::sort(ids.begin(), ids.end());
+    // The show tells the rows it patched.
+    return m_show.patchPendingLampDevices(ids);
 }
 
 void PipvelDeviceScheduleModel::lampDeviceItemAdded(int row)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LampPatchRefusal.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QList>
@@ -41,7 +43,11 @@ public:
     QList<LampDevice*> selectedLampDevices(const QModelIndexList& indexes) const;
     QList<int> selectedRootIds(const QModelIndexList& indexes) const;
     void removeLampDevices(const QModelIndexList& indexes);
+    // Unpatched fixtures keep no pending patch either: the operator wants them unpatched.
     void unpatchLampDevices(const QModelIndexList& indexes);
+    // Places each selected unpatched fixture at its pending patch (ShowData::patchPendingLampDevices);
+    // returns the fixtures left unpatched.
+    QList<LampPatchRefusal> patchLampDevices(const QModelIndexList& indexes);
 
     // Where the device's flagged parts start, e.g. "ArtNet 0-1 / ArtNet 0-17"; empty when
     // nothing is patched.

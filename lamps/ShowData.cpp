@@ -224,8 +224,47 @@ int ShowData::patchLampDevice(LampDevice* device, QList<PatchPosition>& starts, 
     if (!device)
         return -1;
     const int result = device->patch(starts, position, checkOnly);
+    // Patched whole: the patch it waited for is done with.
+    if (!checkOnly && result == 0 && device->isPatched())
+        device->clearPendingPatch();
     emit lampDeviceChanged(lampDeviceRow(device));
     return result;
+}
+
+std::optional<LampPatchRefusal> ShowData::placeLampDevice(LampDevice* device,
+                                                          const QList<PatchPosition>& starts,
+                                                          const PatchPosition& running)
+{
+    if (!device)
+        return std::nullopt;
+    LampPatchRefusal refusal;
+    refusal.id = device->rootId();
+    refusal.typeName = device->type() ? device->type()->name() : QString();
+    PatchWalk check;
+    device->checkPatch(starts, running, check);
+    if (check.startsMissing) {
+        refusal.reason = LampPatchRefusal::Reason::StartsMissing;
+        refusal.startCount = starts.size();
+        refusal.partCount = device->patchPartCount();
+    } else if (check.overflowPart) {
+        refusal.reason = LampPatchRefusal::Reason::PastLastSlot;
+        refusal.part = check.overflowPart->parent() ? check.overflowPart->number() : 1;
+        refusal.channel = check.overflowChannel;
+        refusal.address = check.overflowAddress;
+    } else if (check.conflictFound) {
+        refusal.address = check.conflictAddress;
+        refusal.universeKey = check.conflictUniverseKey;
+        refusal.owner = check.conflictOwner;
+    } else {
+        QList<PatchPosition> remaining = starts;
+        PatchPosition position = running;
+        // Checked clean, so the patch places every channel; should it still meet a taken slot,
+        // nothing of it is kept.
+        if (patchLampDevice(device, remaining, position, false) == 0)
+            return std::nullopt;
+        device->unpatch();
+    }
+    return refusal;
 }
 
 QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const QList<LampPatchGroup>& groups,
@@ -247,30 +286,62 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
         LampPatchRefusal refusal;
         refusal.id = id;
         refusal.typeName = device->type() ? device->type()->name() : QString();
-        if (fits) {
+        if (fits && dryRun) {
             PatchWalk check;
-            if (dryRun)
-                check.taken = &claimed;
+            check.taken = &claimed;
             device->checkPatch(starts, running, check);
+            if (check.isClean()) {
+                claimed.insert(check.claimed.begin(), check.claimed.end());
+                continue;
+            }
             if (check.overflowPart) {
                 refusal.reason = LampPatchRefusal::Reason::PastLastSlot;
                 refusal.part = check.overflowPart->parent() ? check.overflowPart->number() : 1;
                 refusal.channel = check.overflowChannel;
                 refusal.address = check.overflowAddress;
-            } else if (check.isClean()) {
-                if (dryRun) {
-                    claimed.insert(check.claimed.begin(), check.claimed.end());
-                    continue;
-                }
-                // Checked clean, so the patch places every channel; should it still meet a taken
-                // slot, nothing of it is kept.
-                if (patchLampDevice(device, starts, running, false) == 0)
-                    continue;
             }
+        } else if (fits) {
+            const std::optional<LampPatchRefusal> placed = placeLampDevice(device, starts, running);
+            if (!placed)
+                continue;
+            // A batch names the fixture and, for a channel past the last slot, where it would lie;
+            // the dry run, which knows no owner of a slot it only claims, gives the same.
+            if (placed->reason == LampPatchRefusal::Reason::PastLastSlot) {
+                refusal.reason = placed->reason;
+                refusal.part = placed->part;
+                refusal.channel = placed->channel;
+                refusal.address = placed->address;
+            }
+            // Patch (in the schedule's menu) tries the fixture there again.
+            device->setPendingPatch(LampDevice::PendingPatch{starts, running, false});
         }
         refusals << refusal;
         if (!dryRun)
             device->unpatch();
+    }
+    return refusals;
+}
+
+QList<LampPatchRefusal> ShowData::patchPendingLampDevices(const QList<int>& ids)
+{
+    QList<LampPatchRefusal> refusals;
+    for (const int id : ids) {
+        LampDevice* device = lampDevice(id);
+        if (!device || device->isPatched())
+            continue;
+        if (!device->pendingPatch()) {
+            LampPatchRefusal refusal;
+            refusal.id = id;
+            refusal.reason = LampPatchRefusal::Reason::NoPatch;
+            refusal.typeName = device->type() ? device->type()->name() : QString();
+            refusals << refusal;
+            continue;
+        }
+        // A copy: placing drops the pending patch.
+        const LampDevice::PendingPatch pending = *device->pendingPatch();
+        if (const std::optional<LampPatchRefusal> refusal =
+                placeLampDevice(device, pending.starts, pending.running))
+            refusals << *refusal;
     }
     return refusals;
 }
@@ -392,9 +463,51 @@ LampPatchUniverse* ShowData::createPatchUniverse(quint64 key)
     return table.get();
 }
 
+QString ShowData::universeText(quint64 universeKey) const
+{
+    const QString protocol = m_protocolNames->value(int(universeKey >> 32));
+    const quint32 universe = quint32(universeKey);
+    return protocol.isEmpty() ? tr("universe %1").arg(universe)
+                              : tr("%1 universe %2").arg(protocol).arg(universe);
+}
+
+QString ShowData::unplacedText(const LampPatchRefusal& refusal) const
+{
+    const QString fixture = tr("fixture %1 (%2)").arg(refusal.id).arg(refusal.typeName);
+    switch (refusal.reason) {
+    case LampPatchRefusal::Reason::PastLastSlot:
+        return tr("%1: part %2 channel %3 would lie at DMX address %4")
+            .arg(fixture)
+            .arg(refusal.part)
+            .arg(refusal.channel)
+            .arg(refusal.address);
+    case LampPatchRefusal::Reason::StartsMissing:
+        return tr("%1: its patch gives %2 start addresses, its type needs %3")
+            .arg(fixture)
+            .arg(refusal.startCount)
+            .arg(refusal.partCount);
+    case LampPatchRefusal::Reason::SlotsTaken:
+    case LampPatchRefusal::Reason::NoPatch:
+        break;
+    }
+    if (refusal.address == 0)
+        return tr("%1: some of its DMX addresses are in use").arg(fixture);
+    if (refusal.owner == 0)
+        return tr("%1: two of its channels would share DMX address %2 of %3")
+            .arg(fixture)
+            .arg(refusal.address)
+            .arg(universeText(refusal.universeKey));
+    return tr("%1: DMX address %2 of %3 is in use by fixture %4")
+        .arg(fixture)
+        .arg(refusal.address)
+        .arg(universeText(refusal.universeKey))
+        .arg(refusal.owner);
+}
+
 XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 {
     m_skipped.clear();
+    m_unplaced.clear();
     QDomDocument document;
     const XmlFiles::LoadResult result = XmlFiles::load(
         directory + scheduleFile, QStringLiteral("LampSchedule"), "LoadLampScheduleData", document);
@@ -456,9 +569,14 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         }
         if (starts.isEmpty())
             continue;
-        PatchPosition position = starts.first();
-        device->patch(starts, position, false);
-        emit lampDeviceChanged(lampDeviceRow(device));
+        // Whole or not at all, as Add & Patch places a fixture: one that can't take its stored
+        // patch keeps it, to be saved unchanged, and the operator hears why.
+        const PatchPosition running = starts.first();
+        if (const std::optional<LampPatchRefusal> refusal = placeLampDevice(device, starts, running)) {
+            device->setPendingPatch(LampDevice::PendingPatch{starts, running, true});
+            m_unplaced << unplacedText(*refusal);
+            emit lampDeviceChanged(lampDeviceRow(device));
+        }
     }
     return refusedType.isReportable() ? refusedType : result;
 }
@@ -515,7 +633,10 @@ bool ShowData::SaveLampScheduleData(const QString& directory)
         entry.setAttribute(QStringLiteral("manufacturer"), type->manufacturer());
         entry.setAttribute(QStringLiteral("type"), typeFolder);
         entry.setAttribute(QStringLiteral("legend"), device->legend());
-        const QList<PatchPosition> starts = device->patchStarts();
+        // A fixture the open could not place keeps the patch the project gave it.
+        const std::optional<LampDevice::PendingPatch>& pending = device->pendingPatch();
+        const QList<PatchPosition> starts =
+            !device->isPatched() && pending && pending->stored ? pending->starts : device->patchStarts();
         for (const PatchPosition& start : starts) {
             QDomElement info = document.createElement(QStringLiteral("PatchInfo"));
             info.setAttribute(QStringLiteral("protocol"),

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class LampDevice;
@@ -66,8 +67,18 @@ public:
     // all, and one refused still takes its place in the sequence. Returns the fixtures left
     // unpatched, in the order of ids (an ID the show lacks is skipped). A dry run touches nothing
     // (no table, no patch, no signal) and gives what the real run would.
+    // A fixture refused by the real run keeps where it was meant to go as its pending patch.
     QList<LampPatchRefusal> patchLampDevices(const QList<int>& ids, const QList<LampPatchGroup>& groups,
                                              bool dryRun = false);
+    // Places a fixture that holds no slot at the starts, the running position placing the parts
+    // before the first flagged one: checked first, so it is patched whole or not at all. On
+    // success its pending patch is dropped; otherwise the result says why, naming the first
+    // taken address and its fixture.
+    std::optional<LampPatchRefusal> placeLampDevice(LampDevice* device, const QList<PatchPosition>& starts,
+                                                    const PatchPosition& running);
+    // Places each unpatched fixture of ids at its pending patch; a fixture without one is refused
+    // as NoPatch, a patched one is passed over. Returns the fixtures left unpatched, in order.
+    QList<LampPatchRefusal> patchPendingLampDevices(const QList<int>& ids);
     // Unpatches and deletes the fixture at the row (or the given one); no signal.
     void removeLampDevice(int row, LampDevice* device);
     void removeLampDevice(LampDevice* device);
@@ -93,6 +104,11 @@ public:
     // The fixtures the last LoadLampScheduleData skipped, one line each naming the fixture and
     // why, for the box that names the project's unread files.
     QStringList skippedLampDevices() const { return m_skipped; }
+    // The fixtures the last LoadLampScheduleData left unpatched because their stored patch can't
+    // be placed (a slot in use, a channel past the last slot), one line each naming the fixture
+    // and why. Each keeps its stored patch, and a save writes it unchanged, until
+    // the operator patches or unpatches it.
+    QStringList unplacedLampDevices() const { return m_unplaced; }
     // Writes "lampschedule.xml" and copies the folders of the types in use into the directory;
     // false when anything of it could not be written.
     bool SaveLampScheduleData(const QString& directory);
@@ -121,6 +137,10 @@ private:
     // would lie outside the universe or there is no group.
     static bool batchStarts(const QList<LampPatchGroup>& groups, qint64 n, QList<PatchPosition>& starts,
                             PatchPosition& running);
+    // "ArtNet universe 0", or "universe 0" for a protocol without a name.
+    QString universeText(quint64 universeKey) const;
+    // The line that names a fixture the open left unpatched, and why.
+    QString unplacedText(const LampPatchRefusal& refusal) const;
     std::unique_ptr<LampDevice> takeLampDevice(int id, const LampDevice* device);
     void destroyLampDevice(std::unique_ptr<LampDevice> device);
 
@@ -129,6 +149,7 @@ private:
     std::map<int, std::unique_ptr<LampDevice>> m_devices;
     QList<int> m_order;
     QStringList m_skipped;
+    QStringList m_unplaced;
     QStringList m_saveProblems;
     const Enumeration* m_categories;
     const Enumeration* m_channelNames;

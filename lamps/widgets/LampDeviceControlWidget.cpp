@@ -172,6 +172,10 @@ void LampDeviceControlWidget::startLockCheck()
 
 void LampDeviceControlWidget::updateIdleNote()
 {
+    // Idle, Lock and Release would send nothing.
+    const bool reachesNode = m_control.reachesNode();
+    m_ui->lockButton->setEnabled(reachesNode);
+    m_ui->releaseButton->setEnabled(reachesNode);
     const std::set<quint32> idle = m_control.idleUniverses();
     if (idle.empty()) {
         m_ui->idleLabel->hide();

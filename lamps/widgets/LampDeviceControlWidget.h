@@ -91,6 +91,7 @@ private:
     void setBusy(bool busy);
     QHBoxLayout* tabLayout(const QString& category) const;
     // Tells the operator which universes of the strips no node carries: nothing drives them here.
+    // Lock and Release are usable only while a node carries some channel.
     void updateIdleNote();
 
     std::unique_ptr<Ui::LampDeviceControlWidget> m_ui;

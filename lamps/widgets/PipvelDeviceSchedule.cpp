@@ -2,16 +2,21 @@
 
 #include "DockWindow.h"
 #include "LampDeviceControlWidget.h"
+#include "LampPatchRefusalText.h"
 #include "PipvelDeviceScheduleModel.h"
 #include "ShowData.h"
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -118,10 +123,35 @@ void PipvelDeviceSchedule::controlDevice()
     mainWindow->addDockWidget(Qt::TopDockWidgetArea, dock);
     dock->setFloating(true);
     dock->setUnlocked(true);
-    dock->move(QCursor::pos());
     for (const LampDevice* device : devices)
         panel->addLampDevice(device);
     panel->startLockCheck();
+    // Placed once its content is in (the idle note may have made it taller), then shown there.
+    placeAtPointer(dock, QCursor::pos());
+    dock->show();
+}
+
+void PipvelDeviceSchedule::placeAtPointer(QWidget* window, const QPoint& pointer)
+{
+    const QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        window->move(pointer);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    // What the window system adds around the window (the title bar among it).
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    const QSize size = window->size().expandedTo(window->minimumSizeHint()).boundedTo(area.size() - frame);
+    if (size != window->size())
+        window->resize(size);
+    const QSize outer = size + frame;
+    // move() places the frame's top left corner.
+    window->move(qBound(area.left(), pointer.x(), area.right() + 1 - outer.width()),
+                 qBound(area.top(), pointer.y(), area.bottom() + 1 - outer.height()));
 }
 
 void PipvelDeviceSchedule::removeDevice()
@@ -136,7 +166,12 @@ void PipvelDeviceSchedule::unpatchDevice()
 
 void PipvelDeviceSchedule::patchDevice()
 {
-    // Patching happens in the "Lamp library" dock.
+    // Each selected fixture goes where it was meant to be patched: where the project or Add &
+    // Patch placed it but could not. The box is Add & Patch's.
+    const QString text = LampPatchRefusalText::sections(m_model->patchLampDevices(selectedSourceIndexes()));
+    if (!text.isEmpty())
+        QMessageBox::critical(this, tr("Critical Error"), text + tr("\nDevices are left unpatched."),
+                              QMessageBox::Ok);
 }
 
 void PipvelDeviceSchedule::selectionChanged(const QItemSelection&, const QItemSelection&)
@@ -153,7 +188,6 @@ void PipvelDeviceSchedule::contextMenuEvent(QContextMenuEvent* event)
     QAction* control = menu.addAction(QIcon(QStringLiteral(":/action_icon/control_icon")), tr("Control"));
     connect(control, &QAction::triggered, this, &PipvelDeviceSchedule::controlDevice);
     QAction* patch = menu.addAction(QIcon(QStringLiteral(":/action_icon/patch_icon")), tr("Patch"));
-    patch->setEnabled(false);
     connect(patch, &QAction::triggered, this, &PipvelDeviceSchedule::patchDevice);
     QAction* unpatch = menu.addAction(tr("Unpatch"));
     connect(unpatch, &QAction::triggered, this, &PipvelDeviceSchedule::unpatchDevice);

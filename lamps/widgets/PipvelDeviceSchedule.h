@@ -16,8 +16,9 @@ class QVBoxLayout;
 class ShowData;
 
 // The show's fixtures with their parts, ID, type and patch, content of the "Patch" dock: opens the
-// control panel of the selected fixtures, unpatches or removes them, and highlights their slots in
-// the universe views while they are selected.
+// control panel of the selected fixtures, patches them again where they were meant to go,
+// unpatches or removes them, and highlights their slots in the universe views while they are
+// selected.
 class PipvelDeviceSchedule : public QWidget
 {
     Q_OBJECT
@@ -53,6 +54,9 @@ private slots:
 
 private:
     QModelIndexList selectedSourceIndexes() const;
+    // Moves the window's top left corner to the pointer, then back as far as needed for its whole
+    // frame to lie inside the free area of the pointer's screen (shrunk to it where need be).
+    static void placeAtPointer(QWidget* window, const QPoint& pointer);
 
     QWidget* m_treeForm;
     QWidget* m_buttonForm;

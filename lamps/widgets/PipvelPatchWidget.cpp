@@ -1,7 +1,7 @@
 #include "PipvelPatchWidget.h"
 
 #include "LampPatchGroup.h"
-#include "LampPatchRefusal.h"
+#include "LampPatchRefusalText.h"
 #include "LampXmlReader.h"
 #include "PipvelPatchTabWidget.h"
 #include "Preferences.h"
@@ -359,29 +359,7 @@ void PipvelPatchWidget::patchAddedDevices()
             qDebug().nospace() << "QPair(" << tab->universeKey() << "," << tab->channel() << ")";
         }
     }
-    QString report;
-    QString overflowReport;
-    for (const LampPatchRefusal& refusal : m_show.patchLampDevices(m_addedIds, groups)) {
-        if (refusal.reason == LampPatchRefusal::Reason::PastLastSlot) {
-            overflowReport += tr("Device %1: %2, part %3 channel %4 would lie at DMX address %5\n")
-                                  .arg(refusal.id)
-                                  .arg(refusal.typeName)
-                                  .arg(refusal.part)
-                                  .arg(refusal.channel)
-                                  .arg(refusal.address);
-        } else {
-            report += tr("Device %1: %2\n").arg(refusal.id).arg(refusal.typeName);
-        }
-    }
-    QString text;
-    if (!report.isEmpty())
-        text = tr("Unable to patch following devices some patch channels are already in use:\n") + report;
-    if (!overflowReport.isEmpty()) {
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += tr("Unable to patch following devices, their channels would lie past DMX address 512:\n") +
-                overflowReport;
-    }
+    const QString text = LampPatchRefusalText::sections(m_show.patchLampDevices(m_addedIds, groups));
     if (!text.isEmpty()) {
         QApplication::restoreOverrideCursor();
         QMessageBox::critical(this, tr("Critical Error"),

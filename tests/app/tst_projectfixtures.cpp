@@ -1,6 +1,7 @@
 // Fixtures through a real project: what the add-and-patch dock placed is what Save Project As
 // writes and Open places again, a fixture type gone from the library neither vanishes from a
-// save nor lets the save report success, and an open that skips a fixture names it.
+// save nor lets the save report success, an open that skips a fixture names it, and a fixture
+// whose stored patch can't be placed opens unpatched, named, and keeps its patch through a save.
 #include "GlobalVar.h"
 #include "LampDevice.h"
 #include "LampType.h"
@@ -15,6 +16,7 @@
 #include "ZipArchive.h"
 
 #include <QComboBox>
+#include <QDomDocument>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -31,11 +33,15 @@ private slots:
     void typeGoneFromLibraryFailsTheSave();
     void typeGoneFromLibraryKeepsTheProjectsFolder();
     void openNamesSkippedFixtures();
+    void unplaceablePatchKeptThroughOpenAndSave_data();
+    void unplaceablePatchKeptThroughOpenAndSave();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
     QStringList fixtures() const;
     QString addFixture(int id, const QString& type);
+    // The PatchInfo elements of lampschedule.xml in directory: "id:universe/channel" in file order.
+    static QStringList storedPatches(const QString& directory);
 
     QTemporaryDir m_library;
     QTemporaryDir m_projects;
@@ -206,6 +212,125 @@ void TestProjectFixtures::openNamesSkippedFixtures()
             text.contains("lampschedule.xml: fixture 1 skipped: its type device_library/b/block is not in "
                           "the project"),
         qPrintable(text));
+}
+
+QStringList TestProjectFixtures::storedPatches(const QString& directory)
+{
+    QFile file(directory + "/lampschedule.xml");
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return {"unreadable"};
+    QStringList patches;
+    for (QDomElement entry = document.documentElement().firstChildElement("LampId"); !entry.isNull();
+         entry = entry.nextSiblingElement("LampId")) {
+        for (QDomElement info = entry.firstChildElement("PatchInfo"); !info.isNull();
+             info = info.nextSiblingElement("PatchInfo"))
+            patches << QStringLiteral("%1:%2 %3/%4")
+                           .arg(entry.attribute("id"), info.attribute("protocol"), info.attribute("universe"),
+                                info.attribute("channel"));
+    }
+    return patches;
+}
+
+void TestProjectFixtures::unplaceablePatchKeptThroughOpenAndSave_data()
+{
+    QTest::addColumn<QString>("secondType"); // fixture 1 is an Octo (8 channels)
+    QTest::addColumn<QStringList>("stored"); // "id:protocol universe/channel" as the file holds them
+    QTest::addColumn<QStringList>("placed"); // "id=parts" after the open
+    QTest::addColumn<QString>("named");      // the box's line for fixture 2
+
+    QTest::newRow("slot in use")
+        << "Octo" << QStringList{"1:ArtNet 0/10", "2:ArtNet 0/14"} << QStringList{"1=0:10", "2=-"}
+        << "fixture 2 (Octo): DMX address 14 of ArtNet universe 0 is in use by fixture 1";
+    QTest::newRow("past the last slot")
+        << "Octo" << QStringList{"1:ArtNet 0/10", "2:ArtNet 0/508"} << QStringList{"1=0:10", "2=-"}
+        << "fixture 2 (Octo): part 1 channel 6 would lie at DMX address 513";
+    // Only its Right group meets fixture 1: neither Left nor Middle is placed either.
+    QTest::newRow("one group of several in use")
+        << "Bar" << QStringList{"1:ArtNet 0/10", "2:ArtNet 0/30", "2:ArtNet 0/17"}
+        << QStringList{"1=0:10", "2=-,-,-"}
+        << "fixture 2 (Bar): DMX address 17 of ArtNet universe 0 is in use by fixture 1";
+    QTest::newRow("another universe")
+        << "Octo" << QStringList{"1:ArtNet 3/20", "2:ArtNet 3/13"} << QStringList{"1=3:20", "2=-"}
+        << "fixture 2 (Octo): DMX address 20 of ArtNet universe 3 is in use by "
+           "fixture 1";
+}
+
+// The project's file as an earlier program (or an edit by hand) left it: two fixtures whose stored
+// patches can't both be placed. The open places the first, names the second, and every save writes
+// both stored patches as they were.
+void TestProjectFixtures::unplaceablePatchKeptThroughOpenAndSave()
+{
+    QFETCH(QString, secondType);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, placed);
+    QFETCH(QString, named);
+
+    QVERIFY(!addFixture(1, "Octo").isEmpty());
+    QVERIFY(!addFixture(2, secondType).isEmpty());
+    const QString saved = m_projects.filePath(QStringLiteral("fixtures-%1.ovx").arg(QTest::currentDataTag()));
+    QVERIFY(global().saveDataAs(saved));
+
+    QTemporaryDir copy;
+    const QString data = copy.filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(ShowData::copyDirectory(global().projectDataDirectory(), data));
+    QByteArray schedule = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n"
+                          "<LampSchedule>\n";
+    for (const int id : {1, 2}) {
+        const QString type = id == 1 ? QStringLiteral("octo") : secondType.toLower();
+        schedule += QStringLiteral(" <LampId id=\"%1\" manufacturer=\"B\" type=\"device_library/b/%2\" "
+                                   "legend=\"\">\n")
+                        .arg(id)
+                        .arg(type)
+                        .toUtf8();
+        for (const QString& patch : stored) {
+            if (patch.section(':', 0, 0).toInt() != id)
+                continue;
+            const QString where = patch.section(':', 1);
+            schedule += QStringLiteral("  <PatchInfo protocol=\"%1\" universe=\"%2\" channel=\"%3\"/>\n")
+                            .arg(where.section(' ', 0, 0), where.section(' ', 1).section('/', 0, 0),
+                                 where.section('/', 1))
+                            .toUtf8();
+        }
+        schedule += " </LampId>\n";
+    }
+    schedule += "</LampSchedule>\n";
+    QFile file(data + "/lampschedule.xml");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(schedule), qint64(schedule.size()));
+    file.close();
+    QCOMPARE(storedPatches(data), stored);
+    const QString project = m_projects.filePath(QStringLiteral("stored-%1.ovx").arg(QTest::currentDataTag()));
+    QString error;
+    QVERIFY2(
+        archiveDirectory(project, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
+        qPrintable(error));
+
+    QVERIFY(global().newProject());
+    m_dialogs.errors.clear();
+    QVERIFY(global().openDataFile(project));
+    QCOMPARE(fixtures(), placed);
+    QCOMPARE(m_dialogs.errors.size(), 1);
+    const QString text = m_dialogs.errors.first();
+    QVERIFY2(text.startsWith("Open Project: The project " + project +
+                             " was opened, but these fixtures were left "
+                             "unpatched") &&
+                 text.endsWith(":\n" + named),
+             qPrintable(text));
+    QVERIFY2(text.count("\nfixture ") == 1, qPrintable(text));
+
+    // Saved twice, under the same and under another name: both stored patches stay as they were.
+    QVERIFY(global().saveData());
+    QCOMPARE(storedPatches(global().projectDataDirectory()), stored);
+    const QString again = m_projects.filePath(QStringLiteral("again-%1.ovx").arg(QTest::currentDataTag()));
+    QVERIFY(global().saveDataAs(again));
+    QVERIFY(global().newProject());
+    m_dialogs.errors.clear();
+    QVERIFY(global().openDataFile(again));
+    QCOMPARE(fixtures(), placed);
+    QCOMPARE(storedPatches(global().projectDataDirectory()), stored);
+    QCOMPARE(m_dialogs.errors.size(), 1);
 }
 
 int main(int argc, char* argv[])

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -424,6 +425,9 @@ void TestNetLampPanel::idleUniversesNamedInThePanel()
     QCOMPARE(openPanel(*panel), opens);
     QCOMPARE(label->isVisible(), !carried);
     QCOMPARE(label->text(), note);
+    // Idle, Lock and Release would send nothing: they are off. One universe carried is enough.
+    QCOMPARE(panel->findChild<QPushButton*>("lockButton")->isEnabled(), opens);
+    QCOMPARE(panel->findChild<QPushButton*>("releaseButton")->isEnabled(), opens);
     if (first == 7)
         saveScreenshot(panel.get(), QStringLiteral("lamp_panel_idle_universe.png"));
 }

@@ -1,6 +1,6 @@
 // The fixture schedule: its model against the item-model checks, rows, parts, the "Patched" text,
 // sorting, removing and unpatching through the selection, the highlight of the selected fixtures
-// and the control panel dock.
+// and the control panel dock, which opens at the pointer but wholly on the screen.
 #include "ChannelItemSlider.h"
 #include "DockWindow.h"
 #include "LampDevice.h"
@@ -18,8 +18,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -40,6 +42,8 @@ private slots:
     void highlightFollowsSelection();
     void nestedPartReportsParentRow();
     void controlOpensOneFloatingPanel();
+    void controlPanelOpensInsideTheScreen_data();
+    void controlPanelOpensInsideTheScreen();
 
 private:
     LampDevice* addDuo(int id, int address = 0);
@@ -301,6 +305,70 @@ void TestPipvelDeviceSchedule::controlOpensOneFloatingPanel()
     QCOMPARE(panel->sliders().begin().value()->channels().size(), 16);
     panelDock->close();
     QTRY_VERIFY(panelDock.isNull());
+}
+
+void TestPipvelDeviceSchedule::controlPanelOpensInsideTheScreen_data()
+{
+    QTest::addColumn<QString>("pointer");
+    QTest::newRow("bottom right corner") << "bottom right";
+    QTest::newRow("right edge") << "right";
+    QTest::newRow("top left") << "top left";
+}
+
+// Opened from the pointer at the screen's corner, the panel's whole frame (title bar included) lies
+// inside the screen's free area, as near the pointer as it fits. No node carries its fixtures:
+// Lock and Release are off.
+void TestPipvelDeviceSchedule::controlPanelOpensInsideTheScreen()
+{
+    QFETCH(QString, pointer);
+    QMainWindow window;
+    auto* dock = new DockWindow("Patch", &window, Qt::WindowFlags(), true, true);
+    auto* schedule = new PipvelDeviceSchedule(*m_show);
+    dock->setContentWidget(schedule);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(addDuo(1, 1));
+    select(*schedule, {1});
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint at = pointer == "bottom right" ? area.bottomRight()
+                      : pointer == "right"      ? QPoint(area.right() - 10, area.center().y())
+                                                : area.topLeft() + QPoint(10, 20);
+    QCursor::setPos(at);
+    QTest::mouseClick(schedule->findChild<QPushButton*>("controlButton"), Qt::LeftButton);
+    const QList<DockWindow*> panels = window.findChildren<DockWindow*>("controlpanel");
+    QCOMPARE(panels.size(), 1);
+    DockWindow* panelDock = panels.first();
+    QTRY_VERIFY(panelDock->isVisible() && panelDock->windowHandle());
+    QVERIFY(QTest::qWaitForWindowExposed(panelDock));
+    const QRect frame = panelDock->frameGeometry();
+    const QString where = QStringLiteral("frame %1,%2 %3x%4 in %5x%6")
+                              .arg(frame.x())
+                              .arg(frame.y())
+                              .arg(frame.width())
+                              .arg(frame.height())
+                              .arg(area.width())
+                              .arg(area.height());
+    QVERIFY2(area.contains(frame), qPrintable(where));
+    QVERIFY2(frame.width() >= panelDock->minimumSizeHint().width() &&
+                 frame.height() >= panelDock->minimumSizeHint().height(),
+             qPrintable(where));
+    // As near the pointer as it fits: its corner at the pointer, or against the screen's edge.
+    QVERIFY2(frame.left() == at.x() || frame.right() == area.right(), qPrintable(where));
+    QVERIFY2(frame.top() == at.y() || frame.bottom() == area.bottom(), qPrintable(where));
+    if (pointer == "top left")
+        QCOMPARE(frame.topLeft(), at);
+    auto* panel = qobject_cast<LampDeviceControlWidget*>(panelDock->contentWidget());
+    QVERIFY(panel);
+    QVERIFY(panel->findChild<QLabel*>("idleLabel")->isVisible());
+    QVERIFY(!panel->findChild<QPushButton*>("lockButton")->isEnabled());
+    QVERIFY(!panel->findChild<QPushButton*>("releaseButton")->isEnabled());
+    QVERIFY(panel->findChild<QPushButton*>("closeButton")->isEnabled());
+    if (pointer == "bottom right" && !qEnvironmentVariableIsEmpty("ORVINET_SCREENSHOT_DIR"))
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ORVINET_SCREENSHOT_DIR") +
+                                                             "/lamp_panel_from_bottom_right.png");
+    panelDock->close();
 }
 
 QTEST_MAIN(TestPipvelDeviceSchedule)

@@ -1,11 +1,13 @@
 // The add-and-patch dock: sorted lists, one tab per patch group with its limits, the preview,
-// adding with used IDs and unreadable types, and patching batches with the report of devices
-// that could not be patched.
+// adding with used IDs and unreadable types, patching batches with the report of devices that
+// could not be patched, and patching a refused fixture again from the schedule's menu.
 #include "DisplayStyle.h"
 #include "LampDevice.h"
+#include "LampPatchChannel.h"
 #include "LampPatchUniverse.h"
 #include "LampType.h"
 #include "PipvelDeviceSchedule.h"
+#include "PipvelDeviceScheduleModel.h"
 #include "PipvelPatchTabWidget.h"
 #include "PipvelPatchWidget.h"
 #include "Preferences.h"
@@ -19,7 +21,9 @@
 #include "ScreenshotSupport.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QSortFilterProxyModel>
@@ -37,6 +41,42 @@ const QString patchFailureHead =
 const QString patchFailureTail = QStringLiteral("\nDevices are added to schedule but left unpatched.");
 const QString pastLastSlotHead =
     QStringLiteral("Unable to patch following devices, their channels would lie past DMX address 512:\n");
+
+// Chooses an entry of the schedule's context menu as the operator does: the menu opens over the
+// fixture list and the entry is clicked.
+void chooseFromMenu(PipvelDeviceSchedule& schedule, const QString& entry)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == entry) {
+                chosen = action->isEnabled();
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                  menu->actionGeometry(action).center());
+                break;
+            }
+        }
+        if (menu->isVisible())
+            menu->close();
+    });
+    QWidget* viewport = schedule.view()->viewport();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), viewport->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(viewport, &event);
+    QVERIFY2(chosen, qPrintable(entry));
+}
+
+void selectFixture(PipvelDeviceSchedule& schedule, int id)
+{
+    for (int row = 0; row < schedule.proxy()->rowCount(); ++row) {
+        if (schedule.proxy()->index(row, 0).data().toInt() == id)
+            schedule.view()->selectionModel()->select(schedule.proxy()->index(row, 0),
+                                                      QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    }
+}
 
 int occupiedSlots(const ShowData& show, quint64 key)
 {
@@ -80,6 +120,7 @@ private slots:
     void locationsOutsideTheLibraryAreRefused_data();
     void locationsOutsideTheLibraryAreRefused();
     void addWithoutPatch();
+    void refusedFixturePatchedAgainFromTheSchedule();
     void screenshots();
 
 private:
@@ -479,6 +520,89 @@ void TestPipvelPatchWidget::addWithoutPatch()
     QCOMPARE(m_show->lampDevice(7)->type()->name(), QStringLiteral("Block"));
 }
 
+// A fixture Add & Patch could not place is patched from the schedule's menu where Add & Patch
+// meant it to go once its slots are free, and until then the menu says why not, in Add & Patch's
+// words; so does it for a fixture that was added without a patch.
+void TestPipvelPatchWidget::refusedFixturePatchedAgainFromTheSchedule()
+{
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    PipvelDeviceSchedule schedule(*m_show);
+    schedule.setProtocolNames(&m_protocols.names());
+    schedule.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&schedule));
+    QVERIFY(PatchParts::selectType(widget, "Octo"));
+    QList<PipvelPatchTabWidget*> tabs = patchTabs(widget);
+    QCOMPARE(tabs.size(), 1);
+    // Fixture 9 takes addresses 17 to 24.
+    tabs.first()->channelSpinBox()->setValue(17);
+    widget.startIdSpinBox()->setValue(9);
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+        QCOMPARE(answerer.seen, QStringList());
+    }
+    // Fixtures 1 and 2 at 1 and 17: fixture 2 is refused.
+    tabs.first()->channelSpinBox()->setValue(1);
+    tabs.first()->alignSpinBox()->setValue(16);
+    widget.startIdSpinBox()->setValue(1);
+    widget.amountSpinBox()->setValue(2);
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+        QCOMPARE(answerer.seen, QStringList{patchFailureHead + "Device 2: Octo\n" + patchFailureTail});
+    }
+    // Fixture 3 added without a patch.
+    widget.startIdSpinBox()->setValue(3);
+    widget.amountSpinBox()->setValue(1);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    QCOMPARE(PatchParts::text(m_show->lampDevice(2)), QStringLiteral("-"));
+
+    const QString left = QStringLiteral("\nDevices are left unpatched.");
+    selectFixture(schedule, 2);
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        chooseFromMenu(schedule, "Patch");
+        QCOMPARE(answerer.seen, QStringList{patchFailureHead + "Device 2: Octo\n" + left});
+        QCOMPARE(answerer.titles, QStringList{"Critical Error"});
+    }
+    QCOMPARE(PatchParts::text(m_show->lampDevice(2)), QStringLiteral("-"));
+    QCOMPARE(m_show->patchUniverse(0)->channelAt(16)->rootDeviceId(), 9u);
+
+    // Fixture 9 unpatched: fixture 2 takes its slots.
+    selectFixture(schedule, 9);
+    chooseFromMenu(schedule, "Unpatch");
+    QCOMPARE(PatchParts::text(m_show->lampDevice(9)), QStringLiteral("-"));
+    selectFixture(schedule, 2);
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        chooseFromMenu(schedule, "Patch");
+        QCOMPARE(answerer.seen, QStringList());
+    }
+    QCOMPARE(PatchParts::text(m_show->lampDevice(2)), QStringLiteral("0:17"));
+    QCOMPARE(occupiedSlots(*m_show, 0), 16);
+    const QModelIndex two = schedule.proxy()->index(1, PipvelDeviceScheduleModel::PatchedColumn);
+    QCOMPARE(schedule.proxy()->index(1, 0).data().toInt(), 2);
+    QCOMPARE(two.data().toString(), QStringLiteral("ArtNet 0-17"));
+
+    // Fixture 3 was never given a patch, fixture 9 was unpatched by the operator: nothing to
+    // place them at. Fixture 2 is patched and passes.
+    QItemSelection all;
+    all.select(schedule.proxy()->index(0, 0), schedule.proxy()->index(schedule.proxy()->rowCount() - 1, 5));
+    schedule.view()->selectionModel()->select(all, QItemSelectionModel::ClearAndSelect);
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        chooseFromMenu(schedule, "Patch");
+        QCOMPARE(answerer.seen,
+                 QStringList{"Unable to patch following devices, they have no patch to be placed at "
+                             "(they were added without one, or unpatched):\nDevice 3: Octo\nDevice "
+                             "9: Octo\n" +
+                             left});
+    }
+    QCOMPARE(PatchParts::text(m_show->lampDevice(1)), QStringLiteral("0:1"));
+    QCOMPARE(PatchParts::text(m_show->lampDevice(2)), QStringLiteral("0:17"));
+    QCOMPARE(occupiedSlots(*m_show, 0), 16);
+}
+
 // Both docks, in the day and the night style: the schedule with a fixture's parts open, the
 // add-and-patch panel on a type with a thumb.
 void TestPipvelPatchWidget::screenshots()
@@ -558,6 +682,36 @@ void TestPipvelPatchWidget::screenshots()
         QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
         QVERIFY(taken);
     }
+
+    // Patch from the schedule's menu for fixtures 10 (its own groups overlap) and 2 (never given
+    // a patch), taken from the screen while the box is up.
+    PipvelDeviceSchedule schedule(*m_show);
+    schedule.setProtocolNames(&m_protocols.names());
+    schedule.resize(420, 260);
+    schedule.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&schedule));
+    QItemSelection both;
+    for (int row = 0; row < schedule.proxy()->rowCount(); ++row) {
+        const int id = schedule.proxy()->index(row, 0).data().toInt();
+        if (id == 10 || id == 2)
+            both.select(schedule.proxy()->index(row, 0), schedule.proxy()->index(row, 5));
+    }
+    schedule.view()->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect);
+    bool taken = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || taken)
+            return;
+        taken = true;
+        QTest::qWait(300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(qEnvironmentVariable("ORVINET_SCREENSHOT_DIR") +
+                                                             QStringLiteral("/schedule_patch_refusal.png"));
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(20);
+    chooseFromMenu(schedule, "Patch");
+    QVERIFY(taken);
 }
 
 QTEST_MAIN(TestPipvelPatchWidget)

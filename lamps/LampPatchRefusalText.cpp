@@ -1,0 +1,49 @@
+#include "LampPatchRefusalText.h"
+
+QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
+{
+    QString taken;
+    QString overflow;
+    QString startsMissing;
+    QString noPatch;
+    for (const LampPatchRefusal& refusal : refusals) {
+        const QString device = tr("Device %1: %2\n").arg(refusal.id).arg(refusal.typeName);
+        switch (refusal.reason) {
+        case LampPatchRefusal::Reason::SlotsTaken:
+            taken += device;
+            break;
+        case LampPatchRefusal::Reason::PastLastSlot:
+            overflow += tr("Device %1: %2, part %3 channel %4 would lie at DMX address %5\n")
+                            .arg(refusal.id)
+                            .arg(refusal.typeName)
+                            .arg(refusal.part)
+                            .arg(refusal.channel)
+                            .arg(refusal.address);
+            break;
+        case LampPatchRefusal::Reason::StartsMissing:
+            startsMissing += device;
+            break;
+        case LampPatchRefusal::Reason::NoPatch:
+            noPatch += device;
+            break;
+        }
+    }
+    QString text;
+    const auto section = [&text](const QString& heading, const QString& lines) {
+        if (lines.isEmpty())
+            return;
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += heading + lines;
+    };
+    section(tr("Unable to patch following devices some patch channels are already in use:\n"), taken);
+    section(tr("Unable to patch following devices, their channels would lie past DMX address 512:\n"),
+            overflow);
+    section(tr("Unable to patch following devices, their patch gives fewer start addresses than they have "
+               "patch groups:\n"),
+            startsMissing);
+    section(tr("Unable to patch following devices, they have no patch to be placed at (they were added "
+               "without one, or unpatched):\n"),
+            noPatch);
+    return text;
+}

@@ -227,6 +227,9 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     if (envFlag(envAutoGroup, QStringLiteral("autoLoadProject")))
         global.openLastProject();
 
+    // The silence check starts with the polls it relies on, never before: while a start-up dialog
+    // held the window, every address heard before it was reported "failed" and then "recovered".
+    m_networkDeviceData->startSilenceCheck();
     m_artNetEngine->startAutoPoll();
     if (global.rdmForceDiscovery())
         m_artNetEngine->sendForceDiscovery();
@@ -258,6 +261,9 @@ MainWindowImpl::~MainWindowImpl()
         disconnect(dialog, &PreferenceDialog::settingChanged, m_networkDeviceData,
                    &NetworkDeviceData::handleSettingsChanged);
 
+    // No more polls: the silence check stops with them.
+    if (m_networkDeviceData)
+        m_networkDeviceData->stopSilenceCheck();
     NetworkAttachment::Engines engines{m_artNetEngine, m_orvinetEngine, m_udpMessageEngine, m_drovixEngine};
     NetworkAttachment::deleteEngines(engines);
     m_artNetEngine = nullptr;

@@ -981,9 +981,13 @@ void MainWindowImpl::raiseFloatingDocks()
     for (DockWindow* dock : findChildren<DockWindow*>()) {
         if (!dock->isFloating() || dock->isHidden())
             continue;
+        const QSignalBlocker blocker(dock->toggleViewAction());
+        // Shown by the restore before this window was, the dock was taken by the window manager
+        // for a window of its own (it learns whose tool window a window is when the window is
+        // shown), and the first click on this window covered it. Shown again, it stays above.
+        dock->hide();
         dock->show();
         dock->raise();
-        const QSignalBlocker blocker(dock->toggleViewAction());
         dock->toggleViewAction()->setChecked(true);
     }
 }

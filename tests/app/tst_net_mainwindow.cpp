@@ -5,6 +5,7 @@
 #include "ArtNetUniverseWidget.h"
 #include "CentralTabWidget.h"
 #include "CommandLine.h"
+#include "DockTitleBar.h"
 #include "DockWindow.h"
 #include "GeneratorControlWidget.h"
 #include "GlobalVar.h"
@@ -44,6 +45,8 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -136,6 +139,7 @@ private slots:
     void nodeResetWindowReused();
     void fullScreen();
     void restoredDocksAndToolWindowOwner();
+    void floatingDocksStayAboveTheWindow();
     void fitsALaptopScreen();
     void dialogsOpenCentred_data();
     void dialogsOpenCentred();
@@ -867,6 +871,38 @@ void TestNetMainWindow::restoredDocksAndToolWindowOwner()
     QVERIFY(hidden->toggleViewAction()->isChecked());
     window.reset();
     QVERIFY(!PeerWindows::owner());
+}
+
+// A floating dock is a tool window that the window manager keeps above the main window (its
+// transient parent), whether the saved layout brought it back floating while the window was being
+// built or the operator floats it later.
+void TestNetMainWindow::floatingDocksStayAboveTheWindow()
+{
+    setSettings({{"EnvAuto/dontAskToSave", true}});
+    {
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->managedDock(MainWindowImpl::GeneratorDock)->setFloating(true);
+        QVERIFY(window->close());
+    }
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    DockWindow* restored = window->managedDock(MainWindowImpl::GeneratorDock);
+    QVERIFY(restored->isFloating());
+    QTRY_VERIFY(restored->isVisible());
+    QCOMPARE(restored->windowType(), Qt::Tool);
+    QVERIFY(restored->windowHandle());
+    QCOMPARE(restored->windowHandle()->transientParent(), window->windowHandle());
+
+    DockWindow* floated = window->managedDock(MainWindowImpl::UniverseDock);
+    QVERIFY(!floated->isFloating());
+    floated->dockTitleBar()->floatButton()->click();
+    QVERIFY(floated->isFloating());
+    QTRY_VERIFY(floated->isVisible());
+    QCOMPARE(floated->windowType(), Qt::Tool);
+    QCOMPARE(floated->windowHandle()->transientParent(), window->windowHandle());
 }
 
 void TestNetMainWindow::fullScreen()

@@ -791,12 +791,16 @@ void MainWindowImpl::loadTimeOut()
 
 void MainWindowImpl::projectFileNameChanged()
 {
-    const QString fileName = Preferences::instance()->getLastProjectFile();
+    // The project's own name: after New there is none, while the last project file stays recorded
+    // for the next start.
+    const QString fileName = GlobalVar::instance().projectFileName();
     QString title = windowTitle();
     const int end = title.lastIndexOf(QStringLiteral(") -"));
     if (end >= 0)
         title.truncate(end + 1);
-    setWindowTitle(title + QStringLiteral(" - ") + fileName);
+    if (!fileName.isEmpty())
+        title += QStringLiteral(" - ") + fileName;
+    setWindowTitle(title);
 }
 
 void MainWindowImpl::updateProjectLabel()

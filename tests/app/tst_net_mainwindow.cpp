@@ -127,6 +127,7 @@ private slots:
     void styleSwitchesWithCtrlSpace();
     void projectLabel();
     void titleFollowsProjectFile();
+    void titleNamesNoFileAfterNew();
     void autoLoadOpensLastProject_data();
     void autoLoadOpensLastProject();
     void closeSequence_data();
@@ -598,6 +599,24 @@ void TestNetMainWindow::titleFollowsProjectFile()
     QCOMPARE(window->windowTitle(), base + " - " + first);
     QVERIFY(GlobalVar::instance().saveDataAs(second));
     QCOMPARE(window->windowTitle(), base + " - " + second);
+}
+
+// New leaves a project without a file: the title names none, as at start.
+void TestNetMainWindow::titleNamesNoFileAfterNew()
+{
+    setSettings({{"EnvAuto/dontAskToSave", true}});
+    auto window = makeWindow();
+    const QString base = window->windowTitle();
+    const QString file = m_projects.filePath("before-new.ovx");
+    QVERIFY(GlobalVar::instance().saveDataAs(file));
+    QCOMPARE(window->windowTitle(), base + " - " + file);
+    window->findChild<QAction*>("newProjectAction")->trigger();
+    QCOMPARE(GlobalVar::instance().projectFileName(), QString());
+    QCOMPARE(window->windowTitle(), base);
+    // Saved again under a name, the title names it as before.
+    const QString next = m_projects.filePath("after-new.ovx");
+    QVERIFY(GlobalVar::instance().saveDataAs(next));
+    QCOMPARE(window->windowTitle(), base + " - " + next);
 }
 
 void TestNetMainWindow::autoLoadOpensLastProject_data()

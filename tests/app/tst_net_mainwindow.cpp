@@ -894,7 +894,9 @@ void TestNetMainWindow::restoredDocksAndToolWindowOwner()
 
 // A floating dock is a tool window that the window manager keeps above the main window (its
 // transient parent), whether the saved layout brought it back floating while the window was being
-// built or the operator floats it later.
+// built or the operator floats it later. The window manager learns whose tool window a window is
+// when the window is shown: one shown before its owner counts as a window of its own, and the first
+// click on the main window covered it. A dock the restore showed is shown again after the window.
 void TestNetMainWindow::floatingDocksStayAboveTheWindow()
 {
     setSettings({{"EnvAuto/dontAskToSave", true}});
@@ -905,12 +907,29 @@ void TestNetMainWindow::floatingDocksStayAboveTheWindow()
         window->managedDock(MainWindowImpl::GeneratorDock)->setFloating(true);
         QVERIFY(window->close());
     }
+    // The windows shown, in order.
+    struct ShowRecorder : QObject
+    {
+        QStringList shown;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->isWindow())
+                shown << watched->objectName();
+            return false;
+        }
+    } recorder;
+    qApp->installEventFilter(&recorder);
     auto window = makeWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     DockWindow* restored = window->managedDock(MainWindowImpl::GeneratorDock);
     QVERIFY(restored->isFloating());
     QTRY_VERIFY(restored->isVisible());
+    qApp->removeEventFilter(&recorder);
+    QVERIFY2(recorder.shown.lastIndexOf("GeneratorWindow") > recorder.shown.indexOf("MainWindowImpl"),
+             qPrintable(recorder.shown.join(", ")));
+    QVERIFY(restored->toggleViewAction()->isChecked());
     QCOMPARE(restored->windowType(), Qt::Tool);
     QVERIFY(restored->windowHandle());
     QCOMPARE(restored->windowHandle()->transientParent(), window->windowHandle());

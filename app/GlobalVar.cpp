@@ -228,6 +228,8 @@ bool GlobalVar::newData()
 bool GlobalVar::newProject()
 {
     clearProject();
+    // The new project has no file yet: the window no longer names the old one.
+    emit projectFileNameChanged();
     // No file of the old project may be loaded or packed again.
     if (!emptyDataDirectory()) {
         showError(

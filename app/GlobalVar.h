@@ -103,6 +103,7 @@ public slots:
     bool newProject();
 
 signals:
+    // The project's file name was set, or emptied by New.
     void projectFileNameChanged();
     void savingData(bool saving);
 

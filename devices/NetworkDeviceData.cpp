@@ -87,7 +87,7 @@ NetworkDeviceData::NetworkDeviceData(QObject* parent, Clock clock)
     m_keepAliveTimer->start(KeepAliveMs);
     connect(m_silenceTimer, &QTimer::timeout, this, &NetworkDeviceData::ArtNetTimerTimedOut);
     connect(&m_universes, &ReceivedUniverses::universeAdded, this, &NetworkDeviceData::artNetUniverseAdded);
-    m_silenceTimer->start(SilenceCheckMs);
+    m_silenceTimer->setInterval(SilenceCheckMs);
     m_styleNames << tr("Node") << tr("Server") << tr("Media server") << tr("Routing device")
                  << tr("Backup device") << tr("Configuration tool") << tr("Visualiser / monitor");
 }
@@ -422,6 +422,22 @@ void NetworkDeviceData::connectNode(ZarbNode* node)
         return;
     connect(dmx, &ZarbDmxNode::nodeOutputPortDataChanged, this, &NetworkDeviceData::dmxNodePortsChanged);
     connect(dmx, &ZarbDmxNode::dataChanged, this, &NetworkDeviceData::dataChanged);
+}
+
+void NetworkDeviceData::startSilenceCheck()
+{
+    if (!m_silenceTimer->isActive())
+        m_silenceTimer->start();
+}
+
+void NetworkDeviceData::stopSilenceCheck()
+{
+    m_silenceTimer->stop();
+}
+
+bool NetworkDeviceData::isSilenceCheckRunning() const
+{
+    return m_silenceTimer->isActive();
 }
 
 void NetworkDeviceData::shutdown()

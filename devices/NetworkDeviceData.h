@@ -90,6 +90,13 @@ public:
     // Wires a node the factory made: a DMX node with a connection reports its port changes to the
     // patch mapper and its row updates to the tree.
     void connectNode(ZarbNode* node);
+    // The check that reports an address "failed" once it has not answered a poll for a while. It
+    // runs only while this program polls: without its polls, addresses answer only other
+    // controllers' polls, if any, and every one of them would be reported "failed" (and
+    // "recovered" at the first poll).
+    void startSilenceCheck();
+    void stopSilenceCheck();
+    bool isSilenceCheckRunning() const;
     // Quits and joins every node's worker thread and deletes the nodes, also replaced ones not yet
     // deleted; no node thread may outlive the application object.
     void shutdown();

@@ -227,6 +227,9 @@ MainWindowImpl::MainWindowImpl(QWidget* parent, Qt::WindowFlags flags) : QMainWi
     if (envFlag(envAutoGroup, QStringLiteral("autoLoadProject")))
         global.openLastProject();
 
+    // The silence check starts with the polls it relies on, never before: while a start-up dialog
+    // held the window, every address heard before it was reported "failed" and then "recovered".
+    m_networkDeviceData->startSilenceCheck();
     m_artNetEngine->startAutoPoll();
     if (global.rdmForceDiscovery())
         m_artNetEngine->sendForceDiscovery();
@@ -258,6 +261,9 @@ MainWindowImpl::~MainWindowImpl()
         disconnect(dialog, &PreferenceDialog::settingChanged, m_networkDeviceData,
                    &NetworkDeviceData::handleSettingsChanged);
 
+    // No more polls: the silence check stops with them.
+    if (m_networkDeviceData)
+        m_networkDeviceData->stopSilenceCheck();
     NetworkAttachment::Engines engines{m_artNetEngine, m_orvinetEngine, m_udpMessageEngine, m_drovixEngine};
     NetworkAttachment::deleteEngines(engines);
     m_artNetEngine = nullptr;
@@ -785,12 +791,16 @@ void MainWindowImpl::loadTimeOut()
 
 void MainWindowImpl::projectFileNameChanged()
 {
-    const QString fileName = Preferences::instance()->getLastProjectFile();
+    // The project's own name: after New there is none, while the last project file stays recorded
+    // for the next start.
+    const QString fileName = GlobalVar::instance().projectFileName();
     QString title = windowTitle();
     const int end = title.lastIndexOf(QStringLiteral(") -"));
     if (end >= 0)
         title.truncate(end + 1);
-    setWindowTitle(title + QStringLiteral(" - ") + fileName);
+    if (!fileName.isEmpty())
+        title += QStringLiteral(" - ") + fileName;
+    setWindowTitle(title);
 }
 
 void MainWindowImpl::updateProjectLabel()
@@ -975,9 +985,13 @@ void MainWindowImpl::raiseFloatingDocks()
     for (DockWindow* dock : findChildren<DockWindow*>()) {
         if (!dock->isFloating() || dock->isHidden())
             continue;
+        const QSignalBlocker blocker(dock->toggleViewAction());
+        // Shown by the restore before this window was, the dock was taken by the window manager
+        // for a window of its own (it learns whose tool window a window is when the window is
+        // shown), and the first click on this window covered it. Shown again, it stays above.
+        dock->hide();
         dock->show();
         dock->raise();
-        const QSignalBlocker blocker(dock->toggleViewAction());
         dock->toggleViewAction()->setChecked(true);
     }
 }

@@ -9,6 +9,7 @@
 #include <QSizeGrip>
 #include <QStyleOption>
 #include <QToolButton>
+#include <QWindow>
 
 DockWindow::DockWindow(const QString& title, QWidget* parent, Qt::WindowFlags flags, bool noScreenLayout,
                        bool closeHides)
@@ -104,6 +105,27 @@ void DockWindow::saveScreenLayout(int layout)
     settings.setValue(QStringLiteral("geometry"), saveGeometry());
     settings.setValue(QStringLiteral("%1_lock").arg(objectName()), m_titleBar->isLocked());
     settings.endGroup();
+}
+
+void DockWindow::setVisible(bool visible)
+{
+    if (visible && isFloating())
+        keepAboveOwner();
+    QDockWidget::setVisible(visible);
+}
+
+// The window manager keeps a tool window above the window named as its owner (X11's
+// WM_TRANSIENT_FOR), told each time the dock's own window is shown. Qt names the owner only when
+// the owner had a native window when the dock's was made: a layout restored while the main window
+// was still being built made a floating dock's window without one.
+void DockWindow::keepAboveOwner()
+{
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    QWindow* ownerWindow = owner ? owner->windowHandle() : nullptr;
+    // The dock's window not made yet: Qt names the owner when it makes it.
+    QWindow* own = windowHandle();
+    if (ownerWindow && own && own->transientParent() != ownerWindow)
+        own->setTransientParent(ownerWindow);
 }
 
 void DockWindow::changeEvent(QEvent* event)

@@ -33,6 +33,10 @@ public slots:
     void loadScreenLayout(int layout);
     void saveScreenLayout(int layout);
 
+public:
+    // A floating dock is a tool window of the window it belongs to and stays above it.
+    void setVisible(bool visible) override;
+
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -43,6 +47,9 @@ private slots:
     void restoreNamedLayout();
 
 private:
+    // Makes the window manager keep this floating dock above the window it belongs to.
+    void keepAboveOwner();
+
     DockTitleBar* m_titleBar = nullptr;
     bool m_noScreenLayout = false;
     QSizeGrip* m_sizeGrip = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QDebug>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -45,7 +47,12 @@ OrviNodeReset::OrviNodeReset(const QString& mac, UdpMessageTransport* transport,
     setWindowTitle(tr("Reset OrviNode..."));
     // A tool window: closing it must never end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(194, 146);
+    // Wide enough for the whole title in the title bar: window managers draw it in bold, beside
+    // their icon and up to three buttons (about two text heights each, with their margins).
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    resize(qMax(194, title.horizontalAdvance(windowTitle()) + 8 * title.height()), 146);
 
     m_macEdit = new QLineEdit(this);
     m_macEdit->setObjectName(QStringLiteral("macLineEdit"));

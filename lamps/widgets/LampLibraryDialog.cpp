@@ -102,6 +102,8 @@ LampLibraryDialog::LampLibraryDialog(Preferences* preferences, std::function<voi
     m_progressBar->setRange(0, 100);
     m_progressBar->hide();
     m_statusLabel = valueLabel(this, "statusLabel");
+    // The reason a check failed can be long: it takes more lines, not a wider dialog.
+    m_statusLabel->setWordWrap(true);
     m_statusLabel->hide();
 
     m_setDirectoryButton = button(this, "setDirectoryButton");

@@ -50,6 +50,8 @@ LampLibraryInitializationDialog::LampLibraryInitializationDialog(Preferences* pr
     m_versionLabel = new QLabel(m_detailsBox);
     m_versionLabel->setObjectName(QStringLiteral("versionLabel"));
     m_versionLabel->setTextFormat(Qt::PlainText);
+    // The reason a check failed can be long: it takes more lines, not a wider dialog.
+    m_versionLabel->setWordWrap(true);
     m_directoryLabel = new QLabel(m_detailsBox);
     m_directoryLabel->setObjectName(QStringLiteral("directoryLabel"));
     m_directoryLabel->setTextFormat(Qt::PlainText);

@@ -90,7 +90,8 @@ void RdmSetLockPinDialog::validateNewPin(const QString&)
 
 void RdmSetLockPinDialog::retranslateUi()
 {
-    setWindowTitle(tr("Dialog"));
+    // Named as the device list's action that opens it.
+    setWindowTitle(tr("Set lock pin"));
     m_oldLabel->setText(tr("Old:"));
     m_newLabel->setText(tr("New:"));
     m_confirmLabel->setText(tr("Confirm:"));

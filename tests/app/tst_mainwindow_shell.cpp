@@ -239,7 +239,8 @@ void TestMainWindowShell::nodeResetForm()
     OrviNodeReset* w = h.window.data();
     QCOMPARE(w->objectName(), QStringLiteral("OrviNodeReset"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Reset OrviNode..."));
-    QCOMPARE(w->size(), QSize(194, 146));
+    QCOMPARE(w->height(), 146);
+    QVERIFY(w->width() >= 194);
     QVERIFY(!w->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(h.macEdit()->inputMask(), QStringLiteral("HH:HH:HH:HH:HH:HH;_"));
     QCOMPARE(h.macEdit()->text(), QStringLiteral("02:4b:56:12:9a:0c"));

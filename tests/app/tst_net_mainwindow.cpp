@@ -5,6 +5,7 @@
 #include "ArtNetUniverseWidget.h"
 #include "CentralTabWidget.h"
 #include "CommandLine.h"
+#include "DockTitleBar.h"
 #include "DockWindow.h"
 #include "GeneratorControlWidget.h"
 #include "GlobalVar.h"
@@ -44,6 +45,8 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
 #include <QtTest>
 #include <memory>
 
@@ -124,6 +127,7 @@ private slots:
     void styleSwitchesWithCtrlSpace();
     void projectLabel();
     void titleFollowsProjectFile();
+    void titleNamesNoFileAfterNew();
     void autoLoadOpensLastProject_data();
     void autoLoadOpensLastProject();
     void closeSequence_data();
@@ -136,6 +140,7 @@ private slots:
     void nodeResetWindowReused();
     void fullScreen();
     void restoredDocksAndToolWindowOwner();
+    void floatingDocksStayAboveTheWindow();
     void fitsALaptopScreen();
     void dialogsOpenCentred_data();
     void dialogsOpenCentred();
@@ -596,6 +601,24 @@ void TestNetMainWindow::titleFollowsProjectFile()
     QCOMPARE(window->windowTitle(), base + " - " + second);
 }
 
+// New leaves a project without a file: the title names none, as at start.
+void TestNetMainWindow::titleNamesNoFileAfterNew()
+{
+    setSettings({{"EnvAuto/dontAskToSave", true}});
+    auto window = makeWindow();
+    const QString base = window->windowTitle();
+    const QString file = m_projects.filePath("before-new.ovx");
+    QVERIFY(GlobalVar::instance().saveDataAs(file));
+    QCOMPARE(window->windowTitle(), base + " - " + file);
+    window->findChild<QAction*>("newProjectAction")->trigger();
+    QCOMPARE(GlobalVar::instance().projectFileName(), QString());
+    QCOMPARE(window->windowTitle(), base);
+    // Saved again under a name, the title names it as before.
+    const QString next = m_projects.filePath("after-new.ovx");
+    QVERIFY(GlobalVar::instance().saveDataAs(next));
+    QCOMPARE(window->windowTitle(), base + " - " + next);
+}
+
 void TestNetMainWindow::autoLoadOpensLastProject_data()
 {
     QTest::addColumn<bool>("autoLoad");
@@ -867,6 +890,57 @@ void TestNetMainWindow::restoredDocksAndToolWindowOwner()
     QVERIFY(hidden->toggleViewAction()->isChecked());
     window.reset();
     QVERIFY(!PeerWindows::owner());
+}
+
+// A floating dock is a tool window that the window manager keeps above the main window (its
+// transient parent), whether the saved layout brought it back floating while the window was being
+// built or the operator floats it later. The window manager learns whose tool window a window is
+// when the window is shown: one shown before its owner counts as a window of its own, and the first
+// click on the main window covered it. A dock the restore showed is shown again after the window.
+void TestNetMainWindow::floatingDocksStayAboveTheWindow()
+{
+    setSettings({{"EnvAuto/dontAskToSave", true}});
+    {
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->managedDock(MainWindowImpl::GeneratorDock)->setFloating(true);
+        QVERIFY(window->close());
+    }
+    // The windows shown, in order.
+    struct ShowRecorder : QObject
+    {
+        QStringList shown;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && watched->isWidgetType() &&
+                static_cast<QWidget*>(watched)->isWindow())
+                shown << watched->objectName();
+            return false;
+        }
+    } recorder;
+    qApp->installEventFilter(&recorder);
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    DockWindow* restored = window->managedDock(MainWindowImpl::GeneratorDock);
+    QVERIFY(restored->isFloating());
+    QTRY_VERIFY(restored->isVisible());
+    qApp->removeEventFilter(&recorder);
+    QVERIFY2(recorder.shown.lastIndexOf("GeneratorWindow") > recorder.shown.indexOf("MainWindowImpl"),
+             qPrintable(recorder.shown.join(", ")));
+    QVERIFY(restored->toggleViewAction()->isChecked());
+    QCOMPARE(restored->windowType(), Qt::Tool);
+    QVERIFY(restored->windowHandle());
+    QCOMPARE(restored->windowHandle()->transientParent(), window->windowHandle());
+
+    DockWindow* floated = window->managedDock(MainWindowImpl::UniverseDock);
+    QVERIFY(!floated->isFloating());
+    floated->dockTitleBar()->floatButton()->click();
+    QVERIFY(floated->isFloating());
+    QTRY_VERIFY(floated->isVisible());
+    QCOMPARE(floated->windowType(), Qt::Tool);
+    QCOMPARE(floated->windowHandle()->transientParent(), window->windowHandle());
 }
 
 void TestNetMainWindow::fullScreen()

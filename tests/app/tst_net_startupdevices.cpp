@@ -1,3 +1,4 @@
+#include "ArtNetEngine.h"
 #include "ArtNetLogModel.h"
 #include "ArtNetLogWidget.h"
 #include "ArtNetProtocol.h"
@@ -28,6 +29,7 @@ class TestNetStartupDevices : public QObject
 private slots:
     void nodeFoundWhileStartUpDialogIsOpen_data();
     void nodeFoundWhileStartUpDialogIsOpen();
+    void noSilenceReportWhileStartUpDialogIsOpen();
 };
 
 namespace {
@@ -125,6 +127,65 @@ void TestNetStartupDevices::nodeFoundWhileStartUpDialogIsOpen()
             lines << entry.message + " " + entry.source;
     }
     QCOMPARE(lines, QStringList{"discovered " + address});
+    window.reset();
+}
+
+// The program polls only once the window is built: a node heard before, whose answer is older than
+// the silence limit when the operator closes a start-up dialog, was not silent. The log tells
+// nothing of it, and the silence check starts with the polls.
+void TestNetStartupDevices::noSilenceReportWhileStartUpDialogIsOpen()
+{
+    const QString address = QStringLiteral("127.0.0.9");
+    {
+        QSettings settings;
+        settings.clear();
+        MainWindowTest::seedStartUpSettings(settings);
+    }
+    // No fixture library: the first-start dialog holds the window.
+    Preferences::instance()->setLampLibraryPath(MainWindowTest::privateDirectory().filePath("nolibrary"));
+    Preferences::instance()->dialog()->reloadSettings();
+    NetworkDeviceData& registry = GlobalVar::instance().networkDeviceData();
+
+    QUdpSocket socket;
+    QVERIFY(socket.bind(QHostAddress(address), 0));
+    // Longer than an answer counts as recent plus one period of the check.
+    const int dialogOpenMs = 4000 + NetworkDeviceData::SilenceCheckMs + 500;
+    QElapsedTimer sinceReply;
+    bool checkedWhileOpen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (registry.isSilenceCheckRunning())
+            checkedWhileOpen = true;
+        if (!sinceReply.isValid()) {
+            socket.writeDatagram(pollReply(9), QHostAddress(QHostAddress::LocalHost), ArtNet::Port);
+            sinceReply.start();
+        } else if (sinceReply.elapsed() > dialogOpenMs) {
+            if (auto* shown = qobject_cast<QDialog*>(modal))
+                shown->reject();
+        }
+    });
+    poll.start();
+    auto window = std::make_unique<MainWindowImpl>();
+    poll.stop();
+    QVERIFY(sinceReply.isValid());
+    QVERIFY(!checkedWhileOpen);
+    QVERIFY(registry.isSilenceCheckRunning());
+    QVERIFY(window->artNetEngine()->isAutoPolling());
+
+    auto* logWidget =
+        qobject_cast<ArtNetLogWidget*>(window->managedDock(MainWindowImpl::LogDock)->contentWidget());
+    QVERIFY(logWidget);
+    QStringList lines;
+    for (int row = 0; row < logWidget->model()->rowCount(); ++row) {
+        const ArtNetLogEntry& entry = logWidget->model()->entryAt(row);
+        if (entry.source == address)
+            lines << entry.message;
+    }
+    QCOMPARE(lines, QStringList{"discovered"});
     window.reset();
 }
 

@@ -31,6 +31,8 @@ struct Program
     {
         QObject::connect(&engine, &OrvinetEngine::receivedOrvinetDetect, registry.get(),
                          &NetworkDeviceData::processOrvinetDetect);
+        // As the main window does when it starts polling: the connected count follows the check.
+        registry->startSilenceCheck();
     }
     std::unique_ptr<NetworkDeviceData> registry = std::make_unique<NetworkDeviceData>();
     OrvinetEngine engine;

@@ -19,6 +19,7 @@ private slots:
     void initTestCase();
     void look_data();
     void look();
+    void titleHasRoomInTheTitleBar();
 
 private:
     QPalette m_dayPalette;
@@ -52,7 +53,8 @@ void TestOrviNodeReset::look()
     OrviNodeReset window(mac, new UdpMessageFakeTransport, nullptr);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.size(), QSize(194, 146));
+    QCOMPARE(window.height(), 146);
+    QVERIFY(window.width() >= 194);
     auto* edit = window.findChild<QLineEdit*>("macLineEdit");
     QCOMPARE(edit->displayText(), mac.isEmpty() ? QStringLiteral("__:__:__:__:__:__") : mac);
     // Every field keeps at least the room its text needs, inside the window.
@@ -73,6 +75,24 @@ void TestOrviNodeReset::look()
                              .arg(night ? QStringLiteral("night") : QStringLiteral("day"),
                                   mac.isEmpty() ? QStringLiteral("empty") : QStringLiteral("filled"));
     saveScreenshot(&window, file);
+}
+
+// At its own size the title bar holds the whole title ("Reset OrviNode..." was cut): the title in
+// bold beside the window manager's icon and three buttons, each at least as wide as a title bar is
+// high.
+void TestOrviNodeReset::titleHasRoomInTheTitleBar()
+{
+    OrviNodeReset window(QString(), new UdpMessageFakeTransport, nullptr);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Reset OrviNode..."));
+    QFont bold = window.font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(window.windowTitle());
+    const int buttons = 4 * window.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QVERIFY2(window.width() >= text + buttons,
+             qPrintable(QStringLiteral("%1 px for %2 px of title and %3 px of buttons")
+                            .arg(window.width())
+                            .arg(text)
+                            .arg(buttons)));
 }
 
 QTEST_MAIN(TestOrviNodeReset)

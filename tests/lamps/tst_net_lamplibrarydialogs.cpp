@@ -112,6 +112,8 @@ private slots:
     void managerConnectionFailure();
     void versionFailureInDialogs_data();
     void versionFailureInDialogs();
+    void failureTextKeepsDialogInPlace_data();
+    void failureTextKeepsDialogInPlace();
     void managerSameDirectoryChangesNothing();
     void managerReload();
     void managerCorruptDirectoryChosen();
@@ -594,6 +596,58 @@ void TestNetLampLibraryDialogs::versionFailureInDialogs()
     QCOMPARE(version->styleSheet(), redStyleSheet);
     QVERIFY(!button(&firstStart, "installButton")->isEnabled());
     QCOMPARE(m_server.acceptedCount("/moved.txt"), 0);
+}
+
+// The red reason of a failed check takes more lines, not a wider dialog: the dialog keeps its
+// width and its centre (where it was placed, on the main window), and the whole text shows.
+void TestNetLampLibraryDialogs::failureTextKeepsDialogInPlace_data()
+{
+    QTest::addColumn<bool>("manager");
+    QTest::newRow("manager") << true;
+    QTest::newRow("first start") << false;
+}
+
+void TestNetLampLibraryDialogs::failureTextKeepsDialogInPlace()
+{
+    QFETCH(bool, manager);
+    QTemporaryDir parent;
+    Preferences::instance()->setLampLibraryPath(makeLibrary(parent, "2.0.0"));
+    m_server.hold();
+    std::unique_ptr<QDialog> dialog;
+    if (manager)
+        dialog = std::make_unique<LampLibraryDialog>(Preferences::instance());
+    else
+        dialog = std::make_unique<LampLibraryInitializationDialog>(Preferences::instance());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QTest::qWait(100);
+    const QRect before = dialog->geometry();
+    QLabel* reason = label(dialog.get(), manager ? "statusLabel" : "versionLabel");
+    // The server's answer never comes: given up, the reason names the stall.
+    if (auto* managerDialog = qobject_cast<LampLibraryDialog*>(dialog.get())) {
+        managerDialog->downloader()->setStallTimeout(300);
+        managerDialog->checkForUpdates();
+    } else {
+        auto* firstStart = qobject_cast<LampLibraryInitializationDialog*>(dialog.get());
+        firstStart->downloader()->setStallTimeout(300);
+        firstStart->checkForUpdates();
+    }
+    QVERIFY(
+        QTest::qWaitFor([&] { return reason->isVisible() && reason->text().contains("0.3 seconds"); }, 5000));
+    QCOMPARE(reason->styleSheet(), redStyleSheet);
+    QTest::qWait(100);
+    QCOMPARE(dialog->width(), before.width());
+    QVERIFY2((dialog->geometry().center() - before.center()).manhattanLength() <= 1,
+             qPrintable(QStringLiteral("centre moved from (%1, %2) to (%3, %4)")
+                            .arg(before.center().x())
+                            .arg(before.center().y())
+                            .arg(dialog->geometry().center().x())
+                            .arg(dialog->geometry().center().y())));
+    QVERIFY(reason->height() >= reason->heightForWidth(reason->width()));
+    QVERIFY(dialog->rect().contains(QRect(reason->mapTo(dialog.get(), QPoint()), reason->size())));
+    QVERIFY(fits(*dialog));
+    dialog.reset();
+    m_server.release();
 }
 
 void TestNetLampLibraryDialogs::managerSameDirectoryChangesNothing()

@@ -1,15 +1,18 @@
 // The two lock PIN dialogs: hidden four-digit entries, the numbers they return and the agreement
 // check of the new PIN.
+#include "RdmActionDialogBoxes.h"
 #include "RdmLockPinDialog.h"
 #include "RdmSetLockPinDialog.h"
 #include "RdmUiResources.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -121,6 +124,37 @@ private slots:
         QCOMPARE(shown(dialog.validateLabel()).scaled(16, 16), check);
         QCOMPARE(int(dialog.newPin()), 12);
         QCOMPARE(int(dialog.oldPin()), 12);
+    }
+
+    // As the device list's actions open them: each says what it asks for in its title.
+    void titledAsTheirActions_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("lock state") << false << QStringLiteral("Enter PIN...");
+        QTest::newRow("PIN change") << true << QStringLiteral("Set lock pin");
+    }
+
+    void titledAsTheirActions()
+    {
+        QFETCH(bool, change);
+        QFETCH(QString, title);
+        QString shownTitle;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            shownTitle = modal->windowTitle();
+            modal->close();
+        });
+        poll.start();
+        RdmActionDialogBoxes boxes;
+        const bool accepted = change ? boxes.askLockPinChange().accepted : boxes.askLockPin(title).accepted;
+        poll.stop();
+        QVERIFY(!accepted);
+        QCOMPARE(shownTitle, title);
     }
 
     void emptyPinsAreZero()

@@ -125,6 +125,11 @@ public:
     void ensureSupportedParams(quint64 modelKey);
     void addSupportedParam(quint64 modelKey, quint32 entry);
     void addParamDescription(quint64 modelKey, quint16 pid);
+    // The record of (modelKey, pid) was filled from the device's answer: paramDescriptionChanged.
+    void announceParamDescription(quint64 modelKey, quint16 pid)
+    {
+        emit paramDescriptionChanged(modelKey, pid);
+    }
     // True when the definitions were recreated. Sensors bound to replaced
     // definitions are re-bound (sensorDefinitionsReplaced) before those go.
     bool setSensorCount(quint64 modelKey, quint16 subDevice, quint16 count);
@@ -135,6 +140,8 @@ public:
 
 signals:
     void rdmMessageDescriptionAdded(qulonglong modelKey);
+    // What the device told of a manufacturer-specific parameter arrived (or came again).
+    void paramDescriptionChanged(qulonglong modelKey, quint16 pid);
     // Emitted just before the previous definitions are deleted; replacement
     // holds the new ones by sensor number (possibly fewer, possibly none).
     void sensorDefinitionsReplaced(const QList<RdmSensorDefinition*>& previous,

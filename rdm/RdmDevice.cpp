@@ -167,6 +167,7 @@ void RdmDevice::createSubDevice(quint16 number)
     m_subDevices.insert(number, subDevice);
     // Whoever shows the device hears of its sub-devices' changes through the device.
     connect(subDevice, &RdmSubDevice::rdmDeviceUpdated, this, &RdmSubDevice::rdmDeviceUpdated);
+    connect(subDevice, &RdmSubDevice::refusalChanged, this, &RdmSubDevice::refusalChanged);
     if (m_pendingSubDeviceCount > 0)
         --m_pendingSubDeviceCount;
 }

@@ -28,6 +28,16 @@ void RdmParamDescription::setPdlSize(quint8 size)
     m_setPdl = size;
 }
 
+bool RdmParamDescription::operator==(const RdmParamDescription& other) const
+{
+    return m_pid == other.m_pid && m_getPdl == other.m_getPdl && m_getReturnPdl == other.m_getReturnPdl &&
+           m_setPdl == other.m_setPdl && m_setReturnPdl == other.m_setReturnPdl &&
+           m_varSetPdlId == other.m_varSetPdlId && m_varGetPdlId == other.m_varGetPdlId &&
+           m_dataType == other.m_dataType && m_cmdClass == other.m_cmdClass && m_type == other.m_type &&
+           m_unit == other.m_unit && m_prefix == other.m_prefix && m_min == other.m_min &&
+           m_max == other.m_max && m_default == other.m_default && m_descr == other.m_descr;
+}
+
 void RdmParamDescription::debugDump() const
 {
     // quint8 would print as a character.

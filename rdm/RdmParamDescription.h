@@ -58,6 +58,10 @@ public:
     // Writes every field to the debug log.
     void debugDump() const;
 
+    // Every field alike.
+    bool operator==(const RdmParamDescription& other) const;
+    bool operator!=(const RdmParamDescription& other) const { return !(*this == other); }
+
 private:
     qint64 limit(int raw) const;
 

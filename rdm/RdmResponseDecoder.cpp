@@ -1036,6 +1036,7 @@ void RdmResponseDecoder::decodeParameterDescription(const RdmResponse& r, RdmDev
     if (r.pdl() > 20)
         description->setDescr(r.text(20));
     description->debugDump();
+    catalogue->announceParamDescription(device->modelKey(), pid);
 }
 
 void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub)

@@ -80,14 +80,24 @@ const RdmRefusal* RdmSubDevice::refusal(quint16 pid) const
 
 void RdmSubDevice::setRefusal(quint16 pid, const RdmRefusal& refusal)
 {
+    const auto held = m_refusals.constFind(pid);
+    // A refusal of the other command class goes: whoever showed it hears so.
+    const bool replaced = held != m_refusals.constEnd() && held->commandClass != refusal.commandClass;
+    const quint8 previous = replaced ? held->commandClass : refusal.commandClass;
     m_refusals.insert(pid, refusal);
-    emit rdmDeviceUpdated(this);
+    if (replaced)
+        emit refusalChanged(this, pid, previous);
+    emit refusalChanged(this, pid, refusal.commandClass);
 }
 
 void RdmSubDevice::clearRefusal(quint16 pid)
 {
-    if (m_refusals.remove(pid))
-        emit rdmDeviceUpdated(this);
+    const auto held = m_refusals.constFind(pid);
+    if (held == m_refusals.constEnd())
+        return;
+    const quint8 commandClass = held->commandClass;
+    m_refusals.erase(held);
+    emit refusalChanged(this, pid, commandClass);
 }
 
 void RdmSubDevice::setModelDescr(const QString& text)

@@ -149,7 +149,8 @@ public:
     void markValueRead(quint16 pid) { m_readPids.insert(pid); }
 
     // The device's last refusal of each parameter, kept until the next request to it; null when
-    // none. Setting and clearing one announce the sub-device.
+    // none. Setting and clearing one emit refusalChanged, not rdmDeviceUpdated: no value changed,
+    // and many responders refuse what the keep-alive asks every few seconds.
     const RdmRefusal* refusal(quint16 pid) const;
     QList<quint16> refusedPids() const { return m_refusals.keys(); }
     void setRefusal(quint16 pid, const RdmRefusal& refusal);
@@ -252,6 +253,9 @@ public:
 
 signals:
     void rdmDeviceUpdated(RdmSubDevice* subDevice);
+    // A refusal of the parameter was recorded or taken away; commandClass is that of the refusal
+    // (Rdm::GetCommand or Rdm::SetCommand).
+    void refusalChanged(RdmSubDevice* subDevice, quint16 pid, quint8 commandClass);
     void rdmUpdateEndDevices(RdmSubDevice* subDevice);
     void endpointAdded(RdmEndpointInfo* endpoint);
 

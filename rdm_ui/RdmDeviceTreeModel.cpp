@@ -127,6 +127,18 @@ QVariant RdmDeviceTreeModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return displayData(device, column);
+    case Qt::EditRole:
+        // The text editors open with the text: left untouched, nothing is lost.
+        switch (column) {
+        case LabelColumn:
+            return device->label();
+        case LocationColumn:
+            return device->location();
+        case CommentColumn:
+            return device->comment();
+        default:
+            return {};
+        }
     case Qt::DecorationRole:
         if (column == LabelColumn || column == IdColumn) {
             // The device refused the change asked for in this cell.
@@ -444,14 +456,21 @@ bool RdmDeviceTreeModel::setData(const QModelIndex& index, const QVariant& value
             m_control->rdmSetDevUnitNumber(number, device, 0, false);
         return true;
     }
-    case LabelColumn:
-        m_control->rdmSetDevLabel(value.toString(), device, 0, false);
+    case LabelColumn: {
+        // An unchanged label has nothing to send; an empty one would erase the device's label.
+        const QString label = value.toString();
+        if (!label.isEmpty() && label != device->label())
+            m_control->rdmSetDevLabel(label, device, 0, false);
         return true;
+    }
     case LocationColumn:
-        device->setLocation(value.toString());
+        // The operator's own notes: emptied on purpose, they are cleared.
+        if (value.toString() != device->location())
+            device->setLocation(value.toString());
         return true;
     case CommentColumn:
-        device->setComment(value.toString());
+        if (value.toString() != device->comment())
+            device->setComment(value.toString());
         return true;
     default:
         return true;
@@ -523,6 +542,7 @@ void RdmDeviceTreeModel::appendRow(RdmDevice* device)
     m_rowOf.insert(device, m_rows.size());
     m_rows.append(Row{device, device});
     connect(device, &RdmSubDevice::rdmDeviceUpdated, this, &RdmDeviceTreeModel::rdmDeviceUpdated);
+    connect(device, &RdmSubDevice::refusalChanged, this, &RdmDeviceTreeModel::refusalChanged);
     connect(device, &QObject::destroyed, this, &RdmDeviceTreeModel::deviceDestroyed);
 }
 
@@ -625,6 +645,14 @@ void RdmDeviceTreeModel::rdmDeviceUpdated(RdmSubDevice* subDevice)
     if (row >= 0)
         emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
     emitCounts();
+}
+
+void RdmDeviceTreeModel::refusalChanged(RdmSubDevice* subDevice, quint16 pid, quint8 commandClass)
+{
+    Q_UNUSED(pid)
+    // The list shows refused changes only; a refused or answered GET leaves the row as it is.
+    if (commandClass == Rdm::SetCommand)
+        rdmDeviceUpdated(subDevice);
 }
 
 void RdmDeviceTreeModel::forceDiscovery()

@@ -137,6 +137,8 @@ public slots:
     void rdmDeviceAdded(RdmDevice* device);
     void rdmDeviceDataCleared();
     void rdmDeviceUpdated(RdmSubDevice* subDevice);
+    // A refused change shows in the row (icon, summary); nothing else of a refusal does.
+    void refusalChanged(RdmSubDevice* subDevice, quint16 pid, quint8 commandClass);
     void forceDiscovery();
     void refreshData();
     // The outcome of the status mail, with the reason in failure when it was not delivered.

@@ -5,6 +5,7 @@
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
 #include "RdmEndpointInfo.h"
+#include "RdmPid.h"
 #include "RdmSubDevice.h"
 
 #include <QMetaObject>
@@ -97,6 +98,53 @@ void RdmEndpointTreeModel::watch(QObject* object)
     m_watched.append(object);
 }
 
+QList<RdmEndpointTreeModel::TopEndpoint> RdmEndpointTreeModel::readTree() const
+{
+    QList<TopEndpoint> tree;
+    if (!m_subDevice)
+        return tree;
+    const RdmDeviceData* devices = registry();
+    for (RdmEndpointInfo* endpoint : m_subDevice->endpoints()) {
+        if (!endpoint)
+            continue;
+        TopEndpoint top;
+        top.endpoint = endpoint;
+        top.listed = endpoint->getDevices();
+        for (const QString& uid : qAsConst(top.listed)) {
+            RdmDevice* responder = devices ? devices->device(uid) : nullptr;
+            if (!responder)
+                continue;
+            Responder entry;
+            entry.device = responder;
+            for (RdmEndpointInfo* own : responder->endpoints()) {
+                if (own)
+                    entry.endpoints.append(own);
+            }
+            top.responders.append(entry);
+        }
+        tree.append(top);
+    }
+    return tree;
+}
+
+bool RdmEndpointTreeModel::sameShape(const QList<TopEndpoint>& a, const QList<TopEndpoint>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int top = 0; top < a.size(); ++top) {
+        const TopEndpoint& x = a.at(top);
+        const TopEndpoint& y = b.at(top);
+        if (x.endpoint != y.endpoint || x.listed != y.listed || x.responders.size() != y.responders.size())
+            return false;
+        for (int r = 0; r < x.responders.size(); ++r) {
+            if (x.responders.at(r).device != y.responders.at(r).device ||
+                x.responders.at(r).endpoints != y.responders.at(r).endpoints)
+                return false;
+        }
+    }
+    return true;
+}
+
 void RdmEndpointTreeModel::rebuild()
 {
     for (const QPointer<QObject>& object : qAsConst(m_watched)) {
@@ -109,40 +157,49 @@ void RdmEndpointTreeModel::rebuild()
         // The sub-device's own connections stay.
         connect(m_subDevice, &RdmSubDevice::endpointAdded, this, &RdmEndpointTreeModel::addToModel,
                 Qt::UniqueConnection);
-        connect(m_subDevice, &RdmSubDevice::rdmDeviceUpdated, this, &RdmEndpointTreeModel::modelReset,
+        connect(m_subDevice, &RdmSubDevice::rdmDeviceUpdated, this, &RdmEndpointTreeModel::refreshRows,
                 Qt::UniqueConnection);
     }
-    if (!m_subDevice)
-        return;
-    const RdmDeviceData* devices = registry();
-    for (RdmEndpointInfo* endpoint : m_subDevice->endpoints()) {
-        if (!endpoint)
-            continue;
-        TopEndpoint top;
-        top.endpoint = endpoint;
-        top.listed = endpoint->getDevices();
-        watch(endpoint);
-        connect(endpoint, &RdmEndpointInfo::endpointUpdated, this, &RdmEndpointTreeModel::rdmEndpointUpdated);
-        for (const QString& uid : qAsConst(top.listed)) {
-            RdmDevice* responder = devices ? devices->device(uid) : nullptr;
-            if (!responder)
-                continue;
-            Responder entry;
-            entry.device = responder;
-            watch(responder);
-            connect(responder, &RdmSubDevice::endpointAdded, this, &RdmEndpointTreeModel::modelReset);
-            for (RdmEndpointInfo* own : responder->endpoints()) {
-                if (!own)
-                    continue;
-                entry.endpoints.append(own);
+    m_tree = readTree();
+    for (const TopEndpoint& top : qAsConst(m_tree)) {
+        watch(top.endpoint);
+        connect(top.endpoint, &RdmEndpointInfo::endpointUpdated, this,
+                &RdmEndpointTreeModel::rdmEndpointUpdated);
+        for (const Responder& entry : top.responders) {
+            watch(entry.device);
+            connect(entry.device, &RdmSubDevice::endpointAdded, this, &RdmEndpointTreeModel::modelReset,
+                    Qt::UniqueConnection);
+            for (const QPointer<RdmEndpointInfo>& own : entry.endpoints) {
                 watch(own);
                 connect(own, &RdmEndpointInfo::endpointUpdated, this,
-                        &RdmEndpointTreeModel::rdmEndpointUpdated);
+                        &RdmEndpointTreeModel::rdmEndpointUpdated, Qt::UniqueConnection);
             }
-            top.responders.append(entry);
         }
-        m_tree.append(top);
     }
+}
+
+void RdmEndpointTreeModel::refreshRows()
+{
+    if (!sameShape(readTree(), m_tree)) {
+        modelReset();
+        return;
+    }
+    // Row ranges, never a single cell: a view sets an open editor's text from a single cell's
+    // change.
+    rowsChanged(QModelIndex());
+    for (int top = 0; top < m_tree.size(); ++top) {
+        const QModelIndex endpoint = index(top, 0);
+        rowsChanged(endpoint);
+        for (int r = 0; r < m_tree.at(top).responders.size(); ++r)
+            rowsChanged(index(r, 0, endpoint));
+    }
+}
+
+void RdmEndpointTreeModel::rowsChanged(const QModelIndex& parent)
+{
+    const int rows = rowCount(parent);
+    if (rows > 0)
+        emit dataChanged(index(0, 0, parent), index(rows - 1, columnCount(parent) - 1, parent));
 }
 
 void RdmEndpointTreeModel::objectDestroyed()
@@ -208,15 +265,65 @@ void RdmEndpointTreeModel::rdmEndpointUpdated(quint16 id)
             return;
         }
     }
+    // The device now holds the label sent.
+    for (const SentLabel& sent : qAsConst(m_sentLabels)) {
+        if (sent.endpoint == endpoint && sent.label == endpoint->getLabel()) {
+            forgetSentLabel(endpoint);
+            break;
+        }
+    }
     const QList<QModelIndex> rows = rowsOf(endpoint);
     for (const QModelIndex& row : rows)
         emit dataChanged(row, row.siblingAtColumn(columnCount(row.parent()) - 1));
+}
+
+QString RdmEndpointTreeModel::shownLabel(const RdmEndpointInfo* endpoint) const
+{
+    for (const SentLabel& sent : m_sentLabels) {
+        if (sent.endpoint == endpoint)
+            return sent.label;
+    }
+    return endpoint->getLabel();
+}
+
+void RdmEndpointTreeModel::forgetSentLabel(const RdmEndpointInfo* endpoint)
+{
+    for (int i = m_sentLabels.size() - 1; i >= 0; --i) {
+        // Gone endpoints go as well.
+        if (!m_sentLabels.at(i).endpoint || m_sentLabels.at(i).endpoint == endpoint)
+            m_sentLabels.removeAt(i);
+    }
+}
+
+void RdmEndpointTreeModel::refusalChanged(RdmSubDevice* subDevice, quint16 pid, quint8 commandClass)
+{
+    // Only a refusal that arrived counts; the next request taking it away changes no label.
+    if (!subDevice || commandClass != Rdm::SetCommand || !subDevice->refusal(pid) ||
+        (pid != Rdm::PidEndpointLabel && pid != Rdm::PidDraftEndpointLabel))
+        return;
+    const QList<SentLabel> sent = m_sentLabels;
+    for (const SentLabel& entry : sent) {
+        if (!entry.endpoint || entry.endpoint->subDevice() != subDevice)
+            continue;
+        forgetSentLabel(entry.endpoint);
+        const QList<QModelIndex> rows = rowsOf(entry.endpoint);
+        for (const QModelIndex& row : rows)
+            emit dataChanged(row, row.siblingAtColumn(columnCount(row.parent()) - 1));
+    }
 }
 
 void RdmEndpointTreeModel::requestEndpoint(RdmEndpointInfo* endpoint)
 {
     if (!m_control || !m_device || !m_subDevice)
         return;
+    // Asked again, the device's own answer is shown.
+    const bool shownSent = shownLabel(endpoint) != endpoint->getLabel();
+    forgetSentLabel(endpoint);
+    if (shownSent) {
+        const QList<QModelIndex> rows = rowsOf(endpoint);
+        for (const QModelIndex& row : rows)
+            emit dataChanged(row, row.siblingAtColumn(columnCount(row.parent()) - 1));
+    }
     m_control->rdmGetDefaultEndpointInfo(endpoint->getId(), m_device, m_device->subDeviceNumber(m_subDevice),
                                          true);
 }
@@ -385,7 +492,7 @@ QVariant RdmEndpointTreeModel::endpointData(const RdmEndpointInfo* endpoint, int
         case IdColumn:
             return uint(endpoint->getId());
         case LabelColumn:
-            return endpoint->getLabel();
+            return shownLabel(endpoint);
         case ModeColumn:
             return texts ? texts->endpointModeText(endpoint->getMode())
                          : QString::number(endpoint->getMode());
@@ -405,7 +512,7 @@ QVariant RdmEndpointTreeModel::endpointData(const RdmEndpointInfo* endpoint, int
     case Qt::EditRole:
         // The label editor opens with the label: left untouched it must not erase it.
         if (column == LabelColumn)
-            return endpoint->getLabel();
+            return shownLabel(endpoint);
         if (column == TimingColumn)
             return endpoint->getActiveTiming() == 0 ? 0 : int(endpoint->getActiveTiming()) - 1;
         return {};
@@ -472,10 +579,15 @@ bool RdmEndpointTreeModel::setData(const QModelIndex& index, const QVariant& val
             const QString label = value.toString();
             // An empty entry would write 32 zero bytes over the device's label; an unchanged
             // one has nothing to send.
-            if (label.size() > MaxLabelLength || label.isEmpty() || label == endpoint->getLabel())
+            if (label.size() > MaxLabelLength || label.isEmpty() || label == shownLabel(endpoint))
                 return false;
             m_control->rdmSetEndpointLabel(id, label, device, number, true);
-            endpoint->setLabel(label);
+            // Shown at once, but kept apart from the device's label: refused, the device's
+            // label shows again.
+            forgetSentLabel(endpoint);
+            m_sentLabels.append(SentLabel{endpoint, label});
+            connect(subDevice, &RdmSubDevice::refusalChanged, this, &RdmEndpointTreeModel::refusalChanged,
+                    Qt::UniqueConnection);
             break;
         }
         case UniverseColumn: {

@@ -76,6 +76,9 @@ public:
 public slots:
     // Reads the tree again from the sub-device and the registry.
     void modelReset();
+    // Shows the values anew; rows are replaced (a reset, closing an open editor) only when
+    // endpoints or responders came or went.
+    void refreshRows();
     void addToModel(RdmEndpointInfo* endpoint);
     void rdmEndpointUpdated(quint16 id);
     // Asks every endpoint of the sub-device for its information again; then reads the tree again.
@@ -94,7 +97,22 @@ private:
         QList<Responder> responders;
     };
 
+    struct SentLabel
+    {
+        QPointer<RdmEndpointInfo> endpoint;
+        QString label;
+    };
+
     void rebuild();
+    // The tree as the sub-device and the registry give it now.
+    QList<TopEndpoint> readTree() const;
+    static bool sameShape(const QList<TopEndpoint>& a, const QList<TopEndpoint>& b);
+    void rowsChanged(const QModelIndex& parent);
+    // The label a cell shows: the one sent while the device has not answered it, else the device's.
+    QString shownLabel(const RdmEndpointInfo* endpoint) const;
+    void forgetSentLabel(const RdmEndpointInfo* endpoint);
+    // A refused label change: the cells of that sub-device show the device's labels again.
+    void refusalChanged(RdmSubDevice* subDevice, quint16 pid, quint8 commandClass);
     void watch(QObject* object);
     void objectDestroyed();
     void requestEndpoint(RdmEndpointInfo* endpoint);
@@ -108,5 +126,7 @@ private:
     QPointer<RdmControl> m_control;
     QList<TopEndpoint> m_tree;
     QList<QPointer<QObject>> m_watched;
+    // Labels sent and not yet answered by the device.
+    QList<SentLabel> m_sentLabels;
     bool m_rebuildQueued = false;
 };

@@ -6,6 +6,7 @@
 #include "RdmSubDevice.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColor>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -76,6 +77,7 @@ void RdmCtrlWidget::addDevice(RdmDevice* device)
         setGetEnabled(false);
         // A widget of several targets shows none of them.
         disconnect(m_updateBinding);
+        disconnect(m_refusalBinding);
     }
 }
 
@@ -106,12 +108,16 @@ void RdmCtrlWidget::setSubDevice(quint16 number)
 {
     m_subDevice = number;
     disconnect(m_updateBinding);
+    disconnect(m_refusalBinding);
     if (m_devices.size() != 1 || !m_devices.first())
         return;
     m_shown = m_devices.first()->subDevice(number);
-    if (m_shown)
+    if (m_shown) {
         m_updateBinding =
             connect(m_shown, &RdmSubDevice::rdmDeviceUpdated, this, &RdmCtrlWidget::rdmDeviceUpdated);
+        m_refusalBinding =
+            connect(m_shown, &RdmSubDevice::refusalChanged, this, &RdmCtrlWidget::refusalChanged);
+    }
     showRefusal();
 }
 
@@ -131,11 +137,13 @@ void RdmCtrlWidget::getValue()
 
 void RdmCtrlWidget::getClicked()
 {
+    endEditing();
     getValue();
 }
 
 void RdmCtrlWidget::setClicked()
 {
+    endEditing();
     if (m_setNeedsRead && m_readPid && m_shown && !m_shown->hasValue(m_readPid))
         return;
     setValue();
@@ -144,13 +152,61 @@ void RdmCtrlWidget::setClicked()
 void RdmCtrlWidget::rdmDeviceUpdated(RdmSubDevice* subDevice)
 {
     // A device also passes on its sub-devices' updates: only the shown one counts.
-    if (!subDevice || subDevice != m_shown)
+    if (!subDevice || subDevice != m_shown || m_editing)
+        return;
+    showStoredValue();
+}
+
+void RdmCtrlWidget::refusalChanged(RdmSubDevice* subDevice, quint16 pid)
+{
+    // Refusals of other parameters (a responder may refuse what the keep-alive asks every few
+    // seconds) change nothing here.
+    if (!subDevice || subDevice != m_shown || !m_pid || pid != m_pid)
         return;
     showRefusal();
+    // A refused change leaves the device's value: that is shown again, unless the operator is at
+    // a new entry.
+    if (m_shown->refusal(pid) && !m_editing)
+        showStoredValue();
+}
+
+void RdmCtrlWidget::showStoredValue()
+{
     // Nothing read yet: what the operator may have entered stays.
-    if (m_readPid && !subDevice->hasValue(m_readPid))
+    if (!m_shown || (m_readPid && !m_shown->hasValue(m_readPid)))
         return;
-    showValue(subDevice);
+    showValue(m_shown);
+}
+
+void RdmCtrlWidget::startEditing()
+{
+    if (m_editing)
+        return;
+    m_editing = true;
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        m_focusBinding = connect(application, &QApplication::focusChanged, this, &RdmCtrlWidget::focusMoved);
+}
+
+void RdmCtrlWidget::endEditing()
+{
+    m_editing = false;
+    disconnect(m_focusBinding);
+}
+
+void RdmCtrlWidget::focusMoved(QWidget* previous, QWidget* current)
+{
+    Q_UNUSED(previous)
+    // No focus widget: another window of another program is active, or a popup came; the
+    // operator has not left the entry for another one.
+    if (!current)
+        return;
+    // Its own buttons and popups (a combo box's list) are part of the entry.
+    for (const QWidget* widget = current; widget; widget = widget->parentWidget()) {
+        if (widget == this)
+            return;
+    }
+    endEditing();
+    showStoredValue();
 }
 
 void RdmCtrlWidget::setPid(quint16 pid)

@@ -54,6 +54,10 @@ public:
     QAbstractButton* getButton() const { return m_getButton; }
     QAbstractButton* setButton() const { return m_setButton; }
 
+    // The operator changed the entry and has neither sent it (Set), asked for the device's value
+    // (Get) nor left the widget: no update of the device takes the entry away meanwhile.
+    bool isEditing() const { return m_editing; }
+
     virtual void setTitle(const QString& text) = 0;
     virtual void getValue();
     virtual void setValue() = 0;
@@ -65,6 +69,7 @@ protected slots:
     void getClicked();
     void setClicked();
     void rdmDeviceUpdated(RdmSubDevice* subDevice);
+    void refusalChanged(RdmSubDevice* subDevice, quint16 pid);
 
 protected:
     // The subclass's form owns the buttons; the base binds them.
@@ -76,6 +81,8 @@ protected:
     QList<RdmDevice*> targets() const;
     // Shows, or takes away, the shown sub-device's refusal of the parameter.
     void showRefusal();
+    // The subclasses call it when the operator changes the entry (typed, stepped, chosen, cleared).
+    void startEditing();
 
     RdmControl* m_control;
     QList<QPointer<RdmDevice>> m_devices;
@@ -84,11 +91,20 @@ protected:
     std::function<void(RdmControl*, RdmDevice*, ushort)> m_getRequest;
 
 private:
+    void endEditing();
+    // Focus went elsewhere in the application: leaving the widget gives up the entry.
+    void focusMoved(QWidget* previous, QWidget* current);
+    // Shows the shown sub-device's value, unless the device never told it.
+    void showStoredValue();
+
     QAbstractButton* m_getButton = nullptr;
     QAbstractButton* m_setButton = nullptr;
     QMetaObject::Connection m_getBinding;
     QMetaObject::Connection m_setBinding;
     QMetaObject::Connection m_updateBinding;
+    QMetaObject::Connection m_refusalBinding;
+    QMetaObject::Connection m_focusBinding;
+    bool m_editing = false;
     QPointer<RdmSubDevice> m_shown;
     quint16 m_pid = 0;
     quint16 m_readPid = 0;

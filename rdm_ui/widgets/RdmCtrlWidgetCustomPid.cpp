@@ -101,11 +101,11 @@ RdmCtrlWidgetCustomPid::RdmCtrlWidgetCustomPid(RdmControl* rdmControl, const Rdm
         break;
     }
     for (int i = 0; i < count; ++i) {
-        auto* editor =
-            new RdmValueLineEdit(type, quint16(length), description.minimum(), description.maximum(),
-                                 quint16(i));
+        auto* editor = new RdmValueLineEdit(type, quint16(length), description.minimum(),
+                                            description.maximum(), quint16(i));
         m_grid->addWidget(editor, i, 0);
         m_editors.append(editor);
+        connect(editor->lineEdit(), &QLineEdit::textEdited, this, &RdmCtrlWidgetCustomPid::startEditing);
     }
 }
 
@@ -232,6 +232,8 @@ void RdmCtrlWidgetCustomPid::showValue(RdmSubDevice* subDevice)
 
 void RdmCtrlWidgetCustomPid::clearClicked()
 {
+    // Emptied for a new entry: an answer arriving now must not fill them again.
+    startEditing();
     m_refused->hide();
     for (RdmValueLineEdit* editor : qAsConst(m_editors))
         editor->setBytes(nullptr);

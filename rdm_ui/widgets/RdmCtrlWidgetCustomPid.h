@@ -29,6 +29,8 @@ public:
     void setGetRequest(Request request) { m_get = wrap(request); }
     void setSetRequest(Request request) { m_set = wrap(request); }
 
+    // What the widget was made for: the description as it was then.
+    const RdmParamDescription& description() const { return m_description; }
     QList<RdmValueLineEdit*> editors() const { return m_editors; }
     // The message in place of the editors ("Incorrect PDL", "Unsupported custom PID"), or null.
     QLabel* messageLabel() const { return m_message; }

@@ -30,6 +30,7 @@ RdmCtrlWidgetDmxModeInfo::RdmCtrlWidgetDmxModeInfo(RdmControl* rdmControl, QWidg
         m_spins[i] = new RdmUnreadSpinBox<QSpinBox, int>(m_group);
         m_spins[i]->setWrapping(true);
         m_spins[i]->setMaximum(maxima[i]);
+        m_spins[i]->setEditedHandler([this] { startEditing(); });
         grid->addWidget(m_spins[i], 1, i);
     }
     auto* get = new QPushButton(tr("Get"), m_group);

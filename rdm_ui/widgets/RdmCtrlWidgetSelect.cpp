@@ -14,6 +14,8 @@ RdmCtrlWidgetSelect::RdmCtrlWidgetSelect(RdmControl* rdmControl, QWidget* parent
     resize(279, 63);
     m_select = new QComboBox;
     m_select->setObjectName(QStringLiteral("selectBox"));
+    // Chosen by the operator (list, keys or wheel), not set by the program.
+    connect(m_select, qOverload<int>(&QComboBox::activated), this, &RdmCtrlWidgetSelect::startEditing);
     m_group = buildValueForm(m_select);
 }
 

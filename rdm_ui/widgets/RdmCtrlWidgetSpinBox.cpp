@@ -15,6 +15,7 @@ RdmCtrlWidgetSpinBox::RdmCtrlWidgetSpinBox(RdmControl* rdmControl, QWidget* pare
     m_spin = new RdmUnreadSpinBox<QDoubleSpinBox, double>;
     m_spin->setObjectName(QStringLiteral("spinBox"));
     m_spin->setDecimals(0);
+    m_spin->setEditedHandler([this] { startEditing(); });
     m_group = buildValueForm(m_spin);
 }
 

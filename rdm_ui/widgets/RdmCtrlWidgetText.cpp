@@ -15,6 +15,7 @@ RdmCtrlWidgetText::RdmCtrlWidgetText(RdmControl* rdmControl, QWidget* parent)
     resize(283, 64);
     m_edit = new QLineEdit;
     m_edit->setObjectName(QStringLiteral("lineEdit"));
+    connect(m_edit, &QLineEdit::textEdited, this, &RdmCtrlWidgetText::startEditing);
     m_group = buildValueForm(m_edit);
 }
 

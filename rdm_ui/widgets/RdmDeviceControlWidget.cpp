@@ -389,12 +389,25 @@ void RdmDeviceControlWidget::buildEndpointTab()
     }
 }
 
+RdmCtrlWidgetCustomPid* RdmDeviceControlWidget::createCustomWidget(const RdmParamDescription& description)
+{
+    auto* widget = new RdmCtrlWidgetCustomPid(m_control, description);
+    widget->setGetRequest(&RdmControl::rdmGetCustomPid);
+    widget->setSetRequest(&RdmControl::rdmSetCustomPid);
+    widget->addDevice(m_device);
+    widget->setSubDevice(m_subDeviceNumber);
+    // Set is offered whatever the command class says, but not where no value can be edited (a
+    // data type without editors, or a length its type cannot fill).
+    widget->setSetEnabled(!widget->messageLabel());
+    return widget;
+}
+
 void RdmDeviceControlWidget::buildCustomTab()
 {
     QWidget* page = newPage();
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
     int count = 0;
-    const RdmContainer* catalogue = m_device ? m_device->catalogue() : nullptr;
+    RdmContainer* catalogue = m_device ? m_device->catalogue() : nullptr;
     if (m_device && catalogue) {
         QList<quint16> pids =
             catalogue->supportedParamsInRange(m_device->modelKey(), m_subDeviceNumber,
@@ -404,20 +417,48 @@ void RdmDeviceControlWidget::buildCustomTab()
             const RdmParamDescription* description = catalogue->paramDescription(m_device->modelKey(), pid);
             if (!description)
                 continue;
-            auto* widget = new RdmCtrlWidgetCustomPid(m_control, *description, page);
-            widget->setGetRequest(&RdmControl::rdmGetCustomPid);
-            widget->setSetRequest(&RdmControl::rdmSetCustomPid);
-            widget->addDevice(m_device);
-            widget->setSubDevice(m_subDeviceNumber);
-            // Set is offered whatever the command class says, but not where no value can be
-            // edited (a data type without editors, or a length its type cannot fill).
-            widget->setSetEnabled(!widget->messageLabel());
-            layout->addWidget(widget);
+            layout->addWidget(createCustomWidget(*description));
             ++count;
         }
+        // The device describes its parameters after listing them: a panel opened in between
+        // takes each description as it comes. Bound to the page, which goes with the selection.
+        connect(catalogue, &RdmContainer::paramDescriptionChanged, page,
+                [this](qulonglong modelKey, quint16 pid) { customDescriptionChanged(modelKey, pid); });
     }
     layout->addStretch();
     setPage(CustomTab, page, count > 0);
+}
+
+void RdmDeviceControlWidget::customDescriptionChanged(quint64 modelKey, quint16 pid)
+{
+    QWidget* page = m_pages.value(CustomTab);
+    RdmContainer* catalogue = m_device ? m_device->catalogue() : nullptr;
+    if (!page || !catalogue || modelKey != m_device->modelKey())
+        return;
+    const RdmParamDescription* description = catalogue->paramDescription(modelKey, pid);
+    const QList<quint16> pids = catalogue->supportedParamsInRange(
+        modelKey, m_subDeviceNumber, Rdm::ManufacturerPidFirst, Rdm::ManufacturerPidLast, true);
+    if (!description || !pids.contains(pid))
+        return;
+    // The widgets stand in PID order, the stretch last.
+    auto* layout = static_cast<QVBoxLayout*>(page->layout());
+    int position = layout->count() - 1;
+    RdmCtrlWidgetCustomPid* held = nullptr;
+    for (int i = 0; i < layout->count(); ++i) {
+        auto* widget = qobject_cast<RdmCtrlWidgetCustomPid*>(layout->itemAt(i)->widget());
+        if (!widget || widget->description().pid() < pid)
+            continue;
+        if (widget->description().pid() == pid)
+            held = widget;
+        position = i;
+        break;
+    }
+    // Told again as before: the widget, and what the operator may be entering in it, stay.
+    if (held && held->description() == *description)
+        return;
+    layout->insertWidget(position, createCustomWidget(*description));
+    delete held;
+    m_tabs->setTabEnabled(CustomTab, true);
 }
 
 void RdmDeviceControlWidget::updateNavigation()

@@ -12,7 +12,9 @@ class QScrollArea;
 class QTabWidget;
 class RdmControl;
 class RdmCtrlWidget;
+class RdmCtrlWidgetCustomPid;
 class RdmDevice;
+class RdmParamDescription;
 class RdmSensor;
 class RdmSubDevice;
 
@@ -68,6 +70,9 @@ private:
     void buildSensorTab();
     void buildEndpointTab();
     void buildCustomTab();
+    RdmCtrlWidgetCustomPid* createCustomWidget(const RdmParamDescription& description);
+    // The device told what one of its own parameters is: its widget on the Custom tab follows.
+    void customDescriptionChanged(quint64 modelKey, quint16 pid);
     void setPage(int tab, QWidget* page, bool enabled);
     void updateNavigation();
     // A shown object is going: build anew once the current event is over.

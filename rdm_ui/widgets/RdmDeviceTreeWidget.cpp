@@ -7,6 +7,7 @@
 #include "RdmDeviceData.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmPid.h"
+#include "RdmTypedEntryDelegate.h"
 #include "RdmUiResources.h"
 
 #include <QAction>
@@ -109,6 +110,7 @@ RdmDeviceTreeWidget::RdmDeviceTreeWidget(RdmControl* rdmControl, RdmActionDialog
     m_treeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_treeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_treeView->setRootIsDecorated(false);
+    m_treeView->setItemDelegate(new RdmTypedEntryDelegate(m_treeView));
     outer->addWidget(m_treeView);
 
     m_model = new RdmDeviceTreeModel(rdmControl, dialogs, nullptr);

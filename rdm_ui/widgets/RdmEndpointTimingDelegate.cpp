@@ -6,6 +6,11 @@
 
 #include <QComboBox>
 
+namespace {
+// Set on an editor once the operator chose an entry in it.
+const char* const ChosenProperty = "rdmChosen";
+} // namespace
+
 RdmEndpointTimingDelegate::RdmEndpointTimingDelegate(RdmDevice* device, RdmSubDevice* subDevice,
                                                      QObject* parent)
     : QItemDelegate(parent), m_device(device), m_subDevice(subDevice)
@@ -16,6 +21,9 @@ QWidget* RdmEndpointTimingDelegate::createEditor(QWidget* parent, const QStyleOp
                                                  const QModelIndex& index) const
 {
     auto* combo = new QComboBox(parent);
+    // The operator's choice stands until the editor closes, whatever the rows show meanwhile.
+    connect(combo, qOverload<int>(&QComboBox::activated), combo,
+            [combo] { combo->setProperty(ChosenProperty, true); });
     if (!index.isValid() || !m_device || !m_subDevice)
         return combo;
     const RdmContainer* catalogue = m_subDevice->catalogue();
@@ -32,7 +40,8 @@ QWidget* RdmEndpointTimingDelegate::createEditor(QWidget* parent, const QStyleOp
 
 void RdmEndpointTimingDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (combo && !combo->property(ChosenProperty).toBool())
         combo->setCurrentIndex(index.data(Qt::EditRole).toInt());
 }
 

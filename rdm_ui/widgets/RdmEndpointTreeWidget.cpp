@@ -7,6 +7,7 @@
 #include "RdmPid.h"
 #include "RdmRefusal.h"
 #include "RdmSubDevice.h"
+#include "RdmTypedEntryDelegate.h"
 
 #include <QColor>
 #include <QHBoxLayout>
@@ -69,6 +70,7 @@ RdmEndpointTreeWidget::RdmEndpointTreeWidget(RdmDevice* device, RdmSubDevice* su
     m_view->header()->setVisible(true);
     m_view->header()->setStretchLastSection(false);
     m_view->setSortingEnabled(true);
+    m_view->setItemDelegate(new RdmTypedEntryDelegate(m_view));
     m_delegate = new RdmEndpointTimingDelegate(device, subDevice);
     m_view->setItemDelegateForColumn(RdmEndpointTreeModel::TimingColumn, m_delegate);
     const int widths[][2] = {{0, 90}, {1, 205}, {3, 60}, {4, 200}, {5, 50}, {6, 50}};
@@ -80,7 +82,7 @@ RdmEndpointTreeWidget::RdmEndpointTreeWidget(RdmDevice* device, RdmSubDevice* su
     m_view->header()->setSortIndicator(0, Qt::AscendingOrder);
     connect(m_refreshButton, &QPushButton::clicked, this, &RdmEndpointTreeWidget::refreshEndpoints);
     if (subDevice)
-        connect(subDevice, &RdmSubDevice::rdmDeviceUpdated, this, &RdmEndpointTreeWidget::showRefusals);
+        connect(subDevice, &RdmSubDevice::refusalChanged, this, &RdmEndpointTreeWidget::showRefusals);
     showRefusals();
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QString>
+
+#include <functional>
+#include <utility>
 
 // A spin box (QSpinBox or QDoubleSpinBox) that can show no value: a value the device never told
 // is shown empty, not as the box's minimum, and counts as given only once it is shown from the
@@ -9,9 +13,18 @@
 template <typename SpinBox, typename Value> class RdmUnreadSpinBox : public SpinBox
 {
 public:
-    explicit RdmUnreadSpinBox(QWidget* parent = nullptr) : SpinBox(parent) {}
+    explicit RdmUnreadSpinBox(QWidget* parent = nullptr) : SpinBox(parent)
+    {
+        // Typed, pasted or deleted text; the program's own values never come this way.
+        QObject::connect(SpinBox::lineEdit(), &QLineEdit::textEdited, SpinBox::lineEdit(), [this] {
+            if (m_edited)
+                m_edited();
+        });
+    }
 
     bool hasValue() const { return !m_unread; }
+    // Called whenever the operator changes the value: typing, stepping, the wheel.
+    void setEditedHandler(std::function<void()> handler) { m_edited = std::move(handler); }
     // Shows nothing until a value comes.
     void clearValue()
     {
@@ -37,6 +50,8 @@ protected:
     {
         m_unread = false;
         SpinBox::stepBy(steps);
+        if (m_edited)
+            m_edited();
     }
     void keyPressEvent(QKeyEvent* event) override
     {
@@ -47,4 +62,5 @@ protected:
 
 private:
     bool m_unread = false;
+    std::function<void()> m_edited;
 };

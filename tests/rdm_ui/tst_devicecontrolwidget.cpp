@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -68,6 +69,16 @@ QString comboTexts(const QComboBox* box)
         texts << box->itemText(i);
     return texts.join(QLatin1Char('|'));
 }
+
+// The forms of the panel's parameter widgets.
+enum Form
+{
+    SpinForm,
+    TextForm,
+    SelectForm,
+    ModeForm,
+    CustomForm
+};
 
 struct Host
 {
@@ -501,6 +512,151 @@ private slots:
         QVERIFY(h.drainRequests().isEmpty());
     }
 
+    void entryStaysUntilLeft_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("shownAfterLeaving");
+        QTest::newRow("spin box") << int(SpinForm) << "77"
+                                  << "33";
+        QTest::newRow("text") << int(TextForm) << "Stage"
+                              << "Balcony";
+        QTest::newRow("select") << int(SelectForm) << "1"
+                                << "2";
+        QTest::newRow("dmx mode") << int(ModeForm) << "5|10|20|255"
+                                  << "7|10|20|255";
+        QTest::newRow("custom") << int(CustomForm) << "250"
+                                << "512";
+    }
+
+    // Whatever form the parameter has, what the operator entered stays while answers arrive, a
+    // refusal of another parameter and the device's own value of this one among them; leaving
+    // the widget shows the device's value again.
+    void entryStaysUntilLeft()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, entered);
+        QFETCH(QString, shownAfterLeaving);
+        RdmUiHarness h;
+        // A fan speed of the maker's own: one unsigned word.
+        const quint16 fan = 0x8001;
+        h.catalogue.addSupportedParam(h.dev->modelKey(), fan);
+        h.catalogue.addParamDescription(h.dev->modelKey(), fan);
+        RdmParamDescription* description = h.catalogue.paramDescription(h.dev->modelKey(), fan);
+        description->setPdlSize(2);
+        description->setDataType(5);
+        description->setCmdClass(3);
+        description->setMax(1000);
+        description->setDescr(QStringLiteral("Fan speed"));
+        const auto answer = [&h](quint16 pid, const QByteArray& data) {
+            h.control.processArtRdm(
+                RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, pid, RdmAnswer::Ack, data),
+                QHostAddress(), 0);
+        };
+        // What the device told before the panel opened.
+        answer(0x00F0, QByteArray("\x00\x14", 2));
+        answer(0x0082, QByteArray("Dimmer 12"));
+        answer(0x00E0, QByteArray("\x01\x03", 2));
+
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        host.dialog.resize(900, 520);
+        host.dialog.show();
+        QApplication::setActiveWindow(&host.dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        // The records the panel shows once they come.
+        answer(0x0141, QByteArray("\x00\x00\x00\x0A\x00\x14\xFF", 7));
+        answer(fan, QByteArray("\x00\x64", 2));
+
+        QWidget* editor = nullptr;
+        std::function<QString()> entry;
+        quint16 pid = 0;
+        QByteArray update;
+        switch (form) {
+        case SpinForm: {
+            auto* widget = titled<RdmCtrlWidgetSpinBox>(host.panel, RdmDeviceControlWidget::DmxTab,
+                                                        h.catalogue.pidName(0x00F0));
+            QVERIFY(widget);
+            editor = widget->spinBox();
+            entry = [widget] { return widget->spinBox()->text(); };
+            pid = 0x00F0;
+            update = QByteArray("\x00\x21", 2);
+            break;
+        }
+        case TextForm: {
+            auto* widget = titled<RdmCtrlWidgetText>(host.panel, RdmDeviceControlWidget::InfoTab,
+                                                     h.catalogue.pidName(0x0082));
+            QVERIFY(widget);
+            editor = widget->lineEdit();
+            entry = [widget] { return widget->lineEdit()->text(); };
+            pid = 0x0082;
+            update = QByteArray("Balcony");
+            break;
+        }
+        case SelectForm: {
+            auto* widget = titled<RdmCtrlWidgetSelect>(host.panel, RdmDeviceControlWidget::DmxTab,
+                                                       h.catalogue.pidName(0x00E0));
+            QVERIFY(widget);
+            editor = widget->selectBox();
+            entry = [widget] { return QString::number(widget->selectBox()->currentIndex()); };
+            pid = 0x00E0;
+            update = QByteArray("\x03\x03", 2);
+            break;
+        }
+        case ModeForm: {
+            auto* widget = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab,
+                                                            h.catalogue.pidName(0x0141));
+            QVERIFY(widget);
+            editor = widget->spinBox(RdmCtrlWidgetDmxModeInfo::SceneField);
+            entry = [widget] {
+                QStringList texts;
+                for (int field = 1; field <= 4; ++field)
+                    texts << widget->spinBox(field)->text();
+                return texts.join(QLatin1Char('|'));
+            };
+            pid = 0x0141;
+            update = QByteArray("\x00\x07\x00\x0A\x00\x14\xFF", 7);
+            break;
+        }
+        default: {
+            auto* widget =
+                host.panel->page(RdmDeviceControlWidget::CustomTab)->findChild<RdmCtrlWidgetCustomPid*>();
+            QVERIFY(widget);
+            QCOMPARE(widget->editors().size(), 1);
+            editor = widget->editors().first()->lineEdit();
+            entry = [widget] { return widget->editors().first()->lineEdit()->text(); };
+            pid = fan;
+            update = QByteArray("\x02\x00", 2);
+            break;
+        }
+        }
+        for (int tab = 0; tab < RdmDeviceControlWidget::TabCount; ++tab) {
+            if (host.panel->page(tab)->isAncestorOf(editor))
+                host.panel->tabs()->setCurrentIndex(tab);
+        }
+        editor->setFocus();
+        QVERIFY(editor->hasFocus());
+        if (form == SelectForm) {
+            QTest::keyClick(editor, Qt::Key_Down);
+        } else {
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, form == ModeForm ? QStringLiteral("5") : entered);
+        }
+        QCOMPARE(entry(), entered);
+
+        // The keep-alive's request refused, then the device's own value of this parameter.
+        h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x0020,
+                                                 RdmAnswer::NackReason, QByteArray("\x00\x00", 2)),
+                                QHostAddress(), 0);
+        QCOMPARE(entry(), entered);
+        answer(pid, update);
+        QCOMPARE(entry(), entered);
+        QVERIFY(editor->hasFocus());
+
+        host.panel->deviceBox()->setFocus();
+        QCOMPARE(entry(), shownAfterLeaving);
+    }
+
     void unreadAndRefusedScreenshots_data()
     {
         QTest::addColumn<bool>("day");
@@ -601,7 +757,8 @@ private slots:
                 QTest::keyClicks(widget->editors().at(0)->lineEdit(), QStringLiteral("0x1ff"));
                 QTest::keyClicks(widget->editors().at(1)->lineEdit(), QStringLiteral("0x"));
                 QCOMPARE(widget->editors().at(0)->lineEdit()->styleSheet(), QString());
-                QCOMPARE(widget->editors().at(1)->lineEdit()->styleSheet(), QStringLiteral("color: 'orange';"));
+                QCOMPARE(widget->editors().at(1)->lineEdit()->styleSheet(),
+                         QStringLiteral("color: 'orange';"));
                 widget->setButton()->click();
                 QVERIFY(!widget->refusedLabel()->isHidden());
             }

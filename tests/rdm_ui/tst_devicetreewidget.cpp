@@ -1,6 +1,7 @@
 // The RDM device list window: the device menu as a table of selections, the tool row, the dock
 // title, double clicks, select all, and the boxes of the log and the status mail.
 #include "RdmActionRecorder.h"
+#include "RdmAnswer.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmDeviceTreeWidget.h"
 #include "RdmDmxModeInfo.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -374,6 +376,95 @@ private slots:
                             "Critical Error|RDM log path not defined\nSet the log directory in "
                             "Preferences \u2192 RDM \u2192 Logging.")}));
         RdmDeviceTreeWidget::setCriticalBox(nullptr);
+    }
+
+    void listEditorsOpenWithTheText_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("held");
+        const int label = RdmDeviceTreeModel::LabelColumn;
+        const int location = RdmDeviceTreeModel::LocationColumn;
+        const int comment = RdmDeviceTreeModel::CommentColumn;
+        // typed: null leaves the editor as it opened, empty empties it; sent: the label sent, null
+        // for none; held: what the cell shows afterwards (a label only once the device took it).
+        QTest::newRow("label untouched") << label << QString() << QString() << "Dimmer 12";
+        QTest::newRow("label emptied") << label << "" << QString() << "Dimmer 12";
+        QTest::newRow("label changed") << label << "Stage left"
+                                       << "Stage left"
+                                       << "Dimmer 12";
+        QTest::newRow("location untouched") << location << QString() << QString() << "Balcony";
+        QTest::newRow("location emptied") << location << "" << QString() << "";
+        QTest::newRow("location changed") << location << "Truss 2" << QString() << "Truss 2";
+        QTest::newRow("comment untouched") << comment << QString() << QString() << "Spare lamp";
+        QTest::newRow("comment emptied") << comment << "" << QString() << "";
+    }
+
+    // The list's text editors open with the cell's text and keep what is typed while answers
+    // arrive; left, an unchanged or emptied label sends nothing, emptied notes are cleared.
+    void listEditorsOpenWithTheText()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(QString, sent);
+        QFETCH(QString, held);
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        RdmDevice* device = h.addDevice(1, Dimmer, {0x0082});
+        device->setLabel(QStringLiteral("Dimmer 12"));
+        device->setLocation(QStringLiteral("Balcony"));
+        device->setComment(QStringLiteral("Spare lamp"));
+        RdmDeviceTreeWidget window(&h.control, nullptr);
+        window.resize(1200, 400);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        h.drainRequests();
+        QSignalSpy updates(device, &RdmSubDevice::rdmDeviceUpdated);
+
+        QTreeView* view = window.treeView();
+        const QModelIndex cell = window.proxy()->index(0, column);
+        const QString opened = cell.data().toString();
+        view->scrollTo(cell);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        auto* editor = view->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(editor->text(), opened);
+        if (!typed.isNull()) {
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            if (typed.isEmpty())
+                QTest::keyClick(editor, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(editor, typed);
+        }
+        // The keep-alive's request refused, and an answer that updates the row.
+        h.control.processArtRdm(RdmAnswer::build(*device, RdmSlotFixture::ControllerUid, 0x21, 0x0020,
+                                                 RdmAnswer::NackReason, QByteArray("\x00\x00", 2)),
+                                QHostAddress(), 0);
+        h.control.processArtRdm(RdmAnswer::build(*device, RdmSlotFixture::ControllerUid, 0x21, 0x0082,
+                                                 RdmAnswer::Ack, QByteArray("Dimmer 12")),
+                                QHostAddress(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->text(), typed.isNull() ? opened : typed);
+        updates.clear();
+
+        // Left for another control.
+        window.rdmButton()->setFocus();
+        QCoreApplication::processEvents();
+        QStringList labels;
+        for (const DrainedRequest& request : h.drainRequests()) {
+            if (request.is(RdmUiHarness::Set, 0x0082))
+                labels << QString::fromLatin1(request.data);
+        }
+        QCOMPARE(labels, sent.isNull() ? QStringList() : QStringList{sent});
+        QCOMPARE(window.proxy()->index(0, column).data().toString(), held);
+        // Nothing stored, nothing announced, when nothing changed.
+        if (typed.isNull())
+            QCOMPARE(updates.count(), 0);
     }
 
     // The state column shows its icon and the state's digit whole, by day and by night.

@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -345,6 +346,107 @@ private slots:
             QCOMPARE(request.commandClass, RdmUiHarness::Get);
         QCOMPARE(h.dev->endpoint(1)->getLabel(), QStringLiteral("Out"));
         QCOMPARE(widget.proxy()->data(cell).toString(), QStringLiteral("Out"));
+    }
+
+    void openLabelEditorOutlastsUpdates_data()
+    {
+        QTest::addColumn<bool>("refusal");
+        QTest::newRow("refusal of another parameter") << true;
+        QTest::newRow("answer of another parameter") << false;
+    }
+
+    // The device's answers go on while the operator types an endpoint's label: the editor stays
+    // open with what was typed, and Return sends it.
+    void openLabelEditorOutlastsUpdates()
+    {
+        QFETCH(bool, refusal);
+        RdmUiHarness h;
+        h.control.setEndpointModelFactory(&RdmEndpointTreeModel::create);
+        h.dev->endpoint(1)->setLabel(QStringLiteral("Out"));
+        RdmEndpointTreeWidget widget(h.dev, h.dev, &h.control);
+        widget.show();
+        QApplication::setActiveWindow(&widget);
+        QVERIFY(QTest::qWaitForWindowActive(&widget));
+        h.drainRequests();
+        const QModelIndex cell = widget.proxy()->index(0, 1);
+        widget.view()->setCurrentIndex(cell);
+        widget.view()->edit(cell);
+        QPointer<QLineEdit> editor = widget.view()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("Stage"));
+        if (refusal)
+            h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x0020,
+                                                     RdmAnswer::NackReason, QByteArray("\x00\x00", 2)),
+                                    QHostAddress(), 0);
+        else
+            h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x0082,
+                                                     RdmAnswer::Ack, QByteArray("Balcony")),
+                                    QHostAddress(), 0);
+        QCoreApplication::processEvents();
+        QVERIFY(editor);
+        QVERIFY(editor->isVisible());
+        QCOMPARE(editor->text(), QStringLiteral("Stage"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        const QList<DrainedRequest> sent = h.drainRequests();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().is(RdmUiHarness::Set, 0x0905));
+        QCOMPARE(sent.first().data, QByteArray("\x00\x01", 2) + QByteArray("Stage").leftJustified(32, '\0'));
+    }
+
+    void answeredLabelChange_data()
+    {
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("refused") << true << "Out";
+        QTest::newRow("acknowledged") << false << "Stage";
+    }
+
+    // A label typed in the view shows at once; refused, the cell shows the device's label again
+    // beside the refusal, acknowledged it stays as the device's.
+    void answeredLabelChange()
+    {
+        QFETCH(bool, refused);
+        QFETCH(QString, shown);
+        RdmUiHarness h;
+        h.control.setEndpointModelFactory(&RdmEndpointTreeModel::create);
+        h.dev->endpoint(1)->setLabel(QStringLiteral("Out"));
+        RdmEndpointTreeWidget widget(h.dev, h.dev, &h.control);
+        h.watch(widget.model());
+        widget.show();
+        QApplication::setActiveWindow(&widget);
+        QVERIFY(QTest::qWaitForWindowActive(&widget));
+        h.drainRequests();
+        const QModelIndex cell = widget.proxy()->index(0, 1);
+        widget.view()->setCurrentIndex(cell);
+        widget.view()->edit(cell);
+        auto* editor = widget.view()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("Stage"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(h.drainRequests().size(), 1);
+        QCOMPARE(widget.proxy()->data(cell).toString(), QStringLiteral("Stage"));
+
+        if (refused)
+            h.control.processArtRdm(
+                RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, 0x0905, 0x0004), QHostAddress(),
+                0);
+        else
+            h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x31, 0x0905,
+                                                     RdmAnswer::Ack, QByteArray("\x00\x01", 2)),
+                                    QHostAddress(), 0);
+        QCOMPARE(widget.proxy()->data(cell).toString(), shown);
+        QCOMPARE(h.dev->endpoint(1)->getLabel(), shown);
+        QCOMPARE(widget.refusalLabel()->isVisible(), refused);
+        // The editor opens with what the cell shows.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        widget.view()->edit(cell);
+        editor = widget.view()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), shown);
     }
 
     // A refused endpoint change shows its reason under the tree until the parameter is asked for

@@ -261,9 +261,14 @@ private slots:
 
         const QList<RdmDevice*> devices{device};
         QDialog host;
-        RdmDeviceControlWidget panel(&devices, rig.control.get(), &host);
-        const auto custom = [&panel] {
-            return panel.page(RdmDeviceControlWidget::CustomTab)->findChild<RdmCtrlWidgetCustomPid*>();
+        auto* layout = new QVBoxLayout(&host);
+        auto* panel = new RdmDeviceControlWidget(&devices, rig.control.get(), &host);
+        layout->addWidget(panel);
+        host.resize(900, 520);
+        host.show();
+        panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::CustomTab);
+        const auto custom = [panel] {
+            return panel->page(RdmDeviceControlWidget::CustomTab)->findChild<RdmCtrlWidgetCustomPid*>();
         };
         QVERIFY(custom());
         QCOMPARE(custom()->messageLabel()->text(), QStringLiteral("Unsupported custom PID"));
@@ -273,9 +278,12 @@ private slots:
         QVERIFY(!custom()->messageLabel());
         QVERIFY(custom()->getButton()->isEnabled());
         QVERIFY(custom()->setButton()->isEnabled());
-        QVERIFY(panel.tabs()->isTabEnabled(RdmDeviceControlWidget::CustomTab));
+        QVERIFY(panel->tabs()->isTabEnabled(RdmDeviceControlWidget::CustomTab));
         QCOMPARE(
-            panel.page(RdmDeviceControlWidget::CustomTab)->findChildren<RdmCtrlWidgetCustomPid*>().size(), 1);
+            panel->page(RdmDeviceControlWidget::CustomTab)->findChildren<RdmCtrlWidgetCustomPid*>().size(),
+            1);
+        QTRY_VERIFY(custom()->isVisible());
+        saveScreenshot(&host, QStringLiteral("rdm_panel_custom_described.png"));
         // The editor asks the device for the value.
         custom()->getButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!received(fake, 0x20, 0x8001).isEmpty(), 10000);

@@ -4,8 +4,10 @@
 // 100,000 attributes and 16 MB of empty elements (both refused), 300,000 supported parameters of
 // one model, and an RDM schedule of 100,000 devices behind one port, with the time of one
 // keep-alive round and the longest gap of a 10 ms GUI heartbeat over 6 s after that open. Then the
-// worst fixture types: a project with a fixture of one part of 65,534 channels, one with a fixture
-// of 20,000 parts, each patched, and the add-and-patch dock choosing a type of 20,000 patch groups.
+// worst fixture types, each refused: a project with a fixture of one part of 65,534 channels, one
+// with a fixture of 20,000 parts, each patched, one with a fixture whose type names its next level
+// ten times on eight levels beside a small fixture, and the add-and-patch dock choosing a type of
+// 20,000 patch groups (--groups N) from the type box and as the first type of a manufacturer.
 // Last, files of about 60 MB of comments, of processing instructions and of elements of 200
 // attributes each (all three refused). Each measurement runs in a process of its own, so that each
 // peak resident size is its own; all of them in a private network namespace. The last line reads
@@ -15,7 +17,9 @@
 //   elements_rss_growth_kb=… supparams_open_ms=… supparams_file_kb=… supparams_rss_growth_kb=…
 //   rdm_devices_open_ms=… rdm_devices_file_kb=… rdm_devices_rss_growth_kb=… keepalive_ms=…
 //   heartbeat_max_gap_ms=… lamp_channels_open_ms=… lamp_channels_type_ms=… lamp_channels_peak_rss_kb=…
-//   lamp_parts_open_ms=… lamp_parts_peak_rss_kb=… lamp_groups_tabs_ms=… lamp_groups_peak_rss_kb=…
+//   lamp_parts_open_ms=… lamp_parts_peak_rss_kb=… lamp_multiply_open_ms=… lamp_multiply_archive_bytes=…
+//   lamp_multiply_peak_rss_kb=… lamp_groups_tabs_ms=… lamp_groups_manufacturer_ms=…
+//   lamp_groups_peak_rss_kb=…
 //   comments_refused_ms=… comments_file_kb=… comments_rss_growth_kb=…
 //   instructions_refused_ms=… instructions_file_kb=… instructions_rss_growth_kb=…
 //   spread_attributes_refused_ms=… spread_attributes_file_kb=… spread_attributes_rss_growth_kb=…
@@ -42,6 +46,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMap>
 #include <QProcess>
@@ -51,6 +56,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
 
@@ -69,7 +75,7 @@ long peakRssKb()
 
 void usage(const char* message)
 {
-    std::fprintf(stderr, "%s: %s\nusage: %s\n", program, message, program);
+    std::fprintf(stderr, "%s: %s\nusage: %s [--groups N]\n", program, message, program);
     std::exit(2);
 }
 
@@ -212,6 +218,8 @@ QByteArray rdmScheduleXml()
 
 constexpr int lampChannelCount = 65534;
 constexpr int lampPartCount = 20000;
+// The patch groups of the dock's type; --groups changes it.
+int lampGroupCount = 20000;
 
 // A fixture type's "main.xml" of parts parts, each flagged and each the same description.
 QByteArray lampMainXml(const char* name, int parts)
@@ -251,21 +259,66 @@ QByteArray lampScheduleXml(const char* folder, int parts)
     return xml + " </LampId>\n</LampSchedule>\n";
 }
 
+// A fixture type in "device_library/bench/<folder>" of levels levels, each naming the next fanOut
+// times as its parts, the last one naming a part of one channel: a few kilobytes that would make
+// a fixture of fanOut to the power of levels parts.
+void addMultiplyingType(QMap<QString, QByteArray>& files, const QString& folder, int fanOut, int levels)
+{
+    QString level = QStringLiteral("device_library/bench/") + folder;
+    for (int depth = 1; depth <= levels; ++depth) {
+        const bool last = depth == levels;
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MainDevice Name=\"Level " +
+                         QByteArray::number(depth) + "\">\n";
+        for (int i = 0; i < fanOut; ++i)
+            xml += " <SubDevice Name=\"P" + QByteArray::number(i + 1) + "\" XmlFile=\"" +
+                   (last ? "part.xml" : "n/main.xml") + "\" Patch=\"" + (last ? "true" : "false") + "\"/>\n";
+        files.insert(level + QStringLiteral("/main.xml"), xml + "</MainDevice>\n");
+        if (last)
+            files.insert(level + QStringLiteral("/part.xml"), lampPartXml(1));
+        level += QStringLiteral("/n");
+    }
+}
+
+// A project of a fixture of the multiplying type (10 parts on each of 8 levels) and a fixture of
+// a small type.
+QMap<QString, QByteArray> lampMultiplyProject()
+{
+    QMap<QString, QByteArray> files;
+    addMultiplyingType(files, QStringLiteral("multiply"), 10, 8);
+    files.insert(QStringLiteral("device_library/bench/small/main.xml"), lampMainXml("A small", 1));
+    files.insert(QStringLiteral("device_library/bench/small/part.xml"), lampPartXml(1));
+    files.insert(
+        QStringLiteral("lampschedule.xml"),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
+        " <LampId id=\"1\" manufacturer=\"Bench\" type=\"device_library/bench/multiply\" legend=\"\"/>\n"
+        " <LampId id=\"2\" manufacturer=\"Bench\" type=\"device_library/bench/small\" legend=\"\"/>\n"
+        "</LampSchedule>\n");
+    return files;
+}
+
 // The add-and-patch dock's library: manufacturer "Bench" with a small type listed first and the
-// type of 20,000 patch groups.
+// type of lampGroupCount patch groups, and manufacturer "Bench groups" whose first (and only) type
+// is that type again, so that choosing the manufacturer builds it.
 void writeLampGroupsLibrary(const QString& library)
 {
-    writeFile(
-        library + "/device_library/list.xml",
-        "<ManufacturerList>\n <Manufacturer Name=\"Bench\" Location=\"bench/\"/>\n</ManufacturerList>\n");
+    writeFile(library + "/device_library/list.xml",
+              "<ManufacturerList>\n <Manufacturer Name=\"Bench\" Location=\"bench/\"/>\n"
+              " <Manufacturer Name=\"Bench groups\" Location=\"benchgroups/\"/>\n</ManufacturerList>\n");
     writeFile(library + "/device_library/bench/main.xml", "<Manufacturer Name=\"Bench\"/>\n");
     writeFile(library + "/device_library/bench/list.xml",
               "<TypeList Name=\"Bench\">\n <Type Name=\"A small\" Location=\"small/\"/>\n"
               " <Type Name=\"Groups\" Location=\"groups/\"/>\n</TypeList>\n");
     writeFile(library + "/device_library/bench/small/main.xml", lampMainXml("A small", 1));
     writeFile(library + "/device_library/bench/small/part.xml", lampPartXml(1));
-    writeFile(library + "/device_library/bench/groups/main.xml", lampMainXml("Groups", lampPartCount));
-    writeFile(library + "/device_library/bench/groups/part.xml", lampPartXml(1));
+    writeFile(library + "/device_library/benchgroups/main.xml", "<Manufacturer Name=\"Bench groups\"/>\n");
+    writeFile(
+        library + "/device_library/benchgroups/list.xml",
+        "<TypeList Name=\"Bench groups\">\n <Type Name=\"Groups\" Location=\"groups/\"/>\n</TypeList>\n");
+    for (const char* manufacturer : {"bench", "benchgroups"}) {
+        const QString folder = library + "/device_library/" + manufacturer + "/groups";
+        writeFile(folder + "/main.xml", lampMainXml("Groups", lampGroupCount));
+        writeFile(folder + "/part.xml", lampPartXml(1));
+    }
 }
 
 QString makeProject(const QString& directory, const QString& name, const QMap<QString, QByteArray>& files)
@@ -368,9 +421,20 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
         // The tabs are laid out and drawn.
         QCoreApplication::processEvents();
         const qint64 ms = timer.elapsed();
-        std::printf("tabs_ms=%lld tabs=%d window_rss_kb=%ld peak_rss_kb=%ld rss_growth_kb=%ld\n",
-                    static_cast<long long>(ms), dock->deviceTabWidget()->count(), rssBefore, peakRssKb(),
-                    peakRssKb() - rssBefore);
+        const int tabs = dock->deviceTabWidget()->count();
+        // Back to the small type, then the manufacturer whose first type is the big one.
+        dock->typeComboBox()->setCurrentIndex(0);
+        dock->typeSelectionChanged(0);
+        QCoreApplication::processEvents();
+        timer.restart();
+        dock->manufacturerComboBox()->setCurrentIndex(1);
+        dock->manufacturerSelectionChanged(1);
+        QCoreApplication::processEvents();
+        const qint64 manufacturerMs = timer.elapsed();
+        std::printf("groups=%d tabs_ms=%lld tabs=%d manufacturer_ms=%lld window_rss_kb=%ld peak_rss_kb=%ld "
+                    "rss_growth_kb=%ld\n",
+                    lampGroupCount, static_cast<long long>(ms), tabs, static_cast<long long>(manufacturerMs),
+                    rssBefore, peakRssKb(), peakRssKb() - rssBefore);
         return 0;
     }
 
@@ -426,8 +490,13 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
                      refusal ? "was opened, not refused" : "did not open");
         return 1;
     }
-    if (lampScenario && global.showData().lampDeviceIds().size() != 1) {
-        std::fprintf(stderr, "%s: the fixture of %s was not loaded\n", program, qPrintable(project));
+    // A type of more channels or parts than a universe carries is refused; the project's other
+    // fixtures load.
+    const int expectedFixtures =
+        scenario == QLatin1String("lampchannels") || scenario == QLatin1String("lampparts") ? 0 : 1;
+    if (lampScenario && global.showData().lampDeviceIds().size() != expectedFixtures) {
+        std::fprintf(stderr, "%s: %s holds %d fixtures, not %d\n", program, qPrintable(project),
+                     int(global.showData().lampDeviceIds().size()), expectedFixtures);
         return 1;
     }
     const long rssAfterOpen = peakRssKb();
@@ -478,16 +547,15 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
                                               global.projectDataDirectory() +
                                                   QStringLiteral("/device_library/bench/channels/main.xml"),
                                               global.projectDataDirectory()) != nullptr;
-        extra +=
-            QStringLiteral(" type_ms=%1").arg(read ? QString::number(typeTimer.elapsed()) : "?").toUtf8();
+        extra += QStringLiteral(" type_ms=%1 type_read=%2").arg(typeTimer.elapsed()).arg(read).toUtf8();
     }
     std::printf("open_ms=%lld open_cpu_ms=%lld window_rss_kb=%ld peak_rss_kb=%ld rss_growth_kb=%ld "
-                "unpacked_kb=%lld file_kb=%lld generators=%d devices=%d%s\n",
+                "unpacked_kb=%lld file_kb=%lld archive_bytes=%lld generators=%d devices=%d%s\n",
                 static_cast<long long>(ms), static_cast<long long>(cpu / 1000), rssBefore, peakRssKb(),
                 rssAfterOpen - rssBefore, static_cast<long long>(unpackedKb(global.projectDataDirectory())),
                 static_cast<long long>(qgetenv("LOAD_BENCH_FILE_KB").toLongLong()),
-                global.generatorData().count(), int(global.networkDeviceData().devices().size()),
-                extra.constData());
+                static_cast<long long>(QFileInfo(project).size()), global.generatorData().count(),
+                int(global.networkDeviceData().devices().size()), extra.constData());
     return 0;
 }
 
@@ -519,6 +587,8 @@ int main(int argc, char** argv)
             scenario = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--project") == 0 && i + 1 < argc)
             project = QString::fromLocal8Bit(argv[++i]);
+        else if (std::strcmp(argv[i], "--groups") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+            lampGroupCount = std::atoi(argv[++i]);
         else
             usage("unknown argument");
     }
@@ -568,6 +638,7 @@ int main(int argc, char** argv)
         {{QStringLiteral("lampschedule.xml"), lampScheduleXml("parts", lampPartCount)},
          {QStringLiteral("device_library/bench/parts/main.xml"), lampMainXml("Parts", lampPartCount)},
          {QStringLiteral("device_library/bench/parts/part.xml"), lampPartXml(1)}});
+    add("lampmultiply", lampMultiplyProject());
     add("lampgroups", {});
     add("comments", {{QStringLiteral("lampschedule.xml"), commentsXml()}});
     add("instructions", {{QStringLiteral("profilemap.xml"), instructionsXml()}});
@@ -579,7 +650,8 @@ int main(int argc, char** argv)
         environment.insert(QStringLiteral("LOAD_BENCH_FILE_KB"), QString::number(m.fileKb));
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--scenario"), m.scenario, QStringLiteral("--project"), m.project});
+                    {QStringLiteral("--scenario"), m.scenario, QStringLiteral("--project"), m.project,
+                     QStringLiteral("--groups"), QString::number(lampGroupCount)});
         if (!child.waitForFinished(900000) || child.exitStatus() != QProcess::NormalExit ||
             child.exitCode() != 0) {
             std::fprintf(stderr, "%s: the %s measurement failed\n", program, qPrintable(m.scenario));
@@ -600,7 +672,9 @@ int main(int argc, char** argv)
         "heartbeat_max_gap_ms=%s lamp_channels_open_ms=%s lamp_channels_type_ms=%s "
         "lamp_channels_peak_rss_kb=%s "
         "lamp_parts_open_ms=%s "
-        "lamp_parts_peak_rss_kb=%s lamp_groups_tabs_ms=%s lamp_groups_peak_rss_kb=%s",
+        "lamp_parts_peak_rss_kb=%s lamp_multiply_open_ms=%s lamp_multiply_archive_bytes=%s "
+        "lamp_multiply_peak_rss_kb=%s lamp_groups_tabs_ms=%s lamp_groups_manufacturer_ms=%s "
+        "lamp_groups_peak_rss_kb=%s",
         f(0, "open_ms").constData(), f(0, "peak_rss_kb").constData(), f(0, "unpacked_kb").constData(),
         f(1, "open_ms").constData(), f(1, "peak_rss_kb").constData(), f(1, "unpacked_kb").constData(),
         f(2, "poll_reply_cpu_us").constData(), f(3, "open_ms").constData(), f(3, "file_kb").constData(),
@@ -610,7 +684,8 @@ int main(int argc, char** argv)
         f(6, "rss_growth_kb").constData(), f(6, "keepalive_ms").constData(),
         f(6, "heartbeat_max_gap_ms").constData(), f(7, "open_ms").constData(), f(7, "type_ms").constData(),
         f(7, "peak_rss_kb").constData(), f(8, "open_ms").constData(), f(8, "peak_rss_kb").constData(),
-        f(9, "tabs_ms").constData(), f(9, "peak_rss_kb").constData());
+        f(9, "open_ms").constData(), f(9, "archive_bytes").constData(), f(9, "peak_rss_kb").constData(),
+        f(10, "tabs_ms").constData(), f(10, "manufacturer_ms").constData(), f(10, "peak_rss_kb").constData());
     // The floods, by name.
     for (const char* name : {"comments", "instructions", "spread_attributes"}) {
         for (const Measurement& m : qAsConst(measurements)) {

@@ -16,6 +16,7 @@ ChannelItem* LampType::addChannel(int master, int channelNo, quint32 byteIndex, 
             qDebug() << "Unable to add dmx channel to existing channelItem";
             return nullptr;
         }
+        ++m_dmxChannelCount;
         return item;
     }
     auto item = std::make_unique<ChannelItem>(m_categories, m_channelNames);
@@ -24,6 +25,7 @@ ChannelItem* LampType::addChannel(int master, int channelNo, quint32 byteIndex, 
     ChannelItem* added = item.get();
     m_channelItems.emplace(m_nextItemNumber++, std::move(item));
     m_itemsByMaster.emplace(qint16(master), added);
+    ++m_dmxChannelCount;
     return added;
 }
 

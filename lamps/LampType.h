@@ -61,6 +61,18 @@ public:
     }
     // The highest channel number of the part: its real width.
     int highestChannelNo() const;
+    // The DMX channels added to the part.
+    int dmxChannelCount() const { return m_dmxChannelCount; }
+    // What one fixture of the type holds: its parts that have no parts of their own (a device
+    // description, or a type without parts, is one) and the DMX channels of all of them, each part
+    // counted as often as the type names it at every level.
+    int fixtureParts() const { return m_isMainDevice && !m_parts.isEmpty() ? m_fixtureParts : 1; }
+    int fixtureChannels() const { return m_isMainDevice ? m_fixtureChannels : m_dmxChannelCount; }
+    void setFixtureSize(int parts, int channels)
+    {
+        m_fixtureParts = parts;
+        m_fixtureChannels = channels;
+    }
 
 private:
     const Enumeration& m_categories;
@@ -73,6 +85,9 @@ private:
     QString m_name;
     int m_nextItemNumber = 0;
     int m_alignment = 0;
+    int m_dmxChannelCount = 0;
+    int m_fixtureParts = 0;
+    int m_fixtureChannels = 0;
     std::map<int, std::unique_ptr<ChannelItem>> m_channelItems;
     // The item each master channel heads, so that a part of thousands of channels is read in
     // linear time.

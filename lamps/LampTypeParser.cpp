@@ -103,6 +103,12 @@ bool parseLampType(LampType& type, LampXmlReader& reader)
             qDebug() << "Invalid channel description";
             return true;
         }
+        // A part of more channels than a universe has slots can never be patched whole; reading
+        // on would only cost time and memory.
+        if (type.dmxChannelCount() > maxChannelNo) {
+            qDebug() << "Too many channels";
+            return true;
+        }
         if (channelNo == master && !fillHeadingItem(*item, reader, resolution))
             return true;
         const int defaultValue = reader.defaultValue();

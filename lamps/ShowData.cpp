@@ -39,6 +39,14 @@ QString partPath(const QString& mainPath, const QString& xmlFile)
     return QFileInfo(mainPath).path() + QLatin1Char('/') + xmlFile;
 }
 
+QString tooManyChannelsCause(const QString& name, const QString& path)
+{
+    return ShowData::tr("the fixture type \"%1\" (%2) makes a fixture of more than %3 DMX channels, more "
+                        "than a universe can carry")
+        .arg(name, path)
+        .arg(ShowData::maxFixtureChannels);
+}
+
 // The folder of a type's file.
 QString typeFolderOf(const QString& filePath)
 {
@@ -99,6 +107,14 @@ bool ShowData::isInsidePath(const QString& base, const QString& path)
     return QDir::cleanPath(cleanBase + QLatin1Char('/') + path).startsWith(cleanBase + QLatin1Char('/'));
 }
 
+QString ShowData::tooManyPartsCause(const QString& name, const QString& path)
+{
+    return tr("the fixture type \"%1\" (%2) makes a fixture of more than %3 parts, more than a universe "
+              "can carry")
+        .arg(name, path)
+        .arg(maxFixtureParts);
+}
+
 LampType* ShowData::insertLampType(const QString& manufacturer, const QString& path, const QString& base,
                                    QString* cause)
 {
@@ -116,6 +132,10 @@ LampType* ShowData::readLampType(const QString& manufacturer, const QString& pat
     LampXmlReader reader;
     const LampXmlKind kind = reader.load(path);
     QList<LampType::Part> parts;
+    // What a fixture of the type holds, summed while its parts are read: every part is within
+    // the caps, so the sums can't overflow before they pass one.
+    int fixtureParts = 0;
+    int fixtureChannels = 0;
     if (kind == LampXmlKind::MainDevice) {
         const QString name = reader.mainDeviceName();
         // A type that is its own part, directly or through others, would be read for ever.
@@ -146,7 +166,25 @@ LampType* ShowData::readLampType(const QString& manufacturer, const QString& pat
                 enclosing.removeLast();
                 return nullptr;
             }
-            if (!readLampType(manufacturer, partPath(path, xmlFile), base, enclosing, cause)) {
+            const LampType* partType =
+                readLampType(manufacturer, partPath(path, xmlFile), base, enclosing, cause);
+            if (!partType) {
+                enclosing.removeLast();
+                return nullptr;
+            }
+            fixtureParts += partType->fixtureParts();
+            fixtureChannels += partType->fixtureChannels();
+            if (fixtureParts > maxFixtureParts) {
+                if (cause)
+                    *cause = tooManyPartsCause(name, path);
+                qDebug().noquote() << QStringLiteral("Refused fixture type %1: too many parts").arg(path);
+                enclosing.removeLast();
+                return nullptr;
+            }
+            if (fixtureChannels > maxFixtureChannels) {
+                if (cause)
+                    *cause = tooManyChannelsCause(name, path);
+                qDebug().noquote() << QStringLiteral("Refused fixture type %1: too many channels").arg(path);
                 enclosing.removeLast();
                 return nullptr;
             }
@@ -157,11 +195,15 @@ LampType* ShowData::readLampType(const QString& manufacturer, const QString& pat
     auto type = std::make_unique<LampType>(*m_categories, *m_channelNames);
     if (parseLampType(*type, reader)) {
         qDebug().noquote() << "Unable to parse lamp type: " + path;
+        // The reader stops at the first channel past the cap.
+        if (cause && type->dmxChannelCount() > maxFixtureChannels)
+            *cause = tooManyChannelsCause(reader.modelName(), path);
         return nullptr;
     }
     if (kind == LampXmlKind::MainDevice) {
         type->setManufacturer(manufacturer);
         type->setParts(parts);
+        type->setFixtureSize(fixtureParts, fixtureChannels);
     }
     type->setFilePath(path);
     if (!base.isEmpty()) {

@@ -47,12 +47,22 @@ public:
     // A type whose parts are types with parts of their own, and so on, deeper than this is
     // refused: a fixture is a type of a few parts, and a deeper chain is a broken or hostile file.
     static constexpr int maxTypeNesting = 8;
+    // A fixture holds no more DMX channels than one universe has slots. Nor more parts (those
+    // without parts of their own, each counted as often as its type is named at every level):
+    // such a part is there to carry channels, and each that carries one takes a slot of its own,
+    // so a fixture that fits a universe has at most 512 of them. A type whose levels each name the
+    // next several times would otherwise make a fixture of millions of parts from a few lines.
+    static constexpr int maxFixtureChannels = LampPatchUniverse::slotCount;
+    static constexpr int maxFixtureParts = 512;
+    // Why a type named name, read from path, is refused for its parts.
+    static QString tooManyPartsCause(const QString& name, const QString& path);
 
     // The type of a fixture file ("main.xml" or a device description), read when new. base is
     // the directory the type's folder is named relative to in "lampschedule.xml": the project
     // data directory for a type read from the project, else the fixture library. A type that
-    // contains itself, nests deeper than maxTypeNesting or names a part outside its folder is
-    // refused, and cause (when given) names the type and why.
+    // contains itself, nests deeper than maxTypeNesting, names a part outside its folder or makes
+    // a fixture of more than maxFixtureParts parts or maxFixtureChannels channels is refused, and
+    // cause (when given) names the type and why.
     LampType* insertLampType(const QString& manufacturer, const QString& path,
                              const QString& base = QString(), QString* cause = nullptr);
     // Adds a fixture (no parent) or a part of one; returns the ID, or 0 when the file or its

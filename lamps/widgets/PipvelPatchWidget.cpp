@@ -256,12 +256,29 @@ void PipvelPatchWidget::typeSelectionChanged(int index)
         m_tabs->removeTab(i);
         delete page;
     }
+    // A type of more parts than a fixture may hold would be refused by Add: it is refused here
+    // already, before a tab is made for any of its groups.
+    int partCount = 0;
+    while (partCount <= ShowData::maxFixtureParts && reader.nextSubDevice() != -1)
+        ++partCount;
+    reader.load(m_typePath);
+    if (partCount > ShowData::maxFixtureParts) {
+        auto* refusal = new QLabel(ShowData::tooManyPartsCause(reader.mainDeviceName(), m_typePath));
+        refusal->setObjectName(QStringLiteral("refusalLabel"));
+        refusal->setWordWrap(true);
+        refusal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        refusal->setMargin(4);
+        refusal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A long path must not widen the dock.
+        refusal->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_tabs->addTab(refusal, tr("Refused"));
+    }
     // Parts repeat their description file: each file is read once.
     QHash<QString, int> footprints;
     int sum = 0;
     QString groupName;
     bool inGroup = false;
-    while (reader.nextSubDevice() != -1) {
+    while (partCount <= ShowData::maxFixtureParts && reader.nextSubDevice() != -1) {
         if (reader.subDeviceStartsGroup()) {
             if (sum != 0)
                 appendPatchTab(sum, inGroup, groupName);

@@ -152,6 +152,7 @@ private slots:
     void unloadedFilesAreNamedAfterTheOpen();
     void lastProjectFileIsStoredAfterTheLoaders();
     void fixtureTypeThatContainsItselfIsNamed();
+    void fixtureTypeThatMultipliesIsNamedAtOnce();
     void fullTemporaryFolderFailsSaveAndOpen();
     void projectSettingsAreTakenWithCare_data();
     void projectSettingsAreTakenWithCare();
@@ -1300,6 +1301,46 @@ void TestProject::fixtureTypeThatContainsItselfIsNamed()
     QVERIFY2(text.contains(path) && text.contains("device_library/l/loop/main.xml") &&
                  text.contains("the fixture type \"Loop\"") && text.contains("contains itself as a part"),
              qPrintable(text));
+}
+
+// A project of a few kilobytes whose fixture type names its next level ten times on each of eight
+// levels (a fixture of 10^8 parts) and a fixture of a small type: it opens at once without
+// growing, the box after the open names the type, and the small fixture loads.
+void TestProject::fixtureTypeThatMultipliesIsNamedAtOnce()
+{
+    const QString source = m_work.filePath("multiply-src");
+    QDir(source).removeRecursively();
+    writeFile(source + "/lampschedule.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
+              " <LampId id=\"1\" manufacturer=\"M\" type=\"device_library/m/multiply\" legend=\"\"/>\n"
+              " <LampId id=\"2\" manufacturer=\"M\" type=\"device_library/m/small\" legend=\"\"/>\n"
+              "</LampSchedule>\n");
+    QVERIFY(TestLampLibrary::writeMultiplyingType(source + "/device_library/m/multiply", 10, 8, 1));
+    QVERIFY(TestLampLibrary::writeMultiplyingType(source + "/device_library/m/small", 2, 1, 1));
+    const QString path = m_work.filePath("multiply.ovx");
+    QVERIFY(archiveDirectory(path, source, "This is a OrviNetMonitor project archieve"));
+    QVERIFY2(QFileInfo(path).size() < 4096, qPrintable(QString::number(QFileInfo(path).size())));
+    m_dialogs.reset();
+    rusage before;
+    QCOMPARE(::getrusage(RUSAGE_SELF, &before), 0);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(global().openDataFile(path));
+    const qint64 ms = timer.elapsed();
+    rusage after;
+    QCOMPARE(::getrusage(RUSAGE_SELF, &after), 0);
+    QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
+    QVERIFY2(after.ru_maxrss - before.ru_maxrss < 200 * 1024, qPrintable(QString::number(after.ru_maxrss)));
+    QCOMPARE(global().projectFileName(), path);
+    QCOMPARE(global().showData().lampDeviceIds(), QList<int>{2});
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Open Project"));
+    const QString text = m_dialogs.boxes.at(0).at(2);
+    QVERIFY2(text.contains(path) && text.contains("device_library/m/multiply/main.xml") &&
+                 text.contains("the fixture type \"Level 6\"") &&
+                 text.contains("makes a fixture of more than 512 parts, more than a universe can carry"),
+             qPrintable(text));
+    global().showData().clear();
 }
 
 void TestProject::lastProjectFileIsStoredAfterTheLoaders()

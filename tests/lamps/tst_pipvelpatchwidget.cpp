@@ -117,6 +117,9 @@ private slots:
     void usedIdsAddNothing();
     void unreadableTypeAddsNothing();
     void typeThatContainsItselfIsRefused();
+    void typeOfTooManyPartsIsRefused();
+    void typeOfTooManyGroupsIsRefusedWhenChosen_data();
+    void typeOfTooManyGroupsIsRefusedWhenChosen();
     void locationsOutsideTheLibraryAreRefused_data();
     void locationsOutsideTheLibraryAreRefused();
     void addWithoutPatch();
@@ -433,6 +436,82 @@ void TestPipvelPatchWidget::typeThatContainsItselfIsRefused()
     QCOMPARE(m_show->lampDeviceIds(), QList<int>{1});
 }
 
+// A type whose levels each name the next ten times (a fixture of 1,000 parts) is refused by Add &
+// Patch with the type's name, as a project names it, instead of adding a fixture that could
+// never be patched; a type of 100 parts still adds.
+void TestPipvelPatchWidget::typeOfTooManyPartsIsRefused()
+{
+    const QString types = m_library->filePath("device_library/b");
+    QVERIFY(TestLampLibrary::writeMultiplyingType(types + "/thousand", 10, 3, 1));
+    QVERIFY(TestLampLibrary::writeMultiplyingType(types + "/hundred", 10, 2, 1));
+    QVERIFY(TestLampLibrary::writeFile(
+        types + "/list.xml", "<TypeList Name=\"B\">\n <Type Name=\"Thousand\" Location=\"thousand/\"/>\n"
+                             " <Type Name=\"Hundred\" Location=\"hundred/\"/>\n</TypeList>\n"));
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(PatchParts::selectType(widget, "Thousand"));
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+    QCOMPARE(answerer.titles, QStringList{"Critical Error"});
+    QCOMPARE(answerer.seen, QStringList{"Unable to add device type " + widget.typePath() +
+                                        "\nthe fixture type \"Level 1\" (" + widget.typePath() +
+                                        ") makes a fixture of more than 512 parts, more than a universe can "
+                                        "carry"});
+    QVERIFY(m_show->lampDeviceIds().isEmpty());
+
+    QVERIFY(PatchParts::selectType(widget, "Hundred"));
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    QCOMPARE(m_show->lampDeviceIds(), QList<int>{1});
+    QCOMPARE(int(m_show->lampDevice(1)->subDevices().size()), 10);
+    QCOMPARE(answerer.seen.size(), 1);
+}
+
+// A type of more patch groups than a fixture may have parts is refused as soon as it is chosen,
+// before a tab is made for any group (thousands of tabs took seconds); up to the cap every group
+// gets its tab, and the next type chosen gets its tabs again.
+void TestPipvelPatchWidget::typeOfTooManyGroupsIsRefusedWhenChosen_data()
+{
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("512") << 512 << false;
+    QTest::newRow("513") << 513 << true;
+}
+
+void TestPipvelPatchWidget::typeOfTooManyGroupsIsRefusedWhenChosen()
+{
+    QFETCH(int, groups);
+    QFETCH(bool, refused);
+    const QString types = m_library->filePath("device_library/b");
+    QVERIFY(TestLampLibrary::writeMultiplyingType(types + "/groups", groups, 1, 1));
+    QVERIFY(TestLampLibrary::writeFile(
+        types + "/list.xml", "<TypeList Name=\"B\">\n <Type Name=\"Groups\" Location=\"groups/\"/>\n"
+                             " <Type Name=\"Block\" Location=\"block/\"/>\n</TypeList>\n"));
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    QVERIFY(PatchParts::selectType(widget, "Groups"));
+    QTabWidget* tabs = widget.deviceTabWidget();
+    auto* refusal = tabs->findChild<QLabel*>("refusalLabel");
+    if (!refused) {
+        QCOMPARE(patchTabs(widget).size(), groups);
+        QCOMPARE(tabs->count(), groups);
+        QVERIFY(!refusal);
+    } else {
+        QVERIFY(patchTabs(widget).isEmpty());
+        QCOMPARE(tabs->count(), 1);
+        QVERIFY(refusal);
+        QCOMPARE(tabs->widget(0), refusal);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Refused"));
+        QCOMPARE(refusal->text(),
+                 "the fixture type \"Level 1\" (" + widget.typePath() +
+                     ") makes a fixture of more than 512 parts, more than a universe can carry");
+        QVERIFY(refusal->isVisible());
+    }
+    QVERIFY(PatchParts::selectType(widget, "Block"));
+    QCOMPARE(patchTabs(widget).size(), 1);
+    QCOMPARE(tabs->count(), 1);
+    QVERIFY(!tabs->findChild<QLabel*>("refusalLabel"));
+}
+
 // A Location of a library index that leaves its folder is not offered: no type from outside the
 // library enters the show (it could never be saved with the project).
 void TestPipvelPatchWidget::locationsOutsideTheLibraryAreRefused_data()
@@ -609,6 +688,11 @@ void TestPipvelPatchWidget::screenshots()
 {
     if (qEnvironmentVariableIsEmpty("ORVINET_SCREENSHOT_DIR"))
         QSKIP("ORVINET_SCREENSHOT_DIR is not set");
+    // A type of more groups than a fixture may have parts, for the page that refuses it.
+    QVERIFY(TestLampLibrary::writeMultiplyingType(m_library->filePath("device_library/a/many"), 513, 1, 1));
+    QVERIFY(TestLampLibrary::writeFile(m_library->filePath("device_library/a/list.xml"),
+                                       "<TypeList Name=\"a\">\n <Type Name=\"Many\" Location=\"many/\"/>\n"
+                                       "</TypeList>\n"));
     const QString duo = m_library->path() + "/device_library/b/duo/main.xml";
     QVERIFY(m_show->insertLampType("B", duo));
     for (const int id : {2, 1, 3}) {
@@ -646,6 +730,10 @@ void TestPipvelPatchWidget::screenshots()
         saveScreenshot(&widget, QStringLiteral("patch_dock_%1.png").arg(suffix));
         QVERIFY(PatchParts::selectType(widget, "Block"));
         saveScreenshot(&widget, QStringLiteral("patch_dock_thumb_%1.png").arg(suffix));
+        widget.manufacturerComboBox()->setCurrentIndex(1);
+        widget.manufacturerSelectionChanged(1);
+        QVERIFY(widget.deviceTabWidget()->findChild<QLabel*>("refusalLabel"));
+        saveScreenshot(&widget, QStringLiteral("patch_dock_refused_%1.png").arg(suffix));
     }
     QApplication::setStyle(QStyleFactory::create(dayStyle));
     qApp->setPalette(dayPalette);

@@ -57,6 +57,8 @@ private slots:
     void copyFollowsNoLink();
     void typeThatContainsItselfIsRefused_data();
     void typeThatContainsItselfIsRefused();
+    void typeOfTooManyPartsOrChannelsIsRefused_data();
+    void typeOfTooManyPartsOrChannelsIsRefused();
     void foldersNamedLikeTheTypeFileStayWhereTheyAre_data();
     void foldersNamedLikeTheTypeFileStayWhereTheyAre();
     void failedTypeFolderFailsTheSave();
@@ -394,6 +396,71 @@ void TestShowData::typeThatContainsItselfIsRefused()
     // Asked again (the add-and-patch dock's way), the type is refused again with its cause.
     QString again;
     QVERIFY(!show.insertLampType("L", top + "/main.xml", project, &again));
+    QCOMPARE(again, result.cause);
+}
+
+// A fixture type whose levels each name the next several times would make a fixture of
+// fanOut^levels parts from a few small files: a type whose fixture holds more parts or DMX
+// channels than a universe carries is refused with its name, and the project's other fixtures
+// load; up to the caps a type loads.
+void TestShowData::typeOfTooManyPartsOrChannelsIsRefused_data()
+{
+    QTest::addColumn<int>("fanOut");    // the parts each level names
+    QTest::addColumn<int>("levels");    // levels of types, each the next's part
+    QTest::addColumn<int>("channels");  // the DMX channels of the innermost part
+    QTest::addColumn<QString>("cause"); // empty: the type loads; %1: the named file
+    QTest::addColumn<int>("named");     // the level of the named type; 0: the innermost part
+    const QString parts = QStringLiteral(
+        "the fixture type \"Level 1\" (%1) makes a fixture of more than 512 parts, more than a universe "
+        "can carry");
+    const QString channels = QStringLiteral(
+        "the fixture type \"%1\" (%2) makes a fixture of more than 512 DMX channels, more than a universe "
+        "can carry");
+    QTest::newRow("10 x 2") << 10 << 2 << 1 << QString() << 0;
+    QTest::newRow("8 x 3: 512 parts") << 8 << 3 << 1 << QString() << 0;
+    QTest::newRow("10 x 3") << 10 << 3 << 1 << parts << 1;
+    QTest::newRow("513 x 1 without channels") << 513 << 1 << 0 << parts << 1;
+    QTest::newRow("2 x 2 of 200 channels") << 2 << 2 << 200 << channels.arg("Level 1", "%1") << 1;
+    QTest::newRow("a part of 512 channels") << 1 << 1 << 512 << QString() << 0;
+    QTest::newRow("a part of 513 channels") << 1 << 1 << 513 << channels.arg("Cell", "%1") << 0;
+}
+
+void TestShowData::typeOfTooManyPartsOrChannelsIsRefused()
+{
+    QFETCH(int, fanOut);
+    QFETCH(int, levels);
+    QFETCH(int, channels);
+    QFETCH(QString, cause);
+    QFETCH(int, named);
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(project));
+    QVERIFY(ShowData::copyDirectory(m_library->filePath("device_library"), project + "/device_library"));
+    const QString top = project + "/device_library/m/t";
+    QVERIFY(TestLampLibrary::writeMultiplyingType(top, fanOut, levels, channels));
+    QVERIFY(TestLampLibrary::writeFile(
+        project + "/lampschedule.xml",
+        "<!DOCTYPE LampScheduleData>\n<LampSchedule>"
+        "<LampId id=\"1\" type=\"device_library/m/t\" manufacturer=\"M\"/>"
+        "<LampId id=\"2\" type=\"device_library/acme/mover\" manufacturer=\"Acme\"/>"
+        "</LampSchedule>"));
+    ShowData show;
+    useLibrary(show);
+    const XmlFiles::LoadResult result = show.LoadLampScheduleData(project);
+    if (cause.isEmpty()) {
+        QVERIFY(result);
+        QCOMPARE(show.lampDeviceIds(), QList<int>({1, 2}));
+        QCOMPARE(int(show.lampDevice(1)->subDevices().size()), fanOut);
+        return;
+    }
+    QVERIFY(result.isRefused());
+    QCOMPARE(result.path, top + "/main.xml");
+    const QString namedFile = named ? top + QStringLiteral("/n").repeated(named - 1) + "/main.xml"
+                                    : top + QStringLiteral("/n").repeated(levels - 1) + "/part.xml";
+    QCOMPARE(result.cause, cause.arg(namedFile));
+    QCOMPARE(show.lampDeviceIds(), QList<int>({2}));
+    // Asked again (the add-and-patch dock's way), the type is refused again with its cause.
+    QString again;
+    QVERIFY(!show.insertLampType("M", top + "/main.xml", project, &again));
     QCOMPARE(again, result.cause);
 }
 

@@ -107,6 +107,43 @@ inline QByteArray barPart(const char* model, const char* align)
     return text;
 }
 
+// A part of channels one-byte DMX channels, each heading a logical channel of its own; past 512
+// the channel numbers start again at 1.
+inline QByteArray partOfChannels(int channels)
+{
+    QByteArray text =
+        "<?xml version=\"1.0\"?>\n<DeviceDescription>\n"
+        " <ManufacturerInfo Manufacturer=\"M\" Model=\"Cell\"/>\n <ChannelDefinition Align=\"1\">\n";
+    for (int i = 0; i < channels; ++i)
+        text += "  <Channel ChannelNo=\"" + QByteArray::number(1 + i % 512) + "\" MasterChannelNo=\"" +
+                QByteArray::number(1000 + i) + "\"/>\n";
+    return text + " </ChannelDefinition>\n</DeviceDescription>\n";
+}
+
+// A fixture type in folder whose levels each name the next one fanOut times as parts, the last
+// naming "part.xml" (a part of channels channels): a few small files, while a fixture of the type
+// holds fanOut to the power of levels parts. Level l ("Level l") lies in folder followed by "/n"
+// l - 1 times; the parts of the first level are flagged. false when a file could not be written.
+inline bool writeMultiplyingType(const QString& folder, int fanOut, int levels, int channels)
+{
+    QString level = folder;
+    bool ok = true;
+    for (int depth = 1; depth <= levels; ++depth) {
+        const bool last = depth == levels;
+        QByteArray main =
+            "<?xml version=\"1.0\"?>\n<MainDevice Name=\"Level " + QByteArray::number(depth) + "\">\n";
+        for (int i = 1; i <= fanOut; ++i)
+            main += " <SubDevice Name=\"P" + QByteArray::number(i) + "\" XmlFile=\"" +
+                    (last ? "part.xml" : "n/main.xml") + "\" Patch=\"" + (depth == 1 ? "true" : "false") +
+                    "\"/>\n";
+        ok = ok && writeFile(level + QStringLiteral("/main.xml"), main + "</MainDevice>\n");
+        if (last)
+            ok = ok && writeFile(level + QStringLiteral("/part.xml"), partOfChannels(channels));
+        level += QStringLiteral("/n");
+    }
+    return ok;
+}
+
 // Writes the library into root; false when a file could not be written.
 inline bool write(const QString& root)
 {

@@ -166,8 +166,8 @@ void PipvelDeviceSchedule::unpatchDevice()
 
 void PipvelDeviceSchedule::patchDevice()
 {
-    // Each selected fixture goes where it was meant to be patched: where the project or Add &
-    // Patch placed it but could not. The box is Add & Patch's.
+    // Each selected unpatched fixture goes where the open of its project or Add & Patch meant to
+    // place it but could not; the box words the refusals as Add & Patch does.
     const QString text = LampPatchRefusalText::sections(m_model->patchLampDevices(selectedSourceIndexes()));
     if (!text.isEmpty())
         QMessageBox::critical(this, tr("Critical Error"), text + tr("\nDevices are left unpatched."),

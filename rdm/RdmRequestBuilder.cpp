@@ -797,9 +797,11 @@ void RdmRequestBuilder::rdmGetDefaultInfo(RdmDevice* dev, ushort subDev, bool to
           Rdm::PidBootSoftwareVersionLabel, Rdm::PidManufacturerLabel, Rdm::PidSerialNumber})
         fileRequest(dev, subDev, GetCommand, pid, {}, toFront);
     rdmGetSlotInfo(dev, subDev, toFront);
-    if (const RdmSubDevice* sub = addressed(dev, subDev)) {
+    if (RdmSubDevice* sub = addressed(dev, subDev)) {
         for (int pers = 1; pers <= sub->dmxPersTot(); ++pers)
             rdmGetDmxPersDescr(uchar(pers), dev, subDev, toFront);
+        if (sub->dmxPersTot() > 0)
+            sub->setPersonalityDescriptionsAsked(sub->dmxPersTot());
     }
 }
 

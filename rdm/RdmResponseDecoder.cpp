@@ -1079,6 +1079,11 @@ void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* devic
     m_requests.rdmGetDevUnitNumber(device, n, false);
     if (!catalogue || !catalogue->slotInfoMap(key, n, sub->dmxPersonality()))
         m_requests.rdmGetSlotInfo(device, n, false);
+    // A sub-device's default information was asked for with its SUPPORTED_PARAMETERS answer,
+    // before this count was known; the device's own follows its SUPPORTED_PARAMETERS, asked for
+    // below when the catalogue does not know the model yet.
+    if (n != 0 || (catalogue && catalogue->hasSupportedParams(key)))
+        askPersonalityDescriptions(device, sub, n);
     if (n != 0)
         return;
 
@@ -1117,6 +1122,20 @@ void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* devic
     m_requests.rdmGetFactDef(device, 0, false);
     m_requests.rdmGetShippingLock(device, 0, false);
     m_requests.rdmGetStatusMessages(device, Rdm::StatusGetLastMessage, false);
+}
+
+void RdmResponseDecoder::askPersonalityDescriptions(RdmDevice* device, RdmSubDevice* sub, quint16 n)
+{
+    RdmContainer* catalogue = device->catalogue();
+    const quint8 count = sub->dmxPersTot();
+    // Asked once per count, whichever of DEVICE_INFO and the default information comes first.
+    if (!catalogue || count == 0 || sub->personalityDescriptionsAsked() == count)
+        return;
+    sub->setPersonalityDescriptionsAsked(count);
+    for (int personality = 1; personality <= count; ++personality) {
+        if (catalogue->personalityName(sub->modelKey(), n, quint8(personality)).isEmpty())
+            m_requests.rdmGetDmxPersDescr(uchar(personality), device, n, false);
+    }
 }
 
 void RdmResponseDecoder::decodeSlotInfo(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub)

@@ -4,6 +4,9 @@
 // not list, which the PID filter drops) and ticks until every queue is empty; then a steady load of
 // one request per port per tick for 10,000 ticks. No network, no window.
 // --logs [--devices N] [--entries N]: a snapshot's device logs with new and with long files.
+// --catalogue [--versions N]: one responder reporting a new software version in each of N
+// DEVICE_INFO answers (65,536 by default), each with 115 manufacturer parameters: the catalogue,
+// the requests filed and the catalogue file.
 // --ui: the RDM device list model under a sorting proxy (column 0), headless, on the preference
 // defaults, with 512 and 4,096 devices: inserting them, one update of every device (one keep-alive
 // round, counts included) and one summary tool tip.
@@ -18,6 +21,7 @@
 #include "BenchSupport.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
+#include "RdmCatalogueBench.h"
 #include "RdmContainer.h"
 #include "RdmControl.h"
 #include "RdmDevice.h"
@@ -90,6 +94,7 @@ ArtRdm getRequest(quint16 pid)
                  "rdm-bench: %s\n"
                  "usage: rdm-bench --queues-only\n"
                  "       rdm-bench --logs [--devices N] [--entries N]\n"
+                 "       rdm-bench --catalogue [--versions N]\n"
                  "       rdm-bench --ui\n"
                  "       rdm-bench --nodes K --ports P --responders N --traffic-ms T\n"
                  "  K nodes 1-64, P ports per node 1-4, N responders 1-4096, T milliseconds 10-1000\n",
@@ -482,6 +487,8 @@ int main(int argc, char** argv)
     bool queuesOnly = false;
     bool logs = false;
     bool ui = false;
+    bool catalogue = false;
+    long versions = 65536;
     long logDevices = 512;
     long logEntries = 100000;
     NetworkOptions network;
@@ -496,6 +503,10 @@ int main(int argc, char** argv)
             logs = true;
         else if (arg == "--ui")
             ui = true;
+        else if (arg == "--catalogue")
+            catalogue = true;
+        else if (arg == "--versions")
+            versions = value(1, 1000000);
         else if (arg == "--devices")
             logDevices = value(1, 65535);
         else if (arg == "--entries")
@@ -511,10 +522,18 @@ int main(int argc, char** argv)
         else
             usage(("unknown argument " + arg).c_str());
     }
-    if (int(queuesOnly) + int(logs) + int(ui) > 1)
-        usage("choose one of --queues-only, --logs, --ui and a network run");
+    if (int(queuesOnly) + int(logs) + int(ui) + int(catalogue) > 1)
+        usage("choose one of --queues-only, --logs, --ui, --catalogue and a network run");
     if (ui)
         return runUi(argc, argv);
+    if (catalogue) {
+        // The preference defaults: a settings store of its own, empty.
+        QTemporaryDir settings;
+        qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("rdm-bench-catalogue"));
+        return runRdmCatalogueBench(int(versions));
+    }
     if (queuesOnly || logs) {
         QCoreApplication app(argc, argv);
         return logs ? runRdmLogsBench(int(logDevices), int(logEntries)) : runQueuesOnly();

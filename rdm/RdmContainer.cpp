@@ -6,11 +6,22 @@
 #include "RdmSensorDefinition.h"
 #include "RdmSlotInfo.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 namespace {
 // Status message ids with bit 15 set are the manufacturer's own; the others are the standard's.
 const quint16 ManufacturerStatusId = 0x8000;
+
+// "manufacturer 0x1234, model 0x0100, software 0x00000003" of a model key.
+QString modelKeyText(quint64 modelKey)
+{
+    return RdmContainer::tr("manufacturer 0x%1, model 0x%2, software 0x%3")
+        .arg(quint16(modelKey >> 48), 4, 16, QLatin1Char('0'))
+        .arg(quint16(modelKey >> 32), 4, 16, QLatin1Char('0'))
+        .arg(quint32(modelKey), 8, 16, QLatin1Char('0'));
+}
 } // namespace
 
 RdmContainer::RdmContainer(QObject* parent) : QObject(parent)
@@ -556,6 +567,63 @@ QString RdmContainer::statusMessageText(quint64 modelKey, quint16 id) const
     return m_statusMessages.value(id);
 }
 
+bool RdmContainer::admitModel(quint64 modelKey)
+{
+    if (m_keptModels.contains(modelKey))
+        return true;
+    if (m_keptModels.size() < MaxModels) {
+        m_keptModels.insert(modelKey);
+        return true;
+    }
+    if (!m_modelLimitLogged) {
+        m_modelLimitLogged = true;
+        const QString message = tr("RDM catalogue holds %1 models: %2 and any further new model are not kept")
+                                    .arg(MaxModels)
+                                    .arg(modelKeyText(modelKey));
+        qWarning().noquote() << message;
+        emit limitReached(message);
+    }
+    return false;
+}
+
+bool RdmContainer::takeEntries(int count)
+{
+    if (count <= 0)
+        return true;
+    if (m_entries + count <= MaxEntries) {
+        m_entries += count;
+        return true;
+    }
+    logEntryLimit();
+    return false;
+}
+
+void RdmContainer::logEntryLimit()
+{
+    if (m_entryLimitLogged)
+        return;
+    m_entryLimitLogged = true;
+    const QString message =
+        tr("RDM catalogue holds %1 entries: further descriptions are not kept").arg(MaxEntries);
+    qWarning().noquote() << message;
+    emit limitReached(message);
+}
+
+bool RdmContainer::hasRoomFor(quint64 modelKey)
+{
+    if (!admitModel(modelKey))
+        return false;
+    if (m_entries < MaxEntries)
+        return true;
+    logEntryLimit();
+    return false;
+}
+
+bool RdmContainer::refusesModel(quint64 modelKey) const
+{
+    return m_keptModels.size() >= MaxModels && !m_keptModels.contains(modelKey);
+}
+
 bool RdmContainer::isMandatoryPid(quint16 pid) const
 {
     return m_mandatoryPids.contains(pid);
@@ -730,37 +798,39 @@ bool RdmContainer::hasStatusIdDescription(quint64 modelKey, quint16 id) const
     return m_statusMessages.contains(id);
 }
 
+void RdmContainer::addModelText(QHash<quint64, QString>& table, quint64 modelKey, const QString& text)
+{
+    if (!table.contains(modelKey) && admitModel(modelKey) && takeEntries(1))
+        table.insert(modelKey, text);
+}
+
 void RdmContainer::addManufacturer(quint64 modelKey, const QString& text)
 {
-    if (!m_manufacturers.contains(modelKey))
-        m_manufacturers.insert(modelKey, text);
+    addModelText(m_manufacturers, modelKey, text);
 }
 
 void RdmContainer::addModel(quint64 modelKey, const QString& text)
 {
-    if (!m_models.contains(modelKey))
-        m_models.insert(modelKey, text);
+    addModelText(m_models, modelKey, text);
 }
 
 void RdmContainer::addSoftwareVersionLabel(quint64 modelKey, const QString& text)
 {
-    if (!m_softwareVerLabels.contains(modelKey))
-        m_softwareVerLabels.insert(modelKey, text);
+    addModelText(m_softwareVerLabels, modelKey, text);
 }
 
 void RdmContainer::addPersonality(quint64 modelKey, quint8 personality, quint16 footprint,
                                   const QString& name)
 {
+    // Personalities are numbered from 1.
+    if (personality == 0 || !admitModel(modelKey))
+        return;
     // A footprint may be known before the name (an empty name): the name
     // then stays unknown until a text arrives.
-    if (!name.isEmpty()) {
-        QHash<quint8, QString>& names = m_persNames[modelKey];
-        if (!names.contains(personality))
-            names.insert(personality, name);
-    }
-    QHash<quint8, quint16>& footprints = m_persFootprints[modelKey];
-    if (!footprints.contains(personality))
-        footprints.insert(personality, footprint);
+    if (!name.isEmpty() && !m_persNames.value(modelKey).contains(personality) && takeEntries(1))
+        m_persNames[modelKey].insert(personality, name);
+    if (!m_persFootprints.value(modelKey).contains(personality) && takeEntries(1))
+        m_persFootprints[modelKey].insert(personality, footprint);
 }
 
 void RdmContainer::addPersonality(quint64 modelKey, quint16 subDevice, quint8 personality, quint16 footprint,
@@ -770,46 +840,61 @@ void RdmContainer::addPersonality(quint64 modelKey, quint16 subDevice, quint8 pe
         addPersonality(modelKey, personality, footprint, name);
         return;
     }
-    if (!name.isEmpty()) {
-        QHash<quint8, QString>& names = m_subPersNames[modelKey][subDevice];
-        if (!names.contains(personality))
-            names.insert(personality, name);
-    }
-    QHash<quint8, quint16>& footprints = m_subPersFootprints[modelKey][subDevice];
-    if (!footprints.contains(personality))
-        footprints.insert(personality, footprint);
+    if (personality == 0 || subDevice > MaxSubDevice || !admitModel(modelKey))
+        return;
+    const auto known = [](const auto& table, quint64 key, quint16 sub, quint8 pers) {
+        const auto model = table.constFind(key);
+        return model != table.constEnd() && model->value(sub).contains(pers);
+    };
+    if (!name.isEmpty() && !known(m_subPersNames, modelKey, subDevice, personality) && takeEntries(1))
+        m_subPersNames[modelKey][subDevice].insert(personality, name);
+    if (!known(m_subPersFootprints, modelKey, subDevice, personality) && takeEntries(1))
+        m_subPersFootprints[modelKey][subDevice].insert(personality, footprint);
 }
 
 void RdmContainer::addDimmerCurveDescription(quint64 modelKey, quint8 personality, quint8 curve,
                                              const QString& text)
 {
-    m_dimmerCurves[modelKey][personality].insert(curve, text);
+    if (!admitModel(modelKey))
+        return;
+    const auto model = m_dimmerCurves.constFind(modelKey);
+    const bool known = model != m_dimmerCurves.constEnd() && model->value(personality).contains(curve);
+    if (known || takeEntries(1))
+        m_dimmerCurves[modelKey][personality].insert(curve, text);
 }
 
 void RdmContainer::addEndpointTimingDescription(quint64 modelKey, quint16 subDevice, quint8 timing,
                                                 const QString& text)
 {
-    m_endpointTiming[modelKey][subDevice].insert(timing, text);
+    if (subDevice > MaxSubDevice || !admitModel(modelKey))
+        return;
+    const auto model = m_endpointTiming.constFind(modelKey);
+    const bool known = model != m_endpointTiming.constEnd() && model->value(subDevice).contains(timing);
+    if (known || takeEntries(1))
+        m_endpointTiming[modelKey][subDevice].insert(timing, text);
 }
 
-QStringList& RdmContainer::lockStateList(quint64 modelKey)
+QStringList* RdmContainer::lockStateList(quint64 modelKey)
 {
     auto it = m_lockStateDescriptions.find(modelKey);
-    if (it == m_lockStateDescriptions.end())
+    if (it == m_lockStateDescriptions.end()) {
+        if (!admitModel(modelKey) || !takeEntries(1))
+            return nullptr;
         it = m_lockStateDescriptions.insert(modelKey, QStringList{tr("Unlocked")});
-    return it.value();
+    }
+    return &it.value();
 }
 
 bool RdmContainer::setLockStateCount(quint64 modelKey, quint8 count)
 {
-    QStringList& states = lockStateList(modelKey);
-    if (states.size() == count + 1)
+    QStringList* states = lockStateList(modelKey);
+    if (!states || states->size() == count + 1 || !takeEntries(count + 1 - states->size()))
         return false;
     for (int state = 1; state <= count; ++state) {
-        if (state < states.size())
-            states[state].clear();
+        if (state < states->size())
+            (*states)[state].clear();
         else
-            states.append(QString());
+            states->append(QString());
     }
     return true;
 }
@@ -818,20 +903,27 @@ void RdmContainer::addLockStateDescription(quint64 modelKey, quint8 lockState, c
 {
     // Grown one entry at a time, as the file reader does, the texts already there stay: a reset
     // count here would blank every state read before this one.
-    QStringList& states = lockStateList(modelKey);
-    while (states.size() < lockState + 1)
-        states.append(QString());
-    states[lockState] = text;
+    QStringList* states = lockStateList(modelKey);
+    if (!states || !takeEntries(lockState + 1 - states->size()))
+        return;
+    while (states->size() < lockState + 1)
+        states->append(QString());
+    (*states)[lockState] = text;
 }
 
 bool RdmContainer::setDimmerCurveCount(quint64 modelKey, quint8 personality, quint8 count)
 {
     const auto model = m_dimmerCurves.constFind(modelKey);
-    if (model != m_dimmerCurves.constEnd()) {
-        const auto curves = model->constFind(personality);
-        if (curves != model->constEnd() && curves->size() == count)
-            return false;
-    }
+    const QHash<quint8, QString> known =
+        model != m_dimmerCurves.constEnd() ? model->value(personality) : QHash<quint8, QString>();
+    if (model != m_dimmerCurves.constEnd() && model->contains(personality) && known.size() == count)
+        return false;
+    int missing = 0;
+    for (int curve = 1; curve <= count; ++curve)
+        missing += known.contains(quint8(curve)) ? 0 : 1;
+    // Nothing is asked for what could not be kept.
+    if (!admitModel(modelKey) || !takeEntries(missing))
+        return false;
     QHash<quint8, QString>& curves = m_dimmerCurves[modelKey][personality];
     for (int curve = 1; curve <= count; ++curve) {
         if (!curves.contains(quint8(curve)))
@@ -842,31 +934,47 @@ bool RdmContainer::setDimmerCurveCount(quint64 modelKey, quint8 personality, qui
 
 void RdmContainer::ensureSupportedParams(quint64 modelKey)
 {
-    if (!m_supParams.contains(modelKey))
+    if (!m_supParams.contains(modelKey) && admitModel(modelKey))
         m_supParams.insert(modelKey, {});
 }
 
 void RdmContainer::addSupportedParam(quint64 modelKey, quint32 entry)
 {
-    QSet<quint32>& known = m_supParamSets[modelKey];
-    if (known.contains(entry))
+    // A PID, with the sub-device bit at most.
+    if (entry > (SubDeviceEntry | 0xFFFF))
         return;
-    known.insert(entry);
+    const auto model = m_supParamSets.constFind(modelKey);
+    if (model != m_supParamSets.constEnd() && model->contains(entry))
+        return;
+    if (!admitModel(modelKey) || !takeEntries(1))
+        return;
+    m_supParamSets[modelKey].insert(entry);
     m_supParams[modelKey].append(entry);
 }
 
-void RdmContainer::addParamDescription(quint64 modelKey, quint16 pid)
+bool RdmContainer::addParamDescription(quint64 modelKey, quint16 pid)
 {
-    QHash<quint16, RdmParamDescription*>& descriptions = m_supParamDescrs[modelKey];
-    if (!descriptions.value(pid, nullptr))
-        descriptions.insert(pid, new RdmParamDescription(pid));
+    if (pid < Rdm::ManufacturerPidFirst || pid > Rdm::ManufacturerPidLast || paramDescription(modelKey, pid))
+        return false;
+    if (!admitModel(modelKey) || !takeEntries(1))
+        return false;
+    m_supParamDescrs[modelKey].insert(pid, new RdmParamDescription(pid));
+    return true;
 }
 
 bool RdmContainer::setSensorCount(quint64 modelKey, quint16 subDevice, quint16 count)
 {
-    QList<RdmSensorDefinition*>& definitions = m_sensorDefinitions[modelKey][subDevice];
-    if (definitions.size() == count)
+    count = quint16(qMin<int>(count, MaxSensors));
+    if (subDevice > MaxSubDevice)
         return false;
+    const auto model = m_sensorDefinitions.constFind(modelKey);
+    const int held = model != m_sensorDefinitions.constEnd() && model->contains(subDevice)
+                         ? model->value(subDevice).size()
+                         : -1;
+    if (held == count || !admitModel(modelKey) || !takeEntries(count - qMax(held, 0)))
+        return false;
+    releaseEntries(qMax(held, 0) - qMin<int>(count, qMax(held, 0)));
+    QList<RdmSensorDefinition*>& definitions = m_sensorDefinitions[modelKey][subDevice];
     const QList<RdmSensorDefinition*> previous = definitions;
     QList<RdmSensorDefinition*> replacement;
     replacement.reserve(count);
@@ -878,22 +986,35 @@ bool RdmContainer::setSensorCount(quint64 modelKey, quint16 subDevice, quint16 c
     return count != 0;
 }
 
-void RdmContainer::addSlotInfo(quint64 modelKey, quint16 subDevice, quint8 personality, quint16 offset,
+bool RdmContainer::addSlotInfo(quint64 modelKey, quint16 subDevice, quint8 personality, quint16 offset,
                                RdmSlotInfo* slot)
 {
-    QMap<quint16, RdmSlotInfo*>& slotMap = m_slotInfo[modelKey][subDevice][personality];
-    RdmSlotInfo* previous = slotMap.value(offset, nullptr);
+    const QMap<quint16, RdmSlotInfo*>* held = slotInfoMap(modelKey, subDevice, personality);
+    RdmSlotInfo* previous = held ? held->value(offset, nullptr) : nullptr;
     if (previous == slot)
-        return;
+        return slot != nullptr;
+    if (!previous &&
+        (subDevice > MaxSubDevice || offset >= MaxSlots || !admitModel(modelKey) || !takeEntries(1))) {
+        delete slot;
+        return false;
+    }
     delete previous;
-    slotMap.insert(offset, slot);
+    m_slotInfo[modelKey][subDevice][personality].insert(offset, slot);
+    return true;
 }
 
 void RdmContainer::addStatusIdDescription(quint64 modelKey, quint16 id, const QString& text)
 {
-    if (id & ManufacturerStatusId)
+    if (id & ManufacturerStatusId) {
+        const auto model = m_statusMsgIds.constFind(modelKey);
+        const bool known = model != m_statusMsgIds.constEnd() && model->contains(id);
+        if (!known && (!admitModel(modelKey) || !takeEntries(1)))
+            return;
         m_statusMsgIds[modelKey].insert(id, text);
-    else
+    } else {
+        if (!m_statusMessages.contains(id) && !takeEntries(1))
+            return;
         m_statusMessages.insert(id, text);
+    }
     emit rdmMessageDescriptionAdded(modelKey);
 }

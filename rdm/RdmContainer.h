@@ -66,6 +66,33 @@ public:
     // standard table; empty when none is known.
     QString statusMessageText(quint64 modelKey, quint16 id) const;
 
+    // Bounds of the per-model cache, which a flood of answers (every software version a new model)
+    // would otherwise grow without end, and with it the requests that fill it and the project's
+    // catalogue file. A show holds at most a few hundred device models and software versions:
+    // MaxModels leaves room for several times that. A model beyond it is not kept and nothing is
+    // asked for it; its devices are still read for their own values.
+    static constexpr int MaxModels = 1024;
+    // The standard bounds each table of a model (255 personalities, 255 sensors per sub-device,
+    // 512 sub-devices, the manufacturer PIDs 0x8000-0xFFDF, 512 slots), but their products (512
+    // sub-devices x 255 personalities x 512 slots) exceed any memory: the cache keeps at most this
+    // many entries over all models. A large show's few hundred models need some tens of thousands
+    // (labels, supported PIDs, personalities, slots, sensors); full, the cache takes about ten MB
+    // and its file under ten MB.
+    static constexpr int MaxEntries = 65536;
+    static constexpr quint16 MaxSubDevice = 512;
+    static constexpr int MaxSensors = 255;
+    static constexpr int MaxSlots = 512;
+    // Whether the cache keeps the model, taking it in while there is room. The first model
+    // refused is logged (limitReached), the ones after it are not.
+    bool admitModel(quint64 modelKey);
+    // Whether the model is kept and one more entry fits: what asking a device for a description
+    // needs. A refusal is logged as in admitModel.
+    bool hasRoomFor(quint64 modelKey);
+    // A model that is not kept and can no longer be taken in.
+    bool refusesModel(quint64 modelKey) const;
+    int modelCount() const { return m_keptModels.size(); }
+    int entryCount() const { return m_entries; }
+
     // The PIDs every responder is taken to support.
     const QList<quint16>& mandatoryPids() const { return m_mandatoryPids; }
     bool isMandatoryPid(quint16 pid) const;
@@ -124,7 +151,8 @@ public:
     bool setDimmerCurveCount(quint64 modelKey, quint8 personality, quint8 count);
     void ensureSupportedParams(quint64 modelKey);
     void addSupportedParam(quint64 modelKey, quint32 entry);
-    void addParamDescription(quint64 modelKey, quint16 pid);
+    // Only a manufacturer PID (0x8000-0xFFDF) is described. True when a new record was made.
+    bool addParamDescription(quint64 modelKey, quint16 pid);
     // The record of (modelKey, pid) was filled from the device's answer: paramDescriptionChanged.
     void announceParamDescription(quint64 modelKey, quint16 pid)
     {
@@ -133,8 +161,8 @@ public:
     // True when the definitions were recreated. Sensors bound to replaced
     // definitions are re-bound (sensorDefinitionsReplaced) before those go.
     bool setSensorCount(quint64 modelKey, quint16 subDevice, quint16 count);
-    // Takes ownership of the record.
-    void addSlotInfo(quint64 modelKey, quint16 subDevice, quint8 personality, quint16 offset,
+    // Takes ownership of the record (deleted when it is not kept); true when it is kept.
+    bool addSlotInfo(quint64 modelKey, quint16 subDevice, quint8 personality, quint16 offset,
                      RdmSlotInfo* slot);
     void addStatusIdDescription(quint64 modelKey, quint16 id, const QString& text);
 
@@ -142,6 +170,8 @@ signals:
     void rdmMessageDescriptionAdded(qulonglong modelKey);
     // What the device told of a manufacturer-specific parameter arrived (or came again).
     void paramDescriptionChanged(qulonglong modelKey, quint16 pid);
+    // Once for the model bound and once for the entry bound, when it first refuses something.
+    void limitReached(const QString& message);
     // Emitted just before the previous definitions are deleted; replacement
     // holds the new ones by sensor number (possibly fewer, possibly none).
     void sensorDefinitionsReplaced(const QList<RdmSensorDefinition*>& previous,
@@ -153,7 +183,14 @@ private:
 
     using TextTable = QHash<int, QString>;
     static QString lookup(const TextTable& table, int value, const QString& fallback);
-    QStringList& lockStateList(quint64 modelKey);
+    // The list, made with its "Unlocked" entry when missing; null when the model is not kept.
+    QStringList* lockStateList(quint64 modelKey);
+    // Counts count new entries; false (nothing counted, logged once) when they do not fit.
+    bool takeEntries(int count);
+    void logEntryLimit();
+    void releaseEntries(int count) { m_entries -= count; }
+    // A text of a model's own (label, name, description) under the key, once.
+    void addModelText(QHash<quint64, QString>& table, quint64 modelKey, const QString& text);
 
     // Fixed tables, in the order they are built.
     TextTable m_commandClasses;
@@ -178,7 +215,11 @@ private:
     TextTable m_endpointModes;
     QList<quint16> m_mandatoryPids;
 
-    // Per-model cache.
+    // Per-model cache: the models it keeps and the entries it holds over all of them.
+    QSet<quint64> m_keptModels;
+    int m_entries = 0;
+    bool m_modelLimitLogged = false;
+    bool m_entryLimitLogged = false;
     QHash<quint64, QString> m_manufacturers;
     QHash<quint64, QString> m_models;
     QHash<quint64, QString> m_softwareVerLabels;

@@ -14,9 +14,6 @@ using namespace RdmXmlValues;
 
 namespace {
 
-// Sensor numbers are 8 bits on the wire: a longer list in a file is cut.
-constexpr int maxSensorsPerSubDevice = 255;
-
 QString modelId(quint64 modelKey)
 {
     return QString::number(modelKey);
@@ -44,12 +41,12 @@ void writeLabels(QDomDocument& document, QDomElement& section, const QString& ta
     }
 }
 
-void readLabels(const QDomElement& section, const QString& tag, QHash<quint64, QString>& labels)
+// Through the catalogue's adder: the first text stays, and the catalogue's bounds hold.
+void readLabels(const QDomElement& section, const QString& tag, RdmContainer& catalogue,
+                void (RdmContainer::*add)(quint64, const QString&))
 {
     forEachChild(section, tag, [&](const QDomElement& element) {
-        const quint64 modelKey = modelKeyOf(element);
-        if (!labels.contains(modelKey))
-            labels.insert(modelKey, element.attribute(QStringLiteral("name")));
+        (catalogue.*add)(modelKeyOf(element), element.attribute(QStringLiteral("name")));
     });
 }
 
@@ -269,9 +266,9 @@ void RdmContainerFile::readSensorDefinitions(const QDomElement& section)
         forEachChild(list, QStringLiteral("SubDevSensList"), [&](const QDomElement& subList) {
             const quint16 subDevice = quint16(unsignedAttribute(subList, QStringLiteral("subId")));
             // Counted by elements, not by attribute values: a hostile file
-            // cannot size an allocation.
+            // cannot size an allocation. Sensor numbers are 8 bits on the wire.
             const int count =
-                qMin(countChildren(subList, QStringLiteral("SensorDefinition")), maxSensorsPerSubDevice);
+                qMin(countChildren(subList, QStringLiteral("SensorDefinition")), RdmContainer::MaxSensors);
             m_catalogue.setSensorCount(modelKey, subDevice, quint16(count));
             forEachChild(subList, QStringLiteral("SensorDefinition"), [&](const QDomElement& element) {
                 const quint16 index = quint16(unsignedAttribute(element, QStringLiteral("listId")));
@@ -335,7 +332,10 @@ void RdmContainerFile::readSupParamDescrs(const QDomElement& section)
             };
             const quint16 paramId = quint16(number("paramId"));
             m_catalogue.addParamDescription(modelKey, paramId);
+            // None for a PID that is no manufacturer's, or beyond the catalogue's bounds.
             RdmParamDescription* description = m_catalogue.paramDescription(modelKey, paramId);
+            if (!description)
+                return;
             description->setPid(quint16(number("pid")));
             description->setGetPdlSize(quint8(number("getPdl")));
             description->setGetReturnPdlSize(quint8(number("getReturnPdl")));
@@ -359,19 +359,20 @@ void RdmContainerFile::readSupParamDescrs(const QDomElement& section)
 void RdmContainerFile::readModels(const QDomElement& section)
 {
     if (section.tagName() == QLatin1String("Models"))
-        readLabels(section, QStringLiteral("Model"), m_catalogue.m_models);
+        readLabels(section, QStringLiteral("Model"), m_catalogue, &RdmContainer::addModel);
 }
 
 void RdmContainerFile::readManufacturers(const QDomElement& section)
 {
     if (section.tagName() == QLatin1String("Manufacturers"))
-        readLabels(section, QStringLiteral("Manufacturer"), m_catalogue.m_manufacturers);
+        readLabels(section, QStringLiteral("Manufacturer"), m_catalogue, &RdmContainer::addManufacturer);
 }
 
 void RdmContainerFile::readSoftwareVerLabels(const QDomElement& section)
 {
     if (section.tagName() == QLatin1String("SoftwareVerLabels"))
-        readLabels(section, QStringLiteral("SoftwareVerLabel"), m_catalogue.m_softwareVerLabels);
+        readLabels(section, QStringLiteral("SoftwareVerLabel"), m_catalogue,
+                   &RdmContainer::addSoftwareVersionLabel);
 }
 
 void RdmContainerFile::readDmxPersFootprints(const QDomElement& section)

@@ -47,6 +47,10 @@ RdmControl::RdmControl(NetworkDeviceData* networkDeviceData, RdmDeviceData* rdmD
         m_catalogue = m_ownCatalogue.get();
     }
 
+    // The catalogue's bounds are logged where the RDM traffic is, once each.
+    connect(m_catalogue, &RdmContainer::limitReached, this,
+            [this](const QString& message) { emit sendRdmErrorMsg(message, 2); });
+
     m_requests = new RdmRequestBuilder(*this, this);
     m_decoder = new RdmResponseDecoder(m_rdmDeviceData, m_catalogue, *m_requests, this);
     m_textCommands = new RdmTextCommandHandler(m_rdmDeviceData, *m_requests, *this, this);

@@ -8,6 +8,7 @@
 #include "RdmEndpointInfo.h"
 #include "RdmEndpointPids.h"
 #include "RdmRequestFiler.h"
+#include "RdmRequestQueue.h"
 #include "RdmSensor.h"
 
 #include <QDebug>
@@ -104,6 +105,12 @@ bool RdmRequestBuilder::fileRequest(RdmDevice* dev, ushort subDev, Rdm::CommandC
                                     quint16 pid, const QByteArray& data, bool toFront, bool pidFilter)
 {
     if (data.size() > MaxParameterData)
+        return false;
+    // A model the catalogue does not keep never gets a supported list: a request the PID filter
+    // would drop when it leaves is not filed at all.
+    const RdmContainer* catalogue = dev ? dev->catalogue() : nullptr;
+    if (pidFilter && catalogue && catalogue->refusesModel(dev->modelKey()) &&
+        !RdmRequestQueue::passesFilter(dev, pid, subDev))
         return false;
     if (!m_filer.fileRequest(dev, buildRequest(dev, subDev, commandClass, pid, data), toFront, pidFilter))
         return false;
@@ -797,9 +804,11 @@ void RdmRequestBuilder::rdmGetDefaultInfo(RdmDevice* dev, ushort subDev, bool to
           Rdm::PidBootSoftwareVersionLabel, Rdm::PidManufacturerLabel, Rdm::PidSerialNumber})
         fileRequest(dev, subDev, GetCommand, pid, {}, toFront);
     rdmGetSlotInfo(dev, subDev, toFront);
-    if (const RdmSubDevice* sub = addressed(dev, subDev)) {
+    if (RdmSubDevice* sub = addressed(dev, subDev)) {
         for (int pers = 1; pers <= sub->dmxPersTot(); ++pers)
             rdmGetDmxPersDescr(uchar(pers), dev, subDev, toFront);
+        if (sub->dmxPersTot() > 0)
+            sub->setPersonalityDescriptionsAsked(sub->dmxPersTot());
     }
 }
 

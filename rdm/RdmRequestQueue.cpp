@@ -231,9 +231,11 @@ void RdmRequestQueue::requestLeft(const RdmRequest& request)
 
 bool RdmRequestQueue::passesFilter(const Head& head, quint16 pid, quint16 subDevice)
 {
-    if (!head.pidFilter)
-        return true;
-    const RdmDevice* device = head.device;
+    return !head.pidFilter || passesFilter(head.device, pid, subDevice);
+}
+
+bool RdmRequestQueue::passesFilter(const RdmDevice* device, quint16 pid, quint16 subDevice)
+{
     const RdmContainer* catalogue = device ? device->catalogue() : nullptr;
     if (subDevice == 0 && catalogue && catalogue->isMandatoryPid(pid))
         return true;

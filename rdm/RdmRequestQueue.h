@@ -44,6 +44,9 @@ public:
     void requestLeft(const RdmRequest& request);
     // Drops the waiting requests for the device at that address; returns how many.
     int purge(const void* device);
+    // The PID filter: whether the device's model lists the parameter (for sub-device 0 the
+    // mandatory ones count as listed, and SUPPORTED_PARAMETERS always passes).
+    static bool passesFilter(const RdmDevice* device, quint16 pid, quint16 subDevice);
 
 private:
     // Requests wait packed, without a heap object each: a record is a Head followed by the

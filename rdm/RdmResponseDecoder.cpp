@@ -501,7 +501,8 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
              if (a.catalogue) {
                  a.sub->setDmxFootprint(
                      a.catalogue->personalityFootprint(a.sub->modelKey(), a.n, personality));
-                 if (!a.catalogue->slotInfoMap(a.sub->modelKey(), a.n, personality))
+                 if (!a.catalogue->slotInfoMap(a.sub->modelKey(), a.n, personality) &&
+                     a.catalogue->hasRoomFor(a.sub->modelKey()))
                      a.d.m_requests.rdmGetSlotInfo(a.device, a.n, true);
              }
          }},
@@ -945,7 +946,8 @@ void RdmResponseDecoder::decodeStatusMessages(const RdmResponse& r, RdmDevice* d
         const quint16 id = r.u16(offset + 3);
         device->addStatusMessage(new RdmStatusMessage(r.u16(offset), r.u8(offset + 2), id, r.i16(offset + 5),
                                                       r.i16(offset + 7), r.transactionNumber()));
-        if (catalogue && !catalogue->hasStatusIdDescription(device->modelKey(), id))
+        if (catalogue && !catalogue->hasStatusIdDescription(device->modelKey(), id) &&
+            catalogue->hasRoomFor(device->modelKey()))
             m_requests.rdmGetStatusIdDescription(device, id, true);
     }
 }
@@ -992,10 +994,9 @@ void RdmResponseDecoder::decodeSupportedParameters(const RdmResponse& r, RdmDevi
         for (int offset = 0; offset + 2 <= r.pdl(); offset += 2) {
             const quint16 pid = r.u16(offset);
             catalogue->addSupportedParam(key, n != 0 ? (RdmContainer::SubDeviceEntry | pid) : pid);
-            if (isManufacturerPid(pid) && !catalogue->paramDescription(key, pid)) {
-                catalogue->addParamDescription(key, pid);
+            // Asked for only when the catalogue keeps the record the answer fills.
+            if (isManufacturerPid(pid) && catalogue->addParamDescription(key, pid))
                 m_requests.rdmGetParameterDesciption(pid, device, 0, false);
-            }
         }
     }
     m_requests.rdmGetDefaultInfo(device, n, n == 0);
@@ -1078,8 +1079,14 @@ void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* devic
     m_requests.rdmGetLockPin(device, n, false);
     m_requests.rdmGetEndpointList(device, n, false);
     m_requests.rdmGetDevUnitNumber(device, n, false);
-    if (!catalogue || !catalogue->slotInfoMap(key, n, sub->dmxPersonality()))
+    // What the catalogue holds of a model is asked for once; nothing for a model it does not keep.
+    if (!catalogue || (!catalogue->slotInfoMap(key, n, sub->dmxPersonality()) && catalogue->hasRoomFor(key)))
         m_requests.rdmGetSlotInfo(device, n, false);
+    // A sub-device's default information was asked for with its SUPPORTED_PARAMETERS answer,
+    // before this count was known; the device's own follows its SUPPORTED_PARAMETERS, asked for
+    // below when the catalogue does not know the model yet.
+    if (n != 0 || (catalogue && catalogue->hasSupportedParams(key)))
+        askPersonalityDescriptions(device, sub, n);
     if (n != 0)
         return;
 
@@ -1098,7 +1105,7 @@ void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* devic
     // The sub-device walk queues behind what the other responders on the port wait for.
     if (device->subDeviceCount() > 0)
         m_requests.rdmGetSupportedParameters(device, 1, false);
-    if (!catalogue || !catalogue->hasSupportedParams(key))
+    if (!catalogue || (!catalogue->hasSupportedParams(key) && catalogue->hasRoomFor(key)))
         m_requests.rdmGetSupportedParameters(device, 0, true);
     m_requests.rdmGetDevLabel(device, 0, false);
     m_requests.rdmGetDevHours(device, 0, false);
@@ -1120,6 +1127,21 @@ void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* devic
     m_requests.rdmGetStatusMessages(device, Rdm::StatusGetLastMessage, false);
 }
 
+void RdmResponseDecoder::askPersonalityDescriptions(RdmDevice* device, RdmSubDevice* sub, quint16 n)
+{
+    RdmContainer* catalogue = device->catalogue();
+    const quint8 count = sub->dmxPersTot();
+    // Asked once per count, whichever of DEVICE_INFO and the default information comes first.
+    if (!catalogue || count == 0 || sub->personalityDescriptionsAsked() == count ||
+        !catalogue->hasRoomFor(sub->modelKey()))
+        return;
+    sub->setPersonalityDescriptionsAsked(count);
+    for (int personality = 1; personality <= count; ++personality) {
+        if (catalogue->personalityName(sub->modelKey(), n, quint8(personality)).isEmpty())
+            m_requests.rdmGetDmxPersDescr(uchar(personality), device, n, false);
+    }
+}
+
 void RdmResponseDecoder::decodeSlotInfo(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub)
 {
     RdmContainer* catalogue = device->catalogue();
@@ -1128,11 +1150,12 @@ void RdmResponseDecoder::decodeSlotInfo(const RdmResponse& r, RdmDevice* device,
     const quint16 n = r.subDevice();
     for (int offset = 0; offset + 5 <= r.pdl(); offset += 5) {
         const quint16 slot = r.u16(offset);
-        catalogue->addSlotInfo(sub->modelKey(), n, sub->dmxPersonality(), slot,
-                               new RdmSlotInfo(r.u8(offset + 2), r.u16(offset + 3)));
-        m_requests.rdmGetSlotDescription(slot, device, n, false);
+        if (catalogue->addSlotInfo(sub->modelKey(), n, sub->dmxPersonality(), slot,
+                                   new RdmSlotInfo(r.u8(offset + 2), r.u16(offset + 3))))
+            m_requests.rdmGetSlotDescription(slot, device, n, false);
     }
-    if (!r.isOverflow())
+    // The default values go into the slot records: none kept, none asked for.
+    if (!r.isOverflow() && catalogue->slotInfoMap(sub->modelKey(), n, sub->dmxPersonality()))
         m_requests.rdmGetDefaultSlotValue(device, n, false);
 }
 
@@ -1290,7 +1313,7 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
             info->setTimingCount(r.u8(3));
             const QMap<quint8, QString>* texts =
                 catalogue ? catalogue->endpointTimingDescriptions(sub->modelKey(), n) : nullptr;
-            if (catalogue && (!texts || texts->isEmpty())) {
+            if (catalogue && (!texts || texts->isEmpty()) && catalogue->hasRoomFor(sub->modelKey())) {
                 for (int timing = 1; timing <= r.u8(3); ++timing)
                     m_requests.rdmGetEndpointTimingDescr(uchar(timing), device, n, true);
             }

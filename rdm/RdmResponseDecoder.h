@@ -90,6 +90,8 @@ private:
     void decodeSupportedParameters(const RdmResponse& response, RdmDevice* device);
     void decodeParameterDescription(const RdmResponse& response, RdmDevice* device);
     void decodeDeviceInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    // The personality descriptions the catalogue lacks, once the count of the sub-device is known.
+    void askPersonalityDescriptions(RdmDevice* device, RdmSubDevice* sub, quint16 n);
     void decodeSlotInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
     void decodeDimmerGet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
     void decodeDimmerSet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);

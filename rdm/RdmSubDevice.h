@@ -234,6 +234,11 @@ public:
     void setProdUrlPieces(const QString& pieces) { m_prodUrlPieces = pieces; }
     void setFirmUrlPieces(const QString& pieces) { m_firmUrlPieces = pieces; }
 
+    // The personality count whose descriptions were last asked for (0: none). The count comes
+    // with DEVICE_INFO, which a sub-device answers after its default information was asked for.
+    quint8 personalityDescriptionsAsked() const { return m_personalityDescriptionsAsked; }
+    void setPersonalityDescriptionsAsked(quint8 count) { m_personalityDescriptionsAsked = count; }
+
     // Decoding state: ACK_TIMER answers in a row, and ACK_OVERFLOW parts in a row per PID.
     quint8 ackTimerCount() const { return m_ackTimerCount; }
     void setAckTimerCount(quint8 count) { m_ackTimerCount = count; }
@@ -273,6 +278,7 @@ private:
     template <typename T> void storeRead(quint16 pid, T& field, const T& value);
 
     quint8 m_requestedPersonality = 0;
+    quint8 m_personalityDescriptionsAsked = 0;
     quint16 m_requestedStartAddress = 0;
     quint32 m_requestedUnitNumber = 0;
     QString m_manUrlPieces;

@@ -467,6 +467,9 @@ void RideRororUpgrade::ackTimeOut()
     for (RdmDevice* device : silent) {
         m_ackSet.remove(device);
         emit logMessage(tr("%1 did not ACK and is removed from upgrage").arg(device->uid()));
+        // The production log names every splitter whose apply was never confirmed.
+        if (m_phase == Apply)
+            emit sendMessage(tr("Upgrade Apply Ack timed out for %1").arg(device->uid()));
     }
     if (m_ackSet.isEmpty()) {
         finish();
@@ -485,7 +488,6 @@ void RideRororUpgrade::ackTimeOut()
         startApply();
         break;
     case Apply:
-        emit sendMessage(tr("Upgrade Apply Ack received"));
         finish();
         break;
     default:

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -144,6 +145,8 @@ public:
     ArtNetEngine engine{QHostAddress("127.0.0.1"), 6454, 6, false};
     RdmContainer catalogue;
     RdmDeviceData registry;
+    // As in the program: the controller takes the devices' catalogue from the registry.
+    const bool catalogueShared = (registry.setCatalogue(&catalogue), true);
     RdmControl control{nullptr, &registry};
     NetworkPeer node{nullptr, QHostAddress("127.0.0.2")};
     QElapsedTimer quiet;
@@ -531,6 +534,94 @@ private slots:
         QCOMPARE(pushed.count(), 1);
         QCOMPARE(pushed.at(0).at(0).value<quint16>(), quint16(3));
         QCOMPARE(pushed.at(0).at(1).value<RdmDevice*>(), dev);
+    }
+
+    // A responder of a model the full catalogue has no room for: it is read for its own values,
+    // and SET works, but nothing of its model is kept or asked for, and the catalogue says so
+    // once in the RDM log.
+    void modelBeyondTheCatalogueCap()
+    {
+        const QJsonObject params{
+            {"0x0082", t("Beyond")},
+            {"0x00e1:01", "01"
+                          "0004" +
+                              t("Four ch")},
+            {"0x0120", "0000"
+                       "00"
+                       "0001"},
+            {"0x0121:0000", "0000" + t("Dimmer")},
+            {"0x0200:00", "00"
+                          "00"
+                          "01"
+                          "00"
+                          "ffce"
+                          "0064"
+                          "0000"
+                          "0032"
+                          "01" +
+                              t("Temp")},
+            {"0x0343", "0103"},
+            {"0x0641", "0102"},
+            {"0x8001", "0102"},
+        };
+        const QJsonObject responder{
+            {"uid", "123400000070"},
+            {"model", 0x0500},
+            {"software", 9},
+            {"footprint", 4},
+            {"personalities", 2},
+            {"start", 17},
+            {"sensors", 1},
+            {"status", QJsonArray{QJsonArray{0, 2, 0x8005, 7, 0}}},
+            {"supported", hexList({0x0082, 0x00E0, 0x00E1, 0x0120, 0x0121, 0x0200, 0x0201, 0x0343, 0x0344,
+                                   0x0641, 0x0642, 0x8001})},
+            {"params", params},
+        };
+        FullRead run;
+        START(run, QJsonArray{responder});
+        for (int i = 0; i < RdmContainer::MaxModels; ++i)
+            run.catalogue.addModel(0x1234000100000000ULL + quint64(i), QStringLiteral("Kept"));
+        QSignalSpy log(&run.control, &RdmControl::sendRdmErrorMsg);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^RDM catalogue holds 1024 models: manufacturer "
+                                                "0x1234, model 0x0500, software 0x00000009 "));
+        RdmDevice* dev = run.add("123400000070");
+        run.control.rdmGetDeviceInfo(dev);
+        run.pump();
+        QCOMPARE(dev->modelKey(), 0x1234050000000009ULL);
+        QCOMPARE(dev->dmxFootprint(), quint16(4));
+        QCOMPARE(dev->dmxStartAddress(), quint16(17));
+        QCOMPARE(dev->dmxPersTot(), quint8(2));
+        QCOMPARE(dev->sensorCount(), quint8(1));
+        QCOMPARE(dev->onlineState(), int(RdmDevice::Online));
+        run.control.rdmSetDmxStartAddr(30, dev);
+        run.pump(500);
+        QCOMPARE(dev->dmxStartAddress(), quint16(30));
+
+        QCOMPARE(run.catalogue.modelCount(), RdmContainer::MaxModels);
+        QVERIFY(!run.catalogue.hasSupportedParams(dev->modelKey()));
+        QCOMPARE(run.catalogue.personalityName(dev->modelKey(), 0, 1), QString());
+        QCOMPARE(run.catalogue.sensorDefinition(dev->modelKey(), 0, 0), nullptr);
+        QStringList limits;
+        for (const QList<QVariant>& entry : qAsConst(log)) {
+            if (entry.at(0).toString().startsWith(QLatin1String("RDM catalogue holds")))
+                limits << entry.at(0).toString();
+        }
+        QCOMPARE(limits.size(), 1);
+
+        // What fills the catalogue is never asked for: supported parameters, descriptions of
+        // parameters, personalities, slots, sensors, curves, lock states and status ids.
+        const QList<int> catalogueRequests{0x0050, 0x0051, 0x00E1, 0x0120, 0x0121,
+                                           0x0122, 0x0200, 0x0344, 0x0642, 0x0031};
+        QList<int> asked;
+        for (const QJsonObject& entry : run.stop()) {
+            if (entry.value("kind").toString() == "rdm")
+                asked << entry.value("pid").toInt();
+        }
+        QVERIFY(asked.contains(0x0060));
+        QVERIFY(asked.contains(0x00F0));
+        for (int pid : catalogueRequests)
+            QVERIFY2(!asked.contains(pid), qPrintable(QString::number(pid, 16)));
     }
 
     // The port is held back for the estimated time, then GET QUEUED_MESSAGE fetches the answer;

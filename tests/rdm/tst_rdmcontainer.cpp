@@ -3,6 +3,7 @@
 #include "RdmSensorDefinition.h"
 #include "RdmSlotInfo.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <functional>
@@ -59,6 +60,10 @@ private slots:
     void statusIdDescriptions();
     void endpointTimingTexts();
     void paramAndSlotRecords();
+    void modelsBeyondTheCapAreNotKept();
+    void entriesBeyondTheBudgetAreNotKept();
+    void standardBoundsPerModel_data();
+    void standardBoundsPerModel();
 };
 
 void TestRdmContainer::textLookups_data()
@@ -370,6 +375,162 @@ void TestRdmContainer::paramAndSlotRecords()
     QCOMPARE(catalogue.slotInfoMap(modelKey, 0, 1)->keys(), (QList<quint16>{0, 5}));
     QCOMPARE(catalogue.slotInfo(modelKey, 0, 1, 5)->slotLabelId(), 3);
     QCOMPARE(catalogue.slotInfo(modelKey, 0, 2, 5), nullptr);
+}
+
+// One model more than the catalogue keeps: nothing of it is kept and nothing is to be asked for
+// it; the first model refused is logged, once; the models kept go on taking descriptions.
+void TestRdmContainer::modelsBeyondTheCapAreNotKept()
+{
+    RdmContainer catalogue;
+    QSignalSpy logged(&catalogue, &RdmContainer::limitReached);
+    for (int i = 0; i < RdmContainer::MaxModels; ++i)
+        catalogue.addModel(modelKey + quint64(i), QStringLiteral("Model %1").arg(i));
+    QCOMPARE(catalogue.modelCount(), RdmContainer::MaxModels);
+    QCOMPARE(logged.count(), 0);
+
+    const quint64 beyond = modelKey + quint64(RdmContainer::MaxModels);
+    QVERIFY(catalogue.refusesModel(beyond));
+    QVERIFY(!catalogue.refusesModel(modelKey));
+    QTest::ignoreMessage(QtWarningMsg, "RDM catalogue holds 1024 models: manufacturer 0x7ff7, model 0x002b, "
+                                       "software 0x00000405 and any further new model are not kept");
+    QVERIFY(!catalogue.hasRoomFor(beyond));
+    catalogue.addModel(beyond, "Beyond");
+    catalogue.addManufacturer(beyond, "Maker");
+    catalogue.ensureSupportedParams(beyond);
+    catalogue.addSupportedParam(beyond, 0x8001);
+    QVERIFY(!catalogue.addParamDescription(beyond, 0x8001));
+    QVERIFY(!catalogue.setSensorCount(beyond, 0, 2));
+    QVERIFY(!catalogue.setLockStateCount(beyond, 2));
+    QVERIFY(!catalogue.setDimmerCurveCount(beyond, 1, 3));
+    QVERIFY(!catalogue.addSlotInfo(beyond, 0, 1, 0, new RdmSlotInfo(0, 1)));
+    catalogue.addPersonality(beyond, 1, 4, "Four");
+    catalogue.addPersonality(beyond, 2, 1, 4, "Four");
+    catalogue.addStatusIdDescription(beyond, 0x8001, "Fan");
+    catalogue.addEndpointTimingDescription(beyond, 0, 1, "Fast");
+    catalogue.addModel(beyond + 1, "Further");
+
+    QCOMPARE(catalogue.modelName(beyond), QStringLiteral("Unknown"));
+    QCOMPARE(catalogue.manufacturerName(beyond), QStringLiteral("Unknown"));
+    QVERIFY(!catalogue.hasSupportedParams(beyond));
+    QVERIFY(!catalogue.isParamSupported(beyond, 0x8001));
+    QCOMPARE(catalogue.paramDescription(beyond, 0x8001), nullptr);
+    QCOMPARE(catalogue.sensorDefinition(beyond, 0, 0), nullptr);
+    QCOMPARE(catalogue.lockStateDescriptionCount(beyond), quint8(0));
+    QCOMPARE(catalogue.dimmerCurveDescriptionCount(beyond, 1), quint8(0));
+    QCOMPARE(catalogue.slotInfoMap(beyond, 0, 1), nullptr);
+    QCOMPARE(catalogue.personalityDescription(beyond, 1), QStringLiteral("Unsupported"));
+    QCOMPARE(catalogue.personalityName(beyond, 2, 1), QString());
+    QVERIFY(!catalogue.hasStatusIdDescription(beyond, 0x8001));
+    QCOMPARE(catalogue.endpointTimingDescriptions(beyond, 0), nullptr);
+    QCOMPARE(catalogue.modelName(beyond + 1), QStringLiteral("Unknown"));
+    QCOMPARE(catalogue.modelCount(), RdmContainer::MaxModels);
+    QCOMPARE(logged.count(), 1);
+
+    catalogue.addPersonality(modelKey, 1, 4, "Four");
+    QVERIFY(catalogue.addParamDescription(modelKey + 1, 0x8001));
+    QCOMPARE(catalogue.personalityDescription(modelKey, 1), QStringLiteral("Four"));
+}
+
+// The entries of all models together: once they fill the budget nothing more is kept (logged
+// once), and what a smaller sensor count gives back can be taken again.
+void TestRdmContainer::entriesBeyondTheBudgetAreNotKept()
+{
+    RdmContainer catalogue;
+    QSignalSpy logged(&catalogue, &RdmContainer::limitReached);
+    QVERIFY(catalogue.setSensorCount(modelKey, 1, 10));
+    QCOMPARE(catalogue.entryCount(), 10);
+    // Every PID with and without the sub-device bit, model after model, up to the budget.
+    quint64 key = modelKey;
+    quint32 entry = 0;
+    while (catalogue.entryCount() < RdmContainer::MaxEntries) {
+        catalogue.addSupportedParam(key, entry);
+        if (++entry > (RdmContainer::SubDeviceEntry | 0xFFFF)) {
+            entry = 0;
+            ++key;
+        }
+    }
+    QCOMPARE(logged.count(), 0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         "RDM catalogue holds 65536 entries: further descriptions are not kept");
+    catalogue.addSupportedParam(key, entry);
+    QVERIFY(!catalogue.isParamSupported(key, entry));
+    QVERIFY(!catalogue.hasRoomFor(modelKey));
+    QVERIFY(!catalogue.addParamDescription(modelKey, 0x8001));
+    QVERIFY(!catalogue.setSensorCount(modelKey, 2, 1));
+    catalogue.addPersonality(modelKey, 1, 4, "Four");
+    QCOMPARE(catalogue.personalityDescription(modelKey, 1), QStringLiteral("Unsupported"));
+    QCOMPARE(catalogue.entryCount(), RdmContainer::MaxEntries);
+    QCOMPARE(logged.count(), 1);
+
+    // Eight sensor definitions given back: the name and the footprint of a personality fit.
+    QVERIFY(catalogue.setSensorCount(modelKey, 1, 2));
+    QCOMPARE(catalogue.entryCount(), RdmContainer::MaxEntries - 8);
+    catalogue.addPersonality(modelKey, 1, 4, "Four");
+    QCOMPARE(catalogue.personalityDescription(modelKey, 1), QStringLiteral("Four"));
+    QCOMPARE(catalogue.entryCount(), RdmContainer::MaxEntries - 6);
+    QCOMPARE(logged.count(), 1);
+}
+
+// The standard's bounds of a model's tables, at and past each bound.
+void TestRdmContainer::standardBoundsPerModel_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("personality 1") << "personality" << 1 << true;
+    QTest::newRow("personality 255") << "personality" << 255 << true;
+    QTest::newRow("personality 0") << "personality" << 0 << false;
+    QTest::newRow("personality of sub-device 512") << "sub-device personality" << 512 << true;
+    QTest::newRow("personality of sub-device 513") << "sub-device personality" << 513 << false;
+    QTest::newRow("sensors of sub-device 512") << "sub-device sensors" << 512 << true;
+    QTest::newRow("sensors of sub-device 513") << "sub-device sensors" << 513 << false;
+    QTest::newRow("sensor 254") << "sensor" << 254 << true;
+    QTest::newRow("sensor 255") << "sensor" << 255 << false;
+    QTest::newRow("description of 0x8000") << "description" << 0x8000 << true;
+    QTest::newRow("description of 0xFFDF") << "description" << 0xFFDF << true;
+    QTest::newRow("description of 0x7FFF") << "description" << 0x7FFF << false;
+    QTest::newRow("description of 0xFFE0") << "description" << 0xFFE0 << false;
+    QTest::newRow("supported 0x1FFFF") << "supported" << 0x1FFFF << true;
+    QTest::newRow("supported 0x20000") << "supported" << 0x20000 << false;
+    QTest::newRow("slot 511") << "slot" << 511 << true;
+    QTest::newRow("slot 512") << "slot" << 512 << false;
+    QTest::newRow("timing of sub-device 513") << "sub-device timing" << 513 << false;
+}
+
+void TestRdmContainer::standardBoundsPerModel()
+{
+    QFETCH(QString, table);
+    QFETCH(int, value);
+    QFETCH(bool, kept);
+    RdmContainer catalogue;
+    bool found = false;
+    if (table == "personality") {
+        catalogue.addPersonality(modelKey, quint8(value), 4, "Mode");
+        found = catalogue.personalityName(modelKey, 0, quint8(value)) == QLatin1String("Mode");
+    } else if (table == "sub-device personality") {
+        catalogue.addPersonality(modelKey, quint16(value), 1, 4, "Mode");
+        found = catalogue.personalityName(modelKey, quint16(value), 1) == QLatin1String("Mode");
+    } else if (table == "sub-device sensors") {
+        catalogue.setSensorCount(modelKey, quint16(value), 1);
+        found = catalogue.sensorDefinition(modelKey, quint16(value), 0) != nullptr;
+    } else if (table == "sensor") {
+        // A count beyond 255 is taken as 255: sensors 0 to 254.
+        catalogue.setSensorCount(modelKey, 0, 300);
+        found = catalogue.sensorDefinition(modelKey, 0, quint16(value)) != nullptr;
+    } else if (table == "description") {
+        found = catalogue.addParamDescription(modelKey, quint16(value));
+        QCOMPARE(catalogue.paramDescription(modelKey, quint16(value)) != nullptr, found);
+    } else if (table == "supported") {
+        catalogue.addSupportedParam(modelKey, quint32(value));
+        found = catalogue.isParamSupported(modelKey, quint32(value));
+    } else if (table == "slot") {
+        found = catalogue.addSlotInfo(modelKey, 0, 1, quint16(value), new RdmSlotInfo(0, 1));
+        QCOMPARE(catalogue.slotInfo(modelKey, 0, 1, quint16(value)) != nullptr, found);
+    } else if (table == "sub-device timing") {
+        catalogue.addEndpointTimingDescription(modelKey, quint16(value), 1, "Fast");
+        found = catalogue.endpointTimingDescriptions(modelKey, quint16(value)) != nullptr;
+    }
+    QCOMPARE(found, kept);
 }
 
 QTEST_GUILESS_MAIN(TestRdmContainer)

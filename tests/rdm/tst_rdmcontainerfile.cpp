@@ -69,6 +69,7 @@ private slots:
     void customFileProblemsAreShown();
     void manySupportedParametersLoadInLinearTime_data();
     void manySupportedParametersLoadInLinearTime();
+    void modelsBeyondTheCapAreNotLoaded();
 };
 
 void TestRdmContainerFile::emptyCatalogueWritesTwelveEmptySections()
@@ -420,7 +421,8 @@ void TestRdmContainerFile::manySupportedParametersLoadInLinearTime_data()
 }
 
 // 300,000 distinct entries of one model, the last 1,000 of them twice: each
-// entry was compared with every earlier one (1,000,000 took 232 s).
+// entry was compared with every earlier one (1,000,000 took 232 s). The
+// catalogue keeps them up to its bound of entries, once each.
 void TestRdmContainerFile::manySupportedParametersLoadInLinearTime()
 {
     QFETCH(bool, customFile);
@@ -436,13 +438,18 @@ void TestRdmContainerFile::manySupportedParametersLoadInLinearTime()
     writeFile(path, "<" + root + ">" + list + "</" + root + ">");
 
     RdmContainer catalogue;
+    const QString full = QStringLiteral("RDM catalogue holds %1 entries: further descriptions are not kept")
+                             .arg(RdmContainer::MaxEntries);
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(full));
     if (customFile)
         QVERIFY(RdmManCustomPid::loadFile(path, catalogue));
     else
         QVERIFY(catalogue.loadRdmContainerData(dir.path()));
+    const int kept = RdmContainer::MaxEntries;
     QVERIFY(catalogue.isParamSupported(modelKey, 0));
-    QVERIFY(catalogue.isParamSupported(modelKey, count - 1));
-    QVERIFY(!catalogue.isParamSupported(modelKey, count));
+    QVERIFY(catalogue.isParamSupported(modelKey, kept - 1));
+    QVERIFY(!catalogue.isParamSupported(modelKey, kept));
+    QVERIFY(!catalogue.isParamSupported(modelKey, count - 1));
     QVERIFY(!catalogue.isParamSupported(highKey, 0));
 
     // Written back once each, in the order read.
@@ -452,20 +459,21 @@ void TestRdmContainerFile::manySupportedParametersLoadInLinearTime()
                                     .documentElement()
                                     .firstChildElement("SupParams")
                                     .firstChildElement("SupParamsList");
-    QCOMPARE(written.childNodes().size(), count);
-    QCOMPARE(written.lastChildElement("SupParam").attribute("param"), QString::number(count - 1));
+    QCOMPARE(written.childNodes().size(), kept);
+    QCOMPARE(written.lastChildElement("SupParam").attribute("param"), QString::number(kept - 1));
     QCOMPARE(written.firstChildElement("SupParam").nextSiblingElement().attribute("param"), QString("1"));
 
     // The catalogue's own share, both files' reader, timed without the parse: generous for a
     // sanitizer build on a busy machine, where the quadratic one took many minutes.
     QDomDocument document;
     QVERIFY(document.setContent(list));
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(full));
     RdmContainer fresh;
     QElapsedTimer timer;
     timer.start();
     fresh.readSupParams(document.documentElement());
     QVERIFY2(timer.elapsed() < 10000, qPrintable(QString::number(timer.elapsed())));
-    QVERIFY(fresh.isParamSupported(modelKey, count - 1));
+    QVERIFY(fresh.isParamSupported(modelKey, kept - 1));
 }
 
 void TestRdmContainerFile::customFileProblemsAreShown_data()
@@ -497,6 +505,41 @@ void TestRdmContainerFile::customFileProblemsAreShown()
     QVERIFY2(recorder.texts.first().contains(cause) && recorder.texts.first().contains("custom.xml"),
              qPrintable(recorder.texts.first()));
     QVERIFY(!catalogue.hasSupportedParams(9));
+}
+
+// A file of one model more than the catalogue keeps, each model in two sections: the last one is
+// kept in neither, the refusal is logged once, and a save writes the models kept.
+void TestRdmContainerFile::modelsBeyondTheCapAreNotLoaded()
+{
+    const int models = RdmContainer::MaxModels + 1;
+    QByteArray names = "<Models>";
+    QByteArray params = "<SupParams>";
+    for (int i = 0; i < models; ++i) {
+        const QByteArray id = QByteArray::number(modelKey + quint64(i));
+        names += "<Model id=\"" + id + "\" name=\"Model " + QByteArray::number(i) + "\"/>";
+        params += "<SupParamsList id=\"" + id + "\"><SupParam param=\"32769\"/></SupParamsList>";
+    }
+    QTemporaryDir dir;
+    writeFile(dir.filePath("rdmcontainer.xml"),
+              "<RdmContainer>" + names + "</Models>" + params + "</SupParams></RdmContainer>");
+    RdmContainer catalogue;
+    QSignalSpy logged(&catalogue, &RdmContainer::limitReached);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^RDM catalogue holds 1024 models: manufacturer "
+                                                          "0x7ff7, model 0x002c, software 0x00000406 "));
+    QVERIFY(catalogue.loadRdmContainerData(dir.path()));
+    const quint64 last = modelKey + quint64(models - 1);
+    QCOMPARE(catalogue.modelName(last - 1), QStringLiteral("Model 1023"));
+    QVERIFY(catalogue.isParamSupported(last - 1, 0x8001));
+    QCOMPARE(catalogue.modelName(last), QStringLiteral("Unknown"));
+    QVERIFY(!catalogue.hasSupportedParams(last));
+    QCOMPARE(catalogue.modelCount(), RdmContainer::MaxModels);
+    QCOMPARE(logged.count(), 1);
+
+    QTemporaryDir out;
+    QVERIFY(catalogue.saveRdmContainerData(out.path()));
+    const QDomElement root = readDocument(out.filePath("rdmcontainer.xml")).documentElement();
+    QCOMPARE(root.firstChildElement("Models").childNodes().size(), RdmContainer::MaxModels);
+    QCOMPARE(root.firstChildElement("SupParams").childNodes().size(), RdmContainer::MaxModels);
 }
 
 QTEST_MAIN(TestRdmContainerFile)

@@ -427,6 +427,75 @@ private slots:
         QVERIFY(rig.lines.contains(QStringLiteral("report: 7f:f7:00:00:00:02 NOT correctly upgraded")));
     }
 
+    // "All" mode: a splitter silent at the checksum or at the apply leaves at the ACK time-out
+    // and gets no further upgrade request. One silent at the checksum is never applied; one
+    // silent at the apply is named in the report as not having confirmed it, and no apply
+    // acknowledgement is reported for it.
+    void ackTimeOutAtChecksumOrApply_data()
+    {
+        QTest::addColumn<QString>("silentAt");
+        QTest::addColumn<QStringList>("silentGets");
+        QTest::addColumn<QStringList>("reports");
+        QTest::newRow("checksum") << QStringLiteral("checksum") << QStringList{"checksum", "info"}
+                                  << QStringList{"report: Send upgrade CRC",
+                                                 "report: CRC Ack received state: 0 of 7f:f7:00:00:00:01",
+                                                 "report: Upgrade Apply Ack received",
+                                                 "report: 7f:f7:00:00:00:02 NOT correctly upgraded"};
+        QTest::newRow("apply") << QStringLiteral("apply") << QStringList{"checksum", "apply", "info"}
+                               << QStringList{"report: Send upgrade CRC",
+                                              "report: CRC Ack received state: 0 of 7f:f7:00:00:00:01",
+                                              "report: CRC Ack received state: 0 of 7f:f7:00:00:00:02",
+                                              "report: Upgrade Apply Ack timed out for 7f:f7:00:00:00:02",
+                                              "report: 7f:f7:00:00:00:02 NOT correctly upgraded"};
+    }
+
+    void ackTimeOutAtChecksumOrApply()
+    {
+        QFETCH(QString, silentAt);
+        QFETCH(QStringList, silentGets);
+        QFETCH(QStringList, reports);
+        Rig rig;
+        RdmDevice* silent = rig.add(2);
+        RideRororUpgrade& upgrade = rig.make({rig.dev, silent});
+        upgrade.setResetAfterUpgrade(true);
+        upgrade.setTimings(5000, 150, 20, 20);
+        QVERIFY(rig.load(m_dir, goodFirmware(10)));
+        QVERIFY(upgrade.startUpgrade(true));
+        for (RdmDevice* device : {rig.dev, silent})
+            upgrade.upgradeStartProcedureAck(0, device);
+        QTRY_COMPARE(named(rig.sender.requests, "data").size(), 2);
+        for (RdmDevice* device : {rig.dev, silent})
+            upgrade.upgradeDataAck(device);
+        rig.sender.take();
+        upgrade.upgradeChecksumAck(0, rig.dev);
+        if (silentAt == QLatin1String("apply"))
+            upgrade.upgradeChecksumAck(0, silent);
+        QTRY_COMPARE(named(rig.sender.requests, "apply").size(), silentAt == QLatin1String("apply") ? 2 : 1);
+        upgrade.upgradeApplyAck(rig.dev);
+        QVERIFY(rig.waitForEnd());
+        QCOMPARE(upgrade.isUpgraded(rig.dev), true);
+        QCOMPARE(upgrade.isUpgraded(silent), false);
+        // The checksum went to both; nothing after its silence but the device information.
+        QStringList toSilent;
+        for (const Request& request : qAsConst(rig.sender.requests)) {
+            if (request.device == silent && request.name != QLatin1String("start") &&
+                request.name != QLatin1String("data"))
+                toSilent << request.name;
+        }
+        QCOMPARE(toSilent, silentGets);
+        QCOMPARE(named(rig.sender.requests, "factory").size(), 1);
+        QCOMPARE(named(rig.sender.requests, "factory").first().device, rig.dev);
+        QVERIFY(rig.lines.contains(
+            QStringLiteral("log: 7f:f7:00:00:00:02 did not ACK and is removed from upgrage")));
+        QStringList reported;
+        for (const QString& line : qAsConst(rig.lines)) {
+            if (line.startsWith(QLatin1String("report: ")) &&
+                line != QLatin1String("report: Send start upgrade procedure"))
+                reported << line;
+        }
+        QCOMPARE(reported, reports);
+    }
+
     // A checksum the splitter refuses (state not 0): nothing is applied to it. Alone, the run
     // waits for the upgrade time-out; in "All" mode the others are applied at once.
     void checksumRefused_data()

@@ -109,6 +109,8 @@ RdmDeviceTreeWidget::RdmDeviceTreeWidget(RdmControl* rdmControl, RdmActionDialog
     m_treeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_treeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_treeView->setRootIsDecorated(false);
+    // Every row is one line: the view need not measure each row it refreshes to know its height.
+    m_treeView->setUniformRowHeights(true);
     outer->addWidget(m_treeView);
 
     m_model = new RdmDeviceTreeModel(rdmControl, dialogs, nullptr);

@@ -16,6 +16,9 @@
 // settings store; the run asks for every table of devices and DEVICE_INFO of every responder (whose
 // answers start the full read of each device) and ends when the queues are empty and no request
 // has left for 2 s.
+// --list [--responders N] [--ports P] [--seconds S] [--answers A] [--flood-ms M]: the path of an
+// answer to the RDM device list, shown, against the scripted fake node: reading, then floods of
+// answers for one known UID from a host that is no node and from its node (RdmListBench.h).
 #include "ArtNetEngine.h"
 #include "ArtNetMetaTypes.h"
 #include "BenchSupport.h"
@@ -27,6 +30,7 @@
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
 #include "RdmDeviceTreeModel.h"
+#include "RdmListBench.h"
 #include "RdmLogsBench.h"
 #include "RdmPid.h"
 #include "RdmRequest.h"
@@ -90,15 +94,20 @@ ArtRdm getRequest(quint16 pid)
 
 [[noreturn]] void usage(const char* message)
 {
-    std::fprintf(stderr,
-                 "rdm-bench: %s\n"
-                 "usage: rdm-bench --queues-only\n"
-                 "       rdm-bench --logs [--devices N] [--entries N]\n"
-                 "       rdm-bench --catalogue [--versions N]\n"
-                 "       rdm-bench --ui\n"
-                 "       rdm-bench --nodes K --ports P --responders N --traffic-ms T\n"
-                 "  K nodes 1-64, P ports per node 1-4, N responders 1-4096, T milliseconds 10-1000\n",
-                 message);
+    std::fprintf(
+        stderr,
+        "rdm-bench: %s\n"
+        "usage: rdm-bench --queues-only\n"
+        "       rdm-bench --logs [--devices N] [--entries N]\n"
+        "       rdm-bench --catalogue [--versions N]\n"
+        "       rdm-bench --ui\n"
+        "       rdm-bench --nodes K --ports P --responders N --traffic-ms T\n"
+        "       rdm-bench --list [--responders N] [--ports P] [--seconds S] [--answers A] [--tables T]\n"
+        "                        [--flood-ms M]\n"
+        "  K nodes 1-64, P ports per node 1-4, N responders 1-4096, T milliseconds 10-1000,\n"
+        "  S seconds of reading 1-3600, A answers of each flood of answers, T tables of devices of the\n"
+        "  flood of tables (both 1-1000000), M milliseconds of each flood 1-600000\n",
+        message);
     std::exit(2);
 }
 
@@ -489,6 +498,10 @@ int main(int argc, char** argv)
     bool ui = false;
     bool catalogue = false;
     long versions = 65536;
+    bool list = false;
+    RdmListBenchOptions listOptions;
+    bool floodSender = false;
+    RdmFloodOptions flood;
     long logDevices = 512;
     long logEntries = 100000;
     NetworkOptions network;
@@ -507,6 +520,21 @@ int main(int argc, char** argv)
             catalogue = true;
         else if (arg == "--versions")
             versions = value(1, 1000000);
+        else if (arg == "--list")
+            list = true;
+        else if (arg == "--seconds")
+            listOptions.readSeconds = value(1, 3600);
+        else if (arg == "--answers")
+            listOptions.floodAnswers = flood.count = value(1, 1000000);
+        else if (arg == "--tables") {
+            listOptions.floodTables = flood.count = value(1, 1000000);
+            flood.tables = true;
+        } else if (arg == "--flood-ms")
+            listOptions.floodMs = flood.milliseconds = value(1, 600000);
+        else if (arg == "--flood-sender")
+            floodSender = true;
+        else if ((arg == "--from" || arg == "--uid") && i + 1 < argc)
+            (arg == "--from" ? flood.from : flood.uid) = argv[++i];
         else if (arg == "--devices")
             logDevices = value(1, 65535);
         else if (arg == "--entries")
@@ -522,8 +550,25 @@ int main(int argc, char** argv)
         else
             usage(("unknown argument " + arg).c_str());
     }
-    if (int(queuesOnly) + int(logs) + int(ui) + int(catalogue) > 1)
-        usage("choose one of --queues-only, --logs, --ui, --catalogue and a network run");
+    if (floodSender) {
+        flood.ports = network.ports != 0 ? network.ports : 1;
+        flood.tableUids = network.responders;
+        return runRdmFloodSender(flood);
+    }
+    if (int(queuesOnly) + int(logs) + int(ui) + int(catalogue) + int(list) > 1)
+        usage("choose one of --queues-only, --logs, --ui, --catalogue, --list and a network run");
+    if (list) {
+        if (network.nodes != 0 || network.trafficMs != 0)
+            usage("--list runs one node on the preference defaults: no --nodes or --traffic-ms");
+        if (network.ports != 0)
+            listOptions.ports = network.ports;
+        if (network.responders != 0)
+            listOptions.responders = network.responders;
+        BenchSupport::enterPrivateNetwork(
+            "rdm-bench",
+            ".\nRun it as root, or inside one: unshare --net -- bash -c 'ip link set lo up; rdm-bench ...'");
+        return runRdmListBench(argc, argv, listOptions);
+    }
     if (ui)
         return runUi(argc, argv);
     if (catalogue) {

@@ -545,9 +545,9 @@ QList<quint8> RdmControl::outputUniverses(const ArtPollReply& reply)
 
 // ---- handed on to the parts ----
 
-void RdmControl::processArtRdm(const ArtRdm& packet, const QHostAddress&, ushort)
+void RdmControl::processArtRdm(const ArtRdm& packet, const QHostAddress& sender, ushort)
 {
-    m_decoder->decode(packet);
+    m_decoder->decode(packet, sender);
 }
 
 bool RdmControl::checksumOk(const ArtRdm& packet)

@@ -147,7 +147,7 @@ bool RdmResponseDecoder::pdlBetween(const RdmResponse& response, RdmDevice* devi
     return false;
 }
 
-void RdmResponseDecoder::decode(const ArtRdm& packet)
+void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender)
 {
     const RdmResponse response(packet);
     // Requests, discovery answers and other sub-start codes are no answers to this controller.
@@ -170,6 +170,11 @@ void RdmResponseDecoder::decode(const ArtRdm& packet)
     // The registry still keys devices by the text form.
     RdmDevice* device = m_deviceData->device(RdmUid(response.sourceUid()));
     if (!device)
+        return;
+    // Only the node that carries the device answers for it. The same UID from any other host (one
+    // that is no node, another node) would overwrite what the device told, start requests on its
+    // behalf and, in numbers, keep the window's thread from everything else.
+    if (!sender.isEqual(device->nodeAddress(), QHostAddress::TolerantConversion))
         return;
     RdmSubDevice* sub = device->subDevice(response.subDevice());
 

@@ -2,6 +2,7 @@
 
 #include "ArtRdm.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 
@@ -28,9 +29,10 @@ public:
     void setIgnoreDuid(bool on) { m_ignoreDuid = on; }
     bool ignoreDuid() const { return m_ignoreDuid; }
 
-    // One ArtRdm record from a node: decoded when it is a valid answer to this controller from a
-    // registered device; logged or dropped otherwise.
-    void decode(const ArtRdm& packet);
+    // One ArtRdm record from the given sender: decoded when it is a valid answer to this controller
+    // from a registered device, sent by the node that carries the device; logged or dropped
+    // otherwise.
+    void decode(const ArtRdm& packet, const QHostAddress& sender);
 
     // True when the checksum the message carries equals the computed one; logs otherwise.
     bool checksumOk(const ArtRdm& packet);

@@ -63,6 +63,9 @@ RdmDeviceTreeModel::RdmDeviceTreeModel(RdmControl* rdmControl, RdmActionDialogs*
         QString(),        tr("ID"),           tr("RDM UID"),  tr("Source"),   tr("Port"),   tr("Short name"),
         tr("Model"),      tr("Manufacturer"), tr("Label"),    tr("Universe"), tr("DMX"),    tr("PWR State"),
         tr("Lamp state"), tr("Lamp hours"),   tr("Category"), tr("Location"), tr("Comment")};
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(RefreshIntervalMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &RdmDeviceTreeModel::refreshUpdatedRows);
     if (m_registry) {
         // Devices found while no model existed are listed from the start.
         const QList<RdmDevice*> devices = m_registry->deviceList();
@@ -144,25 +147,13 @@ QVariant RdmDeviceTreeModel::data(const QModelIndex& index, int role) const
             // The device refused the change asked for in this cell.
             const RdmRefusal* refusal =
                 device->refusal(column == LabelColumn ? Rdm::PidDeviceLabel : Rdm::PidDeviceUnitNumber);
-            if (refusal && refusal->commandClass == Rdm::SetCommand) {
-                registerRdmUiResources();
-                return QIcon(QStringLiteral(":/icons/checkerror_ico"));
-            }
+            if (refusal && refusal->commandClass == Rdm::SetCommand)
+                return refusalIcon();
             return {};
         }
         if (column != StateColumn)
             return {};
-        registerRdmUiResources();
-        switch (device->onlineState()) {
-        case RdmDevice::NotYetAnswered:
-            return QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5"));
-        case RdmDevice::Online:
-            return QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5_green"));
-        case RdmDevice::Offline:
-            return QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5_red"));
-        default:
-            return QIcon(QStringLiteral(":/rdm_icon/rdm_xlr5_yellow"));
-        }
+        return stateIcon(device->onlineState());
     case Qt::ToolTipRole:
         return deviceSummary(device);
     case Qt::TextAlignmentRole:
@@ -180,6 +171,43 @@ QVariant RdmDeviceTreeModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+const QIcon& RdmDeviceTreeModel::stateIcon(int onlineState) const
+{
+    int slot = 0; // any state but the three: yellow
+    const char* file = ":/rdm_icon/rdm_xlr5_yellow";
+    switch (onlineState) {
+    case RdmDevice::NotYetAnswered:
+        slot = 1;
+        file = ":/rdm_icon/rdm_xlr5";
+        break;
+    case RdmDevice::Online:
+        slot = 2;
+        file = ":/rdm_icon/rdm_xlr5_green";
+        break;
+    case RdmDevice::Offline:
+        slot = 3;
+        file = ":/rdm_icon/rdm_xlr5_red";
+        break;
+    default:
+        break;
+    }
+    QIcon& icon = m_stateIcons[slot];
+    if (icon.isNull()) {
+        registerRdmUiResources();
+        icon = QIcon(QLatin1String(file));
+    }
+    return icon;
+}
+
+const QIcon& RdmDeviceTreeModel::refusalIcon() const
+{
+    if (m_refusalIcon.isNull()) {
+        registerRdmUiResources();
+        m_refusalIcon = QIcon(QStringLiteral(":/icons/checkerror_ico"));
+    }
+    return m_refusalIcon;
 }
 
 QVariant RdmDeviceTreeModel::displayData(const RdmDevice* device, int column) const
@@ -552,6 +580,7 @@ void RdmDeviceTreeModel::removeRow(int row)
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.removeAt(row);
     reindex();
+    takeOutOfUpdatedRows(row);
     endRemoveRows();
     if (taken.device)
         disconnect(taken.device, nullptr, this, nullptr);
@@ -573,6 +602,7 @@ void RdmDeviceTreeModel::deviceDestroyed(QObject* object)
     if (m_loading) {
         m_rows.removeAt(row);
         reindex();
+        takeOutOfUpdatedRows(row);
         return;
     }
     removeRow(row);
@@ -585,6 +615,8 @@ void RdmDeviceTreeModel::devicesLoading()
         return;
     m_loading = true;
     beginResetModel();
+    // The reset shows every row anew.
+    dropUpdatedRows();
 }
 
 void RdmDeviceTreeModel::devicesLoaded()
@@ -598,6 +630,8 @@ void RdmDeviceTreeModel::devicesLoaded()
 
 void RdmDeviceTreeModel::emitCounts()
 {
+    // Counts sent now stand for the gathered updates too.
+    m_countsDue = false;
     if (!m_registry) {
         emit devCountChanged(0, 0, 0);
         return;
@@ -631,6 +665,8 @@ void RdmDeviceTreeModel::rdmDeviceDataCleared()
     }
     m_rows.clear();
     m_rowOf.clear();
+    dropUpdatedRows();
+    m_countsDue = false;
     if (m_loading)
         return;
     endResetModel();
@@ -642,9 +678,43 @@ void RdmDeviceTreeModel::rdmDeviceUpdated(RdmSubDevice* subDevice)
     if (m_loading)
         return;
     const int row = subDevice ? m_rowOf.value(owningDevice(subDevice), -1) : -1;
-    if (row >= 0)
-        emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
-    emitCounts();
+    if (row >= 0) {
+        m_firstUpdatedRow = m_firstUpdatedRow < 0 ? row : qMin(m_firstUpdatedRow, row);
+        m_lastUpdatedRow = qMax(m_lastUpdatedRow, row);
+    }
+    m_countsDue = true;
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
+void RdmDeviceTreeModel::refreshUpdatedRows()
+{
+    m_refreshTimer.stop();
+    const int first = m_firstUpdatedRow;
+    const int last = qMin(m_lastUpdatedRow, m_rows.size() - 1);
+    dropUpdatedRows();
+    if (first >= 0 && first <= last)
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+    if (m_countsDue)
+        emitCounts();
+}
+
+void RdmDeviceTreeModel::takeOutOfUpdatedRows(int row)
+{
+    if (m_firstUpdatedRow < 0)
+        return;
+    if (row < m_firstUpdatedRow)
+        --m_firstUpdatedRow;
+    if (row <= m_lastUpdatedRow)
+        --m_lastUpdatedRow;
+    if (m_lastUpdatedRow < m_firstUpdatedRow)
+        dropUpdatedRows();
+}
+
+void RdmDeviceTreeModel::dropUpdatedRows()
+{
+    m_firstUpdatedRow = -1;
+    m_lastUpdatedRow = -1;
 }
 
 void RdmDeviceTreeModel::refusalChanged(RdmSubDevice* subDevice, quint16 pid, quint8 commandClass)
@@ -659,6 +729,7 @@ void RdmDeviceTreeModel::forceDiscovery()
 {
     m_control->forceDiscovery();
     beginResetModel();
+    dropUpdatedRows();
     endResetModel();
 }
 
@@ -666,6 +737,7 @@ void RdmDeviceTreeModel::refreshData()
 {
     m_control->requestDefaultInfoAll();
     beginResetModel();
+    dropUpdatedRows();
     endResetModel();
 }
 

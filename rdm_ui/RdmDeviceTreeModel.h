@@ -4,10 +4,12 @@
 
 #include <QAbstractItemModel>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QModelIndexList>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 class RdmActionDialogs;
 class RdmContainer;
@@ -49,6 +51,10 @@ public:
     // device actions; without it every question is answered No and no window opens.
     explicit RdmDeviceTreeModel(RdmControl* rdmControl, RdmActionDialogs* dialogs = nullptr,
                                 QObject* parent = nullptr);
+
+    // How long the updates of devices gather before their rows and the counts are refreshed: one
+    // frame of the list.
+    static constexpr int RefreshIntervalMs = 50;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -158,6 +164,13 @@ private:
     void appendRow(RdmDevice* device);
     void removeRow(int row);
     void reindex();
+    // The gathered updates: one change over the rows they touched and the counts.
+    void refreshUpdatedRows();
+    // The rows after a removed one move up: so does the gathered range.
+    void takeOutOfUpdatedRows(int row);
+    void dropUpdatedRows();
+    const QIcon& stateIcon(int onlineState) const;
+    const QIcon& refusalIcon() const;
     void deviceDestroyed(QObject* object);
     void emitCounts();
     void devicesLoading();
@@ -177,4 +190,15 @@ private:
     // of one insertion each: a sorting proxy and a view redo their mapping for every insertion,
     // which made opening 100,000 devices quadratic.
     bool m_loading = false;
+    // Answers come in bursts (a full read, a keep-alive round, whatever a host sends): the rows they
+    // change are refreshed together once per frame, so that the view measures and sorts the list
+    // once for the burst instead of once for every answer.
+    QTimer m_refreshTimer;
+    int m_firstUpdatedRow = -1;
+    int m_lastUpdatedRow = -1;
+    bool m_countsDue = false;
+    // Made once: each is read from its file, and the view asks for the icon of every row whenever
+    // it measures or paints the list.
+    mutable QIcon m_stateIcons[4];
+    mutable QIcon m_refusalIcon;
 };

@@ -111,6 +111,8 @@ RdmDeviceTreeWidget::RdmDeviceTreeWidget(RdmControl* rdmControl, RdmActionDialog
     m_treeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_treeView->setRootIsDecorated(false);
     m_treeView->setItemDelegate(new RdmTypedEntryDelegate(m_treeView));
+    // Every row is one line: the view need not measure each row it refreshes to know its height.
+    m_treeView->setUniformRowHeights(true);
     outer->addWidget(m_treeView);
 
     m_model = new RdmDeviceTreeModel(rdmControl, dialogs, nullptr);

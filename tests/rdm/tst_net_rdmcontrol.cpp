@@ -7,6 +7,7 @@
 #include "FakeNodeProcess.h"
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
+#include "RdmAnswer.h"
 #include "RdmContainer.h"
 #include "RdmControl.h"
 #include "RdmDevice.h"
@@ -18,6 +19,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <cstring>
@@ -355,6 +357,37 @@ private slots:
         // Polls went out: the port was busy all along.
         const QList<QJsonObject> requests = fake.entries("rdm");
         QVERIFY(countWhere(requests, [](const QJsonObject& e) { return e["pid"].toInt() == 0x0020; }) > 20);
+        QVERIFY(fake.stop());
+    }
+
+    // An answer for a known responder through the engine counts only when it comes from the node
+    // that carries the responder; from any other host it changes nothing.
+    void answersOnlyFromTheNodeOfTheDevice()
+    {
+        const QJsonObject a = node("127.0.0.2", 0, 0, {port(1, 0, {quiet("7ff700000051")})});
+        FakeNodeProcess fake;
+        QVERIFY2(fake.start(config({a})), qPrintable(fake.error()));
+        RdmNetRig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.registerDevices("127.0.0.2", 1));
+        RdmDevice* device = rig.registry.deviceList().first();
+        const ArtRdm answer = RdmAnswer::build(*device, RdmNetRig::controllerUid, 0x21, 0x0082,
+                                               RdmAnswer::Ack, QByteArray("Spoofed"));
+        QSignalSpy received(&rig.engine, &ArtNetEngine::receivedArtRdm);
+        const auto sendFrom = [&](const char* address) {
+            QUdpSocket socket;
+            QVERIFY(socket.bind(QHostAddress(QLatin1String(address)), 0));
+            const int size = 24 + answer.RdmPacket[1] + 1;
+            QCOMPARE(socket.writeDatagram(reinterpret_cast<const char*>(&answer), size,
+                                          QHostAddress(QStringLiteral("127.0.0.1")), ArtNet::Port),
+                     qint64(size));
+        };
+        sendFrom("127.0.0.9");
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(device->label(), QString());
+        sendFrom("127.0.0.2");
+        QTRY_COMPARE(received.count(), 2);
+        QCOMPARE(device->label(), QStringLiteral("Spoofed"));
         QVERIFY(fake.stop());
     }
 

@@ -258,10 +258,49 @@ private slots:
         setIgnoreDuid(ignoreDuid);
         RdmSlotFixture f;
         QSignalSpy log(&f.control, &RdmControl::sendRdmErrorMsg);
-        f.control.processArtRdm(build(answer), QHostAddress(), 6454);
+        f.control.processArtRdm(build(answer), f.node.address(), 6454);
         QCOMPARE(levels(log), logLevels);
         QCOMPARE(filedPids(f), filed);
         QCOMPARE(f.dev->label(), label);
+    }
+
+    // Only the node that carries a device answers for it: the same answer from any other host
+    // changes nothing, logs nothing and files nothing, whatever it would have started.
+    void answersOnlyFromTheDevicesNode_data()
+    {
+        QTest::addColumn<QString>("sender");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("the device's node") << QStringLiteral("127.0.0.2") << true;
+        QTest::newRow("the node as IPv4-mapped IPv6") << QStringLiteral("::ffff:127.0.0.2") << true;
+        QTest::newRow("a host that is no node") << QStringLiteral("127.0.0.9") << false;
+        QTest::newRow("another node") << QStringLiteral("127.0.0.3") << false;
+        QTest::newRow("no address") << QString() << false;
+    }
+
+    void answersOnlyFromTheDevicesNode()
+    {
+        QFETCH(QString, sender);
+        QFETCH(bool, taken);
+        RdmSlotFixture f;
+        // Another node with a device of its own: it does not speak for the fixture's device.
+        NetworkPeer other(nullptr, QHostAddress(QStringLiteral("127.0.0.3")));
+        const quint8 otherUid[6] = {0x7F, 0xF7, 0x00, 0x00, 0x00, 0x03};
+        auto* neighbour = new RdmDevice(&other, 1, 0x0123, QStringLiteral("7f:f7:00:00:00:03"), otherUid,
+                                        nullptr, &f.catalogue);
+        f.registry.addDevice(neighbour->uid(), neighbour);
+        QSignalSpy log(&f.control, &RdmControl::sendRdmErrorMsg);
+        QSignalSpy updated(f.dev, &RdmSubDevice::rdmDeviceUpdated);
+        // A label, a wrong transaction number (logged) and queued messages (asked for).
+        Answer answer{0x0082, "Lamp"};
+        answer.tn = 7;
+        answer.messageCount = 2;
+        f.control.processArtRdm(build(answer), QHostAddress(sender), 6454);
+        QCOMPARE(f.dev->label(), taken ? QStringLiteral("Lamp") : QString());
+        QCOMPARE(f.dev->onlineState(), int(taken ? RdmDevice::Online : RdmDevice::NotYetAnswered));
+        QCOMPARE(levels(log), taken ? QList<int>{1} : QList<int>{});
+        QCOMPARE(filedPids(f), taken ? QList<quint16>{0x0020} : QList<quint16>{});
+        QCOMPARE(updated.isEmpty(), !taken);
+        QCOMPARE(neighbour->label(), QString());
     }
 
     void structureAndChecksumDropEverything_data()
@@ -297,7 +336,7 @@ private slots:
             // What arrived ends after the label; the rest of the record is zero.
             std::memset(packet.RdmPacket + 28, 0, sizeof packet.RdmPacket - 28);
         }
-        f.control.processArtRdm(packet, QHostAddress(), 6454);
+        f.control.processArtRdm(packet, f.node.address(), 6454);
         QCOMPARE(levels(log), QList<int>{2});
         QCOMPARE(updated.count(), 0);
         QCOMPARE(f.registry.pendingRequestCount(), 0);
@@ -320,7 +359,7 @@ private slots:
         QSignalSpy log(&f.control, &RdmControl::sendRdmErrorMsg);
         Answer answer{0x0060, deviceInfo()};
         answer.destination = ForeignUid;
-        f.control.processArtRdm(build(answer), QHostAddress(), 6454);
+        f.control.processArtRdm(build(answer), f.node.address(), 6454);
         QCOMPARE(levels(log), QList<int>{1});
         QCOMPARE(f.dev->dmxFootprint(), quint16(ignoreDuid ? 4 : 0));
         QCOMPARE(f.registry.pendingRequestCount() > 0, ignoreDuid);
@@ -334,7 +373,7 @@ private slots:
         QCOMPARE(filedPids(f), QList<quint16>{0x00F0});
         Answer ack{0x00F0, {}, 0x31};
         ack.destination = ForeignUid;
-        f.control.processArtRdm(build(ack), QHostAddress(), 6454);
+        f.control.processArtRdm(build(ack), f.node.address(), 6454);
         QCOMPARE(f.dev->dmxStartAddress(), quint16(10));
         QCOMPARE(f.dev->patchMark(), 2);
         const QList<ArtRdm> filed = f.drain();
@@ -344,7 +383,7 @@ private slots:
 
         // Our own acknowledgement commits it with mark 1.
         f.dev->setExpectedTransactionNumber(0);
-        f.control.processArtRdm(build({0x00F0, {}, 0x31}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x00F0, {}, 0x31}), f.node.address(), 6454);
         QCOMPARE(f.dev->dmxStartAddress(), quint16(20));
         QCOMPARE(f.dev->patchMark(), 1);
     }
@@ -356,15 +395,15 @@ private slots:
         RdmSlotFixture f;
         QSignalSpy log(&f.control, &RdmControl::sendRdmErrorMsg);
         for (int i = 0; i < 16; ++i)
-            f.control.processArtRdm(build({0x0082, hex("0001"), 0x21, 1}), QHostAddress(), 6454);
+            f.control.processArtRdm(build({0x0082, hex("0001"), 0x21, 1}), f.node.address(), 6454);
         QCOMPARE(f.registry.pendingRequestCount(), 14);
         QCOMPARE(levels(log), (QList<int>{2, 2}));
         QVERIFY(log.at(0).at(0).toString().endsWith(
             QStringLiteral("Unexpected large number of ACK_TIMER count: 15")));
         QCOMPARE(f.dev->ackTimerCount(), quint8(15));
-        f.control.processArtRdm(build({0x0082, "Lamp"}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x0082, "Lamp"}), f.node.address(), 6454);
         QCOMPARE(f.dev->ackTimerCount(), quint8(0));
-        f.control.processArtRdm(build({0x0082, hex("0001"), 0x21, 1}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x0082, hex("0001"), 0x21, 1}), f.node.address(), 6454);
         QCOMPARE(f.registry.pendingRequestCount(), 15);
     }
 
@@ -377,7 +416,7 @@ private slots:
         QList<RdmRequest*> taken = f.registry.takeDueRequests(); // the queue exists; one left
         QCOMPARE(taken.size(), 1);
         qDeleteAll(taken);
-        f.control.processArtRdm(build({0x0082, hex("0019"), 0x21, 1}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x0082, hex("0019"), 0x21, 1}), f.node.address(), 6454);
         f.now += 2499;
         QVERIFY(f.registry.takeDueRequests().isEmpty());
         f.now += 1;
@@ -402,7 +441,7 @@ private slots:
         f.control.rdmGetDevLabel(f.dev);
         f.drain();
         const qint64 heldAt = f.now;
-        f.control.processArtRdm(build({0x0082, hex("FFFF"), 0x21, 1}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x0082, hex("FFFF"), 0x21, 1}), f.node.address(), 6454);
         f.control.rdmGetDevHours(f.dev);
         for (int i = 0; i < 3; ++i)
             f.control.rdmGetDevLabel(other);
@@ -456,8 +495,8 @@ private slots:
         RdmSlotFixture f;
         for (int i = 0; i < parts.size(); ++i) {
             const bool last = i == parts.size() - 1;
-            f.control.processArtRdm(build({0x00D1, parts.at(i), 0x21, quint8(last ? 0 : 3)}), QHostAddress(),
-                                    6454);
+            f.control.processArtRdm(build({0x00D1, parts.at(i), 0x21, quint8(last ? 0 : 3)}),
+                                    f.node.address(), 6454);
             QCOMPARE(filedPids(f), last ? QList<quint16>{} : QList<quint16>{0x00D1});
         }
         QCOMPARE(f.dev->prodUrl(), url);
@@ -483,7 +522,7 @@ private slots:
         for (int i = 0; i < 40; ++i) {
             Answer part{pid, QByteArray(pid == 0x0030 ? 0 : 100, 'x'), 0x21, 3, sub};
             part.tn = f.dev->expectedTransactionNumber();
-            f.control.processArtRdm(build(part), QHostAddress(), 6454);
+            f.control.processArtRdm(build(part), f.node.address(), 6454);
             gets += filedPids(f).count(pid);
         }
         QCOMPARE(gets, 16);
@@ -500,7 +539,7 @@ private slots:
         for (int i = 0; i < 10; ++i) {
             Answer part{0x00D0, QByteArray(231, 'u'), 0x21, 3};
             part.tn = f.dev->expectedTransactionNumber();
-            f.control.processArtRdm(build(part), QHostAddress(), 6454);
+            f.control.processArtRdm(build(part), f.node.address(), 6454);
             gets += filedPids(f).size();
         }
         QCOMPARE(gets, 8); // 8 x 231 = 1848; the ninth part would pass 2048
@@ -514,7 +553,7 @@ private slots:
         RdmSlotFixture f;
         QSignalSpy log(&f.control, &RdmControl::sendRdmErrorMsg);
         // Nothing asked under transaction 0: logged and dropped.
-        f.control.processArtRdm(build({0x0031, "Fan stalled"}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x0031, "Fan stalled"}), f.node.address(), 6454);
         QCOMPARE(levels(log), QList<int>{1});
         QCOMPARE(f.catalogue.statusMessageText(f.dev->modelKey(), 0x8001), QString());
 
@@ -527,14 +566,14 @@ private slots:
         Answer first{0x0031, "Fan stalled"};
         first.tn = 0;
         f.dev->setExpectedTransactionNumber(2);
-        f.control.processArtRdm(build(second), QHostAddress(), 6454);
-        f.control.processArtRdm(build(first), QHostAddress(), 6454);
+        f.control.processArtRdm(build(second), f.node.address(), 6454);
+        f.control.processArtRdm(build(first), f.node.address(), 6454);
         QCOMPARE(f.catalogue.statusMessageText(f.dev->modelKey(), 0x8001), QStringLiteral("Fan stalled"));
         QCOMPARE(f.catalogue.statusMessageText(f.dev->modelKey(), 0x0006), QStringLiteral("Six"));
         // An answer under the number of a later, other request is no description of the id.
         Answer late{0x0031, "Late"};
         late.tn = 2;
-        f.control.processArtRdm(build(late), QHostAddress(), 6454);
+        f.control.processArtRdm(build(late), f.node.address(), 6454);
         QCOMPARE(levels(log).count(1), 2 + 2); // and two wrong transaction numbers
     }
 
@@ -556,7 +595,7 @@ private slots:
                                     "0000");
         Answer answer{0x0030, data};
         answer.tn = 0;
-        f.control.processArtRdm(build(answer), QHostAddress(), 6454);
+        f.control.processArtRdm(build(answer), f.node.address(), 6454);
         QCOMPARE(added.count(), 2);
         const QList<RdmStatusMessage*> messages = f.dev->statusMessages();
         QCOMPARE(messages.at(0)->subDevice(), quint16(1));
@@ -573,13 +612,13 @@ private slots:
     {
         RdmSlotFixture f;
         f.dev->setSubDeviceCount(2);
-        f.control.processArtRdm(build({0x0050, hex("0009"), 0x21, 2, 1}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x0050, hex("0009"), 0x21, 2, 1}), f.node.address(), 6454);
         const QList<ArtRdm> filed = f.drain();
         QCOMPARE(filed.size(), 1);
         QCOMPARE(quint16(filed.at(0).RdmPacket[17] << 8 | filed.at(0).RdmPacket[18]), quint16(2));
         // Nothing remains to be found: the chain ends.
         RdmSlotFixture g;
-        g.control.processArtRdm(build({0x0050, hex("0009"), 0x21, 2, 1}), QHostAddress(), 6454);
+        g.control.processArtRdm(build({0x0050, hex("0009"), 0x21, 2, 1}), g.node.address(), 6454);
         QCOMPARE(g.registry.pendingRequestCount(), 0);
     }
 
@@ -587,12 +626,12 @@ private slots:
     {
         RdmSlotFixture f;
         QSignalSpy log(&f.control, &RdmControl::sendRdmErrorMsg);
-        f.control.processArtRdm(build({0x0060, deviceInfo(0xFFFF)}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x0060, deviceInfo(0xFFFF)}), f.node.address(), 6454);
         QCOMPARE(levels(log), QList<int>{2});
         QCOMPARE(f.dev->pendingSubDeviceCount(), quint16(512));
         // The same total again keeps the count of those still to be found.
         f.dev->createSubDevice(1);
-        f.control.processArtRdm(build({0x0060, deviceInfo(512)}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x0060, deviceInfo(512)}), f.node.address(), 6454);
         QCOMPARE(f.dev->pendingSubDeviceCount(), quint16(511));
         QVERIFY(f.dev->subDevice(1));
     }
@@ -673,7 +712,8 @@ private slots:
             data[0] = 0;
             data[1] = 1; // endpoint 1 where an id comes first
         }
-        f.control.processArtRdm(build({pid, data, commandClass, quint8(nack ? 2 : 0)}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({pid, data, commandClass, quint8(nack ? 2 : 0)}), f.node.address(),
+                                6454);
         QCOMPARE(levels(log), QList<int>{level});
         QVERIFY(log.at(0).at(0).toString().contains(
             QStringLiteral("Invalid packet data length %1").arg(qAbs(pdl))));
@@ -690,7 +730,7 @@ private slots:
         f.control.processArtRdm(build({0x0700, hex("00000001"
                                                    "0006"
                                                    "000000")}),
-                                QHostAddress(), 6454);
+                                f.node.address(), 6454);
         QVERIFY(f.dev->networkInterface(1));
         QCOMPARE(f.dev->networkInterface(1)->hardwareType(), quint16(6));
         f.dev->setDmxPersonality(1);
@@ -699,7 +739,7 @@ private slots:
                                                    "0001"
                                                    "0001"
                                                    "01")}),
-                                QHostAddress(), 6454);
+                                f.node.address(), 6454);
         QVERIFY(f.catalogue.slotInfo(f.dev->modelKey(), 0, 1, 0));
         QCOMPARE(f.catalogue.slotInfoMap(f.dev->modelKey(), 0, 1)->size(), 1);
         QCOMPARE(filedPids(f), (QList<quint16>{0x0121, 0x0122}));
@@ -707,11 +747,11 @@ private slots:
                                                    "0002"
                                                    "01"
                                                    "0003")}),
-                                QHostAddress(), 6454);
+                                f.node.address(), 6454);
         QCOMPARE(f.dev->endpointCount(), 2); // endpoint 1 of the fixture and endpoint 2
         QCOMPARE(f.dev->endpointListChangeNumber(), quint32(5));
         QVERIFY(f.dev->endpoint(2)->getPhysical());
-        f.control.processArtRdm(build({0x0900, hex("00000006")}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x0900, hex("00000006")}), f.node.address(), 6454);
         QCOMPARE(f.dev->endpointListChangeNumber(), quint32(6));
     }
 
@@ -727,7 +767,7 @@ private slots:
                                     "7ff7ffffffff"
                                     "7ff700000001"
                                     "7ff7");
-        f.control.processArtRdm(build({0x090B, data}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x090B, data}), f.node.address(), 6454);
         RdmEndpointInfo* endpoint = f.dev->endpoint(1);
         QCOMPARE(endpoint->getDevices(),
                  (QStringList{"7f:f7:00:00:01:01", "12:34:00:00:02:02", "7f:f7:00:00:00:01"}));
@@ -740,12 +780,12 @@ private slots:
         QCOMPARE(f.registry.deviceList().size(), 3);
         QCOMPARE(filedPids(f), (QList<quint16>{0x0060, 0x0060}));
         // The same list again adds nothing; a new change number starts the list anew.
-        f.control.processArtRdm(build({0x090B, data}), QHostAddress(), 6454);
+        f.control.processArtRdm(build({0x090B, data}), f.node.address(), 6454);
         QCOMPARE(f.registry.deviceList().size(), 3);
         f.control.processArtRdm(build({0x090B, hex("0001"
                                                    "00000004"
                                                    "7ff700000101")}),
-                                QHostAddress(), 6454);
+                                f.node.address(), 6454);
         QCOMPARE(endpoint->getDevices(), QStringList{"7f:f7:00:00:01:01"});
     }
 
@@ -755,9 +795,9 @@ private slots:
         QSignalSpy pushed(&own.control, &RdmControl::rideRororPushedButtonAck);
         QSignalSpy start(&own.control, &RdmControl::rideRororUpgradeStartProcedureAck);
         QSignalSpy preset(&own.control, &RdmControl::rideRororTestRcallPresetAck);
-        own.control.processArtRdm(build({0xDFF7, hex("0102")}), QHostAddress(), 6454);
-        own.control.processArtRdm(build({0xDFFE, hex("03e8"), 0x31}), QHostAddress(), 6454);
-        own.control.processArtRdm(build({0xDFF6, {}, 0x31}), QHostAddress(), 6454);
+        own.control.processArtRdm(build({0xDFF7, hex("0102")}), own.node.address(), 6454);
+        own.control.processArtRdm(build({0xDFFE, hex("03e8"), 0x31}), own.node.address(), 6454);
+        own.control.processArtRdm(build({0xDFF6, {}, 0x31}), own.node.address(), 6454);
         QCOMPARE(pushed.count(), 1);
         QCOMPARE(pushed.at(0).at(0).value<quint16>(), quint16(0x0102));
         QCOMPARE(pushed.at(0).at(1).value<RdmDevice*>(), own.dev);
@@ -776,13 +816,13 @@ private slots:
         QSignalSpy log(&f.control, &RdmControl::sendRdmErrorMsg);
         Answer answer{0xDFF7, hex("0102")};
         answer.source = otherUid;
-        f.control.processArtRdm(build(answer), QHostAddress(), 6454);
+        f.control.processArtRdm(build(answer), f.node.address(), 6454);
         QCOMPARE(pushed.count(), 0);
         QCOMPARE(levels(log), QList<int>{2});
         QVERIFY(log.at(0).at(0).toString().endsWith(QStringLiteral("Unknown custom PID")));
         f.catalogue.addParamDescription(other->modelKey(), 0xDFF7);
         f.catalogue.paramDescription(other->modelKey(), 0xDFF7)->setPdlSize(4);
-        f.control.processArtRdm(build(answer), QHostAddress(), 6454);
+        f.control.processArtRdm(build(answer), f.node.address(), 6454);
         QCOMPARE(*other->customPidValue(0xDFF7), hex("0102"));
     }
 
@@ -963,7 +1003,7 @@ private slots:
             }
             if (random.bounded(10) != 0)
                 RdmRequest::writeChecksum(packet);
-            f->control.processArtRdm(packet, QHostAddress(), 6454);
+            f->control.processArtRdm(packet, f->node.address(), 6454);
             if (i % 50 == 49) {
                 filed += f->registry.pendingRequestCount();
                 f->registry.clearRequestTables();

@@ -86,7 +86,8 @@ struct Rig
 
     void answer(RdmDevice* device, quint8 commandClass, quint16 pid, const QByteArray& data)
     {
-        decoder.decode(RdmAnswer::build(*device, ControllerUid, commandClass, pid, RdmAnswer::Ack, data));
+        decoder.decode(RdmAnswer::build(*device, ControllerUid, commandClass, pid, RdmAnswer::Ack, data),
+                       device->nodeAddress());
     }
 };
 
@@ -387,7 +388,7 @@ private slots:
         ArtRdm packet = RdmAnswer::build(*rig.dev, ControllerUid, GetResponse, Rdm::PidDeviceLabel,
                                          RdmAnswer::Ack, QByteArray("Broken"));
         packet.RdmPacket[packet.RdmPacket[1]] ^= 0x01;
-        rig.decoder.decode(packet);
+        rig.decoder.decode(packet, rig.node.address());
         QCOMPARE(rig.dev->label(), QString());
         QCOMPARE(log.size(), 1);
 

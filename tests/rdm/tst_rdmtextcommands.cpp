@@ -359,7 +359,7 @@ private slots:
         TextCommandFixture f;
         f.send(QStringLiteral("RDM|SET|%1|7f:f7:00:00:00:01|0|0|%2").arg(pid, data));
         QCOMPARE(f.drain().size(), 1);
-        f.control.processArtRdm(setAcknowledgement(quint16(pid.toUInt(nullptr, 16))), QHostAddress(), 6454);
+        f.control.processArtRdm(setAcknowledgement(quint16(pid.toUInt(nullptr, 16))), f.node.address(), 6454);
         const RdmSubDevice* sub = f.dev;
         const QMap<QString, QString> read{
             {"start", QString::number(sub->dmxStartAddress())},

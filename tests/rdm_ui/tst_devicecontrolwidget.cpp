@@ -422,7 +422,7 @@ private slots:
         label->setButton()->click();
         QCOMPARE(h.drainRequests().size(), 1);
         h.control.processArtRdm(RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, 0x0082, 0x0004),
-                                QHostAddress(), 0);
+                                h.node.address(), 0);
         QVERIFY(label->refusalLabel());
         QVERIFY(label->refusalLabel()->isVisibleTo(host.panel));
         QCOMPARE(label->refusalLabel()->text(), QStringLiteral("Set refused by the device: Write protect"));
@@ -464,14 +464,14 @@ private slots:
             data.append(char(personality)).append('\0').append(char(footprint)).append(name);
             h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x00E1,
                                                      RdmAnswer::Ack, data, sub),
-                                    QHostAddress(), 0);
+                                    h.node.address(), 0);
         };
         describe(1, 1, 1, "8 bit dimming");
         describe(1, 2, 2, "16 bit dimming");
         describe(2, 2, 2, "16 bit dimming");
         h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x00E1,
                                                  RdmAnswer::NackReason, QByteArray("\x00\x06", 2), 2),
-                                QHostAddress(), 0);
+                                h.node.address(), 0);
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
         const auto personalities = [&host, &h] {
@@ -691,7 +691,7 @@ private slots:
         label->setButton()->click();
         h.drainRequests();
         h.control.processArtRdm(RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, 0x0082, 0x0004),
-                                QHostAddress(), 0);
+                                h.node.address(), 0);
         host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::InfoTab);
         QCoreApplication::processEvents();
         QVERIFY(label->refusalLabel()->isVisible());

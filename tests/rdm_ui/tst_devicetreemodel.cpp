@@ -1,11 +1,13 @@
 // The RDM device list model on the real registry, catalogue and controller: rows that follow the
 // registry, the cells and their roles, the summary, the edits as queued requests and the counts.
+#include "RdmAnswer.h"
 #include "RdmDeviceTreeModel.h"
 #include "RdmDmxModeInfo.h"
 #include "RdmUiHarness.h"
 
 #include <QIcon>
 #include <QImage>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QtTest>
@@ -73,13 +75,14 @@ private slots:
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         counts.clear();
         b->subDevice(1)->setLabel(QStringLiteral("Sub"));
-        QCOMPARE(changed.count(), 1);
+        QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(changed.first().at(0).toModelIndex(), model.index(1, 0));
         QCOMPARE(changed.first().at(1).toModelIndex(), model.index(1, 16));
         QCOMPARE(counts.count(), 1);
         a->setLabel(QStringLiteral("Root"));
-        QCOMPARE(changed.count(), 2);
+        QTRY_COMPARE(changed.count(), 2);
         QCOMPARE(changed.last().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.last().at(1).toModelIndex().row(), 0);
 
         // Rows 2 and 0 leave with their devices, which the registry deletes later.
         QPointer<RdmDevice> guardA(a), guardC(c);
@@ -270,6 +273,38 @@ private slots:
         QVERIFY(picture(QIcon(":/rdm_icon/rdm_xlr5")) != picture(QIcon(":/rdm_icon/rdm_xlr5_red")));
     }
 
+    // The view asks for the icons of every row whenever it measures or paints the list: each is made
+    // once, not read from its file at every request.
+    void iconsAreMadeOnce()
+    {
+        RdmUiHarness h;
+        RdmDevice* other = h.addDevice(1, 0x0100, {});
+        RdmDeviceTreeModel model(&h.control);
+        h.watch(&model);
+        const auto icon = [&model](int row, int column) {
+            return model.data(model.index(row, column), Qt::DecorationRole).value<QIcon>();
+        };
+        QSet<qint64> kinds;
+        for (int state : {1, 2, 3, 0}) {
+            h.dev->setOnlineState(state);
+            other->setOnlineState(state);
+            const QIcon first = icon(0, RdmDeviceTreeModel::StateColumn);
+            QVERIFY(!first.isNull());
+            QCOMPARE(icon(0, RdmDeviceTreeModel::StateColumn).cacheKey(), first.cacheKey());
+            QCOMPARE(icon(1, RdmDeviceTreeModel::StateColumn).cacheKey(), first.cacheKey());
+            kinds.insert(first.cacheKey());
+        }
+        QCOMPARE(kinds.size(), 4);
+        // The mark of a refused SET in the label cell.
+        h.control.rdmSetDevLabel(QStringLiteral("Truss"), h.dev);
+        h.drainRequests();
+        h.control.processArtRdm(RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, 0x0082, 0x0004),
+                                h.node.address(), 6454);
+        const QIcon refused = icon(0, RdmDeviceTreeModel::LabelColumn);
+        QVERIFY(!refused.isNull());
+        QCOMPARE(icon(0, RdmDeviceTreeModel::LabelColumn).cacheKey(), refused.cacheKey());
+    }
+
     void flags()
     {
         RdmUiHarness h;
@@ -444,9 +479,57 @@ private slots:
         QVERIFY(model.setData(model.index(0, 16), "spare", Qt::EditRole));
         QCOMPARE(h.dev->comment(), QStringLiteral("spare"));
         QCOMPARE(model.data(model.index(0, 16)).toString(), QStringLiteral("spare"));
-        QCOMPARE(changed.count(), 2);
+        // Both edits of the row are refreshed together.
+        QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(changed.last().at(0).toModelIndex().row(), 0);
         QVERIFY(h.drainRequests().isEmpty());
+    }
+
+    // A burst of answers (a full read, a keep-alive round) refreshes the list once: one change over
+    // the rows the answers touched and one count, not one of each per answer; a later burst is
+    // refreshed again.
+    void burstOfAnswersIsOneRefresh()
+    {
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        QList<RdmDevice*> devices;
+        for (quint8 n = 1; n <= 30; ++n)
+            devices << h.addDevice(n, 0x0100, {});
+        RdmDeviceTreeModel model(&h.control);
+        h.watch(&model);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy counts(&model, &RdmDeviceTreeModel::devCountChanged);
+        const auto answer = [&h](RdmDevice* device, quint16 pid, const QByteArray& data) {
+            h.control.processArtRdm(
+                RdmAnswer::build(*device, RdmSlotFixture::ControllerUid, 0x21, pid, RdmAnswer::Ack, data),
+                h.node.address(), 6454);
+        };
+        for (int row = 3; row <= 20; ++row) {
+            answer(devices.at(row), 0x0082, QByteArray("Bar ") + QByteArray::number(row));
+            answer(devices.at(row), 0x00F0, QByteArray("\x00\x11", 2));
+            answer(devices.at(row), 0x1000, QByteArray("\x01", 1));
+        }
+        QTRY_COMPARE(counts.count(), 1);
+        QTest::qWait(3 * RdmDeviceTreeModel::RefreshIntervalMs);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex(), model.index(3, 0));
+        QCOMPARE(changed.first().at(1).toModelIndex(), model.index(20, 16));
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.last(), (QList<QVariant>{30, 18, 12}));
+        QCOMPARE(model.data(model.index(20, RdmDeviceTreeModel::LabelColumn)).toString(),
+                 QStringLiteral("Bar 20"));
+
+        // The next burst; its last row leaves the list before the refresh, which then covers the
+        // rows that are still there.
+        changed.clear();
+        answer(devices.at(2), 0x0082, QByteArray("Left"));
+        answer(devices.at(29), 0x0082, QByteArray("Gone"));
+        model.removeDevices({model.index(29, RdmDeviceTreeModel::UidColumn)});
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex(), model.index(2, 0));
+        QCOMPARE(changed.first().at(1).toModelIndex(), model.index(28, 16));
+        QTest::qWait(3 * RdmDeviceTreeModel::RefreshIntervalMs);
+        QCOMPARE(changed.count(), 1);
     }
 
     void counts()
@@ -461,6 +544,7 @@ private slots:
         online1->setOnlineState(RdmDevice::Online);
         online2->setOnlineState(RdmDevice::Online);
         offline->setOnlineState(RdmDevice::Offline);
+        QTRY_COMPARE(counts.count(), 1);
         QCOMPARE(counts.last(), (QList<QVariant>{4, 2, 1}));
         h.registry.clear();
         QCOMPARE(counts.last(), (QList<QVariant>{0, 0, 0}));

@@ -77,7 +77,7 @@ private slots:
         }
         devices.at(0)->setPatchMark(1);
         devices.at(1)->setPatchMark(2);
-        QCOMPARE(dock->windowTitle(), QStringLiteral("RDM Devices (2/4)"));
+        QTRY_COMPARE(dock->windowTitle(), QStringLiteral("RDM Devices (2/4)"));
 
         log->processLogMessage(QStringLiteral("7f:f7:00:00:01:02: NACK reason: Unknown PID"), 2);
         log->processLogMessage(QStringLiteral("Queue of 127.0.0.2 port 2 is full"), 1);

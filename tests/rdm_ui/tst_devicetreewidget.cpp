@@ -283,7 +283,7 @@ private slots:
         h.addDevice(3, Dimmer, {});
         a->setOnlineState(2);
         b->setOnlineState(2);
-        QCOMPARE(dock.windowTitle(), QStringLiteral("RDM Devices (2/3)"));
+        QTRY_COMPARE(dock.windowTitle(), QStringLiteral("RDM Devices (2/3)"));
         QCOMPARE(window->windowTitle(), QStringLiteral("RDM Devices"));
         QCOMPARE(window->model()->rowCount(), 3);
         QCOMPARE(window->treeView()->model(), window->proxy());
@@ -468,6 +468,56 @@ private slots:
     }
 
     // The state column shows its icon and the state's digit whole, by day and by night.
+    // A burst of answers for many devices reaches the shown, sorted list as one refresh: the view
+    // gets at most one change and one new order for the whole burst (each makes it measure and
+    // sort every row), the title one count, and every row shows what its device answered.
+    void burstOfAnswersIsOneRefreshOfTheView()
+    {
+        RdmUiHarness h;
+        h.dropFixtureDevice();
+        QWidget dock;
+        QWidget holder(&dock);
+        auto* window = new RdmDeviceTreeWidget(&h.control, nullptr, &holder);
+        QList<RdmDevice*> devices;
+        for (quint8 n = 1; n <= 60; ++n)
+            devices << h.addDevice(n, Dimmer, {});
+        window->resize(1200, 600);
+        dock.show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCoreApplication::processEvents();
+        QSortFilterProxyModel* shown = window->proxy();
+        QSignalSpy changed(shown, &QAbstractItemModel::dataChanged);
+        QSignalSpy reordered(shown, &QAbstractItemModel::layoutChanged);
+        QSignalSpy titled(&dock, &QWidget::windowTitleChanged);
+        // Every other device answers three parameters; answering turns it online, which moves it
+        // in the list sorted by state.
+        for (int i = 0; i < devices.size(); i += 2) {
+            RdmDevice* device = devices.at(i);
+            for (quint16 pid : {quint16(0x0082), quint16(0x1000), quint16(0x0082)}) {
+                const QByteArray data =
+                    pid == 0x0082 ? QByteArray("Bar ") + QByteArray::number(i) : QByteArray(1, 1);
+                h.control.processArtRdm(
+                    RdmAnswer::build(*device, RdmSlotFixture::ControllerUid, 0x21, pid, RdmAnswer::Ack, data),
+                    h.node.address(), 6454);
+            }
+        }
+        QTRY_COMPARE(dock.windowTitle(), QStringLiteral("RDM Devices (30/60)"));
+        QTest::qWait(3 * RdmDeviceTreeModel::RefreshIntervalMs);
+        QVERIFY2(changed.count() <= 1, qPrintable(QString::number(changed.count())));
+        QVERIFY2(reordered.count() <= 1, qPrintable(QString::number(reordered.count())));
+        QVERIFY(changed.count() + reordered.count() >= 1);
+        QCOMPARE(titled.count(), 1);
+        // Sorted by state: those still waiting for an answer first, then those that answered, each
+        // with its answer.
+        for (int row = 0; row < 60; ++row) {
+            const bool answered = row >= 30;
+            QCOMPARE(shown->index(row, 0).data().toInt(),
+                     int(answered ? RdmDevice::Online : RdmDevice::NotYetAnswered));
+            QCOMPARE(shown->index(row, RdmDeviceTreeModel::LabelColumn).data().toString().startsWith("Bar "),
+                     answered);
+        }
+    }
+
     void stateColumnShowsIconAndDigit_data()
     {
         QTest::addColumn<bool>("day");

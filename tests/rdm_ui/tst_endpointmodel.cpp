@@ -460,7 +460,7 @@ private slots:
         QVERIFY(widget.model()->setData(widget.model()->index(0, 1), QStringLiteral("Out"), Qt::EditRole));
         h.drainRequests();
         h.control.processArtRdm(RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, 0x0905, 0x0004),
-                                QHostAddress(), 0);
+                                h.node.address(), 0);
         QVERIFY(!widget.refusalLabel()->isHidden());
         QCOMPARE(
             widget.refusalLabel()->text(),

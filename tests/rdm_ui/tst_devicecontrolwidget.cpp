@@ -551,7 +551,7 @@ private slots:
         const auto answer = [&h](quint16 pid, const QByteArray& data) {
             h.control.processArtRdm(
                 RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, pid, RdmAnswer::Ack, data),
-                QHostAddress(), 0);
+                h.node.address(), 0);
         };
         // What the device told before the panel opened.
         answer(0x00F0, QByteArray("\x00\x14", 2));
@@ -647,7 +647,7 @@ private slots:
         // The keep-alive's request refused, then the device's own value of this parameter.
         h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x0020,
                                                  RdmAnswer::NackReason, QByteArray("\x00\x00", 2)),
-                                QHostAddress(), 0);
+                                h.node.address(), 0);
         QCOMPARE(entry(), entered);
         answer(pid, update);
         QCOMPARE(entry(), entered);

@@ -443,10 +443,10 @@ private slots:
         // The keep-alive's request refused, and an answer that updates the row.
         h.control.processArtRdm(RdmAnswer::build(*device, RdmSlotFixture::ControllerUid, 0x21, 0x0020,
                                                  RdmAnswer::NackReason, QByteArray("\x00\x00", 2)),
-                                QHostAddress(), 0);
+                                h.node.address(), 0);
         h.control.processArtRdm(RdmAnswer::build(*device, RdmSlotFixture::ControllerUid, 0x21, 0x0082,
                                                  RdmAnswer::Ack, QByteArray("Dimmer 12")),
-                                QHostAddress(), 0);
+                                h.node.address(), 0);
         QCoreApplication::processEvents();
         QVERIFY(editor->isVisible());
         QCOMPARE(editor->text(), typed.isNull() ? opened : typed);

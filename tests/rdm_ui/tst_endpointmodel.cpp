@@ -378,11 +378,11 @@ private slots:
         if (refusal)
             h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x0020,
                                                      RdmAnswer::NackReason, QByteArray("\x00\x00", 2)),
-                                    QHostAddress(), 0);
+                                    h.node.address(), 0);
         else
             h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x0082,
                                                      RdmAnswer::Ack, QByteArray("Balcony")),
-                                    QHostAddress(), 0);
+                                    h.node.address(), 0);
         QCoreApplication::processEvents();
         QVERIFY(editor);
         QVERIFY(editor->isVisible());
@@ -432,12 +432,12 @@ private slots:
 
         if (refused)
             h.control.processArtRdm(
-                RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, 0x0905, 0x0004), QHostAddress(),
-                0);
+                RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, 0x0905, 0x0004),
+                h.node.address(), 0);
         else
             h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x31, 0x0905,
                                                      RdmAnswer::Ack, QByteArray("\x00\x01", 2)),
-                                    QHostAddress(), 0);
+                                    h.node.address(), 0);
         QCOMPARE(widget.proxy()->data(cell).toString(), shown);
         QCOMPARE(h.dev->endpoint(1)->getLabel(), shown);
         QCOMPARE(widget.refusalLabel()->isVisible(), refused);

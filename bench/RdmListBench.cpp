@@ -116,6 +116,57 @@ private:
     qint64 m_longest = 0;
 };
 
+// Times every event the window's thread handles: the longest one is the longest the window could
+// not react for its own work, whatever else the machine did meanwhile (a busy machine also delays
+// the thread between events, which the heartbeat sees as well).
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    void restartTiming()
+    {
+        m_longestNs = 0;
+        m_longestCpuNs = 0;
+        m_longestWhat.clear();
+    }
+    // The receiver's class and the event type of the longest event.
+    QByteArray longestEvent() const { return m_longestWhat; }
+    double longestEventMs() const { return double(m_longestNs) / 1e6; }
+    double longestEventCpuMs() const { return double(m_longestCpuNs) / 1e6; }
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        const qint64 cpu = threadCpuNs();
+        m_clock.start();
+        const int type = event->type();
+        const QByteArray receiverClass = receiver->metaObject()->className();
+        const bool result = QApplication::notify(receiver, event);
+        const qint64 spent = m_clock.nsecsElapsed();
+        if (spent > m_longestNs) {
+            m_longestNs = spent;
+            m_longestWhat = receiverClass + " event " + QByteArray::number(type);
+        }
+        m_longestCpuNs = std::max(m_longestCpuNs, threadCpuNs() - cpu);
+        --m_depth;
+        return result;
+    }
+
+private:
+    static qint64 threadCpuNs()
+    {
+        timespec now;
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    }
+    int m_depth = 0;
+    QElapsedTimer m_clock;
+    qint64 m_longestNs = 0;
+    qint64 m_longestCpuNs = 0;
+    QByteArray m_longestWhat;
+};
+
 // One request the controller sent: when, to which responder, through which port of the node.
 struct SentRequest
 {
@@ -152,6 +203,9 @@ struct FloodFigures
 {
     double seconds = 0;
     double longestPauseMs = 0;
+    double longestEventMs = 0;
+    double longestEventCpuMs = 0;
+    QByteArray longestEvent;
     double guiCpuPercent = 0;
     double portRequestsPerSecond = 0;
     int fewestToOther = 0;
@@ -223,6 +277,15 @@ int runRdmFloodSender(const RdmFloodOptions& options)
             table.Tod[i][b] = quint8(value >> (8 * (5 - b)));
     }
 
+    // Ready once the socket is bound; the flood starts when a line arrives on standard input.
+    std::printf("READY\n");
+    std::fflush(stdout);
+    char line[16];
+    if (!std::fgets(line, sizeof line, stdin)) {
+        ::close(fd);
+        return 1;
+    }
+
     const void* datagram =
         options.tables ? static_cast<const void*>(&table) : static_cast<const void*>(&answer);
     const size_t size = options.tables ? size_t(28 + 6 * uids) : size_t(24 + message[1] + 1);
@@ -267,7 +330,7 @@ int runRdmListBench(int argc, char** argv, const RdmListBenchOptions& options)
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Korvale"));
     QCoreApplication::setApplicationName(QStringLiteral("rdm-bench-list"));
     // A debug line per device found is not what is measured.
@@ -355,6 +418,7 @@ int runRdmListBench(int argc, char** argv, const RdmListBenchOptions& options)
         // Reading: every table of devices, DEVICE_INFO of every responder and what its answer
         // starts, with the keep-alive of the defaults.
         heartbeat.restart();
+        app.restartTiming();
         const qint64 readGuiCpu = threadCpuMicroseconds();
         const qint64 readCpu = BenchSupport::cpuMicroseconds();
         const qint64 readStart = clock.nsecsElapsed();
@@ -364,6 +428,9 @@ int runRdmListBench(int argc, char** argv, const RdmListBenchOptions& options)
         const double readGuiPercent = 100.0 * double(threadCpuMicroseconds() - readGuiCpu) / readWallUs;
         const double readCpuPercent = 100.0 * double(BenchSupport::cpuMicroseconds() - readCpu) / readWallUs;
         const double readPauseMs = heartbeat.longestMs();
+        const double readEventMs = app.longestEventMs();
+        const double readEventCpuMs = app.longestEventCpuMs();
+        const QByteArray readEvent = app.longestEvent();
         const qint64 readEnd = readStart + qint64(options.readSeconds) * 1000000000LL;
         const auto readRequests =
             std::count_if(sent.begin(), sent.end(), [&](const SentRequest& r) { return r.ns <= readEnd; });
@@ -402,10 +469,6 @@ int runRdmListBench(int argc, char** argv, const RdmListBenchOptions& options)
                                  finished = true;
                                  figures.senderOk = code == 0 && status == QProcess::NormalExit;
                              });
-            heartbeat.restart();
-            const qint64 guiCpu = threadCpuMicroseconds();
-            const quint64 drops = BenchSupport::udpRcvbufErrors();
-            const qint64 start = clock.nsecsElapsed();
             QStringList arguments{"--flood-sender",
                                   "--from",
                                   from,
@@ -419,7 +482,21 @@ int runRdmListBench(int argc, char** argv, const RdmListBenchOptions& options)
                           << QString::number(options.ports);
             else
                 arguments << "--answers" << QString::number(options.floodAnswers);
+            // Started ahead and told when to send: right after a fork every page this process
+            // writes is copied first, which would be measured as the program's own work.
             sender.start(QCoreApplication::applicationFilePath(), arguments);
+            if (!sender.waitForStarted(10000) || !sender.waitForReadyRead(10000) ||
+                sender.readLine().trimmed() != "READY") {
+                std::fprintf(stderr, "rdm-bench: the flood sender did not start\n");
+                return figures;
+            }
+            runFor(1000);
+            heartbeat.restart();
+            app.restartTiming();
+            const qint64 guiCpu = threadCpuMicroseconds();
+            const quint64 drops = BenchSupport::udpRcvbufErrors();
+            const qint64 start = clock.nsecsElapsed();
+            sender.write("go\n");
             QElapsedTimer window;
             window.start();
             runUntil([&] { return finished; }, options.floodMs + 120000);
@@ -430,6 +507,9 @@ int runRdmListBench(int argc, char** argv, const RdmListBenchOptions& options)
             const qint64 end = clock.nsecsElapsed();
             figures.seconds = double(end - start) / 1e9;
             figures.longestPauseMs = heartbeat.longestMs();
+            figures.longestEventMs = app.longestEventMs();
+            figures.longestEventCpuMs = app.longestEventCpuMs();
+            figures.longestEvent = app.longestEvent();
             figures.guiCpuPercent =
                 100.0 * double(threadCpuMicroseconds() - guiCpu) / (double(end - start) / 1e3);
             figures.kernelDrops = BenchSupport::udpRcvbufErrors() - drops;
@@ -463,17 +543,19 @@ int runRdmListBench(int argc, char** argv, const RdmListBenchOptions& options)
         std::printf(
             "%d responders on %d ports, %d registered, %d online after %d s; %lld requests in the first "
             "%d s (the pace allows %.0f); window's thread %.1f %% busy, process %.1f %%, longest pause "
-            "%.1f ms\n",
+            "%.1f ms, longest event %.1f ms (%.1f ms of CPU; %s)\n",
             options.responders, options.ports, registered, online, options.readSeconds,
             static_cast<long long>(readRequests), options.readSeconds,
-            pace * options.ports * options.readSeconds, readGuiPercent, readCpuPercent, readPauseMs);
+            pace * options.ports * options.readSeconds, readGuiPercent, readCpuPercent, readPauseMs,
+            readEventMs, readEventCpuMs, readEvent.constData());
         const auto report = [&](const char* what, const FloodFigures& f) {
             std::printf(
-                "%d answers for %s from %s in %d ms: longest pause %.1f ms, window's thread %.1f %% busy "
-                "over %.1f s, the port's other responders got %.2f requests/s (pace %.1f; %d to %d each), "
-                "kernel drops %llu, answers %s%s\n",
-                options.floodAnswers, FloodedUid, what, options.floodMs, f.longestPauseMs, f.guiCpuPercent,
-                f.seconds, f.portRequestsPerSecond, pace, f.fewestToOther, f.mostToOther,
+                "%d answers for %s from %s in %d ms: longest pause %.1f ms, longest event %.1f ms (%.1f ms "
+                "of CPU; %s), window's thread %.1f %% busy over %.1f s, the port's other responders got %.2f "
+                "requests/s (pace %.1f; %d to %d each), kernel drops %llu, answers %s%s\n",
+                options.floodAnswers, FloodedUid, what, options.floodMs, f.longestPauseMs, f.longestEventMs,
+                f.longestEventCpuMs, f.longestEvent.constData(), f.guiCpuPercent, f.seconds,
+                f.portRequestsPerSecond, pace, f.fewestToOther, f.mostToOther,
                 static_cast<unsigned long long>(f.kernelDrops), f.taken ? "taken" : "ignored",
                 f.senderOk ? "" : " (the sender failed)");
         };
@@ -481,21 +563,24 @@ int runRdmListBench(int argc, char** argv, const RdmListBenchOptions& options)
         report("its node", node);
         std::printf(
             "%d tables of devices of port 1 (%d UIDs each) from the node in %d ms: longest pause %.1f ms, "
-            "window's thread %.1f %% busy over %.1f s, the port's other responders got %.2f requests/s, "
-            "kernel drops %llu%s\n",
+            "longest event %.1f ms (%.1f ms of CPU; %s), window's thread %.1f %% busy over %.1f s, the "
+            "port's other responders got %.2f requests/s, kernel drops %llu%s\n",
             options.floodTables, int(others.size()) + 1, options.floodMs, tables.longestPauseMs,
+            tables.longestEventMs, tables.longestEventCpuMs, tables.longestEvent.constData(),
             tables.guiCpuPercent, tables.seconds, tables.portRequestsPerSecond,
             static_cast<unsigned long long>(tables.kernelDrops),
             tables.senderOk ? "" : " (the sender failed)");
         std::printf(
             "responders=%d ports=%d read_requests=%lld read_gui_cpu_percent=%.1f read_cpu_percent=%.1f "
-            "read_max_pause_ms=%.1f foreign_max_pause_ms=%.1f foreign_port_rate=%.2f foreign_taken=%d "
-            "node_max_pause_ms=%.1f node_port_rate=%.2f node_taken=%d tod_max_pause_ms=%.1f "
-            "peak_rss_kb=%ld\n",
+            "read_max_pause_ms=%.1f read_max_event_ms=%.1f foreign_max_pause_ms=%.1f "
+            "foreign_max_event_ms=%.1f "
+            "foreign_port_rate=%.2f foreign_taken=%d node_max_pause_ms=%.1f node_max_event_ms=%.1f "
+            "node_port_rate=%.2f node_taken=%d tod_max_pause_ms=%.1f tod_max_event_ms=%.1f peak_rss_kb=%ld\n",
             options.responders, options.ports, static_cast<long long>(readRequests), readGuiPercent,
-            readCpuPercent, readPauseMs, stranger.longestPauseMs, stranger.portRequestsPerSecond,
-            int(stranger.taken), node.longestPauseMs, node.portRequestsPerSecond, int(node.taken),
-            tables.longestPauseMs, peakRssKb());
+            readCpuPercent, readPauseMs, readEventMs, stranger.longestPauseMs, stranger.longestEventMs,
+            stranger.portRequestsPerSecond, int(stranger.taken), node.longestPauseMs, node.longestEventMs,
+            node.portRequestsPerSecond, int(node.taken), tables.longestPauseMs, tables.longestEventMs,
+            peakRssKb());
         std::fflush(stdout);
         result = stranger.senderOk && node.senderOk && tables.senderOk ? 0 : 1;
     }

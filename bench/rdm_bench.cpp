@@ -460,10 +460,16 @@ void runUiOnce(int count)
     // column and sends the counts.
     int countSignals = 0;
     QObject::connect(&model, &RdmDeviceTreeModel::devCountChanged, [&countSignals] { ++countSignals; });
-    timer.restart();
+    const qint64 roundCpu = BenchSupport::cpuMicroseconds();
     for (RdmDevice* device : devices)
         device->replyReceived();
-    const double roundMs = double(timer.nsecsElapsed()) / 1e6;
+    // The list refreshes the rows of the round once its updates have gathered: the CPU time of that
+    // refresh counts, the wait for it does not.
+    QEventLoop refreshed;
+    QObject::connect(&model, &RdmDeviceTreeModel::devCountChanged, &refreshed, &QEventLoop::quit);
+    QTimer::singleShot(5000, &refreshed, &QEventLoop::quit);
+    refreshed.exec();
+    const double roundMs = double(BenchSupport::cpuMicroseconds() - roundCpu) / 1e3;
 
     const int summaries = std::min(count, 2000);
     qint64 characters = 0;
@@ -472,7 +478,7 @@ void runUiOnce(int count)
         characters += model.data(model.index(row, 2), Qt::ToolTipRole).toString().size();
     const double tooltipUs = double(timer.nsecsElapsed()) / 1e3 / summaries;
 
-    std::printf("%d devices: %d count signals in the round, proxy rows %d, summary of %lld characters\n",
+    std::printf("%d devices: %d count signals for the round, proxy rows %d, summary of %lld characters\n",
                 count, countSignals, proxy.rowCount(), characters / summaries);
     std::printf("devices=%d insert_ms=%.1f update_round_ms=%.1f tooltip_us=%.1f peak_rss_kb=%ld\n", count,
                 insertMs, roundMs, tooltipUs, peakRssKb());

@@ -446,7 +446,8 @@ void RdmControl::processArtTodData(const ArtTodData& packet, const QHostAddress&
             known->setNode(peer, packet.Port, universe);
             continue;
         }
-        auto* device = new RdmDevice(peer, packet.Port, universe, uid.text(), uid.bytes(), nullptr, m_catalogue);
+        auto* device =
+            new RdmDevice(peer, packet.Port, universe, uid.text(), uid.bytes(), nullptr, m_catalogue);
         if (!m_rdmDeviceData->addDevice(uid, device)) {
             delete device;
             continue;

@@ -429,9 +429,9 @@ void TestProject::secretsNeverTravelWithAProject()
     QVERIFY2(!seen.isEmpty(), qPrintable(error));
     const QString ini = seen.value("settings").toString();
     QVERIFY2(ini.contains("projectName=Foreign"), qPrintable(ini));
-    for (const char* secret : {"evil", "ZXZpbC", "bWluZQ", "password", "NodeLM", "OrviNodeLM", "QuellonLM",
-                               "library_path_new", "update_server", "[Network]", "127.0.0.1",
-                               "02:00:00:00:00:01"})
+    for (const char* secret :
+         {"evil", "ZXZpbC", "bWluZQ", "password", "NodeLM", "OrviNodeLM", "QuellonLM", "library_path_new",
+          "update_server", "[Network]", "127.0.0.1", "02:00:00:00:00:01"})
         QVERIFY2(!ini.contains(secret), secret);
     QSettings().remove("Network");
 }

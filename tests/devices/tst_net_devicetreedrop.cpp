@@ -4,6 +4,7 @@
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "NodeProfileList.h"
+#include "NonRegularFiles.h"
 #include "OrvinetDetect.h"
 #include "OrvinetDeviceModel.h"
 #include "OrvinetDeviceWidget.h"
@@ -11,7 +12,6 @@
 #include "QuellonProfileList.h"
 #include "ScreenshotSupport.h"
 #include "SimulatedNode.h"
-#include "SpecialFiles.h"
 #include "UploadLogLines.h"
 #include "WebToolTestSupport.h"
 #include "ZarbNode.h"
@@ -173,8 +173,8 @@ private slots:
     void dropLinesNameTheFunctionOnce();
     void unreadableFirmwareIsListed_data();
     void unreadableFirmwareIsListed();
-    void specialFilesAreRefused_data();
-    void specialFilesAreRefused();
+    void nonRegularFilesAreRefused_data();
+    void nonRegularFilesAreRefused();
     void answerAfterCloseAddsNoLine();
     void screenshots();
 
@@ -605,7 +605,7 @@ void TestNetDeviceTreeDrop::unreadableFirmwareIsListed()
     QCOMPARE(server(last).accepted().size(), 1); // the ping only
 }
 
-void TestNetDeviceTreeDrop::specialFilesAreRefused_data()
+void TestNetDeviceTreeDrop::nonRegularFilesAreRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("last");
@@ -619,13 +619,13 @@ void TestNetDeviceTreeDrop::specialFilesAreRefused_data()
 
 // A dropped FIFO, directory or device is refused before it is opened, at once and with the
 // reason: the open of a FIFO would hold the window until something writes to it.
-void TestNetDeviceTreeDrop::specialFilesAreRefused()
+void TestNetDeviceTreeDrop::nonRegularFilesAreRefused()
 {
     QFETCH(QString, kind);
     QFETCH(int, last);
     QFETCH(QString, suffix);
     const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + '.' + suffix;
-    const QString path = SpecialFiles::make(kind, m_files.path(), name);
+    const QString path = NonRegularFiles::make(kind, m_files.path(), name);
     QVERIFY(!path.isEmpty());
     select({last});
     QStringList offered, lines;
@@ -633,7 +633,7 @@ void TestNetDeviceTreeDrop::specialFilesAreRefused()
     if (suffix == QLatin1String("prf"))
         steps.prepend(chooseRow(0, &offered));
     DialogSteps dialogs(m_widget->treeView(), steps);
-    SpecialFiles::FifoRelease release(path, 3000);
+    NonRegularFiles::FifoRelease release(path, 3000);
     QElapsedTimer clock;
     clock.start();
     QVERIFY(drop(path));

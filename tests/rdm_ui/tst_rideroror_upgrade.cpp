@@ -1,12 +1,12 @@
 // The splitter firmware upgrade window on its own: the firmware file checks, the device filter,
 // the form's state, and the run driven by acknowledgements emitted straight from the controller,
 // its requests taken from the registry's queues.
+#include "NonRegularFiles.h"
 #include "Preferences.h"
 #include "RdmSlotFixture.h"
 #include "RideRororFirmwareFile.h"
 #include "RideRororUpgradeSupport.h"
 #include "RideRororUpgradeWidget.h"
-#include "SpecialFiles.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -302,7 +302,7 @@ private slots:
         QCOMPARE(logLines(widget).last(), QStringLiteral("Unable to open file: ") + path);
     }
 
-    void specialFilesRefused_data()
+    void nonRegularFilesRefused_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("FIFO") << "fifo";
@@ -312,16 +312,16 @@ private slots:
 
     // What is no regular file is refused before it is opened, at once and with the reason: the
     // open of a FIFO would hold the window until something writes to it.
-    void specialFilesRefused()
+    void nonRegularFilesRefused()
     {
         QFETCH(QString, kind);
         Splitters rig;
         QList<RdmDevice*> devices{rig.dev};
         RideRororUpgradeWidget widget(&devices, &rig.control, QString(), nullptr);
         const QString path =
-            SpecialFiles::make(kind, m_dir.path(), QStringLiteral("special-%1.bin").arg(kind));
+            NonRegularFiles::make(kind, m_dir.path(), QStringLiteral("nonregular-%1.bin").arg(kind));
         QVERIFY(!path.isEmpty());
-        SpecialFiles::FifoRelease release(path, 3000);
+        NonRegularFiles::FifoRelease release(path, 3000);
         QElapsedTimer clock;
         clock.start();
         QVERIFY(!widget.loadFile(path));

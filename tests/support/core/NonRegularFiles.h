@@ -14,7 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
-namespace SpecialFiles {
+namespace NonRegularFiles {
 
 // Makes name in directory as kind and returns its path (empty when it can't be made):
 // "fifo" a FIFO nobody writes to, "directory" an empty directory, "device" /dev/zero itself,
@@ -75,4 +75,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace SpecialFiles
+} // namespace NonRegularFiles

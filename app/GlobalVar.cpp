@@ -361,7 +361,9 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
         lines << QStringLiteral("lampschedule.xml: %1").arg(skipped);
     // A fixture whose stored patch can't be placed is kept unpatched; its patch is not lost.
     const QStringList unplaced = m_showData.unplacedLampDevices();
-    if (lines.isEmpty() && unplaced.isEmpty())
+    // A fixture the show could not take is kept in the project as it is stored.
+    const QStringList kept = m_showData.keptLampDevices();
+    if (lines.isEmpty() && unplaced.isEmpty() && kept.isEmpty())
         return;
     QString text;
     if (!lines.isEmpty())
@@ -375,6 +377,14 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
                 .arg(unplaced.join(QLatin1Char('\n')));
         text += text.isEmpty() ? tr("The project %1 was opened, but %2").arg(fileName, kept)
                                : QStringLiteral("\n\n") + tr("Also %1").arg(kept);
+    }
+    if (!kept.isEmpty()) {
+        const QString keptText =
+            tr("these fixtures were not loaded; saving the project keeps them as they are stored, with "
+               "their patch and type folder:\n%1")
+                .arg(kept.join(QLatin1Char('\n')));
+        text += text.isEmpty() ? tr("The project %1 was opened, but %2").arg(fileName, keptText)
+                               : QStringLiteral("\n\n") + tr("Also %1").arg(keptText);
     }
     showError(false, tr("Open Project"), text);
 }

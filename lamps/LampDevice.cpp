@@ -140,6 +140,32 @@ PatchPosition LampDevice::lowestPatchPosition() const
     return lowest;
 }
 
+std::optional<PatchPosition> LampDevice::leadPatchPosition() const
+{
+    std::optional<PatchPosition> lowest;
+    collectLeadPosition(lowest);
+    return lowest;
+}
+
+bool LampDevice::collectLeadPosition(std::optional<PatchPosition>& lowest) const
+{
+    if (m_patchFlag)
+        return true;
+    if (m_patchChannels) {
+        for (const auto& list : *m_patchChannels) {
+            for (const auto& channel : list.second) {
+                if (!lowest || channel->dmxAddress() < lowest->address)
+                    lowest = PatchPosition{channel->universeKey(), channel->dmxAddress()};
+            }
+        }
+    }
+    for (const auto& sub : m_subDevices) {
+        if (sub.second->collectLeadPosition(lowest))
+            return true;
+    }
+    return false;
+}
+
 void LampDevice::preparePatchChannels()
 {
     if (!m_patchChannels)

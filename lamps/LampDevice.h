@@ -76,6 +76,9 @@ public:
     QList<PatchPosition> patchStarts() const;
     // The patched slot with the lowest DMX address; a default position without any.
     PatchPosition lowestPatchPosition() const;
+    // The lowest patched slot of the parts before the first flagged one (those that follow on
+    // from the running position), depth first; none when they hold no slot.
+    std::optional<PatchPosition> leadPatchPosition() const;
     // Files a new patch channel under its item and hands it to the node patch mapper.
     LampPatchChannel* addPatchChannel(const ChannelItem* item, std::unique_ptr<LampPatchChannel> channel);
     // Releases every patch channel of the device and its sub-devices.
@@ -95,6 +98,8 @@ public:
 
 private:
     void releasePatchChannels();
+    // leadPatchPosition's walk: true once a flagged part is met.
+    bool collectLeadPosition(std::optional<PatchPosition>& lowest) const;
     // The one walk behind patch and checkPatch: a flagged part starts at the next entry of starts,
     // an unflagged one follows on at the running address, which is wide so that a chain of parts
     // runs past the last slot instead of wrapping round onto the first ones. Every channel item

@@ -6,7 +6,7 @@
 // A fixture left unpatched, and why: some of its slots are taken (or a group would run past the
 // last slot, or there is no group to start it), one of its channels would lie past the last slot
 // of its universe (which part, channel and address), its patch names fewer starts than it has
-// flagged parts, or there is no patch to place it at.
+// flagged parts, there is no patch to place it at, or its type has no patch group to place it by.
 struct LampPatchRefusal
 {
     enum class Reason
@@ -14,7 +14,8 @@ struct LampPatchRefusal
         SlotsTaken,
         PastLastSlot,
         StartsMissing,
-        NoPatch
+        NoPatch,
+        NoPatchGroup
     };
 
     int id = 0;

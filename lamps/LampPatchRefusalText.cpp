@@ -6,6 +6,7 @@ QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
     QString overflow;
     QString startsMissing;
     QString noPatch;
+    QString noPatchGroup;
     for (const LampPatchRefusal& refusal : refusals) {
         const QString device = tr("Device %1: %2\n").arg(refusal.id).arg(refusal.typeName);
         switch (refusal.reason) {
@@ -26,6 +27,9 @@ QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
         case LampPatchRefusal::Reason::NoPatch:
             noPatch += device;
             break;
+        case LampPatchRefusal::Reason::NoPatchGroup:
+            noPatchGroup += device;
+            break;
         }
     }
     QString text;
@@ -45,5 +49,8 @@ QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
     section(tr("Unable to patch following devices, they have no patch to be placed at (they were added "
                "without one, or unpatched):\n"),
             noPatch);
+    section(tr("Unable to patch following devices, their type has no patch group (its parts step over no DMX "
+               "address):\n"),
+            noPatchGroup);
     return text;
 }

@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 LampType::LampType(const Enumeration& categories, const Enumeration& channelNames)
     : m_categories(categories), m_channelNames(channelNames)
 {
@@ -43,4 +45,45 @@ int LampType::highestChannelNo() const
             highest = qMax(highest, channel.second->channelNo);
     }
     return highest;
+}
+
+LampType::GroupChannels LampType::groupChannels() const
+{
+    if (m_isMainDevice)
+        return m_groupChannels;
+    GroupChannels part;
+    part.lead = m_dmxChannelCount;
+    return part;
+}
+
+LampType::GroupChannels LampType::GroupChannels::then(const GroupChannels& next) const
+{
+    GroupChannels joined;
+    if (!flagged) {
+        joined = next;
+        joined.lead = lead + next.lead;
+        return joined;
+    }
+    joined.flagged = true;
+    joined.lead = lead;
+    if (next.flagged) {
+        joined.closed = std::max({closed, tail + next.lead, next.closed});
+        joined.tail = next.tail;
+    } else {
+        joined.closed = closed;
+        joined.tail = tail + next.lead;
+    }
+    return joined;
+}
+
+LampType::GroupChannels LampType::GroupChannels::startingGroup() const
+{
+    GroupChannels start;
+    start.flagged = true;
+    return start.then(*this);
+}
+
+int LampType::GroupChannels::largest() const
+{
+    return std::max({lead, closed, tail});
 }

@@ -51,6 +51,7 @@ public:
     {
         QString xmlFile;
         bool startsGroup = false;
+        QString name;
     };
     bool isMainDevice() const { return m_isMainDevice; }
     const QList<Part>& parts() const { return m_parts; }
@@ -74,6 +75,40 @@ public:
         m_fixtureChannels = channels;
     }
 
+    // How the DMX channels of a fixture of the type fall into patch groups, walking its parts in
+    // patch order: a flagged part starts a group, the parts after it follow on in it. lead: the
+    // channels before the first flagged part; closed: the most channels of a group that starts
+    // and ends inside the type; tail: the channels of the group the type leaves open at its end.
+    struct GroupChannels
+    {
+        bool flagged = false;
+        int lead = 0;
+        int closed = 0;
+        int tail = 0;
+
+        // The profile of this followed by next.
+        GroupChannels then(const GroupChannels& next) const;
+        // The profile of a part that is flagged: it starts a group of its own.
+        GroupChannels startingGroup() const;
+        // The channels of the largest group.
+        int largest() const;
+    };
+    GroupChannels groupChannels() const;
+    void setGroupChannels(const GroupChannels& groups) { m_groupChannels = groups; }
+
+    // One patch group of a fixture of the type, as the add-and-patch dock offers it: the name of
+    // its flagged part (empty for the parts before the first flagged one), the addresses its parts
+    // step over, and whether a flagged part starts it.
+    struct PatchGroup
+    {
+        QString name;
+        int footprint = 0;
+        bool startsGroup = false;
+    };
+    // The addresses the running position advances by after the part: its alignment, or its real
+    // width without one.
+    int advance() const { return m_alignment < 0 ? highestChannelNo() : m_alignment; }
+
 private:
     const Enumeration& m_categories;
     const Enumeration& m_channelNames;
@@ -88,6 +123,7 @@ private:
     int m_dmxChannelCount = 0;
     int m_fixtureParts = 0;
     int m_fixtureChannels = 0;
+    GroupChannels m_groupChannels;
     std::map<int, std::unique_ptr<ChannelItem>> m_channelItems;
     // The item each master channel heads, so that a part of thousands of channels is read in
     // linear time.

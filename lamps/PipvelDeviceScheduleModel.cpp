@@ -67,7 +67,9 @@ QModelIndex PipvelDeviceScheduleModel::parent(const QModelIndex& index) const
         const int number = subDeviceNumber(grandParent, parentDevice);
         return createIndex(number > 0 ? number - 1 : 0, 0, parentDevice);
     }
-    return createIndex(m_show.lampDeviceIds().indexOf(m_show.lampDeviceId(parentDevice)), 0, parentDevice);
+    // The show keeps every fixture's row: a search of the order for each part made opening a
+    // show of thousands of fixtures quadratic.
+    return createIndex(m_show.lampDeviceRow(parentDevice), 0, parentDevice);
 }
 
 int PipvelDeviceScheduleModel::rowCount(const QModelIndex& parent) const

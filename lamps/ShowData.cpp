@@ -41,10 +41,17 @@ QString partPath(const QString& mainPath, const QString& xmlFile)
 
 QString tooManyChannelsCause(const QString& name, const QString& path)
 {
-    return ShowData::tr("the fixture type \"%1\" (%2) makes a fixture of more than %3 DMX channels, more "
-                        "than a universe can carry")
+    return ShowData::tr("the fixture type \"%1\" (%2) makes a fixture of more than %3 DMX channels")
         .arg(name, path)
         .arg(ShowData::maxFixtureChannels);
+}
+
+QString tooLargeGroupCause(const QString& name, const QString& path)
+{
+    return ShowData::tr("the fixture type \"%1\" (%2) makes a patch group of more than %3 DMX channels, "
+                        "more than a universe can carry")
+        .arg(name, path)
+        .arg(ShowData::maxGroupChannels);
 }
 
 // The folder of a type's file.
@@ -109,8 +116,7 @@ bool ShowData::isInsidePath(const QString& base, const QString& path)
 
 QString ShowData::tooManyPartsCause(const QString& name, const QString& path)
 {
-    return tr("the fixture type \"%1\" (%2) makes a fixture of more than %3 parts, more than a universe "
-              "can carry")
+    return tr("the fixture type \"%1\" (%2) makes a fixture of more than %3 parts")
         .arg(name, path)
         .arg(maxFixtureParts);
 }
@@ -136,6 +142,7 @@ LampType* ShowData::readLampType(const QString& manufacturer, const QString& pat
     // the caps, so the sums can't overflow before they pass one.
     int fixtureParts = 0;
     int fixtureChannels = 0;
+    LampType::GroupChannels groups;
     if (kind == LampXmlKind::MainDevice) {
         const QString name = reader.mainDeviceName();
         // A type that is its own part, directly or through others, would be read for ever.
@@ -174,6 +181,18 @@ LampType* ShowData::readLampType(const QString& manufacturer, const QString& pat
             }
             fixtureParts += partType->fixtureParts();
             fixtureChannels += partType->fixtureChannels();
+            const bool startsGroup = reader.subDeviceStartsGroup();
+            const LampType::GroupChannels partGroups = startsGroup
+                                                           ? partType->groupChannels().startingGroup()
+                                                           : partType->groupChannels();
+            groups = groups.then(partGroups);
+            if (groups.largest() > maxGroupChannels) {
+                if (cause)
+                    *cause = tooLargeGroupCause(name, path);
+                qDebug().noquote() << QStringLiteral("Refused fixture type %1: a patch group too large").arg(path);
+                enclosing.removeLast();
+                return nullptr;
+            }
             if (fixtureParts > maxFixtureParts) {
                 if (cause)
                     *cause = tooManyPartsCause(name, path);
@@ -188,22 +207,24 @@ LampType* ShowData::readLampType(const QString& manufacturer, const QString& pat
                 enclosing.removeLast();
                 return nullptr;
             }
-            parts << LampType::Part{xmlFile, reader.subDeviceStartsGroup()};
+            parts << LampType::Part{xmlFile, startsGroup, reader.subDeviceName()};
         }
         enclosing.removeLast();
     }
     auto type = std::make_unique<LampType>(*m_categories, *m_channelNames);
     if (parseLampType(*type, reader)) {
         qDebug().noquote() << "Unable to parse lamp type: " + path;
-        // The reader stops at the first channel past the cap.
-        if (cause && type->dmxChannelCount() > maxFixtureChannels)
-            *cause = tooManyChannelsCause(reader.modelName(), path);
+        // The reader stops at the first channel past the cap: a part is a group of its own or
+        // in one, so the group can't be patched.
+        if (cause && type->dmxChannelCount() > maxGroupChannels)
+            *cause = tooLargeGroupCause(reader.modelName(), path);
         return nullptr;
     }
     if (kind == LampXmlKind::MainDevice) {
         type->setManufacturer(manufacturer);
         type->setParts(parts);
         type->setFixtureSize(fixtureParts, fixtureChannels);
+        type->setGroupChannels(groups);
     }
     type->setFilePath(path);
     if (!base.isEmpty()) {
@@ -219,7 +240,7 @@ LampType* ShowData::readLampType(const QString& manufacturer, const QString& pat
 
 int ShowData::addLampDevice(const QString& path, int id, LampDevice* parent, bool patchFlag)
 {
-    if (!parent && (id == 0 || m_devices.count(id))) {
+    if (!parent && (id == 0 || isLampDeviceIdInUse(id))) {
         qDebug().noquote()
             << QStringLiteral("Lamp device ID %1 is in use or invalid: %2 not added").arg(id).arg(path);
         return 0;
@@ -231,12 +252,17 @@ int ShowData::addLampDevice(const QString& path, int id, LampDevice* parent, boo
         qDebug().noquote() << "Invalid file: " + path;
         return 0;
     }
+    if (!parent && !fitsShow(type, 1)) {
+        qDebug().noquote() << QStringLiteral("Lamp device %1 not added: the show would pass its bounds").arg(id);
+        return 0;
+    }
     if (!type->isMainDevice()) {
         auto device = std::make_unique<LampDevice>(this, type, parent, patchFlag);
         if (parent) {
             parent->addSubDevice(id, std::move(device));
         } else {
             device->setId(id);
+            countFixture(device.get(), 1);
             m_devices[id] = std::move(device);
         }
         return id;
@@ -254,8 +280,10 @@ int ShowData::addLampDevice(const QString& path, int id, LampDevice* parent, boo
         return id;
     }
     device->setId(id);
+    countFixture(device.get(), 1);
     m_devices[id] = std::move(device);
     m_order.append(id);
+    m_rows.insert(id, m_order.size() - 1);
     emit lampDeviceAdded(m_order.size() - 1);
     return id;
 }
@@ -328,6 +356,9 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
         LampPatchRefusal refusal;
         refusal.id = id;
         refusal.typeName = device->type() ? device->type()->name() : QString();
+        // Without a group there is no start to place the fixture at.
+        if (groups.isEmpty())
+            refusal.reason = LampPatchRefusal::Reason::NoPatchGroup;
         if (fits && dryRun) {
             PatchWalk check;
             check.taken = &claimed;
@@ -374,7 +405,8 @@ QList<LampPatchRefusal> ShowData::patchPendingLampDevices(const QList<int>& ids)
         if (!device->pendingPatch()) {
             LampPatchRefusal refusal;
             refusal.id = id;
-            refusal.reason = LampPatchRefusal::Reason::NoPatch;
+            refusal.reason = patchGroups(device->type()).isEmpty() ? LampPatchRefusal::Reason::NoPatchGroup
+                                                                   : LampPatchRefusal::Reason::NoPatch;
             refusal.typeName = device->type() ? device->type()->name() : QString();
             refusals << refusal;
             continue;
@@ -439,6 +471,8 @@ void ShowData::removeLampDevice(int row, LampDevice* device)
         m_order.removeAt(row);
     else
         m_order.removeOne(id);
+    indexRows();
+    countFixture(taken.get(), -1);
     destroyLampDevice(std::move(taken));
 }
 
@@ -453,6 +487,12 @@ void ShowData::clear()
     std::map<int, std::unique_ptr<LampDevice>> devices;
     devices.swap(m_devices);
     m_order.clear();
+    m_rows.clear();
+    m_showParts = 0;
+    m_showChannels = 0;
+    // The entries of the project that the open could not take go with it.
+    m_kept.clear();
+    m_keptDocument = QDomDocument();
     for (auto& entry : devices)
         destroyLampDevice(std::move(entry.second));
     emit lampDeviceDataCleared();
@@ -477,7 +517,77 @@ int ShowData::lampDeviceId(const LampDevice* device) const
 int ShowData::lampDeviceRow(const LampDevice* device) const
 {
     const int id = lampDeviceId(device);
-    return id == 0 ? -1 : m_order.indexOf(id);
+    return id == 0 ? -1 : m_rows.value(id, -1);
+}
+
+void ShowData::indexRows()
+{
+    m_rows.clear();
+    m_rows.reserve(m_order.size());
+    for (int row = 0; row < m_order.size(); ++row)
+        m_rows.insert(m_order.at(row), row);
+}
+
+void ShowData::countFixture(const LampDevice* device, int sign)
+{
+    if (!device || !device->type())
+        return;
+    m_showParts += sign * device->type()->fixtureParts();
+    m_showChannels += sign * device->type()->fixtureChannels();
+}
+
+bool ShowData::fitsShow(const LampType* type, qint64 count) const
+{
+    if (!type || count < 0)
+        return false;
+    return m_showParts + count * type->fixtureParts() <= maxShowParts &&
+           m_showChannels + count * type->fixtureChannels() <= maxShowChannels;
+}
+
+QString ShowData::noPatchGroupCause(const QString& name, const QString& path)
+{
+    return tr("the fixture type \"%1\" (%2) has no patch group: its parts step over no DMX address, so its "
+              "fixtures can be added but not patched")
+        .arg(name, path);
+}
+
+namespace {
+// The walk behind ShowData::patchGroups: the parts in patch order, each flagged one closing the
+// group before it.
+struct GroupWalk
+{
+    const ShowData& show;
+    QList<LampType::PatchGroup> groups;
+    LampType::PatchGroup current;
+
+    void close()
+    {
+        if (current.footprint != 0)
+            groups << current;
+    }
+    void walk(const LampType* type, bool flagged, const QString& name)
+    {
+        if (flagged) {
+            close();
+            current = LampType::PatchGroup{name, 0, true};
+        }
+        current.footprint += type->advance();
+        for (const LampType::Part& part : type->parts()) {
+            if (const LampType* partType = show.lampType(partPath(type->filePath(), part.xmlFile)))
+                walk(partType, part.startsGroup, part.name);
+        }
+    }
+};
+} // namespace
+
+QList<LampType::PatchGroup> ShowData::patchGroups(const LampType* type) const
+{
+    if (!type)
+        return {};
+    GroupWalk walk{*this, {}, {}};
+    walk.walk(type, false, QString());
+    walk.close();
+    return walk.groups;
 }
 
 int ShowData::lampDeviceIdAt(int row) const
@@ -530,6 +640,7 @@ QString ShowData::unplacedText(const LampPatchRefusal& refusal) const
             .arg(refusal.partCount);
     case LampPatchRefusal::Reason::SlotsTaken:
     case LampPatchRefusal::Reason::NoPatch:
+    case LampPatchRefusal::Reason::NoPatchGroup:
         break;
     }
     if (refusal.address == 0)
@@ -546,10 +657,78 @@ QString ShowData::unplacedText(const LampPatchRefusal& refusal) const
         .arg(refusal.owner);
 }
 
+namespace {
+const QString leadStartAttribute = QStringLiteral("leadstart");
+// Fixtures the open could not take named in the box; the rest are counted.
+constexpr int namedKeptFixtures = 20;
+} // namespace
+
+QString ShowData::positionText(const PatchPosition& position) const
+{
+    return QStringLiteral("%1/%2/%3")
+        .arg(m_protocolNames->value(int(position.universeKey >> 32)))
+        .arg(quint32(position.universeKey))
+        .arg(position.address);
+}
+
+std::optional<PatchPosition> ShowData::parsePosition(const QString& text) const
+{
+    // "protocol/universe/channel"; a protocol name the table lacks reads as protocol 0, as in
+    // PatchInfo.
+    const int channelAt = text.lastIndexOf(QLatin1Char('/'));
+    const int universeAt = channelAt > 0 ? text.lastIndexOf(QLatin1Char('/'), channelAt - 1) : -1;
+    if (universeAt < 0)
+        return std::nullopt;
+    bool universeOk = false;
+    bool channelOk = false;
+    const quint32 universe = text.mid(universeAt + 1, channelAt - universeAt - 1).toUInt(&universeOk, 10);
+    const quint16 address = text.mid(channelAt + 1).toUShort(&channelOk, 10);
+    if (!universeOk || !channelOk)
+        return std::nullopt;
+    const quint64 protocol = quint64(quint32(m_protocolNames->key(text.left(universeAt), 0)));
+    return PatchPosition{(protocol << 32) | universe, address};
+}
+
+void ShowData::keepEntry(const QDomElement& entry, int id, const QString& directory, const QString& typeFolder,
+                         int after, const QString& line)
+{
+    KeptEntry kept;
+    kept.id = id;
+    kept.element = m_keptDocument.importNode(entry, true).toElement();
+    kept.typeFolder = typeFolder;
+    kept.source = QDir::cleanPath(directory + QLatin1Char('/') + typeFolder);
+    kept.after = after;
+    kept.folderPresent = QFileInfo(kept.source + QStringLiteral("/main.xml")).isFile();
+    kept.line = line;
+    m_kept << kept;
+}
+
+QStringList ShowData::keptLampDevices() const
+{
+    QStringList lines;
+    for (const KeptEntry& kept : m_kept) {
+        if (lines.size() == namedKeptFixtures) {
+            lines << tr("and %1 more fixtures").arg(m_kept.size() - namedKeptFixtures);
+            break;
+        }
+        lines << kept.line;
+    }
+    return lines;
+}
+
+bool ShowData::isLampDeviceIdInUse(int id) const
+{
+    if (m_devices.count(id))
+        return true;
+    return std::any_of(m_kept.begin(), m_kept.end(), [id](const KeptEntry& kept) { return kept.id == id; });
+}
+
 XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 {
     m_skipped.clear();
     m_unplaced.clear();
+    m_kept.clear();
+    m_keptDocument = QDomDocument();
     QDomDocument document;
     const XmlFiles::LoadResult result = XmlFiles::load(
         directory + scheduleFile, QStringLiteral("LampSchedule"), "LoadLampScheduleData", document);
@@ -558,6 +737,10 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
     const QDomElement root = document.documentElement();
     // The first fixture type refused for its parts is named to the operator with the open.
     XmlFiles::LoadResult refusedType;
+    // The IDs of the entries kept, so that a repeated one is skipped as among the fixtures.
+    QSet<int> keptIds;
+    // The fixture the next kept entry follows.
+    int previous = 0;
     for (QDomElement entry = root.firstChildElement(QStringLiteral("LampId")); !entry.isNull();
          entry = entry.nextSiblingElement(QStringLiteral("LampId"))) {
         const QString typeFolder = entry.attribute(QStringLiteral("type"));
@@ -577,27 +760,39 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
                 << tr("fixture %1 skipped: its type %2 lies outside the project").arg(id).arg(typeFolder);
             continue;
         }
-        if (m_devices.count(int(id))) {
+        if (m_devices.count(int(id)) || keptIds.contains(int(id))) {
             qDebug().noquote() << QStringLiteral("LoadLampScheduleData: repeated id %1 skipped").arg(id);
             m_skipped << tr("fixture %1 skipped: its ID is given twice").arg(id);
             continue;
         }
         const QString path = directory + QLatin1Char('/') + typeFolder + QStringLiteral("/main.xml");
         QString cause;
-        if (!insertLampType(manufacturer, path, directory, &cause)) {
+        // A fixture the show can't take stays in the project as it is stored, for every save.
+        const auto keep = [&](const QString& line) {
+            keepEntry(entry, int(id), directory, typeFolder, previous, line);
+            keptIds.insert(int(id));
+        };
+        const LampType* type = insertLampType(manufacturer, path, directory, &cause);
+        if (!type) {
             if (!cause.isEmpty() && !refusedType.isReportable())
                 refusedType = XmlFiles::LoadResult{XmlFiles::LoadResult::Status::Refused, path, cause};
-            m_skipped << (QFileInfo(path).isFile()
-                              ? tr("fixture %1 skipped: its type %2 can't be read").arg(id).arg(typeFolder)
-                              : tr("fixture %1 skipped: its type %2 is not in the project")
-                                    .arg(id)
-                                    .arg(typeFolder));
+            keep(QFileInfo(path).isFile()
+                     ? tr("fixture %1 skipped: its type %2 can't be read").arg(id).arg(typeFolder)
+                     : tr("fixture %1 skipped: its type %2 is not in the project").arg(id).arg(typeFolder));
+            continue;
+        }
+        if (!fitsShow(type, 1)) {
+            keep(tr("fixture %1 skipped: the show would hold more than %2 parts or %3 DMX channels")
+                     .arg(id)
+                     .arg(maxShowParts)
+                     .arg(maxShowChannels));
             continue;
         }
         if (addLampDevice(path, int(id), nullptr, false) == 0) {
-            m_skipped << tr("fixture %1 skipped: its type %2 can't be used").arg(id).arg(typeFolder);
+            keep(tr("fixture %1 skipped: its type %2 can't be used").arg(id).arg(typeFolder));
             continue;
         }
+        previous = int(id);
         LampDevice* device = lampDevice(int(id));
         device->setLegend(legend);
         QList<PatchPosition> starts;
@@ -609,11 +804,16 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
             const quint16 address = info.attribute(QStringLiteral("channel")).toUShort(nullptr, 10);
             starts << PatchPosition{(protocol << 32) | universe, address};
         }
-        if (starts.isEmpty())
+        // The parts before the first flagged one are placed at their own start when the file gives
+        // it; without one they follow on from the first start, as they always have.
+        const std::optional<PatchPosition> lead = entry.hasAttribute(leadStartAttribute)
+                                                      ? parsePosition(entry.attribute(leadStartAttribute))
+                                                      : std::nullopt;
+        if (starts.isEmpty() && !lead)
             continue;
         // Whole or not at all, as Add & Patch places a fixture: one that can't take its stored
         // patch keeps it, to be saved unchanged, and the operator hears why.
-        const PatchPosition running = starts.first();
+        const PatchPosition running = lead ? *lead : starts.first();
         if (const std::optional<LampPatchRefusal> refusal = placeLampDevice(device, starts, running)) {
             device->setPendingPatch(LampDevice::PendingPatch{starts, running, true});
             m_unplaced << unplacedText(*refusal);
@@ -623,12 +823,49 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
     return refusedType.isReportable() ? refusedType : result;
 }
 
+bool ShowData::writeKeptEntry(QDomDocument& document, QDomElement& root, const QString& directory, int index)
+{
+    const KeptEntry& kept = m_kept.at(index);
+    bool complete = true;
+    // The type folder goes with the entry; one the project did not have stays missing.
+    const QString target = QDir::cleanPath(directory + QLatin1Char('/') + kept.typeFolder);
+    if (kept.folderPresent && !QFileInfo(target + QStringLiteral("/main.xml")).isFile()) {
+        if (!QFileInfo(kept.source + QStringLiteral("/main.xml")).isFile() || !QDir().mkpath(target) ||
+            !copyDirectory(kept.source, target)) {
+            qWarning().noquote() << QStringLiteral("SaveLampScheduleData: the type folder %1 of kept fixture %2 "
+                                                   "can't be copied to %3")
+                                        .arg(kept.source)
+                                        .arg(kept.id)
+                                        .arg(target);
+            m_saveProblems << tr("the type folder %1 of fixture %2, which the open could not take, can't be kept")
+                                  .arg(kept.typeFolder)
+                                  .arg(kept.id);
+            complete = false;
+        }
+    }
+    root.appendChild(document.importNode(kept.element, true));
+    return complete;
+}
+
 bool ShowData::SaveLampScheduleData(const QString& directory)
 {
     m_saveProblems.clear();
     QDomDocument document(QStringLiteral("LampScheduleData"));
     QDomElement root = XmlFiles::createRoot(document, QStringLiteral("LampSchedule"), false);
     bool complete = true;
+    // The entries the open could not take, each after the fixture it followed in the file.
+    QHash<int, QList<int>> keptAfter;
+    for (int i = 0; i < m_kept.size(); ++i)
+        keptAfter[m_kept.at(i).after] << i;
+    const auto writeKeptAfter = [&](int after) {
+        const auto it = keptAfter.find(after);
+        if (it == keptAfter.end())
+            return;
+        for (const int i : qAsConst(it.value()))
+            complete = writeKeptEntry(document, root, directory, i) && complete;
+        keptAfter.erase(it);
+    };
+    writeKeptAfter(0);
     for (const int id : qAsConst(m_order)) {
         const LampDevice* device = lampDevice(id);
         const LampType* type = device ? device->type() : nullptr;
@@ -677,8 +914,19 @@ bool ShowData::SaveLampScheduleData(const QString& directory)
         entry.setAttribute(QStringLiteral("legend"), device->legend());
         // A fixture the open could not place keeps the patch the project gave it.
         const std::optional<LampDevice::PendingPatch>& pending = device->pendingPatch();
-        const QList<PatchPosition> starts =
-            !device->isPatched() && pending && pending->stored ? pending->starts : device->patchStarts();
+        const bool storedPatch = !device->isPatched() && pending && pending->stored;
+        const QList<PatchPosition> starts = storedPatch ? pending->starts : device->patchStarts();
+        // The start of the parts before the first flagged one, when they have their own: without
+        // it they would follow on from the first start when the project is opened again.
+        std::optional<PatchPosition> lead;
+        if (storedPatch) {
+            if (starts.isEmpty() || !(pending->running == starts.first()))
+                lead = pending->running;
+        } else {
+            lead = device->leadPatchPosition();
+        }
+        if (lead)
+            entry.setAttribute(leadStartAttribute, positionText(*lead));
         for (const PatchPosition& start : starts) {
             QDomElement info = document.createElement(QStringLiteral("PatchInfo"));
             info.setAttribute(QStringLiteral("protocol"),
@@ -688,7 +936,15 @@ bool ShowData::SaveLampScheduleData(const QString& directory)
             entry.appendChild(info);
         }
         root.appendChild(entry);
+        writeKeptAfter(id);
     }
+    // Those that followed a fixture since removed, in the order of the file.
+    QList<int> rest;
+    for (const QList<int>& indexes : qAsConst(keptAfter))
+        rest << indexes;
+    std::sort(rest.begin(), rest.end());
+    for (const int i : qAsConst(rest))
+        complete = writeKeptEntry(document, root, directory, i) && complete;
     const bool written = XmlFiles::save(QDir::cleanPath(directory + scheduleFile), document);
     return written && complete;
 }

@@ -2,11 +2,15 @@
 
 #include "LampPatchGroup.h"
 #include "LampPatchRefusal.h"
+#include "LampType.h"
 #include "LampPatchUniverse.h"
 #include "PatchPosition.h"
 #include "XmlFiles.h"
 
+#include <QDomDocument>
+#include <QDomElement>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -20,7 +24,6 @@
 #include <unordered_map>
 
 class LampDevice;
-class LampType;
 class NodePatchMapper;
 
 // The show: the fixture types read from the library or the project, the fixtures by ID with
@@ -47,15 +50,34 @@ public:
     // A type whose parts are types with parts of their own, and so on, deeper than this is
     // refused: a fixture is a type of a few parts, and a deeper chain is a broken or hostile file.
     static constexpr int maxTypeNesting = 8;
-    // A fixture holds no more DMX channels than one universe has slots. Nor more parts (those
-    // without parts of their own, each counted as often as its type is named at every level):
-    // such a part is there to carry channels, and each that carries one takes a slot of its own,
-    // so a fixture that fits a universe has at most 512 of them. A type whose levels each name the
-    // next several times would otherwise make a fixture of millions of parts from a few lines.
-    static constexpr int maxFixtureChannels = LampPatchUniverse::slotCount;
-    static constexpr int maxFixtureParts = 512;
-    // Why a type named name, read from path, is refused for its parts.
+    // A patch group (a flagged part with the unflagged parts after it, or the unflagged parts
+    // before the first flagged one) lies in one universe from its start, so it holds no more DMX
+    // channels than a universe has slots.
+    static constexpr int maxGroupChannels = LampPatchUniverse::slotCount;
+    // Every group has a start of its own, so a fixture may span universes; still it is a type of a
+    // few hundred cells at most. A type whose levels each name the next several times would
+    // otherwise make a fixture of millions of parts from a few lines: a fixture holds at most 16
+    // universes' worth of parts (those without parts of their own, each counted as often as its
+    // type is named at every level) and of DMX channels.
+    static constexpr int maxFixtureParts = 16 * LampPatchUniverse::slotCount;
+    static constexpr int maxFixtureChannels = 16 * LampPatchUniverse::slotCount;
+    // The show as a whole, counted while a project is read and as fixtures are added: 64
+    // universes fully patched with one-channel parts, and twice as many DMX channels. Every part
+    // and every patched channel costs memory, and a small file naming many fixtures of a large
+    // type would otherwise fill it.
+    static constexpr int maxShowParts = 64 * LampPatchUniverse::slotCount;
+    static constexpr int maxShowChannels = 128 * LampPatchUniverse::slotCount;
     static QString tooManyPartsCause(const QString& name, const QString& path);
+    // Why fixtures of a type named name, read from path, can be added but not patched.
+    static QString noPatchGroupCause(const QString& name, const QString& path);
+    // The patch groups of a fixture of the type, in patch order; a group whose parts step over no
+    // address is left out (it can't be placed by a start and a step).
+    QList<LampType::PatchGroup> patchGroups(const LampType* type) const;
+    // The parts and DMX channels of the show's fixtures, and whether count more fixtures of the
+    // type stay within the show's bounds.
+    int showParts() const { return m_showParts; }
+    int showChannels() const { return m_showChannels; }
+    bool fitsShow(const LampType* type, qint64 count) const;
 
     // The type of a fixture file ("main.xml" or a device description), read when new. base is
     // the directory the type's folder is named relative to in "lampschedule.xml": the project
@@ -94,6 +116,9 @@ public:
     void removeLampDevice(LampDevice* device);
     void clear();
 
+    // Whether a fixture of the show, or one the last open could not take (and the saves keep),
+    // has the ID.
+    bool isLampDeviceIdInUse(int id) const;
     LampDevice* lampDevice(int id) const;
     int lampDeviceId(const LampDevice* device) const;
     int lampDeviceRow(const LampDevice* device) const;
@@ -119,6 +144,10 @@ public:
     // and why. Each keeps its stored patch, and a save writes it unchanged, until
     // the operator patches or unpatches it.
     QStringList unplacedLampDevices() const { return m_unplaced; }
+    // The fixtures the last LoadLampScheduleData could not take (their type is refused, missing
+    // or unreadable, or the show would pass its bounds), one line each naming the fixture and why.
+    // Each save writes their entries and type folders back as the project had them.
+    QStringList keptLampDevices() const;
     // Writes "lampschedule.xml" and copies the folders of the types in use into the directory;
     // false when anything of it could not be written.
     bool SaveLampScheduleData(const QString& directory);
@@ -151,6 +180,31 @@ private:
     QString universeText(quint64 universeKey) const;
     // The line that names a fixture the open left unpatched, and why.
     QString unplacedText(const LampPatchRefusal& refusal) const;
+    // A fixture entry the open could not take, kept for the saves: the element as read, the type
+    // folder it names, the fixture it followed in the file (0: none), whether the folder was there,
+    // and the line naming it.
+    struct KeptEntry
+    {
+        int id = 0;
+        QDomElement element;
+        QString typeFolder;
+        QString source;
+        int after = 0;
+        bool folderPresent = false;
+        QString line;
+    };
+    // Keeps the entry of the open of directory, following the fixture after, and names it.
+    void keepEntry(const QDomElement& entry, int id, const QString& directory, const QString& typeFolder,
+                   int after, const QString& line);
+    // Writes the kept entry at index into root, keeping its type folder in directory; false when
+    // the folder can't be kept.
+    bool writeKeptEntry(QDomDocument& document, QDomElement& root, const QString& directory, int index);
+    // "protocol/universe/channel", and back; none for a text that is not one.
+    QString positionText(const PatchPosition& position) const;
+    std::optional<PatchPosition> parsePosition(const QString& text) const;
+    // The row of every fixture by ID, rebuilt after a removal.
+    void indexRows();
+    void countFixture(const LampDevice* device, int sign);
     std::unique_ptr<LampDevice> takeLampDevice(int id, const LampDevice* device);
     void destroyLampDevice(std::unique_ptr<LampDevice> device);
 
@@ -158,6 +212,11 @@ private:
     std::map<QString, std::unique_ptr<LampType>> m_types;
     std::map<int, std::unique_ptr<LampDevice>> m_devices;
     QList<int> m_order;
+    QHash<int, int> m_rows;
+    int m_showParts = 0;
+    int m_showChannels = 0;
+    QDomDocument m_keptDocument;
+    QList<KeptEntry> m_kept;
     QStringList m_skipped;
     QStringList m_unplaced;
     QStringList m_saveProblems;

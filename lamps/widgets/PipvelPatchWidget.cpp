@@ -2,6 +2,7 @@
 
 #include "LampPatchGroup.h"
 #include "LampPatchRefusalText.h"
+#include "LampType.h"
 #include "LampXmlReader.h"
 #include "PipvelPatchTabWidget.h"
 #include "Preferences.h"
@@ -206,25 +207,23 @@ void PipvelPatchWidget::manufacturerSelectionChanged(int index)
     typeSelectionChanged(0);
 }
 
-int PipvelPatchWidget::partFootprint(const QString& path)
-{
-    LampXmlReader reader;
-    if (reader.load(path) != LampXmlKind::DeviceDescription)
-        return 0;
-    const int align = reader.channelAlign();
-    if (align >= 0)
-        return align;
-    // Without Align the patch steps over the part's highest channel.
-    int highest = 0;
-    while (reader.nextChannel() != -1)
-        highest = std::max(highest, reader.channelNo());
-    return highest;
-}
-
 void PipvelPatchWidget::appendPatchTab(int footprint, bool startsGroup, const QString& name)
 {
     auto* tab = new PipvelPatchTabWidget(footprint, startsGroup, m_protocols);
     m_tabs->addTab(tab, name.isEmpty() ? QStringLiteral("undefined") : name);
+}
+
+void PipvelPatchWidget::appendNoticePage(const QString& text, const QString& title)
+{
+    auto* notice = new QLabel(text);
+    notice->setObjectName(QStringLiteral("refusalLabel"));
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    notice->setMargin(4);
+    notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long path must not widen the dock.
+    notice->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_tabs->addTab(notice, title);
 }
 
 void PipvelPatchWidget::typeSelectionChanged(int index)
@@ -256,44 +255,23 @@ void PipvelPatchWidget::typeSelectionChanged(int index)
         m_tabs->removeTab(i);
         delete page;
     }
-    // A type of more parts than a fixture may hold would be refused by Add: it is refused here
-    // already, before a tab is made for any of its groups.
-    int partCount = 0;
-    while (partCount <= ShowData::maxFixtureParts && reader.nextSubDevice() != -1)
-        ++partCount;
-    reader.load(m_typePath);
-    if (partCount > ShowData::maxFixtureParts) {
-        auto* refusal = new QLabel(ShowData::tooManyPartsCause(reader.mainDeviceName(), m_typePath));
-        refusal->setObjectName(QStringLiteral("refusalLabel"));
-        refusal->setWordWrap(true);
-        refusal->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        refusal->setMargin(4);
-        refusal->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        // A long path must not widen the dock.
-        refusal->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        m_tabs->addTab(refusal, tr("Refused"));
+    // The type is read as Add reads it, nested parts and bounds included: a type Add would refuse
+    // shows why at once, before a tab is made for any of its groups, and a type it would take
+    // shows a tab for each patch group, or says why it has none.
+    QString cause;
+    const QString manufacturer = m_selectedManufacturer >= 0 && m_selectedManufacturer < m_manufacturers.size()
+                                     ? m_manufacturers.at(m_selectedManufacturer).first
+                                     : QString();
+    const LampType* type = m_show.insertLampType(manufacturer, m_typePath, QString(), &cause);
+    const QList<LampType::PatchGroup> groups = type ? m_show.patchGroups(type) : QList<LampType::PatchGroup>();
+    if (!type) {
+        appendNoticePage(cause.isEmpty() ? tr("Unable to add device type %1").arg(m_typePath) : cause,
+                         tr("Refused"));
+    } else if (groups.isEmpty()) {
+        appendNoticePage(ShowData::noPatchGroupCause(type->name(), m_typePath), tr("No patch group"));
     }
-    // Parts repeat their description file: each file is read once.
-    QHash<QString, int> footprints;
-    int sum = 0;
-    QString groupName;
-    bool inGroup = false;
-    while (partCount <= ShowData::maxFixtureParts && reader.nextSubDevice() != -1) {
-        if (reader.subDeviceStartsGroup()) {
-            if (sum != 0)
-                appendPatchTab(sum, inGroup, groupName);
-            groupName = reader.subDeviceName();
-            inGroup = true;
-            sum = 0;
-        }
-        const QString partFile = folder + reader.subDeviceXmlFile();
-        auto known = footprints.constFind(partFile);
-        if (known == footprints.constEnd())
-            known = footprints.insert(partFile, partFootprint(partFile));
-        sum += known.value();
-    }
-    if (sum != 0)
-        appendPatchTab(sum, inGroup, groupName);
+    for (const LampType::PatchGroup& group : groups)
+        appendPatchTab(group.footprint, group.startsGroup, group.name);
     if (m_tabs->count() > 0)
         m_tabs->setCurrentIndex(0);
     m_tabs->setHidden(wasHidden);
@@ -332,7 +310,7 @@ bool PipvelPatchWidget::addToSchedule()
     QString report;
     for (int id = first; id <= last; ++id) {
         m_addedIds << id;
-        if (m_show.lampDevice(id))
+        if (m_show.isLampDeviceIdInUse(id))
             report += tr("Device ID %1 already used in device schedule\n").arg(id);
     }
     if (!report.isEmpty()) {
@@ -345,11 +323,14 @@ bool PipvelPatchWidget::addToSchedule()
     if (m_selectedManufacturer < 0 || m_selectedManufacturer >= m_manufacturers.size())
         return false;
     QString cause;
-    if (!m_show.insertLampType(m_manufacturers.at(m_selectedManufacturer).first, m_typePath, QString(),
-                               &cause)) {
+    const LampType* type =
+        m_show.insertLampType(m_manufacturers.at(m_selectedManufacturer).first, m_typePath, QString(), &cause);
+    if (!type) {
         qDebug().noquote() << "Unable to add device type " + m_typePath;
         QApplication::restoreOverrideCursor();
-        QString text = tr("Unable to add device type %1").arg(m_typePath);
+        // The cause names the type's file itself when it is the type refused: the path once.
+        QString text = cause.contains(m_typePath) ? tr("Unable to add device type:")
+                                                  : tr("Unable to add device type %1").arg(m_typePath);
         if (!cause.isEmpty())
             text += QLatin1Char('\n') + cause;
         QMessageBox::critical(this, tr("Critical Error"), text, QMessageBox::Ok);
@@ -357,6 +338,19 @@ bool PipvelPatchWidget::addToSchedule()
         return false;
     }
     qDebug().noquote() << "Succeeded adding type: " + m_typePath;
+    if (!m_show.fitsShow(type, qint64(last) - first + 1)) {
+        QApplication::restoreOverrideCursor();
+        QMessageBox::critical(this, tr("Critical Error"),
+                              tr("Adding %1 fixtures of the type %2 would take the show past %3 parts or %4 DMX "
+                                 "channels; nothing is added.")
+                                  .arg(last - first + 1)
+                                  .arg(type->name())
+                                  .arg(ShowData::maxShowParts)
+                                  .arg(ShowData::maxShowChannels),
+                              QMessageBox::Ok);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        return false;
+    }
     for (int id = first; id <= last; ++id) {
         const int added = m_show.addLampDevice(m_typePath, id, nullptr, false);
         qDebug().noquote() << (added != 0 ? QStringLiteral("Succeeded to add device ")

@@ -47,9 +47,9 @@ private:
     void loadManufacturers();
     bool addToSchedule();
     void patchAddedDevices();
-    // The DMX addresses a part of the type's folder takes up in its group.
-    static int partFootprint(const QString& path);
     void appendPatchTab(int footprint, bool startsGroup, const QString& name);
+    // A page that says why the chosen type offers no patch group.
+    void appendNoticePage(const QString& text, const QString& title);
 
     ShowData& m_show;
     const UniverseProtocols& m_protocols;

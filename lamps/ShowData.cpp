@@ -182,14 +182,14 @@ LampType* ShowData::readLampType(const QString& manufacturer, const QString& pat
             fixtureParts += partType->fixtureParts();
             fixtureChannels += partType->fixtureChannels();
             const bool startsGroup = reader.subDeviceStartsGroup();
-            const LampType::GroupChannels partGroups = startsGroup
-                                                           ? partType->groupChannels().startingGroup()
-                                                           : partType->groupChannels();
+            const LampType::GroupChannels partGroups =
+                startsGroup ? partType->groupChannels().startingGroup() : partType->groupChannels();
             groups = groups.then(partGroups);
             if (groups.largest() > maxGroupChannels) {
                 if (cause)
                     *cause = tooLargeGroupCause(name, path);
-                qDebug().noquote() << QStringLiteral("Refused fixture type %1: a patch group too large").arg(path);
+                qDebug().noquote()
+                    << QStringLiteral("Refused fixture type %1: a patch group too large").arg(path);
                 enclosing.removeLast();
                 return nullptr;
             }
@@ -253,7 +253,8 @@ int ShowData::addLampDevice(const QString& path, int id, LampDevice* parent, boo
         return 0;
     }
     if (!parent && !fitsShow(type, 1)) {
-        qDebug().noquote() << QStringLiteral("Lamp device %1 not added: the show would pass its bounds").arg(id);
+        qDebug().noquote()
+            << QStringLiteral("Lamp device %1 not added: the show would pass its bounds").arg(id);
         return 0;
     }
     if (!type->isMainDevice()) {
@@ -689,8 +690,8 @@ std::optional<PatchPosition> ShowData::parsePosition(const QString& text) const
     return PatchPosition{(protocol << 32) | universe, address};
 }
 
-void ShowData::keepEntry(const QDomElement& entry, int id, const QString& directory, const QString& typeFolder,
-                         int after, const QString& line)
+void ShowData::keepEntry(const QDomElement& entry, int id, const QString& directory,
+                         const QString& typeFolder, int after, const QString& line)
 {
     KeptEntry kept;
     kept.id = id;
@@ -832,14 +833,16 @@ bool ShowData::writeKeptEntry(QDomDocument& document, QDomElement& root, const Q
     if (kept.folderPresent && !QFileInfo(target + QStringLiteral("/main.xml")).isFile()) {
         if (!QFileInfo(kept.source + QStringLiteral("/main.xml")).isFile() || !QDir().mkpath(target) ||
             !copyDirectory(kept.source, target)) {
-            qWarning().noquote() << QStringLiteral("SaveLampScheduleData: the type folder %1 of kept fixture %2 "
-                                                   "can't be copied to %3")
+            qWarning().noquote() << QStringLiteral(
+                                        "SaveLampScheduleData: the type folder %1 of kept fixture %2 "
+                                        "can't be copied to %3")
                                         .arg(kept.source)
                                         .arg(kept.id)
                                         .arg(target);
-            m_saveProblems << tr("the type folder %1 of fixture %2, which the open could not take, can't be kept")
-                                  .arg(kept.typeFolder)
-                                  .arg(kept.id);
+            m_saveProblems
+                << tr("the type folder %1 of fixture %2, which the open could not take, can't be kept")
+                       .arg(kept.typeFolder)
+                       .arg(kept.id);
             complete = false;
         }
     }

@@ -2,18 +2,18 @@
 
 #include "LampPatchGroup.h"
 #include "LampPatchRefusal.h"
-#include "LampType.h"
 #include "LampPatchUniverse.h"
+#include "LampType.h"
 #include "PatchPosition.h"
 #include "XmlFiles.h"
 
 #include <QDomDocument>
 #include <QDomElement>
 #include <QHash>
-#include <QSet>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>

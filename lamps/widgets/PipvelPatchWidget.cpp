@@ -259,11 +259,13 @@ void PipvelPatchWidget::typeSelectionChanged(int index)
     // shows why at once, before a tab is made for any of its groups, and a type it would take
     // shows a tab for each patch group, or says why it has none.
     QString cause;
-    const QString manufacturer = m_selectedManufacturer >= 0 && m_selectedManufacturer < m_manufacturers.size()
-                                     ? m_manufacturers.at(m_selectedManufacturer).first
-                                     : QString();
+    const QString manufacturer =
+        m_selectedManufacturer >= 0 && m_selectedManufacturer < m_manufacturers.size()
+            ? m_manufacturers.at(m_selectedManufacturer).first
+            : QString();
     const LampType* type = m_show.insertLampType(manufacturer, m_typePath, QString(), &cause);
-    const QList<LampType::PatchGroup> groups = type ? m_show.patchGroups(type) : QList<LampType::PatchGroup>();
+    const QList<LampType::PatchGroup> groups =
+        type ? m_show.patchGroups(type) : QList<LampType::PatchGroup>();
     if (!type) {
         appendNoticePage(cause.isEmpty() ? tr("Unable to add device type %1").arg(m_typePath) : cause,
                          tr("Refused"));
@@ -323,8 +325,8 @@ bool PipvelPatchWidget::addToSchedule()
     if (m_selectedManufacturer < 0 || m_selectedManufacturer >= m_manufacturers.size())
         return false;
     QString cause;
-    const LampType* type =
-        m_show.insertLampType(m_manufacturers.at(m_selectedManufacturer).first, m_typePath, QString(), &cause);
+    const LampType* type = m_show.insertLampType(m_manufacturers.at(m_selectedManufacturer).first, m_typePath,
+                                                 QString(), &cause);
     if (!type) {
         qDebug().noquote() << "Unable to add device type " + m_typePath;
         QApplication::restoreOverrideCursor();
@@ -340,14 +342,15 @@ bool PipvelPatchWidget::addToSchedule()
     qDebug().noquote() << "Succeeded adding type: " + m_typePath;
     if (!m_show.fitsShow(type, qint64(last) - first + 1)) {
         QApplication::restoreOverrideCursor();
-        QMessageBox::critical(this, tr("Critical Error"),
-                              tr("Adding %1 fixtures of the type %2 would take the show past %3 parts or %4 DMX "
-                                 "channels; nothing is added.")
-                                  .arg(last - first + 1)
-                                  .arg(type->name())
-                                  .arg(ShowData::maxShowParts)
-                                  .arg(ShowData::maxShowChannels),
-                              QMessageBox::Ok);
+        QMessageBox::critical(
+            this, tr("Critical Error"),
+            tr("Adding %1 fixtures of the type %2 would take the show past %3 parts or %4 DMX "
+               "channels; nothing is added.")
+                .arg(last - first + 1)
+                .arg(type->name())
+                .arg(ShowData::maxShowParts)
+                .arg(ShowData::maxShowChannels),
+            QMessageBox::Ok);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return false;
     }

@@ -35,6 +35,7 @@ private slots:
     void openNamesSkippedFixtures();
     void unplaceablePatchKeptThroughOpenAndSave_data();
     void unplaceablePatchKeptThroughOpenAndSave();
+    void fixturesTheOpenCannotTakeAreKept();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -207,11 +208,11 @@ void TestProjectFixtures::openNamesSkippedFixtures()
     QCOMPARE(global().showData().lampDeviceIds(), QList<int>{2});
     QCOMPARE(m_dialogs.errors.size(), 1);
     const QString text = m_dialogs.errors.first();
-    QVERIFY2(
-        text.startsWith("Open Project: ") && text.contains(damaged) &&
-            text.contains("lampschedule.xml: fixture 1 skipped: its type device_library/b/block is not in "
-                          "the project"),
-        qPrintable(text));
+    QVERIFY2(text.startsWith("Open Project: ") && text.contains(damaged) &&
+                 text.contains(
+                     "saving the project keeps them as they are stored, with their patch and type "
+                     "folder:\nfixture 1 skipped: its type device_library/b/block is not in the project"),
+             qPrintable(text));
 }
 
 QStringList TestProjectFixtures::storedPatches(const QString& directory)
@@ -330,6 +331,74 @@ void TestProjectFixtures::unplaceablePatchKeptThroughOpenAndSave()
     QVERIFY(global().openDataFile(again));
     QCOMPARE(fixtures(), placed);
     QCOMPARE(storedPatches(global().projectDataDirectory()), stored);
+    QCOMPARE(m_dialogs.errors.size(), 1);
+}
+
+// A project whose fixture 1 is of a type that contains itself, fixture 2 of a type the project
+// lacks, and fixture 3 an ordinary one: the open names the first two, and Save, Save As and a
+// reopen keep all three entries with their stored patches, and the refused type's folder.
+void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
+{
+    QVERIFY(!addFixture(3, "Block").isEmpty());
+    const QString saved = m_projects.filePath(QStringLiteral("ordinary.ovx"));
+    QVERIFY(global().saveDataAs(saved));
+
+    QTemporaryDir copy;
+    const QString data = copy.filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(ShowData::copyDirectory(global().projectDataDirectory(), data));
+    QFile loop(data + "/device_library/b/loop/main.xml");
+    QVERIFY(QDir().mkpath(data + "/device_library/b/loop"));
+    QVERIFY(loop.open(QIODevice::WriteOnly));
+    loop.write("<MainDevice Name=\"Loop\">\n <SubDevice Name=\"Self\" XmlFile=\"main.xml\" Patch=\"true\"/>\n"
+               "</MainDevice>\n");
+    loop.close();
+    const QByteArray schedule =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
+        " <LampId id=\"1\" manufacturer=\"B\" type=\"device_library/b/loop\" legend=\"looped\">\n"
+        "  <PatchInfo protocol=\"ArtNet\" universe=\"4\" channel=\"7\"/>\n </LampId>\n"
+        " <LampId id=\"2\" manufacturer=\"B\" type=\"device_library/b/gone\" legend=\"\">\n"
+        "  <PatchInfo protocol=\"ArtNet\" universe=\"1\" channel=\"100\"/>\n"
+        "  <PatchInfo protocol=\"ArtNet\" universe=\"2\" channel=\"200\"/>\n </LampId>\n"
+        " <LampId id=\"3\" manufacturer=\"B\" type=\"device_library/b/block\" legend=\"\">\n"
+        "  <PatchInfo protocol=\"ArtNet\" universe=\"0\" channel=\"33\"/>\n </LampId>\n</LampSchedule>\n";
+    QFile file(data + "/lampschedule.xml");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(schedule), qint64(schedule.size()));
+    file.close();
+    const QStringList stored{"1:ArtNet 4/7", "2:ArtNet 1/100", "2:ArtNet 2/200", "3:ArtNet 0/33"};
+    QCOMPARE(storedPatches(data), stored);
+    const QString project = m_projects.filePath(QStringLiteral("kept.ovx"));
+    QString error;
+    QVERIFY2(
+        archiveDirectory(project, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
+        qPrintable(error));
+
+    QVERIFY(global().newProject());
+    m_dialogs.errors.clear();
+    QVERIFY(global().openDataFile(project));
+    QCOMPARE(fixtures(), QStringList{"3=0:33"});
+    QCOMPARE(m_dialogs.errors.size(), 1);
+    const QString text = m_dialogs.errors.first();
+    QVERIFY2(
+        text.contains("these fixtures were not loaded; saving the project keeps them as they are stored, "
+                      "with their patch and type folder:\n"
+                      "fixture 1 skipped: its type device_library/b/loop can't be read\n"
+                      "fixture 2 skipped: its type device_library/b/gone is not in the project"),
+        qPrintable(text));
+    // The IDs stay taken.
+    QVERIFY(addFixture(1, "Block").isEmpty());
+
+    QVERIFY(global().saveData());
+    QCOMPARE(storedPatches(global().projectDataDirectory()), stored);
+    const QString again = m_projects.filePath(QStringLiteral("kept-again.ovx"));
+    QVERIFY(global().saveDataAs(again));
+    QVERIFY(global().newProject());
+    m_dialogs.errors.clear();
+    QVERIFY(global().openDataFile(again));
+    QCOMPARE(fixtures(), QStringList{"3=0:33"});
+    QCOMPARE(storedPatches(global().projectDataDirectory()), stored);
+    QVERIFY(QFileInfo(global().projectDataDirectory() + "/device_library/b/loop/main.xml").isFile());
     QCOMPARE(m_dialogs.errors.size(), 1);
 }
 

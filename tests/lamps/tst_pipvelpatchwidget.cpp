@@ -118,6 +118,8 @@ private slots:
     void unreadableTypeAddsNothing();
     void typeThatContainsItselfIsRefused();
     void typeOfTooManyPartsIsRefused();
+    void nestedTypeShowsItsGroupsOrWhyNot_data();
+    void nestedTypeShowsItsGroupsOrWhyNot();
     void typeOfTooManyGroupsIsRefusedWhenChosen_data();
     void typeOfTooManyGroupsIsRefusedWhenChosen();
     void locationsOutsideTheLibraryAreRefused_data();
@@ -186,7 +188,8 @@ void TestPipvelPatchWidget::tabsPerPatchGroup_data()
 
     QTest::newRow("flagged, following, flagged") << "Bar" << QStringList{"Left 16 1", "Right 4 1"};
     QTest::newRow("leading unflagged part") << "Lead" << QStringList{"undefined 4 0", "G1 4 1", "G2 4 1"};
-    QTest::newRow("all Align 0") << "Zero" << QStringList();
+    // No group: a page says why.
+    QTest::newRow("all Align 0") << "Zero" << QStringList{"page No patch group"};
     QTest::newRow("one group") << "Block" << QStringList{"Body 16 1"};
 }
 
@@ -200,7 +203,10 @@ void TestPipvelPatchWidget::tabsPerPatchGroup()
     QStringList got;
     for (int i = 0; i < tabWidget->count(); ++i) {
         auto* tab = qobject_cast<PipvelPatchTabWidget*>(tabWidget->widget(i));
-        QVERIFY(tab);
+        if (!tab) {
+            got << "page " + tabWidget->tabText(i);
+            continue;
+        }
         // A tab never shown gives what its controls show once they are made.
         const qint64 universeKey = tab->universeKey();
         const int start = tab->channel();
@@ -259,8 +265,10 @@ void TestPipvelPatchWidget::addAndPatch_data()
     QTest::newRow("leading unflagged part and two groups")
         << "Lead" << 1 << 1 << QStringList{"10/4", "50/4", "200/4"} << 0 << QStringList{"1=0:10,0:50,0:200"}
         << QString() << 6;
+    // Its own reason, not slots in use.
     QTest::newRow("no group tab") << "Zero" << 1 << 1 << QStringList() << 0 << QStringList{"1=-,-"}
-                                  << "Device 1: Zero\n"
+                                  << "Unable to patch following devices, their type has no patch group (its "
+                                     "parts step over no DMX address):\nDevice 1: Zero\n"
                                   << 0;
     // Every tab starts at channel 1: the Right group of the first fixture lies on its own Left
     // group, so the first fixture is refused whole; the second fits.
@@ -324,7 +332,8 @@ void TestPipvelPatchWidget::addAndPatch()
     if (listed.isEmpty()) {
         QCOMPARE(answerer.seen, QStringList());
     } else {
-        QCOMPARE(answerer.seen, QStringList{patchFailureHead + listed + patchFailureTail});
+        const QString head = listed.startsWith("Unable") ? QString() : patchFailureHead;
+        QCOMPARE(answerer.seen, QStringList{head + listed + patchFailureTail});
         QCOMPARE(answerer.titles, QStringList{"Critical Error"});
     }
     QCOMPARE(occupiedSlots(*m_show, 0), occupied);
@@ -403,9 +412,9 @@ void TestPipvelPatchWidget::unreadableTypeAddsNothing()
     QVERIFY(PatchParts::selectType(widget, "Broken"));
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
-    QCOMPARE(answerer.seen, QStringList{"Unable to add device type " + widget.typePath() +
-                                        "\nthe fixture type \"Broken\" (" + widget.typePath() +
-                                        ") names the part file \"../block/part1.xml\" outside its folder"});
+    QCOMPARE(answerer.seen,
+             QStringList{"Unable to add device type:\nthe fixture type \"Broken\" (" + widget.typePath() +
+                         ") names the part file \"../block/part1.xml\" outside its folder"});
     QCOMPARE(answerer.titles, QStringList{"Critical Error"});
     QVERIFY(m_show->lampDeviceIds().isEmpty());
 }
@@ -426,9 +435,8 @@ void TestPipvelPatchWidget::typeThatContainsItselfIsRefused()
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
     QCOMPARE(answerer.titles, QStringList{"Critical Error"});
-    QCOMPARE(answerer.seen,
-             QStringList{"Unable to add device type " + widget.typePath() + "\nthe fixture type \"Loop\" (" +
-                         widget.typePath() + ") contains itself as a part"});
+    QCOMPARE(answerer.seen, QStringList{"Unable to add device type:\nthe fixture type \"Loop\" (" +
+                                        widget.typePath() + ") contains itself as a part"});
     QVERIFY(m_show->lampDeviceIds().isEmpty());
     // The rest of the library still adds.
     QVERIFY(PatchParts::selectType(widget, "Block"));
@@ -436,13 +444,13 @@ void TestPipvelPatchWidget::typeThatContainsItselfIsRefused()
     QCOMPARE(m_show->lampDeviceIds(), QList<int>{1});
 }
 
-// A type whose levels each name the next ten times (a fixture of 1,000 parts) is refused by Add &
-// Patch with the type's name, as a project names it, instead of adding a fixture that could
-// never be patched; a type of 100 parts still adds.
+// A type whose levels each name the next ten times (a fixture of 10,000 parts) is refused by Add &
+// Patch with the type's name and path (once), as a project names it, instead of adding a fixture
+// that could never be patched; a type of 100 parts still adds.
 void TestPipvelPatchWidget::typeOfTooManyPartsIsRefused()
 {
     const QString types = m_library->filePath("device_library/b");
-    QVERIFY(TestLampLibrary::writeMultiplyingType(types + "/thousand", 10, 3, 1));
+    QVERIFY(TestLampLibrary::writeMultiplyingType(types + "/thousand", 10, 4, 0));
     QVERIFY(TestLampLibrary::writeMultiplyingType(types + "/hundred", 10, 2, 1));
     QVERIFY(TestLampLibrary::writeFile(
         types + "/list.xml", "<TypeList Name=\"B\">\n <Type Name=\"Thousand\" Location=\"thousand/\"/>\n"
@@ -452,10 +460,8 @@ void TestPipvelPatchWidget::typeOfTooManyPartsIsRefused()
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
     QCOMPARE(answerer.titles, QStringList{"Critical Error"});
-    QCOMPARE(answerer.seen, QStringList{"Unable to add device type " + widget.typePath() +
-                                        "\nthe fixture type \"Level 1\" (" + widget.typePath() +
-                                        ") makes a fixture of more than 512 parts, more than a universe can "
-                                        "carry"});
+    QCOMPARE(answerer.seen, QStringList{"Unable to add device type:\nthe fixture type \"Level 1\" (" +
+                                        widget.typePath() + ") makes a fixture of more than 8192 parts"});
     QVERIFY(m_show->lampDeviceIds().isEmpty());
 
     QVERIFY(PatchParts::selectType(widget, "Hundred"));
@@ -465,6 +471,55 @@ void TestPipvelPatchWidget::typeOfTooManyPartsIsRefused()
     QCOMPARE(answerer.seen.size(), 1);
 }
 
+// A type whose parts are types of parts of their own is counted as the open counts it: 8 x 8 x 8
+// shows a tab for each of its eight groups (64 addresses each) and Add & Patch places it into an
+// empty schedule; a nested type over a bound shows its "Refused" page when chosen.
+void TestPipvelPatchWidget::nestedTypeShowsItsGroupsOrWhyNot_data()
+{
+    QTest::addColumn<int>("fanOut");
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QStringList>("pages"); // "title footprint", or the page's title
+    QTest::newRow("8 x 8 x 8") << 8 << 3 << 1 << QStringList{"P1 64", "P2 64", "P3 64", "P4 64",
+                                                             "P5 64", "P6 64", "P7 64", "P8 64"};
+    QTest::newRow("2 x 2 of 300 channels") << 2 << 2 << 300 << QStringList{"Refused"};
+    QTest::newRow("8 x 8 x 8 without channels")
+        << 8 << 3 << 0 << QStringList{"P1 64", "P2 64", "P3 64", "P4 64", "P5 64", "P6 64", "P7 64", "P8 64"};
+}
+
+void TestPipvelPatchWidget::nestedTypeShowsItsGroupsOrWhyNot()
+{
+    QFETCH(int, fanOut);
+    QFETCH(int, levels);
+    QFETCH(int, channels);
+    QFETCH(QStringList, pages);
+    const QString types = m_library->filePath("device_library/b");
+    QVERIFY(TestLampLibrary::writeMultiplyingType(types + "/nest", fanOut, levels, channels));
+    QVERIFY(TestLampLibrary::writeFile(
+        types + "/list.xml",
+        "<TypeList Name=\"B\">\n <Type Name=\"Nest\" Location=\"nest/\"/>\n</TypeList>\n"));
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(PatchParts::selectType(widget, "Nest"));
+    QTabWidget* tabs = widget.deviceTabWidget();
+    QStringList got;
+    for (int i = 0; i < tabs->count(); ++i) {
+        auto* tab = qobject_cast<PipvelPatchTabWidget*>(tabs->widget(i));
+        got << (tab ? QStringLiteral("%1 %2").arg(tabs->tabText(i)).arg(tab->footprint()) : tabs->tabText(i));
+    }
+    QCOMPARE(got, pages);
+    if (pages.first() == "Refused") {
+        QVERIFY(tabs->findChild<QLabel*>("refusalLabel")->text().contains("patch group of more than 512"));
+        return;
+    }
+    const QList<PipvelPatchTabWidget*> groupTabs = patchTabs(widget);
+    for (int i = 0; i < groupTabs.size(); ++i)
+        groupTabs.at(i)->channelSpinBox()->setValue(1 + 64 * i);
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+    QCOMPARE(answerer.seen, QStringList());
+    QCOMPARE(occupiedSlots(*m_show, 0), channels ? 512 : 0);
+}
+
 // A type of more patch groups than a fixture may have parts is refused as soon as it is chosen,
 // before a tab is made for any group (thousands of tabs took seconds); up to the cap every group
 // gets its tab, and the next type chosen gets its tabs again.
@@ -472,8 +527,8 @@ void TestPipvelPatchWidget::typeOfTooManyGroupsIsRefusedWhenChosen_data()
 {
     QTest::addColumn<int>("groups");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("512") << 512 << false;
-    QTest::newRow("513") << 513 << true;
+    QTest::newRow("513") << 513 << false;
+    QTest::newRow("8193") << 8193 << true;
 }
 
 void TestPipvelPatchWidget::typeOfTooManyGroupsIsRefusedWhenChosen()
@@ -501,9 +556,8 @@ void TestPipvelPatchWidget::typeOfTooManyGroupsIsRefusedWhenChosen()
         QVERIFY(refusal);
         QCOMPARE(tabs->widget(0), refusal);
         QCOMPARE(tabs->tabText(0), QStringLiteral("Refused"));
-        QCOMPARE(refusal->text(),
-                 "the fixture type \"Level 1\" (" + widget.typePath() +
-                     ") makes a fixture of more than 512 parts, more than a universe can carry");
+        QCOMPARE(refusal->text(), "the fixture type \"Level 1\" (" + widget.typePath() +
+                                      ") makes a fixture of more than 8192 parts");
         QVERIFY(refusal->isVisible());
     }
     QVERIFY(PatchParts::selectType(widget, "Block"));
@@ -689,7 +743,7 @@ void TestPipvelPatchWidget::screenshots()
     if (qEnvironmentVariableIsEmpty("ORVINET_SCREENSHOT_DIR"))
         QSKIP("ORVINET_SCREENSHOT_DIR is not set");
     // A type of more groups than a fixture may have parts, for the page that refuses it.
-    QVERIFY(TestLampLibrary::writeMultiplyingType(m_library->filePath("device_library/a/many"), 513, 1, 1));
+    QVERIFY(TestLampLibrary::writeMultiplyingType(m_library->filePath("device_library/a/many"), 8193, 1, 1));
     QVERIFY(TestLampLibrary::writeFile(m_library->filePath("device_library/a/list.xml"),
                                        "<TypeList Name=\"a\">\n <Type Name=\"Many\" Location=\"many/\"/>\n"
                                        "</TypeList>\n"));

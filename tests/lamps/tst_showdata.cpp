@@ -7,6 +7,7 @@
 #include "LampDevice.h"
 #include "LampPatchChannel.h"
 #include "LampType.h"
+#include "PipvelDeviceScheduleModel.h"
 #include "Preferences.h"
 #include "ShowData.h"
 #include "ShowSlotLabels.h"
@@ -16,6 +17,8 @@
 #include "UniverseTestPackets.h"
 
 #include <QDirIterator>
+#include <QDomDocument>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -36,6 +39,75 @@ QStringList filesBelow(const QString& folder)
         files << QDir(folder).relativeFilePath(it.next());
     files.sort();
     return files;
+}
+
+// The peak resident size of the process so far, in kB.
+qint64 peakRssKb()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// A type in the project's folder "device_library/m/<name>": parts "flag:channels", each part a
+// description of that many one-byte channels (Align 1 each).
+bool writeProjectType(const QString& project, const QString& name, const QStringList& parts)
+{
+    const QString folder = project + "/device_library/m/" + name;
+    QByteArray main = "<MainDevice Name=\"" + name.toUtf8() + "\">\n";
+    bool ok = true;
+    for (int i = 0; i < parts.size(); ++i) {
+        const QString file = QStringLiteral("part%1.xml").arg(i + 1);
+        QByteArray part = TestLampLibrary::partOfChannels(parts.at(i).section(':', 1).toInt());
+        part.replace("Align=\"1\"", "Align=\"" + parts.at(i).section(':', 1).toUtf8() + "\"");
+        ok = ok && TestLampLibrary::writeFile(folder + "/" + file, part);
+        main += QStringLiteral(" <SubDevice Name=\"P%1\" XmlFile=\"%2\" Patch=\"%3\"/>\n")
+                    .arg(i + 1)
+                    .arg(file, parts.at(i).section(':', 0, 0))
+                    .toUtf8();
+    }
+    return ok && TestLampLibrary::writeFile(folder + "/main.xml", main + "</MainDevice>\n");
+}
+
+// The PatchInfo elements of the schedule: "id:universe/channel", and each LampId's "leadstart" as
+// "id lead:value", in file order.
+QStringList storedPatches(const QString& project)
+{
+    QDomDocument document;
+    QFile file(project + "/lampschedule.xml");
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return {"unreadable"};
+    QStringList patches;
+    for (QDomElement entry = document.documentElement().firstChildElement("LampId"); !entry.isNull();
+         entry = entry.nextSiblingElement("LampId")) {
+        if (entry.hasAttribute("leadstart"))
+            patches << entry.attribute("id") + " lead:" + entry.attribute("leadstart");
+        for (QDomElement info = entry.firstChildElement("PatchInfo"); !info.isNull();
+             info = info.nextSiblingElement("PatchInfo"))
+            patches << entry.attribute("id") + ":" + info.attribute("universe") + "/" +
+                           info.attribute("channel");
+    }
+    return patches;
+}
+
+// The occupied slots of every universe of the show: "universe:count".
+QStringList occupied(const ShowData& show, int universes)
+{
+    QStringList counts;
+    for (int u = 0; u < universes; ++u) {
+        int count = 0;
+        if (const LampPatchUniverse* table = show.patchUniverse(quint64(u))) {
+            for (int slot = 0; slot < LampPatchUniverse::slotCount; ++slot)
+                count += table->channelAt(slot) ? 1 : 0;
+        }
+        counts << QStringLiteral("%1:%2").arg(u).arg(count);
+    }
+    return counts;
 }
 
 } // namespace
@@ -62,6 +134,12 @@ private slots:
     void foldersNamedLikeTheTypeFileStayWhereTheyAre_data();
     void foldersNamedLikeTheTypeFileStayWhereTheyAre();
     void failedTypeFolderFailsTheSave();
+    void fixturesSpanningUniversesSurviveSaveAndReopen();
+    void fanOutTypeIsRefusedAtOnce();
+    void leadingPartsKeepTheirStart_data();
+    void leadingPartsKeepTheirStart();
+    void showBoundOpensAndKeepsTheRest_data();
+    void showBoundOpensAndKeepsTheRest();
     void wrongRootIsNamed_data();
     void wrongRootIsNamed();
     void universeHeardAfterThePatchShowsLabels();
@@ -410,19 +488,26 @@ void TestShowData::typeOfTooManyPartsOrChannelsIsRefused_data()
     QTest::addColumn<int>("channels");  // the DMX channels of the innermost part
     QTest::addColumn<QString>("cause"); // empty: the type loads; %1: the named file
     QTest::addColumn<int>("named");     // the level of the named type; 0: the innermost part
-    const QString parts = QStringLiteral(
-        "the fixture type \"Level 1\" (%1) makes a fixture of more than 512 parts, more than a universe "
-        "can carry");
-    const QString channels = QStringLiteral(
-        "the fixture type \"%1\" (%2) makes a fixture of more than 512 DMX channels, more than a universe "
-        "can carry");
+    const QString parts =
+        QStringLiteral("the fixture type \"Level 1\" (%1) makes a fixture of more than 8192 parts");
+    const QString channels =
+        QStringLiteral("the fixture type \"%1\" (%2) makes a fixture of more than 8192 DMX channels");
+    const QString group = QStringLiteral(
+        "the fixture type \"%1\" (%2) makes a patch group of more than 512 DMX channels, more than a "
+        "universe can carry");
     QTest::newRow("10 x 2") << 10 << 2 << 1 << QString() << 0;
     QTest::newRow("8 x 3: 512 parts") << 8 << 3 << 1 << QString() << 0;
-    QTest::newRow("10 x 3") << 10 << 3 << 1 << parts << 1;
-    QTest::newRow("513 x 1 without channels") << 513 << 1 << 0 << parts << 1;
-    QTest::newRow("2 x 2 of 200 channels") << 2 << 2 << 200 << channels.arg("Level 1", "%1") << 1;
+    // Ten groups of 100 channels each.
+    QTest::newRow("10 x 3") << 10 << 3 << 1 << QString() << 0;
+    QTest::newRow("10 x 4 without channels") << 10 << 4 << 0 << parts << 1;
+    QTest::newRow("8193 x 1 without channels") << 8193 << 1 << 0 << parts << 1;
+    // Two groups of 400 channels: a fixture over two universes.
+    QTest::newRow("2 x 2 of 200 channels") << 2 << 2 << 200 << QString() << 0;
+    // The second level alone is a group of 600 channels.
+    QTest::newRow("2 x 2 of 300 channels") << 2 << 2 << 300 << group.arg("Level 2", "%1") << 2;
+    QTest::newRow("17 x 1 of 512 channels") << 17 << 1 << 512 << channels.arg("Level 1", "%1") << 1;
     QTest::newRow("a part of 512 channels") << 1 << 1 << 512 << QString() << 0;
-    QTest::newRow("a part of 513 channels") << 1 << 1 << 513 << channels.arg("Cell", "%1") << 0;
+    QTest::newRow("a part of 513 channels") << 1 << 1 << 513 << group.arg("Cell", "%1") << 0;
 }
 
 void TestShowData::typeOfTooManyPartsOrChannelsIsRefused()
@@ -521,6 +606,181 @@ void TestShowData::failedTypeFolderFailsTheSave()
     useLibrary(show);
     QVERIFY(addMover(show, 1, 0, 1));
     QVERIFY(!show.SaveLampScheduleData(project));
+}
+
+// A fixture whose patch groups each take a universe of their own: two groups of 300 channels in
+// universes 0 and 1, four of 510 in universes 2 to 5. Both open with every channel patched, and a
+// save and a reopen keep every start.
+void TestShowData::fixturesSpanningUniversesSurviveSaveAndReopen()
+{
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(writeProjectType(project, "wall", {"true:300", "true:300"}));
+    QVERIFY(writeProjectType(project, "quad", {"true:510", "true:510", "true:510", "true:510"}));
+    QByteArray schedule =
+        "<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
+        " <LampId id=\"1\" manufacturer=\"M\" type=\"device_library/m/wall\" legend=\"\">\n"
+        "  <PatchInfo protocol=\"ArtNet\" universe=\"0\" channel=\"1\"/>\n"
+        "  <PatchInfo protocol=\"ArtNet\" universe=\"1\" channel=\"1\"/>\n </LampId>\n"
+        " <LampId id=\"2\" manufacturer=\"M\" type=\"device_library/m/quad\" legend=\"\">\n";
+    for (int u = 2; u <= 5; ++u)
+        schedule +=
+            "  <PatchInfo protocol=\"ArtNet\" universe=\"" + QByteArray::number(u) + "\" channel=\"3\"/>\n";
+    schedule += " </LampId>\n</LampSchedule>\n";
+    QVERIFY(TestLampLibrary::writeFile(project + "/lampschedule.xml", schedule));
+    const QStringList stored = storedPatches(project);
+    const QStringList slots{"0:300", "1:300", "2:510", "3:510", "4:510", "5:510"};
+    for (int round = 0; round < 2; ++round) {
+        ShowData show;
+        useLibrary(show);
+        QVERIFY(show.LoadLampScheduleData(project));
+        QCOMPARE(show.lampDeviceIds(), QList<int>({1, 2}));
+        QVERIFY(show.unplacedLampDevices().isEmpty());
+        QVERIFY(show.keptLampDevices().isEmpty());
+        QCOMPARE(occupied(show, 6), slots);
+        QVERIFY(show.SaveLampScheduleData(project));
+        QCOMPARE(storedPatches(project), stored);
+    }
+}
+
+// A type whose levels each name the next ten times on eight levels is still refused while it is
+// read, at once.
+void TestShowData::fanOutTypeIsRefusedAtOnce()
+{
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(TestLampLibrary::writeMultiplyingType(project + "/device_library/m/t", 10, 8, 1));
+    ShowData show;
+    useLibrary(show);
+    QElapsedTimer timer;
+    timer.start();
+    QString cause;
+    QVERIFY(!show.insertLampType("M", project + "/device_library/m/t/main.xml", project, &cause));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(cause.contains("more than 512 DMX channels"), qPrintable(cause));
+}
+
+// A type of one unflagged part and then one flagged part (4 channels each): the unflagged one
+// placed at 10 and the flagged one at 20 reopens there. A file without the lead's start opens as
+// it always has: the unflagged part follows on from the first start and meets the flagged one.
+void TestShowData::leadingPartsKeepTheirStart_data()
+{
+    QTest::addColumn<QString>("leadstart");  // the attribute as the file holds it; empty for none
+    QTest::addColumn<QStringList>("placed"); // the parts' lowest addresses after the open
+    QTest::addColumn<QString>("unplaced");
+    QTest::newRow("lead at 10") << "ArtNet/0/10" << QStringList{"10", "20"} << QString();
+    QTest::newRow("without the attribute")
+        << QString() << QStringList{"-", "-"}
+        << "fixture 1 (lead): two of its channels would share DMX address 20 of ArtNet universe 0";
+}
+
+void TestShowData::leadingPartsKeepTheirStart()
+{
+    QFETCH(QString, leadstart);
+    QFETCH(QStringList, placed);
+    QFETCH(QString, unplaced);
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(writeProjectType(project, "lead", {"false:4", "true:4"}));
+    const QString type = project + "/device_library/m/lead/main.xml";
+    if (leadstart.isEmpty()) {
+        QVERIFY(TestLampLibrary::writeFile(
+            project + "/lampschedule.xml",
+            "<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
+            " <LampId id=\"1\" manufacturer=\"M\" type=\"device_library/m/lead\" legend=\"\">\n"
+            "  <PatchInfo protocol=\"ArtNet\" universe=\"0\" channel=\"20\"/>\n "
+            "</LampId>\n</LampSchedule>\n"));
+    } else {
+        // Placed as Add & Patch places it, and saved.
+        ShowData show;
+        useLibrary(show);
+        QVERIFY(show.insertLampType("M", type, project));
+        QCOMPARE(show.addLampDevice(type, 1, nullptr, false), 1);
+        QVERIFY(!show.placeLampDevice(show.lampDevice(1), {{0, 20}}, {0, 10}));
+        QVERIFY(show.SaveLampScheduleData(project));
+        QCOMPARE(storedPatches(project), QStringList({"1 lead:" + leadstart, "1:0/20"}));
+    }
+    const QStringList stored = storedPatches(project);
+    ShowData show;
+    useLibrary(show);
+    QVERIFY(show.LoadLampScheduleData(project));
+    QStringList got;
+    for (const auto& part : show.lampDevice(1)->subDevices())
+        got << (part.second->isPatched() ? QString::number(part.second->lowestPatchPosition().address)
+                                         : QStringLiteral("-"));
+    QCOMPARE(got, placed);
+    QCOMPARE(show.unplacedLampDevices(), unplaced.isEmpty() ? QStringList() : QStringList{unplaced});
+    // Saved again unchanged.
+    QVERIFY(show.SaveLampScheduleData(project));
+    QCOMPARE(storedPatches(project), stored);
+}
+
+// The show's bound: a project of fixtures of one one-channel part each, every one patched, opens
+// up to the bound in linear time with the schedule's model attached; the fixtures past it are not
+// loaded, are named, and a save keeps them.
+void TestShowData::showBoundOpensAndKeepsTheRest_data()
+{
+    QTest::addColumn<int>("fixtures");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("megabytes");
+    QTest::newRow("10,000") << 10000 << 5 << 500;
+    QTest::newRow("the bound and two more") << ShowData::maxShowParts + 2 << 10 << 1024;
+}
+
+void TestShowData::showBoundOpensAndKeepsTheRest()
+{
+    QFETCH(int, fixtures);
+    QFETCH(int, seconds);
+    QFETCH(int, megabytes);
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(writeProjectType(project, "one", {"true:1"}));
+    QByteArray schedule = "<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
+    for (int i = 0; i < fixtures; ++i)
+        schedule +=
+            "<LampId id=\"" + QByteArray::number(i + 1) +
+            "\" manufacturer=\"M\" type=\"device_library/m/one\" legend=\"\"><PatchInfo protocol=\"ArtNet\" "
+            "universe=\"" +
+            QByteArray::number(i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
+            "\"/></LampId>\n";
+    schedule += "</LampSchedule>\n";
+    QVERIFY(TestLampLibrary::writeFile(project + "/lampschedule.xml", schedule));
+    const int loaded = std::min(fixtures, ShowData::maxShowParts);
+    {
+        ShowData show;
+        useLibrary(show);
+        PipvelDeviceScheduleModel model(show);
+        const qint64 before = peakRssKb();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(show.LoadLampScheduleData(project));
+        // Every row's parts are asked for their parent, as a view asks.
+        for (int row = 0; row < model.rowCount(); row += 97) {
+            const QModelIndex part = model.index(0, 0, model.index(row, 0));
+            QCOMPARE(model.parent(part).row(), row);
+        }
+        const qint64 ms = timer.elapsed();
+        const qint64 grownMb = (peakRssKb() - before) / 1024;
+        qInfo("%d fixtures: %lld ms, %lld MB", fixtures, ms, grownMb);
+        QVERIFY2(ms < seconds * 1000, qPrintable(QString::number(ms)));
+        QVERIFY2(grownMb < megabytes, qPrintable(QString::number(grownMb)));
+        QCOMPARE(model.rowCount(), loaded);
+        QCOMPARE(show.showParts(), loaded);
+        QVERIFY(show.unplacedLampDevices().isEmpty());
+        const QStringList kept = show.keptLampDevices();
+        if (fixtures > loaded) {
+            QCOMPARE(kept.size(), fixtures - loaded);
+            QCOMPARE(kept.first(),
+                     QStringLiteral("fixture %1 skipped: the show would hold more than 32768 parts "
+                                    "or 65536 DMX channels")
+                         .arg(loaded + 1));
+            // The IDs stay taken.
+            QVERIFY(show.isLampDeviceIdInUse(fixtures));
+            QCOMPARE(
+                show.addLampDevice(project + "/device_library/m/one/main.xml", fixtures + 1, nullptr, false),
+                0);
+        } else {
+            QVERIFY(kept.isEmpty());
+        }
+        QVERIFY(show.SaveLampScheduleData(project));
+    }
+    QCOMPARE(readAll(project + "/lampschedule.xml").count("<PatchInfo"), fixtures);
 }
 
 void TestShowData::wrongRootIsNamed_data()

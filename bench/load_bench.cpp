@@ -8,6 +8,8 @@
 // with a fixture of 20,000 parts, each patched, one with a fixture whose type names its next level
 // ten times on eight levels beside a small fixture, and the add-and-patch dock choosing a type of
 // 20,000 patch groups (--groups N) from the type box and as the first type of a manufacturer.
+// Then the show's bound: a project of one-part one-channel fixtures, each patched, two past the
+// bound (those two are kept, not loaded), and one of 10,000 such fixtures.
 // Last, files of about 60 MB of comments, of processing instructions and of elements of 200
 // attributes each (all three refused). Each measurement runs in a process of its own, so that each
 // peak resident size is its own; all of them in a private network namespace. The last line reads
@@ -19,7 +21,8 @@
 //   heartbeat_max_gap_ms=… lamp_channels_open_ms=… lamp_channels_type_ms=… lamp_channels_peak_rss_kb=…
 //   lamp_parts_open_ms=… lamp_parts_peak_rss_kb=… lamp_multiply_open_ms=… lamp_multiply_archive_bytes=…
 //   lamp_multiply_peak_rss_kb=… lamp_groups_tabs_ms=… lamp_groups_manufacturer_ms=…
-//   lamp_groups_peak_rss_kb=…
+//   lamp_groups_peak_rss_kb=… lamp_bound_open_ms=… lamp_bound_peak_rss_kb=… lamp_many_open_ms=…
+//   lamp_many_peak_rss_kb=…
 //   comments_refused_ms=… comments_file_kb=… comments_rss_growth_kb=…
 //   instructions_refused_ms=… instructions_file_kb=… instructions_rss_growth_kb=…
 //   spread_attributes_refused_ms=… spread_attributes_file_kb=… spread_attributes_rss_growth_kb=…
@@ -218,6 +221,7 @@ QByteArray rdmScheduleXml()
 
 constexpr int lampChannelCount = 65534;
 constexpr int lampPartCount = 20000;
+constexpr int lampManyCount = 10000;
 // The patch groups of the dock's type; --groups changes it.
 int lampGroupCount = 20000;
 
@@ -293,6 +297,25 @@ QMap<QString, QByteArray> lampMultiplyProject()
         " <LampId id=\"1\" manufacturer=\"Bench\" type=\"device_library/bench/multiply\" legend=\"\"/>\n"
         " <LampId id=\"2\" manufacturer=\"Bench\" type=\"device_library/bench/small\" legend=\"\"/>\n"
         "</LampSchedule>\n");
+    return files;
+}
+
+// A project of fixtures fixtures of a type of one flagged part of one channel, each patched, one
+// universe after the other.
+QMap<QString, QByteArray> lampFixturesProject(int fixtures)
+{
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
+    for (int i = 0; i < fixtures; ++i)
+        xml += " <LampId id=\"" + QByteArray::number(i + 1) +
+               "\" manufacturer=\"Bench\" type=\"device_library/bench/one\" legend=\"\">\n  <PatchInfo "
+               "protocol=\"ArtNet\" universe=\"" +
+               QByteArray::number(i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
+               "\"/>\n </LampId>\n";
+    QMap<QString, QByteArray> files;
+    files.insert(QStringLiteral("device_library/bench/one/main.xml"), lampMainXml("One", 1));
+    files.insert(QStringLiteral("device_library/bench/one/part.xml"), lampPartXml(1));
+    files.insert(QStringLiteral("lampschedule.xml"), xml + "</LampSchedule>\n");
     return files;
 }
 
@@ -492,8 +515,12 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
     }
     // A type of more channels or parts than a universe carries is refused; the project's other
     // fixtures load.
-    const int expectedFixtures =
+    int expectedFixtures =
         scenario == QLatin1String("lampchannels") || scenario == QLatin1String("lampparts") ? 0 : 1;
+    if (scenario == QLatin1String("lampbound"))
+        expectedFixtures = ShowData::maxShowParts;
+    else if (scenario == QLatin1String("lampmany"))
+        expectedFixtures = lampManyCount;
     if (lampScenario && global.showData().lampDeviceIds().size() != expectedFixtures) {
         std::fprintf(stderr, "%s: %s holds %d fixtures, not %d\n", program, qPrintable(project),
                      int(global.showData().lampDeviceIds().size()), expectedFixtures);
@@ -640,6 +667,8 @@ int main(int argc, char** argv)
          {QStringLiteral("device_library/bench/parts/part.xml"), lampPartXml(1)}});
     add("lampmultiply", lampMultiplyProject());
     add("lampgroups", {});
+    add("lampbound", lampFixturesProject(ShowData::maxShowParts + 2));
+    add("lampmany", lampFixturesProject(lampManyCount));
     add("comments", {{QStringLiteral("lampschedule.xml"), commentsXml()}});
     add("instructions", {{QStringLiteral("profilemap.xml"), instructionsXml()}});
     add("spread_attributes", {{QStringLiteral("rdmschedule.xml"), spreadAttributesXml()}});
@@ -674,7 +703,8 @@ int main(int argc, char** argv)
         "lamp_parts_open_ms=%s "
         "lamp_parts_peak_rss_kb=%s lamp_multiply_open_ms=%s lamp_multiply_archive_bytes=%s "
         "lamp_multiply_peak_rss_kb=%s lamp_groups_tabs_ms=%s lamp_groups_manufacturer_ms=%s "
-        "lamp_groups_peak_rss_kb=%s",
+        "lamp_groups_peak_rss_kb=%s lamp_bound_open_ms=%s lamp_bound_peak_rss_kb=%s lamp_many_open_ms=%s "
+        "lamp_many_peak_rss_kb=%s",
         f(0, "open_ms").constData(), f(0, "peak_rss_kb").constData(), f(0, "unpacked_kb").constData(),
         f(1, "open_ms").constData(), f(1, "peak_rss_kb").constData(), f(1, "unpacked_kb").constData(),
         f(2, "poll_reply_cpu_us").constData(), f(3, "open_ms").constData(), f(3, "file_kb").constData(),
@@ -685,7 +715,9 @@ int main(int argc, char** argv)
         f(6, "heartbeat_max_gap_ms").constData(), f(7, "open_ms").constData(), f(7, "type_ms").constData(),
         f(7, "peak_rss_kb").constData(), f(8, "open_ms").constData(), f(8, "peak_rss_kb").constData(),
         f(9, "open_ms").constData(), f(9, "archive_bytes").constData(), f(9, "peak_rss_kb").constData(),
-        f(10, "tabs_ms").constData(), f(10, "manufacturer_ms").constData(), f(10, "peak_rss_kb").constData());
+        f(10, "tabs_ms").constData(), f(10, "manufacturer_ms").constData(), f(10, "peak_rss_kb").constData(),
+        f(11, "open_ms").constData(), f(11, "peak_rss_kb").constData(), f(12, "open_ms").constData(),
+        f(12, "peak_rss_kb").constData());
     // The floods, by name.
     for (const char* name : {"comments", "instructions", "spread_attributes"}) {
         for (const Measurement& m : qAsConst(measurements)) {

@@ -387,7 +387,11 @@ void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
                       "fixture 2 skipped: its type device_library/b/gone is not in the project"),
         qPrintable(text));
     // The IDs stay taken.
-    QVERIFY(addFixture(1, "Block").isEmpty());
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        QVERIFY(addFixture(1, "Block").isEmpty());
+        QCOMPARE(answerer.seen, QStringList{"Device ID 1 already used in device schedule\n"});
+    }
 
     QVERIFY(global().saveData());
     QCOMPARE(storedPatches(global().projectDataDirectory()), stored);

@@ -628,7 +628,7 @@ void TestShowData::fixturesSpanningUniversesSurviveSaveAndReopen()
     schedule += " </LampId>\n</LampSchedule>\n";
     QVERIFY(TestLampLibrary::writeFile(project + "/lampschedule.xml", schedule));
     const QStringList stored = storedPatches(project);
-    const QStringList slots{"0:300", "1:300", "2:510", "3:510", "4:510", "5:510"};
+    const QStringList taken{"0:300", "1:300", "2:510", "3:510", "4:510", "5:510"};
     for (int round = 0; round < 2; ++round) {
         ShowData show;
         useLibrary(show);
@@ -636,7 +636,7 @@ void TestShowData::fixturesSpanningUniversesSurviveSaveAndReopen()
         QCOMPARE(show.lampDeviceIds(), QList<int>({1, 2}));
         QVERIFY(show.unplacedLampDevices().isEmpty());
         QVERIFY(show.keptLampDevices().isEmpty());
-        QCOMPARE(occupied(show, 6), slots);
+        QCOMPARE(occupied(show, 6), taken);
         QVERIFY(show.SaveLampScheduleData(project));
         QCOMPARE(storedPatches(project), stored);
     }

@@ -17,7 +17,9 @@
 
 #include <QComboBox>
 #include <QDomDocument>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -386,6 +388,18 @@ void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
                       "fixture 1 skipped: its type device_library/b/loop can't be read\n"
                       "fixture 2 skipped: its type device_library/b/gone is not in the project"),
         qPrintable(text));
+    // The box as the program shows it, on the screen, for looking at.
+    const QString screenshots = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
+    if (!screenshots.isEmpty()) {
+        QMessageBox box(QMessageBox::Critical, "Open Project",
+                        text.mid(QStringLiteral("Open Project: ").size()), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::qWait(500);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshots +
+                                                                     "/open_project_kept_fixtures.png"));
+    }
     // The IDs stay taken.
     {
         MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);

@@ -41,6 +41,14 @@ QStringList filesBelow(const QString& folder)
     return files;
 }
 
+// The sanitizers of the test build slow the open down several times over; the bounds hold for the
+// program, and the tests allow for them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int sanitizerSlowdown = 4;
+#else
+constexpr int sanitizerSlowdown = 1;
+#endif
+
 // The peak resident size of the process so far, in kB.
 qint64 peakRssKb()
 {
@@ -654,7 +662,7 @@ void TestShowData::fanOutTypeIsRefusedAtOnce()
     timer.start();
     QString cause;
     QVERIFY(!show.insertLampType("M", project + "/device_library/m/t/main.xml", project, &cause));
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 1000 * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
     QVERIFY2(cause.contains("more than 512 DMX channels"), qPrintable(cause));
 }
 
@@ -758,7 +766,7 @@ void TestShowData::showBoundOpensAndKeepsTheRest()
         const qint64 ms = timer.elapsed();
         const qint64 grownMb = (peakRssKb() - before) / 1024;
         qInfo("%d fixtures: %lld ms, %lld MB", fixtures, ms, grownMb);
-        QVERIFY2(ms < seconds * 1000, qPrintable(QString::number(ms)));
+        QVERIFY2(ms < seconds * 1000 * sanitizerSlowdown, qPrintable(QString::number(ms)));
         QVERIFY2(grownMb < megabytes, qPrintable(QString::number(grownMb)));
         QCOMPARE(model.rowCount(), loaded);
         QCOMPARE(show.showParts(), loaded);

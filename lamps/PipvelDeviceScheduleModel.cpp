@@ -19,6 +19,9 @@ PipvelDeviceScheduleModel::PipvelDeviceScheduleModel(ShowData& show, QObject* pa
             &PipvelDeviceScheduleModel::lampDeviceDataAboutToBeCleared);
     connect(&m_show, &ShowData::lampDeviceDataCleared, this,
             &PipvelDeviceScheduleModel::lampDeviceDataCleared);
+    connect(&m_show, &ShowData::lampDevicesAboutToBeLoaded, this,
+            &PipvelDeviceScheduleModel::lampDevicesAboutToBeLoaded);
+    connect(&m_show, &ShowData::lampDevicesLoaded, this, &PipvelDeviceScheduleModel::lampDevicesLoaded);
 }
 
 LampDevice* PipvelDeviceScheduleModel::subDeviceAt(const LampDevice* parent, int number)
@@ -220,6 +223,8 @@ QList<LampPatchRefusal> PipvelDeviceScheduleModel::patchLampDevices(const QModel
 
 void PipvelDeviceScheduleModel::lampDeviceItemAdded(int row)
 {
+    if (m_loading)
+        return;
     // The show has taken the fixture already; the view learns of it only now.
     beginInsertRows(QModelIndex(), row, row);
     m_rowCount = m_show.lampDeviceIds().size();
@@ -228,7 +233,7 @@ void PipvelDeviceScheduleModel::lampDeviceItemAdded(int row)
 
 void PipvelDeviceScheduleModel::lampDeviceItemChanged(int row)
 {
-    if (row < 0 || row >= rowCount())
+    if (m_loading || row < 0 || row >= rowCount())
         return;
     emit dataChanged(index(row, 0), index(row, m_headerLabels.size() - 1));
 }
@@ -240,6 +245,20 @@ void PipvelDeviceScheduleModel::lampDeviceDataAboutToBeCleared()
 
 void PipvelDeviceScheduleModel::lampDeviceDataCleared()
 {
+    m_rowCount = m_show.lampDeviceIds().size();
+    endResetModel();
+}
+
+void PipvelDeviceScheduleModel::lampDevicesAboutToBeLoaded()
+{
+    // A view that inserted and sorted every fixture of a large show one by one took minutes.
+    beginResetModel();
+    m_loading = true;
+}
+
+void PipvelDeviceScheduleModel::lampDevicesLoaded()
+{
+    m_loading = false;
     m_rowCount = m_show.lampDeviceIds().size();
     endResetModel();
 }

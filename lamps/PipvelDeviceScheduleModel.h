@@ -59,6 +59,8 @@ private slots:
     void lampDeviceItemChanged(int row);
     void lampDeviceDataAboutToBeCleared();
     void lampDeviceDataCleared();
+    void lampDevicesAboutToBeLoaded();
+    void lampDevicesLoaded();
 
 private:
     LampDevice* deviceOf(const QModelIndex& index) const;
@@ -70,4 +72,6 @@ private:
     const QHash<int, QString>* m_protocolNames = nullptr;
     // The top-level rows the views know of: the show files a new fixture before it says so.
     int m_rowCount;
+    // While an open adds fixtures, the model is being reset: no row is announced one by one.
+    bool m_loading = false;
 };

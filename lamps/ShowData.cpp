@@ -736,6 +736,7 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
     if (!result)
         return result;
     const QDomElement root = document.documentElement();
+    emit lampDevicesAboutToBeLoaded();
     // The first fixture type refused for its parts is named to the operator with the open.
     XmlFiles::LoadResult refusedType;
     // The IDs of the entries kept, so that a repeated one is skipped as among the fixtures.
@@ -821,6 +822,7 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
             emit lampDeviceChanged(lampDeviceRow(device));
         }
     }
+    emit lampDevicesLoaded();
     return refusedType.isReportable() ? refusedType : result;
 }
 

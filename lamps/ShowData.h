@@ -167,6 +167,10 @@ signals:
     void lampDeviceChanged(int row);
     void lampDeviceDataAboutToBeCleared();
     void lampDeviceDataCleared();
+    // Around the fixtures an open adds: a view shows them at once at the end instead of one
+    // insertion per fixture.
+    void lampDevicesAboutToBeLoaded();
+    void lampDevicesLoaded();
 
 private:
     // insertLampType with the "main.xml" files being read around this one, outermost first.

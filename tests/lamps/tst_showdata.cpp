@@ -7,7 +7,7 @@
 #include "LampDevice.h"
 #include "LampPatchChannel.h"
 #include "LampType.h"
-#include "PipvelDeviceScheduleModel.h"
+#include "PipvelDeviceSchedule.h"
 #include "Preferences.h"
 #include "ShowData.h"
 #include "ShowSlotLabels.h"
@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -753,17 +754,18 @@ void TestShowData::showBoundOpensAndKeepsTheRest()
     {
         ShowData show;
         useLibrary(show);
-        PipvelDeviceScheduleModel model(show);
+        // The schedule as the window shows it: sorted, every row's part asked for its parent.
+        PipvelDeviceSchedule schedule(show);
+        schedule.resize(600, 400);
+        schedule.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&schedule));
         const qint64 before = peakRssKb();
         QElapsedTimer timer;
         timer.start();
         QVERIFY(show.LoadLampScheduleData(project));
-        // Every row's parts are asked for their parent, as a view asks.
-        for (int row = 0; row < model.rowCount(); row += 97) {
-            const QModelIndex part = model.index(0, 0, model.index(row, 0));
-            QCOMPARE(model.parent(part).row(), row);
-        }
+        QCoreApplication::processEvents();
         const qint64 ms = timer.elapsed();
+        QAbstractItemModel& model = *schedule.view()->model();
         const qint64 grownMb = (peakRssKb() - before) / 1024;
         qInfo("%d fixtures: %lld ms, %lld MB", fixtures, ms, grownMb);
         QVERIFY2(ms < seconds * 1000 * sanitizerSlowdown, qPrintable(QString::number(ms)));

@@ -737,8 +737,6 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         return result;
     const QDomElement root = document.documentElement();
     emit lampDevicesAboutToBeLoaded();
-    // The first fixture type refused for its parts is named to the operator with the open.
-    XmlFiles::LoadResult refusedType;
     // The IDs of the entries kept, so that a repeated one is skipped as among the fixtures.
     QSet<int> keptIds;
     // The fixture the next kept entry follows.
@@ -776,8 +774,13 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         };
         const LampType* type = insertLampType(manufacturer, path, directory, &cause);
         if (!type) {
-            if (!cause.isEmpty() && !refusedType.isReportable())
-                refusedType = XmlFiles::LoadResult{XmlFiles::LoadResult::Status::Refused, path, cause};
+            // A refused type is named with why, its files by their place in the project.
+            if (!cause.isEmpty()) {
+                keep(tr("fixture %1 skipped: its type %2 is refused, %3")
+                         .arg(id)
+                         .arg(typeFolder, QString(cause).replace(directory + QLatin1Char('/'), QString())));
+                continue;
+            }
             keep(QFileInfo(path).isFile()
                      ? tr("fixture %1 skipped: its type %2 can't be read").arg(id).arg(typeFolder)
                      : tr("fixture %1 skipped: its type %2 is not in the project").arg(id).arg(typeFolder));
@@ -823,7 +826,7 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         }
     }
     emit lampDevicesLoaded();
-    return refusedType.isReportable() ? refusedType : result;
+    return result;
 }
 
 bool ShowData::writeKeptEntry(QDomDocument& document, QDomElement& root, const QString& directory, int index)

@@ -132,9 +132,9 @@ public:
     LampPatchUniverse* createPatchUniverse(quint64 key);
 
     // Reads "lampschedule.xml" of the project data directory: a missing file loads nothing, a
-    // present one that can't be read is named by the result. Otherwise a fixture type refused for
-    // its parts (see insertLampType) is named by the result (Refused, the type's "main.xml"); the
-    // other fixtures are loaded all the same.
+    // present one that can't be read is named by the result. A fixture whose type is refused
+    // (see insertLampType), missing or unreadable, or that would take the show past its bounds, is
+    // not loaded but kept (keptLampDevices); the other fixtures are loaded all the same.
     XmlFiles::LoadResult LoadLampScheduleData(const QString& directory);
     // The fixtures the last LoadLampScheduleData skipped, one line each naming the fixture and
     // why, for the box that names the project's unread files.

@@ -1336,9 +1336,10 @@ void TestProject::fixtureTypeThatMultipliesIsNamedAtOnce()
     QCOMPARE(m_dialogs.boxes.size(), 1);
     QCOMPARE(m_dialogs.boxes.at(0).at(1), QString("Open Project"));
     const QString text = m_dialogs.boxes.at(0).at(2);
-    QVERIFY2(text.contains(path) && text.contains("device_library/m/multiply/main.xml") &&
+    QVERIFY2(text.contains(path) && text.contains("device_library/m/multiply/n/n/n/n/n/main.xml") &&
                  text.contains("the fixture type \"Level 6\"") &&
-                 text.contains("makes a fixture of more than 512 parts, more than a universe can carry"),
+                 text.contains("makes a patch group of more than 512 DMX channels, more than a universe can "
+                               "carry"),
              qPrintable(text));
     global().showData().clear();
 }

@@ -385,7 +385,8 @@ void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
     QVERIFY2(
         text.contains("these fixtures were not loaded; saving the project keeps them as they are stored, "
                       "with their patch and type folder:\n"
-                      "fixture 1 skipped: its type device_library/b/loop can't be read\n"
+                      "fixture 1 skipped: its type device_library/b/loop is refused, the fixture type "
+                      "\"Loop\" (device_library/b/loop/main.xml) contains itself as a part\n"
                       "fixture 2 skipped: its type device_library/b/gone is not in the project"),
         qPrintable(text));
     // The box as the program shows it, on the screen, for looking at.

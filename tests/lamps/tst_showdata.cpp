@@ -402,13 +402,13 @@ void TestShowData::hostilePathsStayInsideTheProject()
     ShowData show;
     useLibrary(show);
     const XmlFiles::LoadResult result = show.LoadLampScheduleData(project);
-    if (xmlFile.isEmpty()) {
-        QVERIFY(result);
-    } else {
-        // The type is refused, and named with the part it reached for.
-        QVERIFY(result.isRefused());
-        QCOMPARE(result.path, project + "/" + type + "/main.xml");
-        QVERIFY2(result.cause.contains("\"T\"") && result.cause.contains(xmlFile), qPrintable(result.cause));
+    QVERIFY(result);
+    if (!xmlFile.isEmpty()) {
+        // The type is refused, and named with the part it reached for; the fixture is kept.
+        const QString kept = show.keptLampDevices().value(0);
+        QVERIFY2(kept.startsWith("fixture 1 skipped: its type device_library/m/t is refused, ") &&
+                     kept.contains("\"T\"") && kept.contains(xmlFile),
+                 qPrintable(kept));
     }
     QVERIFY(show.lampDeviceIds().isEmpty());
     QVERIFY(show.SaveLampScheduleData(project));
@@ -476,14 +476,17 @@ void TestShowData::typeThatContainsItselfIsRefused()
         QCOMPARE(show.lampDeviceIds(), QList<int>({1, 2}));
         return;
     }
-    QVERIFY(result.isRefused());
-    QCOMPARE(result.path, top + "/main.xml");
-    QCOMPARE(result.cause, cause.arg(mains.value(named - 1)));
+    // The open goes on, and names the fixture with why its type is refused.
+    QVERIFY(result);
+    const QString expected = cause.arg(mains.value(named - 1));
+    QCOMPARE(show.keptLampDevices(),
+             QStringList{"fixture 1 skipped: its type device_library/loop/t is refused, " +
+                         QString(expected).replace(project + "/", QString())});
     QCOMPARE(show.lampDeviceIds(), QList<int>({2}));
     // Asked again (the add-and-patch dock's way), the type is refused again with its cause.
     QString again;
     QVERIFY(!show.insertLampType("L", top + "/main.xml", project, &again));
-    QCOMPARE(again, result.cause);
+    QCOMPARE(again, expected);
 }
 
 // A fixture type whose levels each name the next several times would make a fixture of
@@ -546,16 +549,18 @@ void TestShowData::typeOfTooManyPartsOrChannelsIsRefused()
         QCOMPARE(int(show.lampDevice(1)->subDevices().size()), fanOut);
         return;
     }
-    QVERIFY(result.isRefused());
-    QCOMPARE(result.path, top + "/main.xml");
+    QVERIFY(result);
     const QString namedFile = named ? top + QStringLiteral("/n").repeated(named - 1) + "/main.xml"
                                     : top + QStringLiteral("/n").repeated(levels - 1) + "/part.xml";
-    QCOMPARE(result.cause, cause.arg(namedFile));
+    const QString expected = cause.arg(namedFile);
+    QCOMPARE(show.keptLampDevices(),
+             QStringList{"fixture 1 skipped: its type device_library/m/t is refused, " +
+                         QString(expected).replace(project + "/", QString())});
     QCOMPARE(show.lampDeviceIds(), QList<int>({2}));
     // Asked again (the add-and-patch dock's way), the type is refused again with its cause.
     QString again;
     QVERIFY(!show.insertLampType("M", top + "/main.xml", project, &again));
-    QCOMPARE(again, result.cause);
+    QCOMPARE(again, expected);
 }
 
 // A part file is named relative to the folder of its type's "main.xml": a folder whose name holds

@@ -118,6 +118,7 @@ private slots:
     void unreadableTypeAddsNothing();
     void typeThatContainsItselfIsRefused();
     void typeOfTooManyPartsIsRefused();
+    void batchPastTheShowsBoundAddsNothing();
     void nestedTypeShowsItsGroupsOrWhyNot_data();
     void nestedTypeShowsItsGroupsOrWhyNot();
     void typeOfTooManyGroupsIsRefusedWhenChosen_data();
@@ -468,6 +469,30 @@ void TestPipvelPatchWidget::typeOfTooManyPartsIsRefused()
     QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
     QCOMPARE(m_show->lampDeviceIds(), QList<int>{1});
     QCOMPARE(int(m_show->lampDevice(1)->subDevices().size()), 10);
+    QCOMPARE(answerer.seen.size(), 1);
+}
+
+// Five fixtures of 8,192 parts each would take the show past its 32,768 parts: Add says so and
+// adds none; four fit.
+void TestPipvelPatchWidget::batchPastTheShowsBoundAddsNothing()
+{
+    const QString types = m_library->filePath("device_library/b");
+    QVERIFY(TestLampLibrary::writeMultiplyingType(types + "/big", 8192, 1, 0));
+    QVERIFY(TestLampLibrary::writeFile(
+        types + "/list.xml",
+        "<TypeList Name=\"B\">\n <Type Name=\"Big\" Location=\"big/\"/>\n</TypeList>\n"));
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(PatchParts::selectType(widget, "Big"));
+    widget.amountSpinBox()->setValue(5);
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    QCOMPARE(answerer.seen,
+             QStringList{"Adding 5 fixtures of the type Level 1 would take the show past 32768 "
+                         "parts or 65536 DMX channels; nothing is added."});
+    QVERIFY(m_show->lampDeviceIds().isEmpty());
+    widget.amountSpinBox()->setValue(4);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    QCOMPARE(m_show->lampDeviceIds(), QList<int>({1, 2, 3, 4}));
     QCOMPARE(answerer.seen.size(), 1);
 }
 

@@ -147,6 +147,7 @@ private slots:
     void fanOutTypeIsRefusedAtOnce();
     void leadingPartsKeepTheirStart_data();
     void leadingPartsKeepTheirStart();
+    void keptTypeFolderThatIsGoneFailsTheSave();
     void showBoundOpensAndKeepsTheRest_data();
     void showBoundOpensAndKeepsTheRest();
     void wrongRootIsNamed_data();
@@ -724,6 +725,39 @@ void TestShowData::leadingPartsKeepTheirStart()
     // Saved again unchanged.
     QVERIFY(show.SaveLampScheduleData(project));
     QCOMPARE(storedPatches(project), stored);
+}
+
+// A fixture the open could not take goes with its type folder: saved into another directory once
+// the folder is gone from where it was read, the save fails and says which.
+void TestShowData::keptTypeFolderThatIsGoneFailsTheSave()
+{
+    const QString project = m_work->filePath("OrviNetData");
+    QVERIFY(
+        TestLampLibrary::writeFile(project + "/device_library/m/loop/main.xml",
+                                   "<MainDevice Name=\"Loop\"><SubDevice Name=\"Self\" XmlFile=\"main.xml\" "
+                                   "Patch=\"1\"/></MainDevice>"));
+    QVERIFY(TestLampLibrary::writeFile(
+        project + "/lampschedule.xml",
+        "<!DOCTYPE LampScheduleData>\n<LampSchedule><LampId id=\"4\" manufacturer=\"M\" "
+        "type=\"device_library/m/loop\" legend=\"\"/></LampSchedule>"));
+    ShowData show;
+    useLibrary(show);
+    QVERIFY(show.LoadLampScheduleData(project));
+    QCOMPARE(show.keptLampDevices().size(), 1);
+    const QString other = m_work->filePath("Other");
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(show.SaveLampScheduleData(other));
+    QVERIFY(QFileInfo(other + "/device_library/m/loop/main.xml").isFile());
+    QVERIFY(QDir(project + "/device_library").removeRecursively());
+    const QString third = m_work->filePath("Third");
+    QVERIFY(QDir().mkpath(third));
+    QVERIFY(!show.SaveLampScheduleData(third));
+    QCOMPARE(
+        show.lastSaveProblem(),
+        QStringLiteral("the type folder device_library/m/loop of fixture 4, which the open could not take, "
+                       "can't be kept"));
+    // The entry itself is still written.
+    QVERIFY(readAll(third + "/lampschedule.xml").contains("type=\"device_library/m/loop\""));
 }
 
 // The show's bound: a project of fixtures of one one-channel part each, every one patched, opens

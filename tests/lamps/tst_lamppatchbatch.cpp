@@ -42,7 +42,7 @@ QList<LampPatchGroup> groupsOf(const QStringList& texts)
     return groups;
 }
 
-// "id taken" or "id past part/channel/address".
+// "id taken", "id no group" or "id past part/channel/address".
 QStringList texts(const QList<LampPatchRefusal>& refusals, const QString& typeName)
 {
     QStringList lines;
@@ -51,6 +51,8 @@ QStringList texts(const QList<LampPatchRefusal>& refusals, const QString& typeNa
             lines << QStringLiteral("%1 type %2").arg(r.id).arg(r.typeName);
         else if (r.reason == LampPatchRefusal::Reason::SlotsTaken)
             lines << QStringLiteral("%1 taken").arg(r.id);
+        else if (r.reason == LampPatchRefusal::Reason::NoPatchGroup)
+            lines << QStringLiteral("%1 no group").arg(r.id);
         else
             lines << QStringLiteral("%1 past %2/%3/%4").arg(r.id).arg(r.part).arg(r.channel).arg(r.address);
     }
@@ -143,7 +145,7 @@ void TestLampPatchBatch::batch_data()
         << "block" << QList<int>{1, 2, 3} << QStringList{"0/1/8/16/1"} << 0
         << QStringList{"1=0:1", "2=-", "3=0:17"} << QStringList{"2 taken"} << 32;
     QTest::newRow("no group") << "zero" << QList<int>{1} << QStringList() << 0 << QStringList{"1=-,-"}
-                              << QStringList{"1 taken"} << 0;
+                              << QStringList{"1 no group"} << 0;
     // Out of range.
     QTest::newRow("a group past the last slot")
         << "octo" << QList<int>{1, 2, 3} << QStringList{"0/497/8/8/1"} << 0

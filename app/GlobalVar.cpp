@@ -311,14 +311,15 @@ bool GlobalVar::loadProject(const QString& fileName)
                                               m_rdmDeviceData.LoadRdmScheduleData(dataDirectory),
                                               m_generatorData.LoadGeneratorData(dataDirectory),
                                               m_profileMapData.loadProfileMapData(dataDirectory)};
+    readProjectSettings(dataDirectory);
     // A file present but not loaded goes back into the project as it was, so that no save
-    // replaces it with an empty one.
+    // replaces it with an empty one. What its owner would write is taken with the project's
+    // settings in place (a file may carry the project's name).
     for (const XmlFiles::LoadResult& result : results) {
         const QString name = QDir(dataDirectory).relativeFilePath(result.path);
         if (result.isReportable() && ownerWriter(name))
             m_keptFiles.keep(dataDirectory, name, ownerWriter(name));
     }
-    readProjectSettings(dataDirectory);
     // Recorded as the project to load at the next start only now: a project
     // that brought the program down while loading is not loaded again.
     setProjectFileName(fileName);

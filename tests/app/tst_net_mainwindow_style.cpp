@@ -15,6 +15,7 @@
 #include "QuietStartUp.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>

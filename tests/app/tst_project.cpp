@@ -1252,7 +1252,8 @@ void TestProject::unloadedFilesAreNamedAfterTheOpen()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, cause);
 
-    global().generatorData().clear();
+    // A new project: a file an earlier row left unloaded would be kept by the save below.
+    QVERIFY(global().newData());
     global().generatorData().createGenerator();
     QVERIFY(!savedProject("good.ovx").isEmpty());
     const QString damaged = projectWith("damaged", file, bytes);

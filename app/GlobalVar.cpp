@@ -212,6 +212,7 @@ void GlobalVar::clearProject()
     m_generatorData.clear();
     // Maps carry node passwords: a project never inherits another project's maps.
     m_profileMapData.clear();
+    m_keptFiles.clear();
     m_projectFileName.clear();
     if (PreferencePages* pages = Preferences::instance()->pages())
         pages->clearProjectSettings();
@@ -311,6 +312,14 @@ bool GlobalVar::loadProject(const QString& fileName)
                                               m_generatorData.LoadGeneratorData(dataDirectory),
                                               m_profileMapData.loadProfileMapData(dataDirectory)};
     readProjectSettings(dataDirectory);
+    // A file present but not loaded goes back into the project as it was, so that no save
+    // replaces it with an empty one. What its owner would write is taken with the project's
+    // settings in place (a file may carry the project's name).
+    for (const XmlFiles::LoadResult& result : results) {
+        const QString name = QDir(dataDirectory).relativeFilePath(result.path);
+        if (result.isReportable() && ownerWriter(name))
+            m_keptFiles.keep(dataDirectory, name, ownerWriter(name));
+    }
     // Recorded as the project to load at the next start only now: a project
     // that brought the program down while loading is not loaded again.
     setProjectFileName(fileName);
@@ -347,9 +356,10 @@ XmlFiles::LoadResult GlobalVar::firstRefusedXmlFile(const QString& directory)
 void GlobalVar::reportLoadFailures(const QString& fileName, const QString& directory,
                                    const QList<XmlFiles::LoadResult>& results)
 {
-    // A file that is present but was not loaded would be replaced by an
-    // empty one at the next save: the operator hears of it once, after the
-    // open. A missing file simply means nothing of that kind was stored.
+    // A file that is present but was not loaded is kept as it was by the
+    // saves, until content of its kind replaces it: the operator hears of it
+    // once, after the open. A missing file simply means nothing of that kind
+    // was stored.
     QStringList lines;
     for (const XmlFiles::LoadResult& result : results) {
         if (result.isReportable())
@@ -368,6 +378,7 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
     QString text;
     if (!lines.isEmpty())
         text = tr("The project %1 was opened, but these of its files were not loaded; saving the project "
+                  "keeps them as they are until content of their kind is made, and then asks before it "
                   "replaces them:\n%2")
                    .arg(fileName, lines.join(QLatin1Char('\n')));
     if (!unplaced.isEmpty()) {
@@ -446,8 +457,50 @@ bool GlobalVar::saveDataAs(const QString& fileName)
     return true;
 }
 
+KeptProjectFiles::Writer GlobalVar::ownerWriter(const QString& name)
+{
+    if (name == QLatin1String("networkdata.xml"))
+        return
+            [this](const QString& directory) { return m_networkDeviceData.saveNetworkDeviceData(directory); };
+    if (name == QLatin1String("lampschedule.xml"))
+        return [this](const QString& directory) { return m_showData.SaveLampScheduleData(directory); };
+    if (name == QLatin1String("rdmschedule.xml"))
+        return [this](const QString& directory) { return m_rdmDeviceData.saveRdmScheduleData(directory); };
+    if (name == QLatin1String("generators.xml"))
+        return [this](const QString& directory) { return m_generatorData.SaveGeneratorData(directory); };
+    if (name == QLatin1String("rdmcontainer.xml"))
+        return [this](const QString& directory) { return m_rdmContainer.saveRdmContainerData(directory); };
+    if (name == QLatin1String("profilemap.xml"))
+        return [this](const QString& directory) { return m_profileMapData.saveProfileMapData(directory); };
+    return KeptProjectFiles::Writer();
+}
+
+std::optional<QStringList> GlobalVar::filesToReplace()
+{
+    QStringList replace;
+    for (const QString& name : m_keptFiles.names()) {
+        if (!m_keptFiles.hasNewContent(name, ownerWriter(name)))
+            continue;
+        ProjectDialogs* dialogs = projectDialogs();
+        if (!dialogs ||
+            !dialogs->confirm(tr("The file %1 of this project was not loaded when the project was opened, "
+                                 "and content of its kind has been made since. Saving replaces the file with "
+                                 "that content; what the file held is lost.\n\nOK saves and replaces it; "
+                                 "Cancel saves nothing.")
+                                  .arg(name)))
+            return std::nullopt;
+        replace << name;
+    }
+    return replace;
+}
+
 bool GlobalVar::saveProject(const QString& fileName)
 {
+    // Asked before anything is written: a cancelled save leaves every file as it was.
+    const std::optional<QStringList> replace = filesToReplace();
+    if (!replace)
+        return false;
+
     emit savingData(true);
     setBusy(true);
 
@@ -466,23 +519,26 @@ bool GlobalVar::saveProject(const QString& fileName)
                 XmlFiles::lastSaveError(QDir::cleanPath(directory + QLatin1Char('/') + file));
             unwritten << (cause.isEmpty() ? file : QStringLiteral("%1 (%2)").arg(file, cause));
         };
-        if (!m_networkDeviceData.saveNetworkDeviceData(directory))
-            failed(QStringLiteral("networkdata.xml"));
-        if (!m_showData.SaveLampScheduleData(directory)) {
-            const QString problem = m_showData.lastSaveProblem();
+        // A file kept from the open goes back as it was instead of its owner's content.
+        const auto save = [&](const QString& file) {
+            if (m_keptFiles.contains(file) && !replace->contains(file)) {
+                QString cause;
+                if (!m_keptFiles.restore(directory, file, &cause))
+                    unwritten << QStringLiteral("%1 (%2)").arg(file, cause);
+                return;
+            }
+            if (ownerWriter(file)(directory))
+                return;
+            const QString problem =
+                file == QLatin1String("lampschedule.xml") ? m_showData.lastSaveProblem() : QString();
             if (problem.isEmpty())
-                failed(QStringLiteral("lampschedule.xml"));
+                failed(file);
             else
-                unwritten << QStringLiteral("lampschedule.xml (%1)").arg(problem);
-        }
-        if (!m_rdmDeviceData.saveRdmScheduleData(directory))
-            failed(QStringLiteral("rdmschedule.xml"));
-        if (!m_generatorData.SaveGeneratorData(directory))
-            failed(QStringLiteral("generators.xml"));
-        if (!m_rdmContainer.saveRdmContainerData(directory))
-            failed(QStringLiteral("rdmcontainer.xml"));
-        if (!m_profileMapData.saveProfileMapData(directory))
-            failed(QStringLiteral("profilemap.xml"));
+                unwritten << QStringLiteral("%1 (%2)").arg(file, problem);
+        };
+        for (const char* file : {"networkdata.xml", "lampschedule.xml", "rdmschedule.xml", "generators.xml",
+                                 "rdmcontainer.xml", "profilemap.xml"})
+            save(QLatin1String(file));
         QString settingsCause;
         if (!writeProjectSettings(directory, &settingsCause))
             unwritten << QStringLiteral("settings.ini (%1)").arg(settingsCause);
@@ -494,9 +550,13 @@ bool GlobalVar::saveProject(const QString& fileName)
             ok = archiveDirectory(fileName, directory, archiveComment, &error);
         }
     }
-    if (ok)
+    if (ok) {
         Preferences::instance()->setPref(QStringLiteral("EnvAuto"), QStringLiteral("lastProjectFile"),
                                          fileName);
+        // Replaced in the project on disk: from now on the owner's content is the project's.
+        for (const QString& file : *replace)
+            m_keptFiles.release(file);
+    }
 
     setBusy(false);
     emit savingData(false);

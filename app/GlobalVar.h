@@ -2,6 +2,7 @@
 
 #include "CommandLineSwitches.h"
 #include "GeneratorData.h"
+#include "KeptProjectFiles.h"
 #include "NetworkDeviceData.h"
 #include "NodePatchMapper.h"
 #include "ProfileMapData.h"
@@ -18,6 +19,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class ProjectDialogs;
 class QTemporaryDir;
@@ -117,6 +119,11 @@ private:
     void reportLoadFailures(const QString& fileName, const QString& directory,
                             const QList<XmlFiles::LoadResult>& results);
     bool saveProject(const QString& fileName);
+    // The save of the owner of a project file, by the file's name; none for another name.
+    KeptProjectFiles::Writer ownerWriter(const QString& name);
+    // Asks before a kept file is replaced by content made since the open: the names to replace,
+    // or nothing when the operator cancelled the save.
+    std::optional<QStringList> filesToReplace();
     void setProjectFileName(const QString& name);
     bool createDataDirectory();
     bool emptyDataDirectory();
@@ -145,6 +152,7 @@ private:
     ShowSlotLabels m_slotLabels{m_showData};
 
     std::unique_ptr<QTemporaryDir> m_stagingDirectory; // holds the project data directory
+    KeptProjectFiles m_keptFiles;                      // the opened project's files that were not loaded
     ProjectDialogs* m_projectDialogs = nullptr;
     bool m_logPathMissingReported = false;
 };

@@ -652,7 +652,15 @@ void MainWindowImpl::showOnDemandDock(QPointer<DockWindow>& dock, const QString&
         content->show();
         delete previous;
     }
+    // Side by side with the RDM devices, the sensors and the conflict checker made the window
+    // wider than a laptop's screen (1366 x 768): the second of them shares a tab group with the
+    // first, so the window needs room for the wider one only.
+    DockWindow* partner = &dock == &m_sensorDock ? m_conflictCheckDock.data() : m_sensorDock.data();
+    if (partner && partner->isVisible() && !partner->isFloating() && !dock->isFloating() &&
+        dockWidgetArea(partner) == Qt::TopDockWidgetArea && !tabifiedDockWidgets(partner).contains(dock))
+        tabifyDockWidget(partner, dock);
     dock->show();
+    dock->raise();
 }
 
 void MainWindowImpl::rdmSensorTableDialog()

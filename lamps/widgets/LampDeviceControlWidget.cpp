@@ -88,8 +88,15 @@ void LampDeviceControlWidget::addLampDevice(const LampDevice* device)
 {
     if (!device)
         return;
+    if (!device->isPatched())
+        m_unpatchedIds << device->id();
+    addStrips(device);
+}
+
+void LampDeviceControlWidget::addStrips(const LampDevice* device)
+{
     for (const auto& sub : device->subDevices())
-        addLampDevice(sub.second.get());
+        addStrips(sub.second.get());
     if (!device->patchChannels() || !device->type())
         return;
     // One item per master channel number, in that order.
@@ -177,21 +184,26 @@ void LampDeviceControlWidget::updateIdleNote()
     m_ui->lockButton->setEnabled(reachesNode);
     m_ui->releaseButton->setEnabled(reachesNode);
     const std::set<quint32> idle = m_control.idleUniverses();
-    if (idle.empty()) {
+    if (idle.empty() && m_unpatchedIds.isEmpty()) {
         m_ui->idleLabel->hide();
         m_ui->idleLabel->clear();
         return;
     }
     QStringList reasons;
+    for (int id : qAsConst(m_unpatchedIds))
+        reasons << tr("fixture %1 has no patch").arg(id);
     for (quint32 universe : idle)
         reasons << tr("no OrviNet node carries universe %1").arg(universe);
-    const QString advice =
-        idle.size() == 1 ? tr("This panel drives fixtures through OrviNet nodes only; a DMX generator's "
-                              "control panel drives that universe.")
-                         : tr("This panel drives fixtures through OrviNet nodes only; a DMX generator's "
-                              "control panel drives those universes.");
+    QStringList advice;
+    if (!m_unpatchedIds.isEmpty())
+        advice << tr("A fixture is driven here once it is patched in the Patch window.");
+    if (!idle.empty())
+        advice << (idle.size() == 1 ? tr("This panel drives fixtures through OrviNet nodes only; a DMX "
+                                         "generator's control panel drives that universe.")
+                                    : tr("This panel drives fixtures through OrviNet nodes only; a DMX "
+                                         "generator's control panel drives those universes."));
     m_ui->idleLabel->setText(tr("Idle: %1.").arg(reasons.join(QStringLiteral("; "))) + QLatin1Char('\n') +
-                             advice);
+                             advice.join(QLatin1Char('\n')));
     m_ui->idleLabel->show();
 }
 

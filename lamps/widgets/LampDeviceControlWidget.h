@@ -48,7 +48,8 @@ public:
     }
     void setForceQuestion(ForceQuestion question) { m_forceQuestion = std::move(question); }
 
-    // Adds the strips and channels of a fixture (its parts first).
+    // Adds the strips and channels of a fixture (its parts first). A fixture without patch adds
+    // nothing to drive, and the panel says so.
     void addLampDevice(const LampDevice* device);
     // Asks every node port for its locks; the tabs stay disabled until all have answered.
     void startLockCheck();
@@ -83,6 +84,7 @@ private slots:
     void nodeDestroyed(QObject* node);
 
 private:
+    void addStrips(const LampDevice* device);
     // The model's strip of a strip widget; none for none (all strips).
     LampChannelControl::Strip stripOf(ChannelItemSlider* slider) const;
     void lockCheckDone(bool usable);
@@ -90,12 +92,14 @@ private:
     bool askForce();
     void setBusy(bool busy);
     QHBoxLayout* tabLayout(const QString& category) const;
-    // Tells the operator which universes of the strips no node carries: nothing drives them here.
-    // Lock and Release are usable only while a node carries some channel.
+    // Tells the operator which fixtures have no patch and which universes of the strips no node
+    // carries: nothing drives them here. Lock and Release are usable only while a node carries
+    // some channel.
     void updateIdleNote();
 
     std::unique_ptr<Ui::LampDeviceControlWidget> m_ui;
     QHash<int, ChannelItemSlider*> m_sliders;
+    QList<int> m_unpatchedIds; // the fixtures added without patch
     LampChannelControl m_control;
     bool m_busy = false;
     QPointer<NodePatchMapper> m_mapper;

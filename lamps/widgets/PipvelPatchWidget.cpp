@@ -1,5 +1,6 @@
 #include "PipvelPatchWidget.h"
 
+#include "FixtureThumbnail.h"
 #include "LampPatchGroup.h"
 #include "LampPatchRefusalText.h"
 #include "LampType.h"
@@ -278,9 +279,9 @@ void PipvelPatchWidget::typeSelectionChanged(int index)
         m_tabs->setCurrentIndex(0);
     m_tabs->setHidden(wasHidden);
 
-    QPixmap picture;
-    if (picture.load(folder + QStringLiteral("thumb.png"))) {
-        m_thumb->setPixmap(picture);
+    const QImage picture = FixtureThumbnail::load(folder + QStringLiteral("thumb.png"));
+    if (!picture.isNull()) {
+        m_thumb->setPixmap(QPixmap::fromImage(picture));
     } else {
         m_thumb->setText(tr("No preview"));
     }

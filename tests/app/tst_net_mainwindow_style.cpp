@@ -15,6 +15,7 @@
 #include "QuietStartUp.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -106,6 +107,8 @@ private slots:
     void ctrlSpaceSwitchesOnce();
     void closingEndsEveryToolWindow();
     void fitsALaptopScreenWithTheErrorLog();
+    void fitsALaptopScreenWithEveryOnDemandDock_data();
+    void fitsALaptopScreenWithEveryOnDemandDock();
     void screenshots();
 
 private:
@@ -312,6 +315,48 @@ void TestNetMainWindowStyle::fitsALaptopScreenWithTheErrorLog()
                                         MainWindowImpl::PatchDock, MainWindowImpl::LampLibraryDock,
                                         MainWindowImpl::NetworkDeviceDock, MainWindowImpl::NetworkStatDock,
                                         MainWindowImpl::RdmErrorLogDock});
+}
+
+void TestNetMainWindowStyle::fitsALaptopScreenWithEveryOnDemandDock_data()
+{
+    QTest::addColumn<QStringList>("actions");
+    QTest::newRow("sensors, then conflict check") << QStringList{"sensorsAction", "conflictCheckAction"};
+    QTest::newRow("conflict check, then sensors") << QStringList{"conflictCheckAction", "sensorsAction"};
+}
+
+// With every default dock, the RDM error log and both docks of the Rdm menu open, the window still
+// fits a 1366 x 768 screen: its smallest size fits and every dock is inside or behind a tab.
+void TestNetMainWindowStyle::fitsALaptopScreenWithEveryOnDemandDock()
+{
+    QFETCH(QStringList, actions);
+    auto window = std::make_unique<MainWindowImpl>();
+    window->setWindowState(Qt::WindowNoState);
+    window->setGeometry(QRect(QPoint(0, 0), MainWindowFit::laptopClientArea));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    for (const QString& action : actions)
+        window->findChild<QAction*>(action)->trigger();
+    QTest::qWait(200);
+    QVERIFY(window->sensorDock() && window->sensorDock()->isVisible());
+    QVERIFY(window->conflictCheckDock() && window->conflictCheckDock()->isVisible());
+    MainWindowFit::check(window.get(), {MainWindowImpl::UniverseDock, MainWindowImpl::LogDock,
+                                        MainWindowImpl::GeneratorDock, MainWindowImpl::RdmDeviceDock,
+                                        MainWindowImpl::PatchDock, MainWindowImpl::LampLibraryDock,
+                                        MainWindowImpl::NetworkDeviceDock, MainWindowImpl::NetworkStatDock,
+                                        MainWindowImpl::RdmErrorLogDock});
+    for (DockWindow* dock : {window->sensorDock(), window->conflictCheckDock()}) {
+        MainWindowFit::checkDock(window.get(), dock);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // The dock opened last is the one in front.
+    DockWindow* last = actions.last() == "sensorsAction" ? window->sensorDock() : window->conflictCheckDock();
+    QVERIFY(last->geometry().bottom() >= 0);
+    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
+    if (!directory.isEmpty() && actions.first() == "sensorsAction") {
+        QTest::qWait(400);
+        QVERIFY(window->screen()->grabWindow(0).save(directory + "/main_window_every_dock.png"));
+    }
 }
 
 // With ORVINET_SCREENSHOT_DIR set: the main window with every dock shown, in

@@ -1,5 +1,6 @@
 #include "GlobalVar.h"
 #include "Preferences.h"
+#include "ProfileMap.h"
 #include "ProjectDialogBoxes.h"
 #include "ProjectDialogs.h"
 #include "TestLampLibrary.h"
@@ -150,6 +151,8 @@ private slots:
     void filesNoLoaderReadsAreNotChecked();
     void unloadedFilesAreNamedAfterTheOpen_data();
     void unloadedFilesAreNamedAfterTheOpen();
+    void unloadedFileIsKeptThroughSaves_data();
+    void unloadedFileIsKeptThroughSaves();
     void lastProjectFileIsStoredAfterTheLoaders();
     void fixtureTypeThatContainsItselfIsNamed();
     void fixtureTypeThatMultipliesIsNamedAtOnce();
@@ -1249,7 +1252,8 @@ void TestProject::unloadedFilesAreNamedAfterTheOpen()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, cause);
 
-    global().generatorData().clear();
+    // A new project: a file an earlier row left unloaded would be kept by the save below.
+    QVERIFY(global().newData());
     global().generatorData().createGenerator();
     QVERIFY(!savedProject("good.ovx").isEmpty());
     const QString damaged = projectWith("damaged", file, bytes);
@@ -1273,6 +1277,100 @@ void TestProject::unloadedFilesAreNamedAfterTheOpen()
         const QString text = m_dialogs.boxes.at(0).at(2);
         QVERIFY2(text.contains(damaged) && text.contains(cause), qPrintable(text));
     }
+}
+
+namespace {
+// The bytes of one file of a project archive; null when it holds none of that name.
+QByteArray projectFile(const QString& archive, const QString& file)
+{
+    QTemporaryDir unpacked;
+    if (!unarchiveFile(archive, unpacked.path()))
+        return QByteArray();
+    QFile entry(unpacked.filePath("OrviNetData/" + file));
+    if (!entry.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return entry.readAll();
+}
+} // namespace
+
+void TestProject::unloadedFileIsKeptThroughSaves_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("generators, not XML") << "generators.xml" << QByteArray("<Generators><Gener\x00\xff", 20);
+    QTest::newRow("profile maps, wrong root")
+        << "profilemap.xml" << QByteArray("<NetworkData mapId=\"4\"/>\n");
+}
+
+// A file that the open reported as not loaded goes back into the project byte for byte with every
+// save and save-as, and is reported again after the reopen. Once content of its kind is made, the
+// save asks first: Cancel saves nothing, OK replaces the file, and later saves ask no more.
+void TestProject::unloadedFileIsKeptThroughSaves()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    const bool generators = file == "generators.xml";
+    const auto makeContent = [generators] {
+        if (generators)
+            global().generatorData().createGenerator();
+        else
+            global().profileMapData().profileMap(7)->addItem("10.0.0.31");
+    };
+    const auto ignoreRootWarning = [generators] {
+        if (!generators)
+            QTest::ignoreMessage(QtWarningMsg, "loadProfileMapData: invalid root element: NetworkData");
+    };
+
+    QVERIFY(global().newData());
+    global().generatorData().createGenerator();
+    QVERIFY(!savedProject("kept-good.ovx").isEmpty());
+    const QString damaged = projectWith("kept-damaged", file, bytes);
+    QVERIFY(!damaged.isEmpty());
+    ignoreRootWarning();
+    QVERIFY(global().openDataFile(damaged));
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QVERIFY2(m_dialogs.boxes.at(0).at(2).contains("saving the project keeps them as they are"),
+             qPrintable(m_dialogs.boxes.at(0).at(2)));
+
+    // Save, save-as and the reopen keep it.
+    m_dialogs.reset();
+    QVERIFY(global().saveData());
+    QCOMPARE(projectFile(damaged, file), bytes);
+    const QString copy = m_work.filePath("kept-copy.ovx");
+    QVERIFY(global().saveDataAs(copy));
+    QCOMPARE(projectFile(copy, file), bytes);
+    QVERIFY(m_dialogs.questions.isEmpty());
+    QVERIFY(m_dialogs.boxes.isEmpty());
+    ignoreRootWarning();
+    QVERIFY(global().openDataFile(copy));
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+    QVERIFY(m_dialogs.boxes.at(0).at(2).contains(file + ": "));
+    QVERIFY(global().saveData());
+    QCOMPARE(projectFile(copy, file), bytes);
+    QVERIFY(m_dialogs.questions.isEmpty());
+
+    // Content of its kind made since: the save asks before it replaces the file.
+    makeContent();
+    m_dialogs.reset();
+    m_dialogs.confirmAnswer = false;
+    const QByteArray before = readFile(copy);
+    QVERIFY(!global().saveData());
+    QCOMPARE(m_dialogs.questions.size(), 1);
+    QVERIFY2(m_dialogs.questions.at(0).contains(file), qPrintable(m_dialogs.questions.at(0)));
+    QVERIFY(m_dialogs.boxes.isEmpty());
+    QCOMPARE(readFile(copy), before);
+    m_dialogs.reset();
+    QVERIFY(global().saveData());
+    QCOMPARE(m_dialogs.questions.size(), 1);
+    const QByteArray replaced = projectFile(copy, file);
+    QVERIFY(replaced != bytes);
+    QVERIFY(replaced.contains(generators ? "<Generators" : "<ProfileMaps"));
+    m_dialogs.reset();
+    QVERIFY(global().saveData());
+    QVERIFY(m_dialogs.questions.isEmpty());
+    QCOMPARE(projectFile(copy, file), replaced);
+    QVERIFY(global().openDataFile(copy));
+    QVERIFY(m_dialogs.boxes.isEmpty());
 }
 
 // A small project whose one fixture type names its own "main.xml" as its part: it opens (no

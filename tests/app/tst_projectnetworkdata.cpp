@@ -280,7 +280,7 @@ void TestProjectNetworkData::brokenFileNamedOnceAfterOpen_data()
                                            << "-" << false;
 }
 
-// A present file that is not loaded would be replaced at the next save: the operator is told once,
+// A present file that is not loaded holds nothing of the project's data: the operator is told once,
 // naming it; a missing file means nothing of its kind was stored.
 void TestProjectNetworkData::brokenFileNamedOnceAfterOpen()
 {

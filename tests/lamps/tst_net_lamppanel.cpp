@@ -100,6 +100,8 @@ private slots:
     void universeWithoutNodeSendsNothing();
     void idleUniversesNamedInThePanel_data();
     void idleUniversesNamedInThePanel();
+    void fixtureWithoutPatchSaysWhy_data();
+    void fixtureWithoutPatchSaysWhy();
     void leavingWhileABatchRuns_data();
     void leavingWhileABatchRuns();
     void screenshots();
@@ -430,6 +432,44 @@ void TestNetLampPanel::idleUniversesNamedInThePanel()
     QCOMPARE(panel->findChild<QPushButton*>("releaseButton")->isEnabled(), opens);
     if (first == 7)
         saveScreenshot(panel.get(), QStringLiteral("lamp_panel_idle_universe.png"));
+}
+
+void TestNetLampPanel::fixtureWithoutPatchSaysWhy_data()
+{
+    QTest::addColumn<int>("patched"); // how many of the two movers are patched, the first first
+    QTest::addColumn<QString>("note");
+    const QString advice = "A fixture is driven here once it is patched in the Patch window.";
+    QTest::newRow("none patched") << 0 << "Idle: fixture 1 has no patch; fixture 2 has no patch.\n" + advice;
+    QTest::newRow("one patched") << 1 << "Idle: fixture 2 has no patch.\n" + advice;
+}
+
+// Control on fixtures without patch: the panel names them and says what makes them drivable,
+// instead of an empty panel with every category off and nothing saying why.
+void TestNetLampPanel::fixtureWithoutPatchSaysWhy()
+{
+    QFETCH(int, patched);
+    QFETCH(QString, note);
+    const QString main = TestLampLibrary::moverMain(m_library->path());
+    QVERIFY(m_show->insertLampType("Acme", main));
+    for (int id = 1; id <= 2; ++id) {
+        QCOMPARE(m_show->addLampDevice(main, id, nullptr, false), id);
+        if (id > patched)
+            continue;
+        QList<PatchPosition> starts{{1, quint16(1 + 10 * (id - 1))}};
+        PatchPosition running = starts.first();
+        QCOMPARE(m_show->patchLampDevice(m_show->lampDevice(id), starts, running, false), 0);
+    }
+    auto panel = makePanel();
+    panel->resize(533, 368);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    QCOMPARE(openPanel(*panel), patched > 0);
+    auto* label = panel->findChild<QLabel*>("idleLabel");
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), note);
+    QCOMPARE(panel->findChild<QPushButton*>("lockButton")->isEnabled(), patched > 0);
+    if (patched == 0)
+        saveScreenshot(panel.get(), QStringLiteral("lamp_panel_no_patch.png"));
 }
 
 void TestNetLampPanel::leavingWhileABatchRuns_data()

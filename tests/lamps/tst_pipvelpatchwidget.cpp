@@ -16,12 +16,15 @@
 #include "UniverseSpinBox.h"
 
 #include "MainWindowTestSupport.h"
+#include "NonRegularFiles.h"
 #include "PatchParts.h"
 #include "PatchTestLibrary.h"
 #include "ScreenshotSupport.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -33,6 +36,8 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -110,6 +115,8 @@ private slots:
     void tabsPerPatchGroup_data();
     void tabsPerPatchGroup();
     void preview();
+    void thumbnailsThatAreNoPreviewAreSkipped_data();
+    void thumbnailsThatAreNoPreviewAreSkipped();
     void addAndPatch_data();
     void addAndPatch();
     void channelsPastTheLastSlotAreRefused_data();
@@ -237,6 +244,52 @@ void TestPipvelPatchWidget::preview()
     PipvelPatchWidget widget(*m_show, m_protocols);
     QVERIFY(PatchParts::selectType(widget, "Bar"));
     QCOMPARE(widget.thumb()->text(), QStringLiteral("No preview"));
+    QVERIFY(PatchParts::selectType(widget, "Block"));
+    QCOMPARE(widget.thumb()->pixmap(Qt::ReturnByValue).size(), QSize(40, 30));
+}
+
+void TestPipvelPatchWidget::thumbnailsThatAreNoPreviewAreSkipped_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("link to a device") << "device link";
+    QTest::newRow("20000 x 20000 pixels") << "huge";
+}
+
+// A thumb that is no regular file, or a picture far larger than a preview, gives no preview at
+// once; the type's tabs and the other types' previews work as before.
+void TestPipvelPatchWidget::thumbnailsThatAreNoPreviewAreSkipped()
+{
+    QFETCH(QString, kind);
+    const QString bar = m_library->filePath("device_library/b/bar");
+    QString thumb;
+    if (kind == "huge") {
+        // A few hundred kilobytes on disk, 1.6 GB once decoded.
+        QImage picture(20000, 20000, QImage::Format_Mono);
+        picture.fill(0);
+        thumb = bar + "/thumb.png";
+        QImageWriter writer(thumb, "png");
+        QVERIFY2(writer.write(picture), qPrintable(writer.errorString()));
+        QVERIFY(QFileInfo(thumb).size() < 2 * 1024 * 1024);
+    } else {
+        thumb = NonRegularFiles::make(kind, bar, "thumb.png");
+        QVERIFY(!thumb.isEmpty());
+    }
+    // Lets an open held by the FIFO go, so that the test fails instead of hanging.
+    std::optional<NonRegularFiles::FifoRelease> release;
+    if (kind == "fifo")
+        release.emplace(thumb, 3000);
+
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(PatchParts::selectType(widget, "Bar"));
+    QVERIFY(!release || !release->released());
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(widget.thumb()->text(), QStringLiteral("No preview"));
+    QVERIFY(widget.thumb()->pixmap(Qt::ReturnByValue).isNull());
+    QCOMPARE(widget.findChild<QTabWidget*>("deviceTabWidget")->count(), 2);
     QVERIFY(PatchParts::selectType(widget, "Block"));
     QCOMPARE(widget.thumb()->pixmap(Qt::ReturnByValue).size(), QSize(40, 30));
 }

@@ -16,11 +16,29 @@ namespace MainWindowFit {
 
 const QSize laptopClientArea(1366, 745);
 
+// A docked dock lies inside the window with room for its content, or behind a tab of its group.
+inline void checkDock(MainWindowImpl* window, DockWindow* dock)
+{
+    const QRect inside(QPoint(0, 0), window->size());
+    QVERIFY(!dock->isFloating());
+    // A dock behind a tab of its group is moved out of sight; its group's tab bar is in.
+    if (!window->tabifiedDockWidgets(dock).isEmpty() && dock->geometry().bottom() < 0)
+        return;
+    QVERIFY2(inside.contains(dock->geometry()),
+             qPrintable(dock->objectName() + QStringLiteral(" at %1,%2 %3x%4")
+                                                 .arg(dock->x())
+                                                 .arg(dock->y())
+                                                 .arg(dock->width())
+                                                 .arg(dock->height())));
+    QVERIFY2(dock->height() >= dock->minimumSizeHint().height(), qPrintable(dock->objectName()));
+}
+
 inline void check(MainWindowImpl* window, const QList<MainWindowImpl::ManagedDock>& expected)
 {
     QVERIFY2(window->minimumSizeHint().height() <= 700,
              qPrintable(QStringLiteral("minimum height %1").arg(window->minimumSizeHint().height())));
-    QVERIFY(window->minimumSizeHint().width() <= laptopClientArea.width());
+    QVERIFY2(window->minimumSizeHint().width() <= laptopClientArea.width(),
+             qPrintable(QStringLiteral("minimum width %1").arg(window->minimumSizeHint().width())));
     QVERIFY(window->minimumSize().height() <= 700);
 
     const QRect inside(QPoint(0, 0), window->size());
@@ -28,17 +46,9 @@ inline void check(MainWindowImpl* window, const QList<MainWindowImpl::ManagedDoc
     for (MainWindowImpl::ManagedDock which : expected) {
         DockWindow* dock = window->managedDock(which);
         QVERIFY2(dock, qPrintable(QString::number(which)));
-        QVERIFY(!dock->isFloating());
-        // A dock behind a tab of its group is moved out of sight; its group's tab bar is in.
-        if (!window->tabifiedDockWidgets(dock).isEmpty() && dock->geometry().bottom() < 0)
-            continue;
-        QVERIFY2(inside.contains(dock->geometry()),
-                 qPrintable(dock->objectName() + QStringLiteral(" at %1,%2 %3x%4")
-                                                     .arg(dock->x())
-                                                     .arg(dock->y())
-                                                     .arg(dock->width())
-                                                     .arg(dock->height())));
-        QVERIFY2(dock->height() >= dock->minimumSizeHint().height(), qPrintable(dock->objectName()));
+        checkDock(window, dock);
+        if (QTest::currentTestFailed())
+            return;
     }
     QStatusBar* status = window->statusBar();
     QVERIFY(status->isVisible());

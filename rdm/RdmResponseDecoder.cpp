@@ -406,6 +406,9 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
         else
             a.sub->setDmxStartupModeInfo(mode);
     };
+    // A SET acknowledged: what the device now holds is read again, ahead of other requests, so
+    // that the record (and every form showing it) follows the device, not what was asked for.
+    const Decode reread = [](A& a) { a.d.m_requests.requeryParameter(a.device, a.r.packet()); };
     // The SET answer of SENSOR_VALUE carries the values after the reset, as the GET answer does.
     const Decode sensorValue = [](A& a) {
         if (!a.exactly(9))
@@ -565,8 +568,8 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
                  a.device->applyDmxBlockAddress(a.r.u16(0), a.r.u16(2));
          },
          noDataAllowed},
-        {Rdm::PidDmxFailMode, dmxMode, nullptr},
-        {Rdm::PidDmxStartupMode, dmxMode, nullptr},
+        {Rdm::PidDmxFailMode, dmxMode, reread},
+        {Rdm::PidDmxStartupMode, dmxMode, reread},
         {Rdm::PidSensorDefinition,
          [](A& a) {
              if (!a.below(46, 45, 13) || !a.catalogue)

@@ -133,6 +133,10 @@ QVariant RdmDeviceTreeModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole:
         // The text editors open with the text: left untouched, nothing is lost.
         switch (column) {
+        case IdColumn:
+            // As the cell shows it; as text, since a number would get a spin box that stops short
+            // of the 32 bits the unit number has.
+            return device->fixtureId() != 0 ? QString::number(device->fixtureId()) : QString();
         case LabelColumn:
             return device->label();
         case LocationColumn:
@@ -480,7 +484,8 @@ bool RdmDeviceTreeModel::setData(const QModelIndex& index, const QVariant& value
     case IdColumn: {
         bool ok = false;
         const uint number = value.toString().trimmed().toUInt(&ok);
-        if (ok)
+        // Left as it opened: the device holds that number already.
+        if (ok && number != device->fixtureId())
             m_control->rdmSetDevUnitNumber(number, device, 0, false);
         return true;
     }

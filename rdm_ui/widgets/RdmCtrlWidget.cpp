@@ -14,9 +14,17 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 RdmCtrlWidget::RdmCtrlWidget(RdmControl* rdmControl, QWidget* parent) : QWidget(parent), m_control(rdmControl)
 {
+}
+
+RdmCtrlWidget::~RdmCtrlWidget()
+{
+    // The editor that has the focus goes with the base widget's children, after this: the
+    // application then tells of the focus change, which must not reach this widget any more.
+    disconnect(m_focusBinding);
 }
 
 QGroupBox* RdmCtrlWidget::buildValueForm(QWidget* editor)
@@ -26,8 +34,12 @@ QGroupBox* RdmCtrlWidget::buildValueForm(QWidget* editor)
     outer->setContentsMargins(0, 0, 0, 0);
     auto* group = new QGroupBox(this);
     group->setObjectName(QStringLiteral("groupBox"));
-    auto* row = new QHBoxLayout(group);
+    // The row of editor and buttons, and below it the place of a refusal: shown beside the
+    // buttons it would take the editor's room and move them under the operator's pointer.
+    auto* column = new QVBoxLayout(group);
+    auto* row = new QHBoxLayout;
     row->setObjectName(QStringLiteral("horizontalLayout_2"));
+    column->addLayout(row);
     row->addWidget(editor, 1);
     auto* get = new QPushButton(tr("Get"), group);
     get->setObjectName(QStringLiteral("getButton"));
@@ -170,6 +182,14 @@ void RdmCtrlWidget::refusalChanged(RdmSubDevice* subDevice, quint16 pid)
         showStoredValue();
 }
 
+void RdmCtrlWidget::showCurrentValue()
+{
+    if (m_shown && (!m_readPid || m_shown->hasValue(m_readPid)))
+        showValue(m_shown);
+    else if (m_readPid)
+        showUnread();
+}
+
 void RdmCtrlWidget::showStoredValue()
 {
     // Nothing read yet: what the operator may have entered stays.
@@ -224,7 +244,7 @@ void RdmCtrlWidget::showRefusal()
         return;
     }
     if (!m_refusalLabel) {
-        // Below the buttons where the form is a grid, beside them where it is a row.
+        // Below the buttons, where it moves neither the editor nor the buttons.
         QWidget* holder = m_setButton ? m_setButton->parentWidget() : this;
         m_refusalLabel = new QLabel(holder);
         m_refusalLabel->setObjectName(QStringLiteral("refusalLabel"));
@@ -234,8 +254,8 @@ void RdmCtrlWidget::showRefusal()
         m_refusalLabel->setPalette(palette);
         if (auto* grid = qobject_cast<QGridLayout*>(holder->layout()))
             grid->addWidget(m_refusalLabel, grid->rowCount(), 0, 1, -1);
-        else if (auto* row = qobject_cast<QBoxLayout*>(holder->layout()))
-            row->addWidget(m_refusalLabel);
+        else if (auto* column = qobject_cast<QBoxLayout*>(holder->layout()))
+            column->addWidget(m_refusalLabel);
     }
     const QString reason = refusal->reasonText;
     m_refusalLabel->setText(refusal->commandClass == Rdm::SetCommand

@@ -25,6 +25,7 @@ public:
     using GetRequest = void (RdmControl::*)(RdmDevice*, ushort, bool);
 
     explicit RdmCtrlWidget(RdmControl* rdmControl, QWidget* parent = nullptr);
+    ~RdmCtrlWidget() override;
 
     // With more than one target, Get is disabled and no longer bound.
     void addDevice(RdmDevice* device);
@@ -64,6 +65,10 @@ public:
     virtual void showValue(RdmSubDevice* subDevice) = 0;
     // Shows that no value was read: the editor stays empty.
     virtual void showUnread() {}
+    // Shows what the shown sub-device holds, or nothing where the device never told it. The panel
+    // calls it once a widget is bound: a form shows the stored value from the start, not only
+    // after the next answer.
+    void showCurrentValue();
 
 protected slots:
     void getClicked();

@@ -230,6 +230,26 @@ void RdmCtrlWidgetCustomPid::showValue(RdmSubDevice* subDevice)
     }
 }
 
+void RdmCtrlWidgetCustomPid::takeEntry(const RdmCtrlWidgetCustomPid& replaced)
+{
+    if (!replaced.isEditing())
+        return;
+    const QList<RdmValueLineEdit*> typed = replaced.editors();
+    bool taken = false;
+    for (int i = 0; i < typed.size() && i < m_editors.size(); ++i) {
+        QLineEdit* from = typed.at(i)->lineEdit();
+        if (m_editors.at(i)->takeEntry(from->text()))
+            taken = true;
+        if (from->hasFocus()) {
+            m_editors.at(i)->lineEdit()->setFocus();
+            m_editors.at(i)->lineEdit()->setCursorPosition(from->cursorPosition());
+        }
+    }
+    // Kept from the answers that come meanwhile, as the typed entry was.
+    if (taken)
+        startEditing();
+}
+
 void RdmCtrlWidgetCustomPid::clearClicked()
 {
     // Emptied for a new entry: an answer arriving now must not fill them again.

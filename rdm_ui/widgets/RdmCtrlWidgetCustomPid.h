@@ -39,6 +39,11 @@ public:
     int expectedLength() const { return m_expectedLength; }
     QString title() const;
 
+    // Takes over what the operator is entering in the widget this one replaces (the parameter
+    // was described anew): each editor keeps the text typed at its place where its new type and
+    // limits take it, and the one typed in keeps the focus.
+    void takeEntry(const RdmCtrlWidgetCustomPid& replaced);
+
     void setTitle(const QString& text) override;
     void getValue() override;
     void setValue() override;

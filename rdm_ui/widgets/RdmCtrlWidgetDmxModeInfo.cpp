@@ -28,8 +28,10 @@ RdmCtrlWidgetDmxModeInfo::RdmCtrlWidgetDmxModeInfo(RdmControl* rdmControl, QWidg
         m_labels[i] = new QLabel(names.at(i), m_group);
         grid->addWidget(m_labels[i], 0, i);
         m_spins[i] = new RdmUnreadSpinBox<QSpinBox, int>(m_group);
-        m_spins[i]->setWrapping(true);
         m_spins[i]->setMaximum(maxima[i]);
+        m_spins[i]->setWrapping(true);
+        // Nothing read, nothing entered: no value, not the box's minimum.
+        m_spins[i]->clearValue();
         m_spins[i]->setEditedHandler([this] { startEditing(); });
         grid->addWidget(m_spins[i], 1, i);
     }
@@ -68,6 +70,9 @@ void RdmCtrlWidgetDmxModeInfo::configureField(int field, const QString& name, qu
     if (field < SceneField || field > LevelField)
         return;
     auto* spin = m_spins[field - 1];
+    // Wrapping is for the operator's steps: a value the new range does not hold would otherwise
+    // turn into the other end of it.
+    spin->setWrapping(false);
     spin->setRange(minimum, maximum);
     spin->setWrapping(wrap);
     spin->setEnabled(minimum != maximum);

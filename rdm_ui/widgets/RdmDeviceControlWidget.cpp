@@ -396,6 +396,7 @@ RdmCtrlWidgetCustomPid* RdmDeviceControlWidget::createCustomWidget(const RdmPara
     widget->setSetRequest(&RdmControl::rdmSetCustomPid);
     widget->addDevice(m_device);
     widget->setSubDevice(m_subDeviceNumber);
+    widget->showCurrentValue();
     // Set is offered whatever the command class says, but not where no value can be edited (a
     // data type without editors, or a length its type cannot fill).
     widget->setSetEnabled(!widget->messageLabel());
@@ -456,8 +457,16 @@ void RdmDeviceControlWidget::customDescriptionChanged(quint64 modelKey, quint16 
     // Told again as before: the widget, and what the operator may be entering in it, stay.
     if (held && held->description() == *description)
         return;
-    layout->insertWidget(position, createCustomWidget(*description));
-    delete held;
+    RdmCtrlWidgetCustomPid* widget = createCustomWidget(*description);
+    layout->insertWidget(position, widget);
+    if (held) {
+        // The operator may be typing in it: the entry, and the focus, go to the new form, shown
+        // now in its place rather than after this.
+        if (held->isVisible())
+            widget->show();
+        widget->takeEntry(*held);
+        delete held;
+    }
     m_tabs->setTabEnabled(CustomTab, true);
 }
 
@@ -888,17 +897,16 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         break;
     }
     const QString title = catalogue->pidName(pid);
-    const bool read = sub->hasValue(pid);
     for (RdmCtrlWidget* widget : qAsConst(widgets)) {
         widget->addDevice(m_device);
         widget->setSubDevice(m_subDeviceNumber);
         widget->setTitle(title);
         widget->setPid(pid);
-        if (ReadValuePids.contains(pid)) {
+        if (ReadValuePids.contains(pid))
             widget->setReadPid(pid);
-            if (!read)
-                widget->showUnread();
-        }
+        // Every form shows from the start what the device told, or nothing where it told
+        // nothing: no later answer may be needed to replace a value the form made up.
+        widget->showCurrentValue();
         // Each minimum-level widget sends the other two levels as they were read.
         widget->setSetNeedsRead(pid == Rdm::PidMinimumLevel);
     }

@@ -32,8 +32,15 @@ public:
         // Setting the same value redraws the text through textFromValue.
         SpinBox::setValue(SpinBox::value());
     }
+    // A value the range does not hold is shown as none: a wrapping box would turn it into the
+    // other end of the range, any other box into the nearer one, and either would be sent as the
+    // device's value.
     void showValue(Value value)
     {
+        if (value < SpinBox::minimum() || value > SpinBox::maximum()) {
+            clearValue();
+            return;
+        }
         m_unread = false;
         SpinBox::setValue(value);
     }

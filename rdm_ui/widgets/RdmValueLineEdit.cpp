@@ -75,6 +75,17 @@ RdmValueLineEdit::RdmValueLineEdit(int dataType, quint16 length, qint64 minimum,
     connect(m_lineEdit, &QLineEdit::textEdited, this, &RdmValueLineEdit::colour);
 }
 
+bool RdmValueLineEdit::takeEntry(const QString& text)
+{
+    QString entry = text;
+    int position = entry.size();
+    if (m_validator->validate(entry, position) == QValidator::Invalid || entry != text)
+        return false;
+    m_lineEdit->setText(text);
+    colour();
+    return true;
+}
+
 void RdmValueLineEdit::colour()
 {
     m_lineEdit->setStyleSheet(m_lineEdit->hasAcceptableInput() ? QString()

@@ -22,6 +22,9 @@ public:
     bool holdsSendableText() const;
     // Shows the bytes as text; none clears the editor.
     void setBytes(const QByteArray* bytes);
+    // Takes text the operator typed elsewhere, as typing it here would: false, and the editor
+    // unchanged, when its data type or limits refuse it.
+    bool takeEntry(const QString& text);
 
     int dataType() const { return m_dataType; }
     quint16 length() const { return m_length; }

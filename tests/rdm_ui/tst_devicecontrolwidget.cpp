@@ -16,6 +16,7 @@
 #include "RdmEndpointInfo.h"
 #include "RdmEndpointTreeModel.h"
 #include "RdmParamDescription.h"
+#include "RdmPresetInfo.h"
 #include "RdmSensorWidget.h"
 #include "RdmUiHarness.h"
 #include "RdmValueLineEdit.h"
@@ -29,6 +30,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -68,6 +70,42 @@ QString comboTexts(const QComboBox* box)
     for (int i = 0; i < box->count(); ++i)
         texts << box->itemText(i);
     return texts.join(QLatin1Char('|'));
+}
+
+// The four fields of a DMX mode form as shown, joined by '|'.
+QString fieldTexts(const RdmCtrlWidgetDmxModeInfo* form)
+{
+    QStringList texts;
+    for (int field = RdmCtrlWidgetDmxModeInfo::SceneField; field <= RdmCtrlWidgetDmxModeInfo::LevelField;
+         ++field)
+        texts << form->spinBox(field)->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+// Preset information of a dimmer: scenes 1 to 3, a fail delay of at least 1 (0xFFFF for ever),
+// other times from 0, the level field supported.
+RdmPresetInfo* dimmerPresets()
+{
+    auto* preset = new RdmPresetInfo;
+    preset->setLevelFieldSupported(true);
+    preset->setFailInfiniteDelaySupported(true);
+    preset->setFailInfiniteHoldSupported(true);
+    preset->setStartupInfiniteHoldSupported(true);
+    preset->setMaxSceneNumber(3);
+    preset->setMaxFadeTime(1000);
+    preset->setMaxWaitTime(1000);
+    preset->setMinFailDelayTime(1);
+    preset->setMaxFailDelayTime(600);
+    preset->setMaxFailHoldTime(600);
+    preset->setMaxStartupDelayTime(600);
+    preset->setMaxStartupHoldTime(600);
+    return preset;
+}
+
+// The geometry of a widget in the panel's coordinates.
+QRect placeIn(const QWidget* widget, const QWidget* panel)
+{
+    return QRect(widget->mapTo(panel, QPoint(0, 0)), widget->size());
 }
 
 // The forms of the panel's parameter widgets.
@@ -406,6 +444,286 @@ private slots:
         QCOMPARE(sent.first().data, QByteArray("\x00\x02\x00\x0A\x00\x00\xFF", 7));
     }
 
+    void dmxModesShowTheReadRecordWhenBuilt_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<bool>("presets");
+        QTest::addColumn<QList<int>>("record");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("fail mode") << 0x0141 << true << QList<int>{0, 10, 0, 0} << "0|10|0|0"
+                                   << QByteArray("\x00\x01\x00\x0A\x00\x00\x00", 7);
+        QTest::newRow("start-up mode") << 0x0142 << true << QList<int>{0, 0, 0, 255} << "0|0|0|255"
+                                       << QByteArray("\x00\x01\x00\x00\x00\x00\xFF", 7);
+        QTest::newRow("fail mode without presets") << 0x0141 << false << QList<int>{0, 10, 0, 0} << "0|10|0|0"
+                                                   << QByteArray("\x00\x01\x00\x0A\x00\x00\x00", 7);
+        // A delay below the range the device gives: shown as none, never as the range's other end,
+        // and a Set has nothing to send for it.
+        QTest::newRow("fail delay below the range")
+            << 0x0141 << true << QList<int>{0, 0, 0, 0} << "0||0|0" << QByteArray();
+    }
+
+    // A panel opened after the device told its DMX fail or start-up mode shows the mode at once,
+    // with no answer after it; Set sends the changed scene with the values read.
+    void dmxModesShowTheReadRecordWhenBuilt()
+    {
+        QFETCH(int, pid);
+        QFETCH(bool, presets);
+        QFETCH(QList<int>, record);
+        QFETCH(QString, shown);
+        QFETCH(QByteArray, sent);
+        RdmUiHarness h;
+        if (presets)
+            h.dev->setPresetInfo(dimmerPresets());
+        auto* mode = new RdmDmxModeInfo;
+        mode->setScene(quint16(record.at(0)));
+        mode->setDelay(quint16(record.at(1)));
+        mode->setHold(quint16(record.at(2)));
+        mode->setLevel(quint16(record.at(3)));
+        if (pid == 0x0141)
+            h.dev->setDmxFailModeInfo(mode);
+        else
+            h.dev->setDmxStartupModeInfo(mode);
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        auto* form = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab,
+                                                      h.catalogue.pidName(quint16(pid)));
+        QVERIFY(form);
+        QCOMPARE(fieldTexts(form), shown);
+
+        host.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.dialog));
+        host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
+        h.drainRequests();
+        QSpinBox* scene = form->spinBox(RdmCtrlWidgetDmxModeInfo::SceneField);
+        scene->selectAll();
+        QTest::keyClicks(scene, QStringLiteral("1"));
+        form->setButton()->click();
+        const QList<DrainedRequest> requests = h.drainRequests();
+        if (sent.isEmpty()) {
+            QVERIFY(requests.isEmpty());
+            return;
+        }
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests.first().is(RdmUiHarness::Set, quint16(pid)));
+        QCOMPARE(requests.first().data, sent);
+    }
+
+    void capturePresetStartsEmpty_data()
+    {
+        QTest::addColumn<bool>("presets");
+        QTest::newRow("with presets") << true;
+        QTest::newRow("without presets") << false;
+    }
+
+    // Capture preset has nothing to read: its fields start empty, not at the end of a range, and
+    // Set sends what the operator entered.
+    void capturePresetStartsEmpty()
+    {
+        QFETCH(bool, presets);
+        RdmUiHarness h;
+        if (presets)
+            h.dev->setPresetInfo(dimmerPresets());
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        host.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.dialog));
+        host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::ControlTab);
+        auto* capture = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::ControlTab,
+                                                         h.catalogue.pidName(0x1030));
+        QVERIFY(capture);
+        QCOMPARE(fieldTexts(capture), QStringLiteral("|||"));
+        h.drainRequests();
+        const QStringList entries{QStringLiteral("2"), QStringLiteral("10"), QStringLiteral("20"),
+                                  QStringLiteral("30")};
+        for (int field = RdmCtrlWidgetDmxModeInfo::SceneField; field <= RdmCtrlWidgetDmxModeInfo::LevelField;
+             ++field)
+            QTest::keyClicks(capture->spinBox(field), entries.at(field - 1));
+        QCOMPARE(fieldTexts(capture), QStringLiteral("2|10|20|30"));
+        capture->setButton()->click();
+        const QList<DrainedRequest> requests = h.drainRequests();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests.first().is(RdmUiHarness::Set, 0x1030));
+        QCOMPARE(requests.first().data, QByteArray("\x00\x02\x00\x0A\x00\x14\x00\x1E", 8));
+    }
+
+    void refusalLeavesEditorAndButtonsInPlace_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("pid");
+        QTest::newRow("text") << int(TextForm) << 0x0082;
+        QTest::newRow("spin box") << int(SpinForm) << 0x00F0;
+        QTest::newRow("select") << int(SelectForm) << 0x00E0;
+        QTest::newRow("dmx mode") << int(ModeForm) << 0x0141;
+    }
+
+    // The reason of a refusal shows below the form: the editor and the Get and Set buttons stay
+    // where the operator's pointer expects them.
+    void refusalLeavesEditorAndButtonsInPlace()
+    {
+        QFETCH(int, form);
+        QFETCH(int, pid);
+        RdmUiHarness h;
+        h.dev->setDmxPersTot(3);
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        host.dialog.resize(900, 520);
+        host.dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host.dialog));
+        const int tab = form == TextForm ? RdmDeviceControlWidget::InfoTab : RdmDeviceControlWidget::DmxTab;
+        host.panel->tabs()->setCurrentIndex(tab);
+        RdmCtrlWidget* widget = nullptr;
+        QWidget* editor = nullptr;
+        const QString title = h.catalogue.pidName(quint16(pid));
+        switch (form) {
+        case TextForm: {
+            auto* text = titled<RdmCtrlWidgetText>(host.panel, tab, title);
+            widget = text;
+            editor = text ? text->lineEdit() : nullptr;
+            break;
+        }
+        case SpinForm: {
+            auto* spin = titled<RdmCtrlWidgetSpinBox>(host.panel, tab, title);
+            widget = spin;
+            editor = spin ? spin->spinBox() : nullptr;
+            break;
+        }
+        case SelectForm: {
+            auto* select = titled<RdmCtrlWidgetSelect>(host.panel, tab, title);
+            widget = select;
+            editor = select ? select->selectBox() : nullptr;
+            break;
+        }
+        default: {
+            auto* mode = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, tab, title);
+            widget = mode;
+            editor = mode ? mode->spinBox(RdmCtrlWidgetDmxModeInfo::SceneField) : nullptr;
+            break;
+        }
+        }
+        QVERIFY(widget && editor);
+        QCoreApplication::processEvents();
+        const QList<QWidget*> parts{editor, widget->getButton(), widget->setButton()};
+        QList<QRect> before;
+        for (QWidget* part : parts)
+            before << placeIn(part, host.panel);
+
+        h.control.processArtRdm(
+            RdmAnswer::setRefusal(*h.dev, RdmSlotFixture::ControllerUid, quint16(pid), 0x0004),
+            h.node.address(), 0);
+        QVERIFY(widget->refusalLabel());
+        QLabel* reason = widget->refusalLabel();
+        QTRY_VERIFY(reason->isVisible() && reason->height() >= reason->sizeHint().height());
+        // Where a tab holds more than its height, the forms share what there is: a part may
+        // lose a few pixels of height, never its place or width.
+        for (int i = 0; i < parts.size(); ++i) {
+            QCOMPARE(placeIn(parts.at(i), host.panel).topLeft(), before.at(i).topLeft());
+            QCOMPARE(placeIn(parts.at(i), host.panel).width(), before.at(i).width());
+        }
+        // Read whole, below the buttons.
+        QVERIFY(reason->width() >= reason->sizeHint().width());
+        QVERIFY(placeIn(reason, host.panel).top() >= placeIn(widget->setButton(), host.panel).bottom());
+    }
+
+    void customParameterDescribedAgainWhileTyped_data()
+    {
+        QTest::addColumn<int>("maximum");
+        QTest::addColumn<int>("pdl");
+        QTest::addColumn<QStringList>("kept");
+        // The entry stays where the new form takes it.
+        QTest::newRow("wider range") << 2000 << 2 << QStringList{QStringLiteral("250")};
+        QTest::newRow("two words") << 1000 << 4 << QStringList{QStringLiteral("250"), QString()};
+        // Beyond the new maximum: the new editor starts empty.
+        QTest::newRow("narrower range") << 100 << 2 << QStringList{QString()};
+    }
+
+    // A custom parameter described again while the operator types in its editor: the new form
+    // keeps the entry where it takes it, and the focus; the old one goes without a call into it
+    // while it is being destroyed (the sanitizer run aborts on one).
+    void customParameterDescribedAgainWhileTyped()
+    {
+        QFETCH(int, maximum);
+        QFETCH(int, pdl);
+        QFETCH(QStringList, kept);
+        RdmUiHarness h;
+        const quint16 fan = 0x8001;
+        h.catalogue.addSupportedParam(h.dev->modelKey(), fan);
+        h.catalogue.addParamDescription(h.dev->modelKey(), fan);
+        RdmParamDescription* description = h.catalogue.paramDescription(h.dev->modelKey(), fan);
+        description->setPdlSize(2);
+        description->setDataType(5);
+        description->setCmdClass(3);
+        description->setMax(1000);
+        description->setDescr(QStringLiteral("Fan speed"));
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        host.dialog.resize(900, 520);
+        host.dialog.show();
+        QApplication::setActiveWindow(&host.dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::CustomTab);
+        QWidget* page = host.panel->page(RdmDeviceControlWidget::CustomTab);
+        QPointer<RdmCtrlWidgetCustomPid> old = page->findChild<RdmCtrlWidgetCustomPid*>();
+        QVERIFY(old);
+        QLineEdit* typing = old->editors().first()->lineEdit();
+        typing->setFocus();
+        QVERIFY(typing->hasFocus());
+        QTest::keyClicks(typing, QStringLiteral("250"));
+
+        description->setMax(maximum);
+        description->setPdlSize(quint8(pdl));
+        h.catalogue.announceParamDescription(h.dev->modelKey(), fan);
+        QVERIFY(!old);
+        const QList<RdmCtrlWidgetCustomPid*> widgets = page->findChildren<RdmCtrlWidgetCustomPid*>();
+        QCOMPARE(widgets.size(), 1);
+        RdmCtrlWidgetCustomPid* widget = widgets.first();
+        QStringList texts;
+        for (RdmValueLineEdit* editor : widget->editors())
+            texts << editor->lineEdit()->text();
+        QCOMPARE(texts, kept);
+        QVERIFY(widget->editors().first()->lineEdit()->hasFocus());
+        QCOMPARE(widget->isEditing(), !kept.first().isEmpty());
+
+        // The kept entry outlasts the device's answer, and Set sends it.
+        h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, fan,
+                                                 RdmAnswer::Ack, QByteArray(pdl, '\x07')),
+                                h.node.address(), 0);
+        if (kept.first().isEmpty())
+            return;
+        QCOMPARE(widget->editors().first()->lineEdit()->text(), kept.first());
+        h.drainRequests();
+        widget->setButton()->click();
+        const QList<DrainedRequest> requests = h.drainRequests();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests.first().is(RdmUiHarness::Set, fan));
+        QVERIFY(requests.first().data.startsWith(QByteArray("\x00\xFA", 2)));
+    }
+
+    // The panel built anew (another device chosen) while the operator types in a form: the form
+    // goes with its page, and no call reaches it while it is being destroyed.
+    void formGoesWhileTyped()
+    {
+        RdmUiHarness h;
+        RdmDevice* other = h.addDevice(2, 0x0010, {0x0082});
+        const QList<RdmDevice*> devices{h.dev, other};
+        Host host(&devices, &h.control);
+        host.dialog.resize(900, 520);
+        host.dialog.show();
+        QApplication::setActiveWindow(&host.dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QPointer<RdmCtrlWidgetText> label = titled<RdmCtrlWidgetText>(
+            host.panel, RdmDeviceControlWidget::InfoTab, h.catalogue.pidName(0x0082));
+        QVERIFY(label);
+        label->lineEdit()->setFocus();
+        QVERIFY(label->lineEdit()->hasFocus());
+        QTest::keyClicks(label->lineEdit(), QStringLiteral("Stage"));
+        QVERIFY(label->isEditing());
+        host.panel->deviceBox()->setCurrentIndex(1);
+        QVERIFY(!label);
+        QCOMPARE(host.panel->currentDevice(), other);
+        QCoreApplication::processEvents();
+    }
+
     // A refused label change: the reason shows beside the label's buttons and in the device list
     // until the next request to the label; the status line hears of it.
     void refusalShowsWhereItWasAsked()
@@ -695,11 +1013,11 @@ private slots:
         host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::InfoTab);
         QCoreApplication::processEvents();
         QVERIFY(label->refusalLabel()->isVisible());
-        saveScreenshot(&host.dialog, QStringLiteral("rdm_panel_refused_%1.png").arg(when));
-        // The reason is read whole.
+        // The reason is read whole, below the form's buttons once the form has grown for it.
         QLabel* reason = label->refusalLabel();
+        QTRY_VERIFY(reason->height() >= reason->sizeHint().height());
         QVERIFY(reason->width() >= reason->sizeHint().width());
-        QVERIFY(reason->height() >= reason->sizeHint().height());
+        saveScreenshot(&host.dialog, QStringLiteral("rdm_panel_refused_%1.png").arg(when));
     }
 
     void screenshots_data()

@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -384,11 +385,18 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("sent");
         QTest::addColumn<QString>("held");
+        const int id = RdmDeviceTreeModel::IdColumn;
         const int label = RdmDeviceTreeModel::LabelColumn;
         const int location = RdmDeviceTreeModel::LocationColumn;
         const int comment = RdmDeviceTreeModel::CommentColumn;
-        // typed: null leaves the editor as it opened, empty empties it; sent: the label sent, null
-        // for none; held: what the cell shows afterwards (a label only once the device took it).
+        // typed: null leaves the editor as it opened, empty empties it; sent: the unit number or
+        // label sent, null for none; held: what the cell shows afterwards (a unit number or label
+        // only once the device took it).
+        QTest::newRow("id untouched") << id << QString() << QString() << "1";
+        QTest::newRow("id emptied") << id << "" << QString() << "1";
+        QTest::newRow("id changed") << id << "7"
+                                    << "7"
+                                    << "1";
         QTest::newRow("label untouched") << label << QString() << QString() << "Dimmer 12";
         QTest::newRow("label emptied") << label << "" << QString() << "Dimmer 12";
         QTest::newRow("label changed") << label << "Stage left"
@@ -411,7 +419,8 @@ private slots:
         QFETCH(QString, held);
         RdmUiHarness h;
         h.dropFixtureDevice();
-        RdmDevice* device = h.addDevice(1, Dimmer, {0x0082});
+        RdmDevice* device = h.addDevice(1, Dimmer, {0x0082, 0x0656});
+        device->setFixtureId(1);
         device->setLabel(QStringLiteral("Dimmer 12"));
         device->setLocation(QStringLiteral("Balcony"));
         device->setComment(QStringLiteral("Spare lamp"));
@@ -440,13 +449,16 @@ private slots:
             else
                 QTest::keyClicks(editor, typed);
         }
-        // The keep-alive's request refused, and an answer that updates the row.
+        // The keep-alive's request refused, and an answer that updates the row: the list shows it
+        // with its next refresh, which sets every open editor of the row from the model.
+        QSignalSpy refreshed(window.model(), &QAbstractItemModel::dataChanged);
         h.control.processArtRdm(RdmAnswer::build(*device, RdmSlotFixture::ControllerUid, 0x21, 0x0020,
                                                  RdmAnswer::NackReason, QByteArray("\x00\x00", 2)),
                                 h.node.address(), 0);
         h.control.processArtRdm(RdmAnswer::build(*device, RdmSlotFixture::ControllerUid, 0x21, 0x0082,
                                                  RdmAnswer::Ack, QByteArray("Dimmer 12")),
                                 h.node.address(), 0);
+        QTRY_VERIFY(!refreshed.isEmpty());
         QCoreApplication::processEvents();
         QVERIFY(editor->isVisible());
         QCOMPARE(editor->text(), typed.isNull() ? opened : typed);
@@ -455,12 +467,14 @@ private slots:
         // Left for another control.
         window.rdmButton()->setFocus();
         QCoreApplication::processEvents();
-        QStringList labels;
+        QStringList changes;
         for (const DrainedRequest& request : h.drainRequests()) {
             if (request.is(RdmUiHarness::Set, 0x0082))
-                labels << QString::fromLatin1(request.data);
+                changes << QString::fromLatin1(request.data);
+            if (request.is(RdmUiHarness::Set, 0x0656) && request.data.size() == 4)
+                changes << QString::number(qFromBigEndian<quint32>(request.data.constData()));
         }
-        QCOMPARE(labels, sent.isNull() ? QStringList() : QStringList{sent});
+        QCOMPARE(changes, sent.isNull() ? QStringList() : QStringList{sent});
         QCOMPARE(window.proxy()->index(0, column).data().toString(), held);
         // Nothing stored, nothing announced, when nothing changed.
         if (typed.isNull())

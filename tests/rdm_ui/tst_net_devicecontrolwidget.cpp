@@ -1,14 +1,17 @@
 // The RDM device control panel against the scripted fake node on loopback, in the test's own
 // network namespace: the device label read from the node and set on it, entries typed while the
-// keep-alive's requests are refused, and a custom parameter described after the panel opened.
+// keep-alive's requests are refused, DMX fail and start-up modes read at discovery, set and read
+// again, and a custom parameter described after the panel opened.
 #include "ArtNetMetaTypes.h"
 #include "FakeNodeProcess.h"
 #include "RdmContainer.h"
 #include "RdmCtrlWidgetCustomPid.h"
+#include "RdmCtrlWidgetDmxModeInfo.h"
 #include "RdmCtrlWidgetSpinBox.h"
 #include "RdmCtrlWidgetText.h"
 #include "RdmDevice.h"
 #include "RdmDeviceControlWidget.h"
+#include "RdmDmxModeInfo.h"
 #include "RdmNetRig.h"
 #include "RdmParamDescription.h"
 #include "ScreenshotSupport.h"
@@ -22,9 +25,13 @@
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -50,6 +57,52 @@ template <typename W> W* titled(RdmDeviceControlWidget* panel, int tab, const QS
     return nullptr;
 }
 
+// The four fields of a DMX mode form as shown, joined by '|'.
+QString fieldTexts(const RdmCtrlWidgetDmxModeInfo* form)
+{
+    QStringList texts;
+    for (int field = RdmCtrlWidgetDmxModeInfo::SceneField; field <= RdmCtrlWidgetDmxModeInfo::LevelField;
+         ++field)
+        texts << form->spinBox(field)->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+// The index in the node's log of each RDM request of one command class and PID.
+QList<int> positions(const FakeNodeProcess& fake, int commandClass, int pid)
+{
+    QList<int> found;
+    const QList<QJsonObject> requests = fake.entries(QStringLiteral("rdm"));
+    for (int i = 0; i < requests.size(); ++i) {
+        if (requests.at(i)["pid"].toInt() == pid && requests.at(i)["cc"].toInt() == commandClass)
+            found.append(i);
+    }
+    return found;
+}
+
+// A dimmer that tells its DMX fail mode (delay 10) and start-up mode (level 255) and its preset
+// information (scenes 1 to 3, a fail delay of at least 1, 0xFFFF for ever), all read at discovery.
+QJsonObject modeDimmer()
+{
+    return responder("7ff700000001", {{"supported", QJsonArray{0x0141, 0x0142, 0x1030, 0x1041}},
+                                      {"params", QJsonObject{{"0x0141", "0000000a000000"},
+                                                             {"0x0142", "000000000000ff"},
+                                                             {"0x1041", "010100010101"
+                                                                        "0003"
+                                                                        "0000"
+                                                                        "03e8"
+                                                                        "0000"
+                                                                        "03e8"
+                                                                        "0001"
+                                                                        "0258"
+                                                                        "0000"
+                                                                        "0258"
+                                                                        "0000"
+                                                                        "0258"
+                                                                        "0000"
+                                                                        "0258"}}},
+                                      {"script", QJsonObject{{"0x0020", QJsonObject{{"nack", 0}}}}}});
+}
+
 // A moving light read whole, then polled by the keep-alive every 2 s (the preference's default),
 // which it refuses: it has no queued messages to tell (NACK UNKNOWN_PID), as many real responders.
 struct RefusingLight
@@ -65,16 +118,20 @@ struct RefusingLight
                        {"supported", QJsonArray{0x0082, 0x00F0}},
                        {"params", QJsonObject{{"0x0082", QString(QByteArray("Dummy Moving Light").toHex())}}},
                        {"script", QJsonObject{{"0x0020", QJsonObject{{"nack", 0}}}}}});
-        if (!fake.start(config({node("127.0.0.2", 0, 0, {port(1, 3, {light})})})) || !rig.start() ||
+        return start(light, [](const RdmDevice* device) {
+            return device->label() == QStringLiteral("Dummy Moving Light") && device->hasValue(0x00F0);
+        });
+    }
+
+    // Another responder of the same habit; read once it holds what the test needs.
+    bool start(const QJsonObject& responder, const std::function<bool(const RdmDevice*)>& read)
+    {
+        if (!fake.start(config({node("127.0.0.2", 0, 0, {port(1, 3, {responder})})})) || !rig.start() ||
             !rig.registerDevices(QStringLiteral("127.0.0.2"), 1))
             return false;
         device = rig.registry.deviceList().first();
         return QTest::qWaitFor(
-            [this] {
-                return device->label() == QStringLiteral("Dummy Moving Light") && device->hasValue(0x00F0) &&
-                       rig.registry.pendingRequestCount() == 0;
-            },
-            10000);
+            [this, &read] { return read(device) && rig.registry.pendingRequestCount() == 0; }, 10000);
     }
 
     // Opens the panel in a window of its own, active, as the operator has it.
@@ -223,6 +280,90 @@ private slots:
         QCOMPARE(QString::fromLatin1(data.split('\0').first()), typed);
         QTRY_COMPARE_WITH_TIMEOUT(light.device->label(), typed, 10000);
         QVERIFY(light.fake.stop());
+    }
+
+    void dmxModesShowWhatWasRead_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("sent");
+        QTest::addColumn<QString>("afterSet");
+        QTest::newRow("fail mode") << 0x0141 << "0|0|0|255"
+                                   << "0001000a000000"
+                                   << "1|10|0|0";
+        QTest::newRow("start-up mode") << 0x0142 << "0|10|0|0"
+                                       << "000100000000ff"
+                                       << "1|0|0|255";
+    }
+
+    // The DMX fail and start-up modes read at discovery show in a panel opened afterwards, with no
+    // answer since, while the keep-alive's polls are refused. A changed scene goes out with the
+    // delay, hold and level read; once the device took it, the mode is read again and the form
+    // keeps showing what the device holds when the next answer refreshes the panel.
+    void dmxModesShowWhatWasRead()
+    {
+        QFETCH(int, pid);
+        QFETCH(QString, other);
+        QFETCH(QString, sent);
+        QFETCH(QString, afterSet);
+        RefusingLight dimmer;
+        QVERIFY2(dimmer.start(modeDimmer(),
+                              [](const RdmDevice* device) {
+                                  return device->dmxFailModeInfo() && device->dmxStartupModeInfo() &&
+                                         device->presetInfo();
+                              }),
+                 qPrintable(dimmer.fake.error()));
+        QVERIFY(dimmer.open());
+        dimmer.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
+        const RdmContainer* catalogue = dimmer.rig.control->catalogue();
+        auto* fail = titled<RdmCtrlWidgetDmxModeInfo>(dimmer.panel, RdmDeviceControlWidget::DmxTab,
+                                                      catalogue->pidName(0x0141));
+        auto* startup = titled<RdmCtrlWidgetDmxModeInfo>(dimmer.panel, RdmDeviceControlWidget::DmxTab,
+                                                         catalogue->pidName(0x0142));
+        QVERIFY(fail && startup);
+        QCOMPARE(fieldTexts(fail), QStringLiteral("0|10|0|0"));
+        QCOMPARE(fieldTexts(startup), QStringLiteral("0|0|0|255"));
+        QCOMPARE(fail->label(RdmCtrlWidgetDmxModeInfo::DelayField)->text(),
+                 QStringLiteral("Delay [1 - 65535]"));
+        // Read once, at discovery: nothing told them since.
+        QCOMPARE(received(dimmer.fake, 0x20, 0x0141).size(), 1);
+        QCOMPARE(received(dimmer.fake, 0x20, 0x0142).size(), 1);
+        // Nothing to read for a capture: empty, not the last scene.
+        auto* capture = titled<RdmCtrlWidgetDmxModeInfo>(dimmer.panel, RdmDeviceControlWidget::ControlTab,
+                                                         catalogue->pidName(0x1030));
+        QVERIFY(capture);
+        QCOMPARE(capture->spinBox(RdmCtrlWidgetDmxModeInfo::SceneField)->text(), QString());
+        if (pid == 0x0141)
+            saveScreenshot(&dimmer.host, QStringLiteral("rdm_panel_dmx_modes_read.png"));
+
+        // Scene 1, then Set.
+        RdmCtrlWidgetDmxModeInfo* form = pid == 0x0141 ? fail : startup;
+        RdmCtrlWidgetDmxModeInfo* another = pid == 0x0141 ? startup : fail;
+        QSpinBox* scene = form->spinBox(RdmCtrlWidgetDmxModeInfo::SceneField);
+        scene->setFocus();
+        QTest::keyClick(scene, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(scene, QStringLiteral("1"));
+        QTest::mouseClick(form->setButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(received(dimmer.fake, 0x30, pid).size(), 1, 10000);
+        QCOMPARE(received(dimmer.fake, 0x30, pid).first()["data"].toString(), sent);
+
+        // Taken by the device, then read again: the record holds the device's value.
+        QTRY_COMPARE_WITH_TIMEOUT(received(dimmer.fake, 0x20, pid).size(), 2, 10000);
+        QVERIFY(positions(dimmer.fake, 0x20, pid).last() > positions(dimmer.fake, 0x30, pid).first());
+        const auto held = [&] {
+            const RdmDmxModeInfo* mode =
+                pid == 0x0141 ? dimmer.device->dmxFailModeInfo() : dimmer.device->dmxStartupModeInfo();
+            return mode ? mode->scene() : -1;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(int(held()), 1, 10000);
+        // The next answer refreshes every form of the panel.
+        QSignalSpy updates(dimmer.device, &RdmSubDevice::rdmDeviceUpdated);
+        QTest::mouseClick(another->getButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!updates.isEmpty(), 10000);
+        QCOMPARE(received(dimmer.fake, 0x20, pid == 0x0141 ? 0x0142 : 0x0141).size(), 2);
+        QCOMPARE(fieldTexts(form), afterSet);
+        QCOMPARE(fieldTexts(another), other);
+        QVERIFY(dimmer.fake.stop());
     }
 
     // A custom parameter the device lists, but describes only later (its description comes after

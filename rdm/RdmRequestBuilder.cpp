@@ -106,10 +106,10 @@ bool RdmRequestBuilder::fileRequest(RdmDevice* dev, ushort subDev, Rdm::CommandC
 {
     if (data.size() > MaxParameterData)
         return false;
-    // A model the catalogue does not keep never gets a supported list: a request the PID filter
-    // would drop when it leaves is not filed at all.
+    // A model that can no longer get a supported list never will: a request the PID filter would
+    // drop when it leaves is not filed at all.
     const RdmContainer* catalogue = dev ? dev->catalogue() : nullptr;
-    if (pidFilter && catalogue && catalogue->refusesModel(dev->modelKey()) &&
+    if (pidFilter && catalogue && catalogue->refusesSupportedParams(dev->modelKey()) &&
         !RdmRequestQueue::passesFilter(dev, pid, subDev))
         return false;
     if (!m_filer.fileRequest(dev, buildRequest(dev, subDev, commandClass, pid, data), toFront, pidFilter))

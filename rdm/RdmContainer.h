@@ -77,12 +77,13 @@ public:
     // 512 sub-devices, the manufacturer PIDs 0x8000-0xFFDF, 512 slots), but their products (512
     // sub-devices x 255 personalities x 512 slots) exceed any memory: the cache keeps at most this
     // many entries over all models. A large show's few hundred models need some tens of thousands
-    // (labels, supported PIDs, personalities, slots, sensors); full, the cache takes about ten MB
-    // and its file under ten MB.
+    // (labels, personalities, slots, sensors); full, the cache takes about ten MB and its file
+    // under ten MB.
     static constexpr int MaxEntries = 65536;
     // Supported-parameter entries are not among those: without its list a device gets only the
-    // required requests, so the lists have a bound of their own, far above what any run meets (a
-    // few hundred entries a model), which only a flood of models reaches.
+    // required requests, so the lists have a bound of their own, far above what any run meets
+    // (some 2,000 models of a hundred parameters), which only a flood of models reaches; full,
+    // they take some ten MB more and eight MB of the file.
     static constexpr int MaxSupportedEntries = 1 << 18;
     static constexpr quint16 MaxSubDevice = 512;
     static constexpr int MaxSensors = 255;

@@ -186,6 +186,8 @@ private slots:
         NetworkDeviceData& network = global.networkDeviceData();
         network.handleSettingsChanged();
         RdmDeviceData& registry = global.rdmDeviceData();
+        // Only the dimmer is in this project.
+        registry.clear();
         ArtNetEngine engine(QHostAddress("127.0.0.1"), 6454, 6, false);
         engine.setBroadcastAddress("127.255.255.255");
         QVERIFY(engine.bindSockets());
@@ -244,7 +246,8 @@ private slots:
                 ++names[QStringLiteral("%1/%2")
                             .arg(entry.value("sub").toInt())
                             .arg(entry.value("data").toString())];
-            if (entry.value("pid").toInt() == 0x0060 && entry.value("sub").toInt() == 0)
+            if (entry.value("pid").toInt() == 0x0060 && entry.value("sub").toInt() == 0 &&
+                entry.value("dest").toString() == QLatin1String("7ff700000010"))
                 ++deviceInfo;
         }
         const QMap<QString, int> once{{"0/01", 1}, {"1/01", 1}, {"1/02", 1}, {"2/01", 1}, {"2/02", 1}};

@@ -803,6 +803,11 @@ void RdmRequestBuilder::rdmGetDefaultInfo(RdmDevice* dev, ushort subDev, bool to
          {Rdm::PidDeviceModelDescription, Rdm::PidSoftwareVersionLabel, Rdm::PidBootSoftwareVersionId,
           Rdm::PidBootSoftwareVersionLabel, Rdm::PidManufacturerLabel, Rdm::PidSerialNumber})
         fileRequest(dev, subDev, GetCommand, pid, {}, toFront);
+    // Slots and personality names fill the catalogue: a model it can no longer take in is not
+    // asked for them, although its supported list lets them pass.
+    const RdmContainer* catalogue = dev ? dev->catalogue() : nullptr;
+    if (catalogue && catalogue->refusesModel(dev->modelKey()))
+        return;
     rdmGetSlotInfo(dev, subDev, toFront);
     if (RdmSubDevice* sub = addressed(dev, subDev)) {
         for (int pers = 1; pers <= sub->dmxPersTot(); ++pers)

@@ -577,7 +577,8 @@ bool RdmContainer::admitModel(quint64 modelKey)
     }
     if (!m_modelLimitLogged) {
         m_modelLimitLogged = true;
-        const QString message = tr("RDM catalogue holds %1 models: %2 and any further new model are not kept")
+        const QString message = tr("RDM catalogue holds %1 models: %2 and any further new model keep only "
+                                   "their supported parameters")
                                     .arg(MaxModels)
                                     .arg(modelKeyText(modelKey));
         qWarning().noquote() << message;
@@ -604,7 +605,9 @@ void RdmContainer::logEntryLimit()
         return;
     m_entryLimitLogged = true;
     const QString message =
-        tr("RDM catalogue holds %1 entries: further descriptions are not kept").arg(MaxEntries);
+        tr("RDM catalogue holds %1 entries: no further labels, personalities, sensor definitions, slots or "
+           "descriptions are kept; supported parameters still are")
+            .arg(MaxEntries);
     qWarning().noquote() << message;
     emit limitReached(message);
 }
@@ -622,6 +625,32 @@ bool RdmContainer::hasRoomFor(quint64 modelKey)
 bool RdmContainer::refusesModel(quint64 modelKey) const
 {
     return m_keptModels.size() >= MaxModels && !m_keptModels.contains(modelKey);
+}
+
+bool RdmContainer::hasRoomForSupportedParams(quint64 modelKey)
+{
+    if (!refusesSupportedParams(modelKey))
+        return true;
+    logSupportedLimit(modelKey);
+    return false;
+}
+
+bool RdmContainer::refusesSupportedParams(quint64 modelKey) const
+{
+    return m_supportedEntries >= MaxSupportedEntries && !m_supParams.contains(modelKey);
+}
+
+void RdmContainer::logSupportedLimit(quint64 modelKey)
+{
+    if (m_supportedLimitLogged)
+        return;
+    m_supportedLimitLogged = true;
+    const QString message = tr("RDM catalogue holds %1 supported parameters: devices of %2 and any further "
+                               "new model get only the required requests")
+                                .arg(MaxSupportedEntries)
+                                .arg(modelKeyText(modelKey));
+    qWarning().noquote() << message;
+    emit limitReached(message);
 }
 
 bool RdmContainer::isMandatoryPid(quint16 pid) const
@@ -934,7 +963,9 @@ bool RdmContainer::setDimmerCurveCount(quint64 modelKey, quint8 personality, qui
 
 void RdmContainer::ensureSupportedParams(quint64 modelKey)
 {
-    if (!m_supParams.contains(modelKey) && admitModel(modelKey))
+    // Kept for every model while its own bound has room, also for a model whose descriptions are
+    // not kept.
+    if (hasRoomForSupportedParams(modelKey) && !m_supParams.contains(modelKey))
         m_supParams.insert(modelKey, {});
 }
 
@@ -946,8 +977,11 @@ void RdmContainer::addSupportedParam(quint64 modelKey, quint32 entry)
     const auto model = m_supParamSets.constFind(modelKey);
     if (model != m_supParamSets.constEnd() && model->contains(entry))
         return;
-    if (!admitModel(modelKey) || !takeEntries(1))
+    if (m_supportedEntries >= MaxSupportedEntries) {
+        logSupportedLimit(modelKey);
         return;
+    }
+    ++m_supportedEntries;
     m_supParamSets[modelKey].insert(entry);
     m_supParams[modelKey].append(entry);
 }

@@ -69,16 +69,22 @@ public:
     // Bounds of the per-model cache, which a flood of answers (every software version a new model)
     // would otherwise grow without end, and with it the requests that fill it and the project's
     // catalogue file. A show holds at most a few hundred device models and software versions:
-    // MaxModels leaves room for several times that. A model beyond it is not kept and nothing is
-    // asked for it; its devices are still read for their own values.
+    // MaxModels leaves room for several times that. Of a model beyond it only the supported
+    // parameters are kept (the request filter lets a device's requests leave by them) and no
+    // description is asked for; its devices are still read for their own values.
     static constexpr int MaxModels = 1024;
     // The standard bounds each table of a model (255 personalities, 255 sensors per sub-device,
     // 512 sub-devices, the manufacturer PIDs 0x8000-0xFFDF, 512 slots), but their products (512
     // sub-devices x 255 personalities x 512 slots) exceed any memory: the cache keeps at most this
     // many entries over all models. A large show's few hundred models need some tens of thousands
-    // (labels, supported PIDs, personalities, slots, sensors); full, the cache takes about ten MB
-    // and its file under ten MB.
+    // (labels, personalities, slots, sensors); full, the cache takes about ten MB and its file
+    // under ten MB.
     static constexpr int MaxEntries = 65536;
+    // Supported-parameter entries are not among those: without its list a device gets only the
+    // required requests, so the lists have a bound of their own, far above what any run meets
+    // (some 2,000 models of a hundred parameters), which only a flood of models reaches; full,
+    // they take some ten MB more and eight MB of the file.
+    static constexpr int MaxSupportedEntries = 1 << 18;
     static constexpr quint16 MaxSubDevice = 512;
     static constexpr int MaxSensors = 255;
     static constexpr int MaxSlots = 512;
@@ -90,8 +96,14 @@ public:
     bool hasRoomFor(quint64 modelKey);
     // A model that is not kept and can no longer be taken in.
     bool refusesModel(quint64 modelKey) const;
+    // Whether a supported-parameter list is kept for the model or can still be started: what
+    // asking a device for SUPPORTED_PARAMETERS needs. A refusal is logged once (limitReached).
+    bool hasRoomForSupportedParams(quint64 modelKey);
+    // A model without a supported-parameter list that can no longer get one.
+    bool refusesSupportedParams(quint64 modelKey) const;
     int modelCount() const { return m_keptModels.size(); }
     int entryCount() const { return m_entries; }
+    int supportedEntryCount() const { return m_supportedEntries; }
 
     // The PIDs every responder is taken to support.
     const QList<quint16>& mandatoryPids() const { return m_mandatoryPids; }
@@ -189,6 +201,7 @@ private:
     bool takeEntries(int count);
     void logEntryLimit();
     void releaseEntries(int count) { m_entries -= count; }
+    void logSupportedLimit(quint64 modelKey);
     // A text of a model's own (label, name, description) under the key, once.
     void addModelText(QHash<quint64, QString>& table, quint64 modelKey, const QString& text);
 
@@ -220,6 +233,8 @@ private:
     int m_entries = 0;
     bool m_modelLimitLogged = false;
     bool m_entryLimitLogged = false;
+    int m_supportedEntries = 0;
+    bool m_supportedLimitLogged = false;
     QHash<quint64, QString> m_manufacturers;
     QHash<quint64, QString> m_models;
     QHash<quint64, QString> m_softwareVerLabels;

@@ -106,10 +106,10 @@ bool RdmRequestBuilder::fileRequest(RdmDevice* dev, ushort subDev, Rdm::CommandC
 {
     if (data.size() > MaxParameterData)
         return false;
-    // A model the catalogue does not keep never gets a supported list: a request the PID filter
-    // would drop when it leaves is not filed at all.
+    // A model that can no longer get a supported list never will: a request the PID filter would
+    // drop when it leaves is not filed at all.
     const RdmContainer* catalogue = dev ? dev->catalogue() : nullptr;
-    if (pidFilter && catalogue && catalogue->refusesModel(dev->modelKey()) &&
+    if (pidFilter && catalogue && catalogue->refusesSupportedParams(dev->modelKey()) &&
         !RdmRequestQueue::passesFilter(dev, pid, subDev))
         return false;
     if (!m_filer.fileRequest(dev, buildRequest(dev, subDev, commandClass, pid, data), toFront, pidFilter))
@@ -803,6 +803,11 @@ void RdmRequestBuilder::rdmGetDefaultInfo(RdmDevice* dev, ushort subDev, bool to
          {Rdm::PidDeviceModelDescription, Rdm::PidSoftwareVersionLabel, Rdm::PidBootSoftwareVersionId,
           Rdm::PidBootSoftwareVersionLabel, Rdm::PidManufacturerLabel, Rdm::PidSerialNumber})
         fileRequest(dev, subDev, GetCommand, pid, {}, toFront);
+    // Slots and personality names fill the catalogue: a model it can no longer take in is not
+    // asked for them, although its supported list lets them pass.
+    const RdmContainer* catalogue = dev ? dev->catalogue() : nullptr;
+    if (catalogue && catalogue->refusesModel(dev->modelKey()))
+        return;
     rdmGetSlotInfo(dev, subDev, toFront);
     if (RdmSubDevice* sub = addressed(dev, subDev)) {
         for (int pers = 1; pers <= sub->dmxPersTot(); ++pers)

@@ -1113,7 +1113,9 @@ void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* devic
     // The sub-device walk queues behind what the other responders on the port wait for.
     if (device->subDeviceCount() > 0)
         m_requests.rdmGetSupportedParameters(device, 1, false);
-    if (!catalogue || (!catalogue->hasSupportedParams(key) && catalogue->hasRoomFor(key)))
+    // Asked for also when the catalogue keeps no descriptions of the model: without the list the
+    // request filter lets none of the device's optional requests leave.
+    if (!catalogue || (!catalogue->hasSupportedParams(key) && catalogue->hasRoomForSupportedParams(key)))
         m_requests.rdmGetSupportedParameters(device, 0, true);
     m_requests.rdmGetDevLabel(device, 0, false);
     m_requests.rdmGetDevHours(device, 0, false);

@@ -4,7 +4,6 @@
 
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
-#include "Preferences.h"
 #include "RdmControl.h"
 #include "RdmDevice.h"
 #include "RdmDeviceData.h"
@@ -504,10 +503,6 @@ XmlFiles::LoadResult RdmScheduleFile::load(const QString& directory)
     if (!result)
         return result;
 
-    const bool defaultInfo =
-        Preferences::instance()
-            ->getPref(QStringLiteral("Rdm"), QStringLiteral("RdmGeneralPref"), QStringLiteral("defaultInfo"))
-            .toBool();
     QDomElement root = document.documentElement();
     const auto readDevice = [&](const QDomElement& element) {
         const quint8 outlet = quint8(number(element, "outlet"));
@@ -541,8 +536,6 @@ XmlFiles::LoadResult RdmScheduleFile::load(const QString& directory)
         m_registry.addDevice(uid, device);
         device->readXml(element);
         emit device->rdmDeviceUpdated(device);
-        if (m_rdmControl && defaultInfo)
-            m_rdmControl->rdmGetDeviceInfo(device, 0, false);
     };
     // Listeners may take the many additions between the two as one change.
     emit m_registry.rdmDevicesLoading();
@@ -555,6 +548,8 @@ XmlFiles::LoadResult RdmScheduleFile::load(const QString& directory)
         element = next;
     }
     emit m_registry.rdmDevicesLoaded();
+    // Every device read is asked for its information here, once: a request of its own while
+    // reading as well would read each device, its sub-devices and their descriptions twice.
     if (m_rdmControl)
         m_rdmControl->requestDefaultInfoAll();
     m_registry.rebuildSensorPollList();

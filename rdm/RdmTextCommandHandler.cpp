@@ -220,6 +220,16 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
                 return;
             }
         }
+    } else {
+        // A responder not registered (yet) is still addressed by its own UID on every port; a
+        // field that is no UID names nobody, and nothing goes out in its place.
+        bool valid = parts.size() == UidBytes;
+        for (int i = 0; valid && i < UidBytes; ++i)
+            valid = parseUidByte(parts.at(i), &uid[i]);
+        if (!valid) {
+            replyUdp(QStringLiteral("RDM|") + fields.at(1) + QStringLiteral("|ERROR|PARSE_ERROR"), sender);
+            return;
+        }
     }
     if (!m_deviceData->hasRoomForTextCommand(nullptr))
         return queueFull();

@@ -536,9 +536,10 @@ private slots:
         QCOMPARE(pushed.at(0).at(1).value<RdmDevice*>(), dev);
     }
 
-    // A responder of a model the full catalogue has no room for: it is read for its own values,
-    // and SET works, but nothing of its model is kept or asked for, and the catalogue says so
-    // once in the RDM log.
+    // A responder of a model the full catalogue has no room for: it is read for its own values
+    // (its label among them, by the supported parameters still kept), and SET works, but no
+    // description of its model is kept or asked for, and the catalogue says so once in the RDM
+    // log.
     void modelBeyondTheCatalogueCap()
     {
         const QJsonObject params{
@@ -599,7 +600,8 @@ private slots:
         QCOMPARE(dev->dmxStartAddress(), quint16(30));
 
         QCOMPARE(run.catalogue.modelCount(), RdmContainer::MaxModels);
-        QVERIFY(!run.catalogue.hasSupportedParams(dev->modelKey()));
+        QVERIFY(run.catalogue.isParamSupported(dev->modelKey(), 0x0082));
+        QCOMPARE(dev->label(), QStringLiteral("Beyond"));
         QCOMPARE(run.catalogue.personalityName(dev->modelKey(), 0, 1), QString());
         QCOMPARE(run.catalogue.sensorDefinition(dev->modelKey(), 0, 0), nullptr);
         QStringList limits;
@@ -609,10 +611,11 @@ private slots:
         }
         QCOMPARE(limits.size(), 1);
 
-        // What fills the catalogue is never asked for: supported parameters, descriptions of
-        // parameters, personalities, slots, sensors, curves, lock states and status ids.
-        const QList<int> catalogueRequests{0x0050, 0x0051, 0x00E1, 0x0120, 0x0121,
-                                           0x0122, 0x0200, 0x0344, 0x0642, 0x0031};
+        // What fills the catalogue is never asked for beyond the supported parameters:
+        // descriptions of parameters, personalities, slots, sensors, curves, lock states and
+        // status ids.
+        const QList<int> catalogueRequests{0x0051, 0x00E1, 0x0120, 0x0121, 0x0122,
+                                           0x0200, 0x0344, 0x0642, 0x0031};
         QList<int> asked;
         for (const QJsonObject& entry : run.stop()) {
             if (entry.value("kind").toString() == "rdm")
@@ -620,6 +623,8 @@ private slots:
         }
         QVERIFY(asked.contains(0x0060));
         QVERIFY(asked.contains(0x00F0));
+        QVERIFY(asked.contains(0x0050));
+        QVERIFY(asked.contains(0x0082));
         for (int pid : catalogueRequests)
             QVERIFY2(!asked.contains(pid), qPrintable(QString::number(pid, 16)));
     }

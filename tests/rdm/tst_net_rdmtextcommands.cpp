@@ -125,6 +125,8 @@ private slots:
             << QByteArray("RDM|SET|1000|ff:ff|0|0|01") << QByteArray("RDM|ERROR|BCAST_UID_INCORRECT_FORMAT");
         QTest::newRow("broadcast value") << QByteArray("RDM|SET|1000|ff:ff:ff:ff:ff:xx|0|0|01")
                                          << QByteArray("RDM|ERROR|BCAST_UID_INVALID_VALUE");
+        QTest::newRow("UID without colons")
+            << QByteArray("RDM|GET|60|4a4c00000010|0|0|") << QByteArray("RDM|GET|ERROR|PARSE_ERROR");
         QTest::newRow("232 data bytes") << "RDM|SET|8001|7f:f7:00:00:00:01|0|0|" + QByteArray(464, 'a')
                                         << QByteArray("RDM|ERROR|INVALID_DATA");
     }
@@ -180,8 +182,8 @@ private slots:
         QTest::newRow("broadcast on every port")
             << QByteArray("RDM|SET|1000|FF:FF:FF:FF:FF:FF|0|0|01")
             << QStringList{"ffffffffffff", "ffffffffffff"} << 0x1000 << QStringLiteral("01");
-        QTest::newRow("unknown UID") << QByteArray("RDM|GET|60|01:02:03:04:05:06|0|0|")
-                                     << QStringList{"000000000000", "000000000000"} << 0x60 << QString();
+        QTest::newRow("unregistered UID") << QByteArray("RDM|GET|60|01:02:03:04:05:06|0|0|")
+                                          << QStringList{"010203040506", "010203040506"} << 0x60 << QString();
     }
 
     void requestsAtTheNode()
@@ -199,7 +201,13 @@ private slots:
             QCOMPARE(e["pid"].toInt(), pid);
             QCOMPARE(e["data"].toString(), data);
             QCOMPARE(e["cc"].toInt(), datagram.contains("SET") ? 0x30 : 0x20);
-            QVERIFY2(e["errors"].toArray().isEmpty(), QJsonDocument(e).toJson().constData());
+            // A UID that no responder carries gets no answer; the node notes it, nothing else.
+            QStringList errors;
+            for (const QJsonValue& error : e["errors"].toArray())
+                errors.append(error.toString());
+            if (QTest::currentDataTag() == QLatin1String("unregistered UID"))
+                errors.removeAll(QStringLiteral("no_responder"));
+            QVERIFY2(errors.isEmpty(), QJsonDocument(e).toJson().constData());
             seenDestinations.append(e["dest"].toString());
         }
         seenDestinations.sort();

@@ -3,6 +3,7 @@
 #include "RdmSensorDefinition.h"
 #include "RdmSlotInfo.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -62,6 +63,7 @@ private slots:
     void paramAndSlotRecords();
     void modelsBeyondTheCapAreNotKept();
     void entriesBeyondTheBudgetAreNotKept();
+    void supportedParametersBeyondTheirBound();
     void standardBoundsPerModel_data();
     void standardBoundsPerModel();
 };
@@ -377,8 +379,9 @@ void TestRdmContainer::paramAndSlotRecords()
     QCOMPARE(catalogue.slotInfo(modelKey, 0, 2, 5), nullptr);
 }
 
-// One model more than the catalogue keeps: nothing of it is kept and nothing is to be asked for
-// it; the first model refused is logged, once; the models kept go on taking descriptions.
+// One model more than the catalogue keeps: nothing of it but its supported parameters is kept and
+// no description is to be asked for it; the first model refused is logged, once; the models kept
+// go on taking descriptions.
 void TestRdmContainer::modelsBeyondTheCapAreNotKept()
 {
     RdmContainer catalogue;
@@ -392,7 +395,8 @@ void TestRdmContainer::modelsBeyondTheCapAreNotKept()
     QVERIFY(catalogue.refusesModel(beyond));
     QVERIFY(!catalogue.refusesModel(modelKey));
     QTest::ignoreMessage(QtWarningMsg, "RDM catalogue holds 1024 models: manufacturer 0x7ff7, model 0x002b, "
-                                       "software 0x00000405 and any further new model are not kept");
+                                       "software 0x00000405 and any further new model keep only their "
+                                       "supported parameters");
     QVERIFY(!catalogue.hasRoomFor(beyond));
     catalogue.addModel(beyond, "Beyond");
     catalogue.addManufacturer(beyond, "Maker");
@@ -411,8 +415,9 @@ void TestRdmContainer::modelsBeyondTheCapAreNotKept()
 
     QCOMPARE(catalogue.modelName(beyond), QStringLiteral("Unknown"));
     QCOMPARE(catalogue.manufacturerName(beyond), QStringLiteral("Unknown"));
-    QVERIFY(!catalogue.hasSupportedParams(beyond));
-    QVERIFY(!catalogue.isParamSupported(beyond, 0x8001));
+    // The request filter lets the model's devices' requests leave by this list.
+    QVERIFY(catalogue.hasRoomForSupportedParams(beyond));
+    QVERIFY(catalogue.isParamSupported(beyond, 0x8001));
     QCOMPARE(catalogue.paramDescription(beyond, 0x8001), nullptr);
     QCOMPARE(catalogue.sensorDefinition(beyond, 0, 0), nullptr);
     QCOMPARE(catalogue.lockStateDescriptionCount(beyond), quint8(0));
@@ -432,34 +437,48 @@ void TestRdmContainer::modelsBeyondTheCapAreNotKept()
 }
 
 // The entries of all models together: once they fill the budget nothing more is kept (logged
-// once), and what a smaller sensor count gives back can be taken again.
+// once, saying what stops), and what a smaller sensor count gives back can be taken again; the
+// supported parameters of any model are still kept.
 void TestRdmContainer::entriesBeyondTheBudgetAreNotKept()
 {
     RdmContainer catalogue;
     QSignalSpy logged(&catalogue, &RdmContainer::limitReached);
     QVERIFY(catalogue.setSensorCount(modelKey, 1, 10));
     QCOMPARE(catalogue.entryCount(), 10);
-    // Every PID with and without the sub-device bit, model after model, up to the budget.
+    catalogue.addSupportedParam(modelKey, 0x0082);
+    QCOMPARE(catalogue.entryCount(), 10);
+    // Timing texts of every sub-device, model after model, up to the budget.
     quint64 key = modelKey;
-    quint32 entry = 0;
+    int entry = 0;
     while (catalogue.entryCount() < RdmContainer::MaxEntries) {
-        catalogue.addSupportedParam(key, entry);
-        if (++entry > (RdmContainer::SubDeviceEntry | 0xFFFF)) {
+        catalogue.addEndpointTimingDescription(key, quint16(entry / 256), quint8(entry % 256), "T");
+        if (++entry == (RdmContainer::MaxSubDevice + 1) * 256) {
             entry = 0;
             ++key;
         }
     }
     QCOMPARE(logged.count(), 0);
     QTest::ignoreMessage(QtWarningMsg,
-                         "RDM catalogue holds 65536 entries: further descriptions are not kept");
-    catalogue.addSupportedParam(key, entry);
-    QVERIFY(!catalogue.isParamSupported(key, entry));
+                         "RDM catalogue holds 65536 entries: no further labels, personalities, sensor "
+                         "definitions, slots or descriptions are kept; supported parameters still are");
+    const quint64 fresh = key + 1;
+    catalogue.addModel(fresh, "Fresh");
+    QCOMPARE(catalogue.modelName(fresh), QStringLiteral("Unknown"));
     QVERIFY(!catalogue.hasRoomFor(modelKey));
     QVERIFY(!catalogue.addParamDescription(modelKey, 0x8001));
     QVERIFY(!catalogue.setSensorCount(modelKey, 2, 1));
     catalogue.addPersonality(modelKey, 1, 4, "Four");
     QCOMPARE(catalogue.personalityDescription(modelKey, 1), QStringLiteral("Unsupported"));
     QCOMPARE(catalogue.entryCount(), RdmContainer::MaxEntries);
+    QCOMPARE(logged.count(), 1);
+    // A new model's supported parameters are kept all the same.
+    QVERIFY(catalogue.hasRoomForSupportedParams(fresh));
+    catalogue.ensureSupportedParams(fresh);
+    catalogue.addSupportedParam(fresh, 0x0082);
+    catalogue.addSupportedParam(fresh, RdmContainer::SubDeviceEntry | 0x0400);
+    QVERIFY(catalogue.isParamSupported(fresh, 0x0082));
+    QVERIFY(catalogue.isParamSupported(fresh, RdmContainer::SubDeviceEntry | 0x0400));
+    QCOMPARE(catalogue.supportedEntryCount(), 3);
     QCOMPARE(logged.count(), 1);
 
     // Eight sensor definitions given back: the name and the footprint of a personality fit.
@@ -469,6 +488,41 @@ void TestRdmContainer::entriesBeyondTheBudgetAreNotKept()
     QCOMPARE(catalogue.personalityDescription(modelKey, 1), QStringLiteral("Four"));
     QCOMPARE(catalogue.entryCount(), RdmContainer::MaxEntries - 6);
     QCOMPARE(logged.count(), 1);
+}
+
+// Supported-parameter entries have a bound of their own: once it is full a model without a list
+// gets none (logged once, saying what stops), while the lists held keep what they have.
+void TestRdmContainer::supportedParametersBeyondTheirBound()
+{
+    RdmContainer catalogue;
+    QSignalSpy logged(&catalogue, &RdmContainer::limitReached);
+    quint64 key = modelKey;
+    quint32 entry = 0;
+    while (catalogue.supportedEntryCount() < RdmContainer::MaxSupportedEntries) {
+        catalogue.addSupportedParam(key, entry);
+        if (++entry > (RdmContainer::SubDeviceEntry | 0xFFFF)) {
+            entry = 0;
+            ++key;
+        }
+    }
+    QCOMPARE(catalogue.entryCount(), 0);
+    QCOMPARE(logged.count(), 0);
+    const quint64 beyond = key + 1;
+    QVERIFY(!catalogue.refusesSupportedParams(modelKey));
+    QVERIFY(catalogue.refusesSupportedParams(beyond));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^RDM catalogue holds 262144 supported parameters: "
+                                                          "devices of manufacturer 0x7ff7, model "
+                                                          ".* and any further new model get only the "
+                                                          "required requests$"));
+    QVERIFY(!catalogue.hasRoomForSupportedParams(beyond));
+    catalogue.ensureSupportedParams(beyond);
+    catalogue.addSupportedParam(beyond, 0x0082);
+    QVERIFY(!catalogue.hasSupportedParams(beyond));
+    QVERIFY(catalogue.hasRoomForSupportedParams(modelKey));
+    QCOMPARE(logged.count(), 1);
+    // Descriptions have their own budget.
+    catalogue.addModel(beyond, "Beyond");
+    QCOMPARE(catalogue.modelName(beyond), QStringLiteral("Beyond"));
 }
 
 // The standard's bounds of a model's tables, at and past each bound.

@@ -422,7 +422,8 @@ void TestRdmContainerFile::manySupportedParametersLoadInLinearTime_data()
 
 // 300,000 distinct entries of one model, the last 1,000 of them twice: each
 // entry was compared with every earlier one (1,000,000 took 232 s). The
-// catalogue keeps them up to its bound of entries, once each.
+// catalogue keeps every one that is an entry (a PID, with the sub-device bit
+// at most), once each.
 void TestRdmContainerFile::manySupportedParametersLoadInLinearTime()
 {
     QFETCH(bool, customFile);
@@ -438,14 +439,12 @@ void TestRdmContainerFile::manySupportedParametersLoadInLinearTime()
     writeFile(path, "<" + root + ">" + list + "</" + root + ">");
 
     RdmContainer catalogue;
-    const QString full = QStringLiteral("RDM catalogue holds %1 entries: further descriptions are not kept")
-                             .arg(RdmContainer::MaxEntries);
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(full));
     if (customFile)
         QVERIFY(RdmManCustomPid::loadFile(path, catalogue));
     else
         QVERIFY(catalogue.loadRdmContainerData(dir.path()));
-    const int kept = RdmContainer::MaxEntries;
+    const int kept = int(RdmContainer::SubDeviceEntry | 0xFFFF) + 1;
+    QCOMPARE(catalogue.supportedEntryCount(), kept);
     QVERIFY(catalogue.isParamSupported(modelKey, 0));
     QVERIFY(catalogue.isParamSupported(modelKey, kept - 1));
     QVERIFY(!catalogue.isParamSupported(modelKey, kept));
@@ -467,7 +466,6 @@ void TestRdmContainerFile::manySupportedParametersLoadInLinearTime()
     // sanitizer build on a busy machine, where the quadratic one took many minutes.
     QDomDocument document;
     QVERIFY(document.setContent(list));
-    QTest::ignoreMessage(QtWarningMsg, qPrintable(full));
     RdmContainer fresh;
     QElapsedTimer timer;
     timer.start();
@@ -507,8 +505,9 @@ void TestRdmContainerFile::customFileProblemsAreShown()
     QVERIFY(!catalogue.hasSupportedParams(9));
 }
 
-// A file of one model more than the catalogue keeps, each model in two sections: the last one is
-// kept in neither, the refusal is logged once, and a save writes the models kept.
+// A file of one model more than the catalogue keeps, each model in two sections: of the last one
+// only the supported parameters are kept, the refusal is logged once, and a save writes what was
+// kept.
 void TestRdmContainerFile::modelsBeyondTheCapAreNotLoaded()
 {
     const int models = RdmContainer::MaxModels + 1;
@@ -531,7 +530,7 @@ void TestRdmContainerFile::modelsBeyondTheCapAreNotLoaded()
     QCOMPARE(catalogue.modelName(last - 1), QStringLiteral("Model 1023"));
     QVERIFY(catalogue.isParamSupported(last - 1, 0x8001));
     QCOMPARE(catalogue.modelName(last), QStringLiteral("Unknown"));
-    QVERIFY(!catalogue.hasSupportedParams(last));
+    QVERIFY(catalogue.isParamSupported(last, 0x8001));
     QCOMPARE(catalogue.modelCount(), RdmContainer::MaxModels);
     QCOMPARE(logged.count(), 1);
 
@@ -539,7 +538,7 @@ void TestRdmContainerFile::modelsBeyondTheCapAreNotLoaded()
     QVERIFY(catalogue.saveRdmContainerData(out.path()));
     const QDomElement root = readDocument(out.filePath("rdmcontainer.xml")).documentElement();
     QCOMPARE(root.firstChildElement("Models").childNodes().size(), RdmContainer::MaxModels);
-    QCOMPARE(root.firstChildElement("SupParams").childNodes().size(), RdmContainer::MaxModels);
+    QCOMPARE(root.firstChildElement("SupParams").childNodes().size(), RdmContainer::MaxModels + 1);
 }
 
 QTEST_MAIN(TestRdmContainerFile)

@@ -4,6 +4,7 @@
 #include "RdmParamDescription.h"
 #include "RdmSensor.h"
 #include "RdmSlotFixture.h"
+#include "RdmSlotInfo.h"
 #include "RdmStatusMessage.h"
 
 #include <QFile>
@@ -620,6 +621,69 @@ private slots:
         RdmSlotFixture g;
         g.control.processArtRdm(build({0x0050, hex("0009"), 0x21, 2, 1}), g.node.address(), 6454);
         QCOMPARE(g.registry.pendingRequestCount(), 0);
+    }
+
+    // A run that has met 600 models before this device's: the new model's supported parameters are
+    // still asked for and kept, so that its optional requests (DEVICE_LABEL, DEVICE_HOURS) leave,
+    // whether the models held are ordinary ones or fill the catalogue with descriptions.
+    void newModelIsReadAfterManyModels_data()
+    {
+        QTest::addColumn<bool>("descriptionsFull");
+        QTest::newRow("ordinary models") << false;
+        QTest::newRow("descriptions fill the catalogue") << true;
+    }
+
+    void newModelIsReadAfterManyModels()
+    {
+        QFETCH(bool, descriptionsFull);
+        RdmSlotFixture f;
+        // Each model held: three labels and 112 more entries, supported parameters and
+        // personalities, or slots.
+        for (int i = 0; i < 600; ++i) {
+            const quint64 key = 0x7ff7000000000000ULL | quint64(0x1000 + i) << 32 | 1u;
+            f.catalogue.addManufacturer(key, QStringLiteral("Maker"));
+            f.catalogue.addModel(key, QStringLiteral("Model %1").arg(i));
+            f.catalogue.addSoftwareVersionLabel(key, QStringLiteral("1.0"));
+            if (descriptionsFull) {
+                for (quint16 offset = 0; offset < 112; ++offset)
+                    f.catalogue.addSlotInfo(key, 0, 1, offset, new RdmSlotInfo(0, offset));
+                continue;
+            }
+            for (quint16 pid = 0; pid < 80; ++pid)
+                f.catalogue.addSupportedParam(key, pid < 40 ? 0x0080 + pid : 0x8000 + pid);
+            for (quint8 personality = 1; personality <= 16; ++personality)
+                f.catalogue.addPersonality(key, personality, 4, QStringLiteral("Mode %1").arg(personality));
+        }
+        QVERIFY(f.catalogue.modelCount() >= 600);
+
+        // DEVICE_INFO of a model not seen before: 0x0777, software 9.
+        f.control.processArtRdm(build({0x0060, hex("0100"
+                                                   "0777"
+                                                   "0101"
+                                                   "00000009"
+                                                   "0004"
+                                                   "01"
+                                                   "02"
+                                                   "0001"
+                                                   "0000"
+                                                   "00")}),
+                                f.node.address(), 6454);
+        const quint64 newKey = 0x7ff7077700000009ULL;
+        QCOMPARE(f.dev->modelKey(), newKey);
+        // The first request to leave asks for the supported parameters; the answer comes back
+        // before the next one leaves.
+        const QList<RdmRequest*> first = f.registry.takeDueRequests();
+        QCOMPARE(first.size(), 1);
+        const quint8* message = first.first()->packet().RdmPacket;
+        QCOMPARE(quint16(message[20] << 8 | message[21]), quint16(0x0050));
+        qDeleteAll(first);
+        f.control.processArtRdm(build({0x0050, hex("00820400")}), f.node.address(), 6454);
+        QVERIFY(f.catalogue.isParamSupported(newKey, 0x0082));
+        const QList<quint16> sent = filedPids(f);
+        QVERIFY2(sent.contains(0x0082), qPrintable(QString::number(sent.size())));
+        QVERIFY(sent.contains(0x0400));
+        // Not supported: filtered out as for any model.
+        QVERIFY(!sent.contains(0x0401));
     }
 
     void subDeviceCountIsBounded()

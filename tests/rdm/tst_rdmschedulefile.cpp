@@ -615,11 +615,10 @@ void TestRdmScheduleFile::deviceInformationIsAskedAfterLoading()
     // One table-of-devices request per stored poll reply.
     QCOMPARE(tod.count(), 1);
     QCOMPARE(tod.at(0).at(2).value<QHostAddress>(), QHostAddress(nodeAddress));
-    // Once per device while reading, once more from the request for all.
+    // Once per device.
     QStringList expected;
     if (defaultInfo)
-        expected = QStringList{"7f:f7:00:00:00:01 60", "7f:f7:00:00:00:01 60", "12:34:00:00:00:02 60",
-                               "12:34:00:00:00:02 60"};
+        expected = QStringList{"7f:f7:00:00:00:01 60", "12:34:00:00:00:02 60"};
     QStringList gets = Fixture::drainGets(registry, now);
     std::sort(gets.begin(), gets.end());
     std::sort(expected.begin(), expected.end());

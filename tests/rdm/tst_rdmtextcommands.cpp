@@ -161,8 +161,19 @@ private slots:
                                                    << QByteArray("RDM|ERROR|BCAST_UID_INVALID_VALUE") << 0;
         QTest::newRow("broadcast part above a byte") << "RDM|SET|1000|ff:ff:ff:ff:ff:1ff|0|0|01"
                                                      << QByteArray("RDM|ERROR|BCAST_UID_INVALID_VALUE") << 0;
-        QTest::newRow("unknown UID: zero UID to every port")
+        QTest::newRow("unregistered UID: to every port")
             << "RDM|GET|60|01:02:03:04:05:06|0|5|" << QByteArray() << 2;
+        QTest::newRow("UID without colons")
+            << "RDM|GET|60|4a4c00000010|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("UID of five parts")
+            << "RDM|Set|60|4a:4c:00:00:10|0|5|" << QByteArray("RDM|Set|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("UID of seven parts")
+            << "RDM|GET|60|4a:4c:00:00:00:10:01|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("UID part not hexadecimal")
+            << "RDM|GET|60|4a:4c:00:00:00:1g|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("UID part above a byte")
+            << "RDM|GET|60|4a:4c:00:00:00:100|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("empty UID") << "RDM|get|60||0|5|" << QByteArray("RDM|get|ERROR|PARSE_ERROR") << 0;
         QTest::newRow("231 data bytes")
             << "RDM|SET|8001|" + uid + "|0|5|" + QString(462, QLatin1Char('a')) << QByteArray() << 1;
         QTest::newRow("232 data bytes") << "RDM|SET|8001|" + uid + "|0|5|" + QString(464, QLatin1Char('a'))
@@ -225,6 +236,23 @@ private slots:
         QCOMPARE(destinations,
                  (QList<QByteArray>{QByteArray(reinterpret_cast<const char*>(f.DeviceUid), 6),
                                     QByteArray(reinterpret_cast<const char*>(f.SecondUid), 6)}));
+    }
+
+    // A responder that is not registered is addressed by the UID the command gives, never by
+    // another one.
+    void unregisteredUidIsAddressedAsGiven()
+    {
+        TextCommandFixture f;
+        f.openPortQueues();
+        f.send(QStringLiteral("RDM|GET|82|4A:4C:00:00:00:10|0|5|"));
+        const QList<ArtRdm> packets = f.drain();
+        QCOMPARE(packets.size(), 2);
+        for (const ArtRdm& packet : packets) {
+            QCOMPARE(destinationOf(packet), QByteArray("\x4a\x4c\x00\x00\x00\x10", 6));
+            QCOMPARE(pidOf(packet), quint16(0x0082));
+            QCOMPARE(int(packet.RdmPacket[19]), 0x20);
+        }
+        QVERIFY(f.replies.isEmpty());
     }
 
     void broadcastSetGoesAheadOnEveryPort()

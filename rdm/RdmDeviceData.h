@@ -79,6 +79,8 @@ public:
     // Takes the device out of the registry and its poll entries; it is deleted
     // once control returns to the event loop.
     void removeDevice(RdmDevice* device);
+    // Whether a registered device sits behind the node at that address.
+    bool carriesDevice(const QHostAddress& node) const;
     // true: online devices; false: devices that have not answered yet.
     int countDevicesInState(bool online) const;
     void rebuildSensorPollList();

@@ -47,6 +47,29 @@ const quint16 NoBlockAddress = 0xFFFF;
 const quint16 FirstManufacturerPid = 0x8000;
 const quint16 LastManufacturerPid = 0xFFDF;
 
+// Around the decoding of an answer that matches no request sent: what it files counts as filed
+// for such an answer.
+class UnsolicitedFiling
+{
+public:
+    UnsolicitedFiling(RdmDeviceData* registry, bool unsolicited)
+        : m_registry(unsolicited ? registry : nullptr)
+    {
+        if (m_registry)
+            m_registry->setFilingUnsolicited(true);
+    }
+    ~UnsolicitedFiling()
+    {
+        if (m_registry)
+            m_registry->setFilingUnsolicited(false);
+    }
+    UnsolicitedFiling(const UnsolicitedFiling&) = delete;
+    UnsolicitedFiling& operator=(const UnsolicitedFiling&) = delete;
+
+private:
+    RdmDeviceData* m_registry;
+};
+
 bool isManufacturerPid(quint16 pid)
 {
     return pid >= FirstManufacturerPid && pid <= LastManufacturerPid;
@@ -216,6 +239,16 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
     if (!sender.isEqual(device->nodeAddress(), QHostAddress::TolerantConversion))
         return;
     RdmSubDevice* sub = device->subDevice(response.subDevice());
+
+    // The first answer with the number the device's last request left with is that request's;
+    // any other answer matches no request sent. It may still say what the device holds, but the
+    // requests that follow from it must not crowd out the port's other responders: anyone can
+    // send in the node's name, as often as he likes.
+    const bool solicited =
+        !device->lastRequestAnswered() && response.transactionNumber() == device->expectedTransactionNumber();
+    if (solicited)
+        device->setLastRequestAnswered(true);
+    const UnsolicitedFiling filing(m_deviceData, !solicited);
 
     if (RdmUid(response.destinationUid()) != m_requests.controllerUid() &&
         !acceptForeignDestination(response, device, sub))

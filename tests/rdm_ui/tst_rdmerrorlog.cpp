@@ -5,6 +5,7 @@
 #include "RdmErrorLog.h"
 #include "RdmResponseDecoder.h"
 #include "RdmSlotFixture.h"
+#include "ScreenshotSupport.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -226,6 +227,7 @@ private slots:
         fixture.control.processArtRdm(packet, fixture.dev->nodeAddress(), 6454);
         QTRY_COMPARE(log.textEdit()->document()->blockCount(), 2);
         QVERIFY(log.textEdit()->document()->lastBlock().text().contains(QStringLiteral("Incorrect checkum")));
+        saveScreenshot(&log, QStringLiteral("rdm_message_log_after_flood.png"));
     }
 };
 

@@ -19,6 +19,8 @@
 // --list [--responders N] [--ports P] [--seconds S] [--answers A] [--flood-ms M]: the path of an
 // answer to the RDM device list, shown, against the scripted fake node: reading, then floods of
 // answers for one known UID from a host that is no node and from its node (RdmListBench.h).
+// --unsolicited [--answers N]: answers that match no request, in the node's name, for one of
+// eight responders on a port, against the pace of the others (RdmUnsolicitedBench.h).
 #include "ArtNetEngine.h"
 #include "ArtNetMetaTypes.h"
 #include "BenchSupport.h"
@@ -34,6 +36,7 @@
 #include "RdmLogsBench.h"
 #include "RdmPid.h"
 #include "RdmRequest.h"
+#include "RdmUnsolicitedBench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -101,6 +104,7 @@ ArtRdm getRequest(quint16 pid)
         "       rdm-bench --logs [--devices N] [--entries N]\n"
         "       rdm-bench --catalogue [--versions N]\n"
         "       rdm-bench --ui\n"
+        "       rdm-bench --unsolicited [--answers N]\n"
         "       rdm-bench --nodes K --ports P --responders N --traffic-ms T\n"
         "       rdm-bench --list [--responders N] [--ports P] [--seconds S] [--answers A] [--tables T]\n"
         "                        [--flood-ms M]\n"
@@ -505,6 +509,8 @@ int main(int argc, char** argv)
     bool catalogue = false;
     long versions = 65536;
     bool list = false;
+    bool unsolicited = false;
+    long unsolicitedAnswers = 60000;
     RdmListBenchOptions listOptions;
     bool floodSender = false;
     RdmFloodOptions flood;
@@ -530,8 +536,10 @@ int main(int argc, char** argv)
             list = true;
         else if (arg == "--seconds")
             listOptions.readSeconds = value(1, 3600);
+        else if (arg == "--unsolicited")
+            unsolicited = true;
         else if (arg == "--answers")
-            listOptions.floodAnswers = flood.count = value(1, 1000000);
+            listOptions.floodAnswers = flood.count = unsolicitedAnswers = value(1, 1000000);
         else if (arg == "--tables") {
             listOptions.floodTables = flood.count = value(1, 1000000);
             flood.tables = true;
@@ -561,8 +569,13 @@ int main(int argc, char** argv)
         flood.tableUids = network.responders;
         return runRdmFloodSender(flood);
     }
-    if (int(queuesOnly) + int(logs) + int(ui) + int(catalogue) + int(list) > 1)
-        usage("choose one of --queues-only, --logs, --ui, --catalogue, --list and a network run");
+    if (int(queuesOnly) + int(logs) + int(ui) + int(catalogue) + int(list) + int(unsolicited) > 1)
+        usage("choose one of --queues-only, --logs, --ui, --catalogue, --list, --unsolicited and a network "
+              "run");
+    if (unsolicited) {
+        QCoreApplication app(argc, argv);
+        return runRdmUnsolicitedBench(int(unsolicitedAnswers));
+    }
     if (list) {
         if (network.nodes != 0 || network.trafficMs != 0)
             usage("--list runs one node on the preference defaults: no --nodes or --traffic-ms");

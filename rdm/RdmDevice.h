@@ -120,7 +120,12 @@ public:
     {
         m_expectedTransactionNumber = number;
         m_statusIdByTransaction.remove(number);
+        m_lastRequestAnswered = false;
     }
+    // Whether the request that left last has had its answer: any answer after that one matches
+    // no request this controller sent.
+    bool lastRequestAnswered() const { return m_lastRequestAnswered; }
+    void setLastRequestAnswered(bool answered) { m_lastRequestAnswered = answered; }
 
     // How many requests for this device wait in the port queues; the queues
     // keep it, so that asking costs nothing however long they are.
@@ -165,6 +170,7 @@ private:
     QString m_location;
     int m_onlineState = NotYetAnswered;
     quint8 m_expectedTransactionNumber = 0;
+    bool m_lastRequestAnswered = false;
     int m_waitingRequests = 0;
     qint64 m_requestsHeldUntil = 0;
     quint32 m_requestedStatusType = 0;

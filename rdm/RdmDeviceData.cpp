@@ -125,6 +125,15 @@ void RdmDeviceData::deleteDevices()
     qDeleteAll(devices);
 }
 
+bool RdmDeviceData::carriesDevice(const QHostAddress& node) const
+{
+    for (const RdmDevice* device : m_deviceList) {
+        if (device->nodeAddress().isEqual(node, QHostAddress::TolerantConversion))
+            return true;
+    }
+    return false;
+}
+
 int RdmDeviceData::countDevicesInState(bool online) const
 {
     return m_devicesInState.value(online ? RdmDevice::Online : RdmDevice::NotYetAnswered);

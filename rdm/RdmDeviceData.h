@@ -79,6 +79,8 @@ public:
     // Takes the device out of the registry and its poll entries; it is deleted
     // once control returns to the event loop.
     void removeDevice(RdmDevice* device);
+    // Whether a registered device sits behind the node at that address.
+    bool carriesDevice(const QHostAddress& node) const;
     // true: online devices; false: devices that have not answered yet.
     int countDevicesInState(bool online) const;
     void rebuildSensorPollList();
@@ -142,6 +144,11 @@ public:
     // While set, filed requests count as the text commands' (RdmControl sets it around one
     // command).
     void setFilingTextCommands(bool on) { m_requestQueues.setFilingTextCommands(on); }
+    static constexpr int maxWaitingUnsolicited = RdmRequestQueues::maxWaitingUnsolicited;
+    // While set, filed requests follow from an answer that matches no request sent (the decoder
+    // sets it around such an answer): no request that waits already, none ahead of the others.
+    void setFilingUnsolicited(bool on) { m_requestQueues.setFilingUnsolicited(on); }
+    bool isFilingUnsolicited() const { return m_requestQueues.isFilingUnsolicited(); }
     bool hasRoomForTextCommand(const RdmDevice* device) const
     {
         return m_requestQueues.hasRoomForTextCommand(device);

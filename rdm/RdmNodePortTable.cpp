@@ -13,12 +13,13 @@ RdmNodePortTable::~RdmNodePortTable()
 }
 
 RdmRequestQueue* RdmNodePortTable::enqueue(quint16 universe, quint8 port, const ArtRdm& packet,
-                                           RdmDevice* device, bool pidFilter, bool front, bool textCommand)
+                                           RdmDevice* device, bool pidFilter, bool front, bool textCommand,
+                                           bool unsolicited)
 {
     RdmUniverseQueues*& queues = m_universes[universe];
     if (!queues)
         queues = new RdmUniverseQueues(universe, m_clock);
-    return queues->enqueue(port, packet, device, pidFilter, m_nodeIpv4, front, textCommand);
+    return queues->enqueue(port, packet, device, pidFilter, m_nodeIpv4, front, textCommand, unsolicited);
 }
 
 void RdmNodePortTable::broadcast(RdmRequest& request, bool front, bool textCommand)

@@ -21,7 +21,7 @@ public:
     // Files a copy of the packet, addressed to this node, in the queue of that universe and port
     // (created on first use); returns that queue.
     RdmRequestQueue* enqueue(quint16 universe, quint8 port, const ArtRdm& packet, RdmDevice* device,
-                             bool pidFilter, bool front, bool textCommand = false);
+                             bool pidFilter, bool front, bool textCommand = false, bool unsolicited = false);
     // The template is addressed to this node and copied to every port queue of every universe.
     void broadcast(RdmRequest& request, bool front, bool textCommand = false);
     int requestCount() const;

@@ -54,7 +54,7 @@ RdmRequestQueue::~RdmRequestQueue()
 }
 
 void RdmRequestQueue::enqueue(const ArtRdm& packet, RdmDevice* device, bool pidFilter, quint32 ipv4Address,
-                              bool front, bool textCommand)
+                              bool front, bool textCommand, bool unsolicited)
 {
     Head head{};
     head.device = device;
@@ -62,10 +62,13 @@ void RdmRequestQueue::enqueue(const ArtRdm& packet, RdmDevice* device, bool pidF
     head.size = quint16(RdmRequest::packedSize(packet));
     head.pidFilter = pidFilter;
     head.textCommand = textCommand;
+    head.unsolicited = unsolicited;
     if (device)
         device->addWaitingRequests(1);
     if (textCommand)
         ++m_textCommands;
+    if (unsolicited)
+        ++m_unsolicited;
     if (front) {
         append(m_front, &packet, head.size);
         append(m_front, &head, sizeof head);
@@ -113,6 +116,36 @@ void RdmRequestQueue::recordLeaves(const Head& head)
         head.device->addWaitingRequests(-1);
     if (head.textCommand)
         --m_textCommands;
+    if (head.unsolicited)
+        --m_unsolicited;
+}
+
+bool RdmRequestQueue::holds(const ArtRdm& packet, const RdmDevice* device) const
+{
+    const auto* bytes = reinterpret_cast<const quint8*>(&packet);
+    const int end = Message + packet.RdmPacket[1];
+    const auto same = [&](const Record& record) {
+        if (record.head.device != device || record.head.size < end)
+            return false;
+        // Everything of the message but its transaction number, which the queue writes.
+        const int transaction = Message + 14;
+        return std::memcmp(record.bytes + Message, bytes + Message, size_t(transaction - Message)) == 0 &&
+               std::memcmp(record.bytes + transaction + 1, bytes + transaction + 1,
+                           size_t(end - transaction - 1)) == 0;
+    };
+    for (size_t top = m_front.size(); top > 0;) {
+        const Record record = frontRecordAt(top);
+        if (same(record))
+            return true;
+        top -= sizeof(Head) + record.head.size;
+    }
+    for (size_t start = m_backRead; start < m_back.size();) {
+        const Record record = backRecordAt(start);
+        if (same(record))
+            return true;
+        start += sizeof(Head) + record.head.size;
+    }
+    return false;
 }
 
 void RdmRequestQueue::dropHeadRecord()
@@ -149,7 +182,7 @@ void RdmRequestQueue::releaseStorage()
 RdmRequest* RdmRequestQueue::takeNextDue(qint64 now)
 {
     while (m_count > 0 && now >= m_nextSend) {
-        if (!bringForwardUnheld(now))
+        if (!bringForwardNext(now))
             return nullptr;
         const Record record = headRecord();
         const quint16 pid = fieldAt(record.bytes, record.head.size, Message + 20);
@@ -183,19 +216,28 @@ RdmRequest* RdmRequestQueue::handOut(const Record& record, quint16 pid)
     return request;
 }
 
-bool RdmRequestQueue::bringForwardUnheld(qint64 now)
+bool RdmRequestQueue::bringForwardNext(qint64 now)
 {
-    const auto held = [now](const Record& record) {
-        return record.head.device && record.head.device->requestsHeldUntil() > now;
+    const auto unheld = [now](const Record& record) {
+        return !record.head.device || record.head.device->requestsHeldUntil() <= now;
     };
-    if (!held(headRecord()))
+    // Answers nobody asked for get the turns the port's other requests leave free.
+    if (m_unsolicited > 0 && m_unsolicited < m_count &&
+        bringForward([&](const Record& record) { return !record.head.unsolicited && unheld(record); }))
+        return true;
+    return bringForward(unheld);
+}
+
+template <typename Take> bool RdmRequestQueue::bringForward(Take take)
+{
+    if (take(headRecord()))
         return true;
     // Rare and short-lived (one responder waiting out its ACK_TIMER): a walk and one move.
     std::vector<quint8> moved;
     for (size_t end = m_front.size(); end > 0 && moved.empty();) {
         const Record record = frontRecordAt(end);
         const size_t start = end - sizeof(Head) - record.head.size;
-        if (!held(record)) {
+        if (take(record)) {
             moved.assign(m_front.begin() + std::ptrdiff_t(start), m_front.begin() + std::ptrdiff_t(end));
             m_front.erase(m_front.begin() + std::ptrdiff_t(start), m_front.begin() + std::ptrdiff_t(end));
         }
@@ -204,7 +246,7 @@ bool RdmRequestQueue::bringForwardUnheld(qint64 now)
     for (size_t start = m_backRead; start < m_back.size() && moved.empty();) {
         const Record record = backRecordAt(start);
         const size_t end = start + sizeof(Head) + record.head.size;
-        if (!held(record)) {
+        if (take(record)) {
             // From the back's layout (head, bytes) to the front's (bytes, head).
             moved.assign(m_back.begin() + std::ptrdiff_t(start + sizeof(Head)),
                          m_back.begin() + std::ptrdiff_t(end));
@@ -256,6 +298,8 @@ int RdmRequestQueue::purge(const void* device)
     const auto dropCount = [this](const Record& record) {
         if (record.head.textCommand)
             --m_textCommands;
+        if (record.head.unsolicited)
+            --m_unsolicited;
         return 1;
     };
     int removed = 0;

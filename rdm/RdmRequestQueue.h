@@ -27,12 +27,18 @@ public:
     int count() const { return m_count; }
     // Of them, the requests that text commands filed.
     int textCommandCount() const { return m_textCommands; }
+    // Of them, the requests that answers nobody asked for filed. They leave only when no other
+    // request of the port may leave, so that such answers cannot take the port's turns.
+    int unsolicitedCount() const { return m_unsolicited; }
+    // Whether the same request (the same message to the same device, whatever its transaction
+    // number) waits already.
+    bool holds(const ArtRdm& packet, const RdmDevice* device) const;
     qint64 nextSend() const { return m_nextSend; }
 
     // Files a copy of the packet for the device (may be null), sent to that IPv4 address; front
     // puts it ahead of every waiting request. textCommand counts it among the text commands'.
     void enqueue(const ArtRdm& packet, RdmDevice* device, bool pidFilter, quint32 ipv4Address, bool front,
-                 bool textCommand = false);
+                 bool textCommand = false, bool unsolicited = false);
     void enqueue(const RdmRequest& request, bool front);
     void holdOff(quint32 milliseconds);
     // The next request that may leave at now (the caller owns it), or null. Requests that the
@@ -60,6 +66,7 @@ private:
         quint16 size;
         bool pidFilter;
         bool textCommand;
+        bool unsolicited;
     };
     struct Record
     {
@@ -75,8 +82,11 @@ private:
     void dropHeadRecord();
     // The request that a record holds, with its number; the record is then dropped.
     RdmRequest* handOut(const Record& record, quint16 pid);
-    // The first record behind the head whose device is not held at now; it is moved to the head.
-    bool bringForwardUnheld(qint64 now);
+    // Puts the request that leaves next at the head: the first whose device is not held at now,
+    // the first of them that no unsolicited answer filed when there is one. False when none may leave.
+    bool bringForwardNext(qint64 now);
+    // The first record that the predicate takes is moved to the head; false when there is none.
+    template <typename Take> bool bringForward(Take take);
     // The counts kept outside the records: a record leaves the queue.
     void recordLeaves(const Head& head);
     void releaseStorage();
@@ -86,6 +96,7 @@ private:
     quint8 m_transactionCounter = 0;
     int m_count = 0;
     int m_textCommands = 0;
+    int m_unsolicited = 0;
     std::vector<quint8> m_front;
     std::vector<quint8> m_back;
     size_t m_backRead = 0;

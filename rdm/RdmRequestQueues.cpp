@@ -43,22 +43,40 @@ bool RdmRequestQueues::enqueueRequest(RdmDevice* device, const ArtRdm& packet, b
     const quint32 node = device->nodeAddress().toIPv4Address();
     const quint64 key = portQueueKey(node, device->universe(), device->portNo());
     if (m_lastPortQueue && key == m_lastPortQueueKey) {
-        m_lastPortQueue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands);
+        if (!fileUnsolicitedIn(m_lastPortQueue, packet, device, front))
+            return false;
+        m_lastPortQueue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands,
+                                 m_filingUnsolicited);
         return true;
     }
     RdmRequestQueue*& queue = m_portQueues[key];
     if (queue) {
-        queue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands);
+        if (!fileUnsolicitedIn(queue, packet, device, front))
+            return false;
+        queue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands, m_filingUnsolicited);
     } else {
         RdmNodePortTable*& table = m_requestTables[node];
         if (!table)
             table = new RdmNodePortTable(device->nodeAddress(), m_clock);
+        if (m_filingUnsolicited)
+            front = false;
         queue = table->enqueue(device->universe(), device->portNo(), packet, device, pidFilter, front,
-                               m_filingTextCommands);
+                               m_filingTextCommands, m_filingUnsolicited);
     }
     m_lastPortQueueKey = key;
     m_lastPortQueue = queue;
     return true;
+}
+
+bool RdmRequestQueues::fileUnsolicitedIn(const RdmRequestQueue* queue, const ArtRdm& packet,
+                                         const RdmDevice* device, bool& front) const
+{
+    if (!m_filingUnsolicited)
+        return true;
+    // An answer nobody asked for, repeated by the thousand, would otherwise file its follow-up
+    // requests as often, ahead of every other responder of the port.
+    front = false;
+    return queue->unsolicitedCount() < maxWaitingUnsolicited && !queue->holds(packet, device);
 }
 
 RdmRequestQueue* RdmRequestQueues::findPortQueue(quint32 ipv4Address, quint16 universe, quint8 port) const

@@ -60,6 +60,13 @@ public:
     // Room for one more text-command request in the device's port queue; without a device, in
     // every port queue (where a broadcast copy goes).
     bool hasRoomForTextCommand(const RdmDevice* device) const;
+    // The most requests that answers nobody asked for may have waiting in one port queue.
+    static constexpr int maxWaitingUnsolicited = 64;
+    // While set, filed requests follow from an answer that matches no request sent: each goes to
+    // the back of its queue, not when the same request waits already or the queue holds its
+    // most of them, and leaves only when no other request of the port may.
+    void setFilingUnsolicited(bool on) { m_filingUnsolicited = on; }
+    bool isFilingUnsolicited() const { return m_filingUnsolicited; }
     // Destroys the waiting requests for a device (compared by address: it may be mid-destruction).
     void purgeRequests(const void* device);
 
@@ -69,6 +76,10 @@ private:
         return quint64(ipv4Address) << 24 | quint64(universe) << 8 | port;
     }
     RdmRequestQueue* findPortQueue(quint32 ipv4Address, quint16 universe, quint8 port) const;
+    // Whether a request may be filed in the queue while answers nobody asked for file (always
+    // otherwise); such a request goes to the back.
+    bool fileUnsolicitedIn(const RdmRequestQueue* queue, const ArtRdm& packet, const RdmDevice* device,
+                           bool& front) const;
 
     QHash<quint32, RdmNodePortTable*> m_requestTables; // by IPv4 address
     // Every port queue of the tables by node, universe and port, found in one look-up; the one
@@ -78,4 +89,5 @@ private:
     RdmRequestQueue* m_lastPortQueue = nullptr;
     Clock m_clock;
     bool m_filingTextCommands = false;
+    bool m_filingUnsolicited = false;
 };

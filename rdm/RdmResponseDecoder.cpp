@@ -47,6 +47,29 @@ const quint16 NoBlockAddress = 0xFFFF;
 const quint16 FirstManufacturerPid = 0x8000;
 const quint16 LastManufacturerPid = 0xFFDF;
 
+// Around the decoding of an answer that matches no request sent: what it files counts as filed
+// for such an answer.
+class UnsolicitedFiling
+{
+public:
+    UnsolicitedFiling(RdmDeviceData* registry, bool unsolicited)
+        : m_registry(unsolicited ? registry : nullptr)
+    {
+        if (m_registry)
+            m_registry->setFilingUnsolicited(true);
+    }
+    ~UnsolicitedFiling()
+    {
+        if (m_registry)
+            m_registry->setFilingUnsolicited(false);
+    }
+    UnsolicitedFiling(const UnsolicitedFiling&) = delete;
+    UnsolicitedFiling& operator=(const UnsolicitedFiling&) = delete;
+
+private:
+    RdmDeviceData* m_registry;
+};
+
 bool isManufacturerPid(quint16 pid)
 {
     return pid >= FirstManufacturerPid && pid <= LastManufacturerPid;
@@ -58,6 +81,52 @@ RdmResponseDecoder::RdmResponseDecoder(RdmDeviceData* deviceData, RdmContainer* 
                                        RdmRequestBuilder& requests, QObject* parent)
     : QObject(parent), m_deviceData(deviceData), m_catalogue(catalogue), m_requests(requests)
 {
+    m_corruptCountTimer.setSingleShot(true);
+    m_corruptCountTimer.setInterval(CorruptCountMs);
+    connect(&m_corruptCountTimer, &QTimer::timeout, this, &RdmResponseDecoder::reportCorruptCounts);
+}
+
+QString RdmResponseDecoder::corruptCountText(const QString& timeText, const QString& host, int count)
+{
+    return timeText + QStringLiteral("<br/>") +
+           tr("%1 corrupt ArtRdm answers per second from %2, a host that carries no known RDM device")
+               .arg(count)
+               .arg(host);
+}
+
+bool RdmResponseDecoder::dropCorrupt(const ArtRdm& packet, const QHostAddress& sender)
+{
+    const RdmResponse response(packet);
+    const bool badLength = response.messageLength() < 24 || response.pdl() != response.messageLength() - 24;
+    const int length = packet.RdmPacket[1];
+    const quint16 carried =
+        length >= 2 ? quint16(packet.RdmPacket[length - 1] << 8 | packet.RdmPacket[length]) : 0;
+    if (!badLength && carried == rdmChecksum(packet))
+        return false;
+    // A host that carries no device answers for none: one line a second says how many came,
+    // however many it sends; a line each would bury the log and hold the window's thread.
+    if (!m_deviceData || !m_deviceData->carriesDevice(sender)) {
+        ++m_corruptCounts[sender.toString()];
+        if (!m_corruptCountTimer.isActive())
+            m_corruptCountTimer.start();
+        return true;
+    }
+    if (badLength) {
+        emit sendRdmErrorMsg(QStringLiteral("%1%2").arg(
+                                 logText(packet.RdmPacket, nullptr),
+                                 lengthErrorText(qMax(0, response.messageLength() - 24), response.pdl())),
+                             2);
+        return true;
+    }
+    return !checksumOk(packet);
+}
+
+void RdmResponseDecoder::reportCorruptCounts()
+{
+    const QString timeText = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss"));
+    for (auto it = m_corruptCounts.cbegin(); it != m_corruptCounts.cend(); ++it)
+        emit sendRdmErrorMsg(corruptCountText(timeText, it.key(), it.value()), 2);
+    m_corruptCounts.clear();
 }
 
 QString RdmResponseDecoder::logText(const quint8* message, const RdmDevice* device) const
@@ -156,14 +225,7 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
     // A message shorter than its header, or whose data length disagrees with its message length,
     // cannot be decoded; a datagram shorter than its message length arrives zero-filled and
     // fails the checksum.
-    if (response.messageLength() < 24 || response.pdl() != response.messageLength() - 24) {
-        emit sendRdmErrorMsg(QStringLiteral("%1%2").arg(
-                                 logText(packet.RdmPacket, nullptr),
-                                 lengthErrorText(qMax(0, response.messageLength() - 24), response.pdl())),
-                             2);
-        return;
-    }
-    if (!checksumOk(packet))
+    if (dropCorrupt(packet, sender))
         return;
     if (!m_deviceData)
         return;
@@ -177,6 +239,16 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
     if (!sender.isEqual(device->nodeAddress(), QHostAddress::TolerantConversion))
         return;
     RdmSubDevice* sub = device->subDevice(response.subDevice());
+
+    // The first answer with the number the device's last request left with is that request's;
+    // any other answer matches no request sent. It may still say what the device holds, but the
+    // requests that follow from it must not crowd out the port's other responders: anyone can
+    // send in the node's name, as often as he likes.
+    const bool solicited =
+        !device->lastRequestAnswered() && response.transactionNumber() == device->expectedTransactionNumber();
+    if (solicited)
+        device->setLastRequestAnswered(true);
+    const UnsolicitedFiling filing(m_deviceData, !solicited);
 
     if (RdmUid(response.destinationUid()) != m_requests.controllerUid() &&
         !acceptForeignDestination(response, device, sub))

@@ -2,9 +2,11 @@
 
 #include "ArtRdm.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class RdmContainer;
 class RdmDevice;
@@ -33,6 +35,11 @@ public:
     // from a registered device, sent by the node that carries the device; logged or dropped
     // otherwise.
     void decode(const ArtRdm& packet, const QHostAddress& sender);
+
+    // Corrupt answers (wrong checksum or length) from a host that carries no registered device
+    // are counted per host over this time and logged as one line per host.
+    static constexpr int CorruptCountMs = 1000;
+    static QString corruptCountText(const QString& timeText, const QString& host, int count);
 
     // True when the checksum the message carries equals the computed one; logs otherwise.
     bool checksumOk(const ArtRdm& packet);
@@ -109,5 +116,12 @@ private:
     RdmDeviceData* m_deviceData;
     RdmContainer* m_catalogue;
     RdmRequestBuilder& m_requests;
+    // A corrupt answer: logged with its text, or only counted when its sender carries no device.
+    // False when the answer is not corrupt.
+    bool dropCorrupt(const ArtRdm& packet, const QHostAddress& sender);
+    void reportCorruptCounts();
+
     bool m_ignoreDuid = false;
+    QHash<QString, int> m_corruptCounts;
+    QTimer m_corruptCountTimer;
 };

@@ -13,12 +13,13 @@ RdmUniverseQueues::~RdmUniverseQueues()
 }
 
 RdmRequestQueue* RdmUniverseQueues::enqueue(quint8 port, const ArtRdm& packet, RdmDevice* device,
-                                            bool pidFilter, quint32 ipv4Address, bool front, bool textCommand)
+                                            bool pidFilter, quint32 ipv4Address, bool front, bool textCommand,
+                                            bool unsolicited)
 {
     RdmRequestQueue*& queue = m_ports[port];
     if (!queue)
         queue = new RdmRequestQueue(m_universe, port, m_clock);
-    queue->enqueue(packet, device, pidFilter, ipv4Address, front, textCommand);
+    queue->enqueue(packet, device, pidFilter, ipv4Address, front, textCommand, unsolicited);
     return queue;
 }
 

@@ -19,7 +19,8 @@ public:
     quint16 universe() const { return m_universe; }
     // Files a copy of the packet in the port's queue, created on first use; returns that queue.
     RdmRequestQueue* enqueue(quint8 port, const ArtRdm& packet, RdmDevice* device, bool pidFilter,
-                             quint32 ipv4Address, bool front, bool textCommand = false);
+                             quint32 ipv4Address, bool front, bool textCommand = false,
+                             bool unsolicited = false);
     // One copy of the template's packet per existing port queue, with that port's id and this
     // universe's Net and Address bytes, addressed like the template, PID filter off.
     void copyToEveryPort(const RdmRequest& request, bool front, bool textCommand = false);

@@ -3,9 +3,10 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpacerItem>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 RdmErrorLog::RdmErrorLog(QWidget* parent) : RdmErrorLog(1, parent) {}
@@ -25,10 +26,17 @@ RdmErrorLog::RdmErrorLog(int minimumLevel, QWidget* parent) : QWidget(parent), m
     m_clearButton->setIcon(QIcon(QStringLiteral(":/action_icon/clear_icon")));
     row->addWidget(m_clearButton);
     layout->addLayout(row);
-    m_textEdit = new QTextEdit(this);
+    // A plain-text layout keeps the cost of a line and of dropping the oldest one independent of
+    // the log's length; a rich-text list relays out every line on each append.
+    m_textEdit = new QPlainTextEdit(this);
     m_textEdit->setObjectName(QStringLiteral("textEdit"));
+    m_textEdit->setReadOnly(true);
+    m_textEdit->setMaximumBlockCount(MaxLines);
     layout->addWidget(m_textEdit);
-    connect(m_clearButton, &QPushButton::clicked, m_textEdit, &QTextEdit::clear);
+    m_frame.setSingleShot(true);
+    m_frame.setInterval(FrameMs);
+    connect(&m_frame, &QTimer::timeout, this, &RdmErrorLog::showWaitingLines);
+    connect(m_clearButton, &QPushButton::clicked, this, &RdmErrorLog::clearLog);
     retranslateUi();
 }
 
@@ -42,8 +50,35 @@ void RdmErrorLog::processLogMessage(const QString& message, uchar level)
     if (int(level) < m_minimumLevel)
         return;
     // The engine's texts are HTML already (device texts in them are escaped where they arise).
-    m_textEdit->append(QStringLiteral("<font color=\"%1\"><ul><li>").arg(levelColour(level)) + message +
-                       QStringLiteral("</li></ul></font>"));
+    // Each line is a paragraph of its own that opens with a bullet in the level's colour.
+    m_waiting.append(QStringLiteral("<font color=\"%1\">").arg(levelColour(level)) + QChar(0x2022) +
+                     QLatin1Char(' ') + message + QStringLiteral("</font>"));
+    // Of a burst larger than the log only the lines it keeps are laid out.
+    if (m_waiting.size() > MaxLines)
+        m_waiting.erase(m_waiting.begin(), m_waiting.begin() + (m_waiting.size() - MaxLines));
+    if (!m_frame.isActive())
+        m_frame.start();
+}
+
+void RdmErrorLog::showWaitingLines()
+{
+    if (m_waiting.isEmpty())
+        return;
+    QScrollBar* bar = m_textEdit->verticalScrollBar();
+    const bool atBottom = bar->value() == bar->maximum();
+    const int keptValue = bar->value();
+    for (const QString& line : qAsConst(m_waiting))
+        m_textEdit->appendHtml(line);
+    m_waiting.clear();
+    // An operator who scrolled back keeps his place; otherwise the newest line stays in view.
+    bar->setValue(atBottom ? bar->maximum() : keptValue);
+}
+
+void RdmErrorLog::clearLog()
+{
+    m_waiting.clear();
+    m_frame.stop();
+    m_textEdit->clear();
 }
 
 QString RdmErrorLog::levelColour(uchar level) const

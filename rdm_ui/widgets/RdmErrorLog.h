@@ -1,16 +1,25 @@
 #pragma once
 
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
+class QPlainTextEdit;
 class QPushButton;
-class QTextEdit;
 
 // The RDM message log: the RDM engine's problem reports as coloured bullet lines, those below the
-// threshold ("-rdmerror", 1 unless given) left out.
+// threshold ("-rdmerror", 1 unless given) left out. Reports that come in a burst are shown
+// together once per frame, and only the last MaxLines lines are kept, so that a line costs the
+// same however long the log has grown.
 class RdmErrorLog : public QWidget
 {
     Q_OBJECT
 public:
+    // The lines the log keeps; older ones give way.
+    static constexpr int MaxLines = 2000;
+    // The least time between two showings of waiting lines (about one frame).
+    static constexpr int FrameMs = 16;
+
     // Shows the reports of level 1 and above.
     explicit RdmErrorLog(QWidget* parent = nullptr);
     // Shows the reports of the given level and above.
@@ -23,7 +32,9 @@ public:
     // dark log the blue and red are lighter, so that they stand out from it.
     QString levelColour(uchar level) const;
 
-    QTextEdit* textEdit() const { return m_textEdit; }
+    QPlainTextEdit* textEdit() const { return m_textEdit; }
+    // Lines received but not shown yet (they are shown at the next frame).
+    int waitingLines() const { return int(m_waiting.size()); }
     QPushButton* clearButton() const { return m_clearButton; }
 
 public slots:
@@ -36,8 +47,12 @@ protected:
 
 private:
     void retranslateUi();
+    void showWaitingLines();
+    void clearLog();
 
     QPushButton* m_clearButton;
-    QTextEdit* m_textEdit;
+    QPlainTextEdit* m_textEdit;
+    QStringList m_waiting;
+    QTimer m_frame;
     int m_minimumLevel = 1;
 };

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -75,8 +76,10 @@ void TestNetMainWindowTestMode::firstStartThenTestBench()
     emit window->rdmControl()->sendRdmErrorMsg(QStringLiteral("no answer"), 3);
     // Level 1 is below the threshold; 2 shows red, 3 in the log's foreground colour, oldest first.
     QCOMPARE(log->minimumLevel(), 2);
-    QCOMPARE(log->textEdit()->toPlainText(), QStringLiteral("checksum error\nno answer"));
-    const QString html = log->textEdit()->toHtml();
+    // Shown together at the next frame, each behind a bullet.
+    QTRY_COMPARE(log->textEdit()->toPlainText(),
+                 QStringLiteral("%1 checksum error\n%1 no answer").arg(QChar(0x2022)));
+    const QString html = log->textEdit()->document()->toHtml();
     const auto colourName = [log](uchar level) { return QColor(log->levelColour(level)).name(); };
     QVERIFY(html.contains(QStringLiteral("color:") + colourName(2)));
     QVERIFY(html.contains(QStringLiteral("color:") + colourName(3)));

@@ -389,15 +389,93 @@ private slots:
         QCOMPARE(f.dev->patchMark(), 1);
     }
 
-    // Fourteen ACK_TIMER answers in a row each ask for the queued message; the fifteenth logs
-    // and stops; any other answer starts the count again.
+    // 60,000 answers nobody asked for, in the name of the node, for one of eight responders on a
+    // port (a third asking for the queued message, a third overflowing, a third device
+    // information with its follow-ups): the seven others keep at least 80 % of the requests they
+    // get without them, and what waits in the port's queue stays small.
+    void unsolicitedAnswersKeepTheOtherRespondersPace()
+    {
+        RdmSlotFixture f;
+        QList<RdmDevice*> devices{f.dev};
+        QList<QByteArray> uids{QByteArray(reinterpret_cast<const char*>(RdmSlotFixture::DeviceUid), 6)};
+        for (int i = 0; i < 7; ++i) {
+            const quint8 uid[6] = {0x7F, 0xF7, 0x00, 0x00, 0x01, quint8(i)};
+            auto* device = new RdmDevice(&f.node, 2, 0x0123, RdmUid(uid).text(), uid, nullptr, &f.catalogue);
+            f.registry.addDevice(device->uid(), device);
+            device->setModelId(0x0010);
+            device->setSoftwareVersionId(6);
+            device->updateModelKey();
+            devices << device;
+            uids << QByteArray(reinterpret_cast<const char*>(uid), 6);
+        }
+        // Each responder answers its request with a refusal, and the keep-alive polls it again.
+        for (RdmDevice* device : devices)
+            f.control.rdmGetQueuedMessage(device, false);
+        const QByteArray info = deviceInfo(0, 1);
+        int maxWaiting = 0;
+        const auto run = [&](int ticks, int floodPerTick) {
+            QHash<RdmDevice*, int> sent;
+            for (int tick = 0; tick < ticks; ++tick) {
+                for (int k = 0; k < floodPerTick; ++k) {
+                    Answer unasked{0x0082, QByteArray("Lamp"), 0x21, 0};
+                    if (k % 3 == 0)
+                        unasked.messageCount = 1;
+                    else if (k % 3 == 1)
+                        unasked.type = 3;
+                    else
+                        unasked = Answer{0x0060, info};
+                    unasked.tn = quint8(f.dev->expectedTransactionNumber() + 128);
+                    f.control.processArtRdm(build(unasked), f.node.address(), 6454);
+                }
+                maxWaiting = qMax(maxWaiting, f.registry.pendingRequestCount());
+                for (RdmRequest* request : f.registry.takeDueRequests()) {
+                    RdmDevice* device = request->device();
+                    ++sent[device];
+                    Answer refusal{request->pid(), hex("0000"), 0x21, 2};
+                    refusal.tn = request->transactionNumber();
+                    refusal.source =
+                        reinterpret_cast<const quint8*>(uids.at(devices.indexOf(device)).constData());
+                    delete request;
+                    f.control.processArtRdm(build(refusal), f.node.address(), 6454);
+                    if (device->waitingRequestCount() == 0)
+                        f.control.rdmGetQueuedMessage(device, false);
+                }
+                f.now += 200;
+            }
+            return sent;
+        };
+        const QHash<RdmDevice*, int> quiet = run(400, 0);
+        const QHash<RdmDevice*, int> flooded = run(600, 100);
+        for (int i = 1; i < devices.size(); ++i) {
+            const double quietPace = quiet.value(devices.at(i)) / 400.0;
+            const double floodedPace = flooded.value(devices.at(i)) / 600.0;
+            QVERIFY2(floodedPace >= 0.8 * quietPace,
+                     qPrintable(QStringLiteral("responder %1: %2 requests a tick, %3 without the answers")
+                                    .arg(i)
+                                    .arg(floodedPace)
+                                    .arg(quietPace)));
+        }
+        // The responders' polls and at most a bounded number of follow-ups of the answers.
+        QVERIFY2(maxWaiting <= 8 + 64, qPrintable(QString::number(maxWaiting)));
+        // What the answers said is still taken.
+        QCOMPARE(f.dev->label(), QStringLiteral("Lamp"));
+    }
+
+    // Fourteen ACK_TIMER answers in a row, each to the queued-message request the one before
+    // asked for, each ask for the queued message; the fifteenth logs and stops; any other answer
+    // starts the count again.
     void ackTimerCount()
     {
         RdmSlotFixture f;
         QSignalSpy log(&f.control, &RdmControl::sendRdmErrorMsg);
-        for (int i = 0; i < 16; ++i)
-            f.control.processArtRdm(build({0x0082, hex("0001"), 0x21, 1}), f.node.address(), 6454);
-        QCOMPARE(f.registry.pendingRequestCount(), 14);
+        int asked = 0;
+        for (int i = 0; i < 16; ++i) {
+            Answer timer{0x0082, hex("0001"), 0x21, 1};
+            timer.tn = f.dev->expectedTransactionNumber();
+            f.control.processArtRdm(build(timer), f.node.address(), 6454);
+            asked += f.drain().size();
+        }
+        QCOMPARE(asked, 14);
         QCOMPARE(levels(log), (QList<int>{2, 2}));
         QVERIFY(log.at(0).at(0).toString().endsWith(
             QStringLiteral("Unexpected large number of ACK_TIMER count: 15")));
@@ -405,7 +483,7 @@ private slots:
         f.control.processArtRdm(build({0x0082, "Lamp"}), f.node.address(), 6454);
         QCOMPARE(f.dev->ackTimerCount(), quint8(0));
         f.control.processArtRdm(build({0x0082, hex("0001"), 0x21, 1}), f.node.address(), 6454);
-        QCOMPARE(f.registry.pendingRequestCount(), 15);
+        QCOMPARE(f.registry.pendingRequestCount(), 1);
     }
 
     // The port holds back for the estimated time, then GET QUEUED_MESSAGE leaves first.

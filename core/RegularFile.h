@@ -32,7 +32,8 @@ public:
     // waiting (a FIFO nobody writes to does not hold the thread), and what it names is looked at
     // through that descriptor, so a path swapped between a look and the open is never read.
     // A regular file of at most maxSize bytes (NoLimit: any size) is left open in file, which
-    // must not be open; otherwise file stays closed.
+    // must not be open (it then holds the descriptor, not the name: its fileName() is empty);
+    // otherwise file stays closed.
     static Outcome openForReading(QFile& file, const QString& path, qint64 maxSize = NoLimit);
 
     // Why path must not be opened for reading, or empty when it may be: it names a regular file,

@@ -43,6 +43,7 @@ std::unique_ptr<WebFormParts> WebFormParts::open(const QString& path, qint64 max
         return nullptr;
     std::unique_ptr<WebFormParts> form(new WebFormParts);
     form->m_file = std::move(file);
+    form->m_fileName = QFileInfo(path).fileName();
     form->m_fileSize = outcome.size;
     return form;
 }
@@ -61,7 +62,7 @@ void WebFormParts::addFile(const QByteArray& name)
 {
     if (!m_file)
         return;
-    const QByteArray fileName = QFileInfo(m_file->fileName()).fileName().toUtf8();
+    const QByteArray fileName = m_fileName.toUtf8();
     m_body.append(partHead("form-data; name=" + quoted(name) + "; filename=" + quoted(fileName)) +
                   "Content-Type: application/octet-stream\r\n\r\n");
     // The size that was checked: a file that grows meanwhile is not sent beyond it.

@@ -44,6 +44,7 @@ private:
 
     QByteArray m_boundary;
     std::unique_ptr<QFile> m_file;
+    QString m_fileName; // without directory
     qint64 m_fileSize = 0;
     HttpBody m_body;
 };

@@ -26,7 +26,6 @@ bool RideRororFirmwareFile::fail(const QString& message)
 bool RideRororFirmwareFile::readHeader(const QString& fileName)
 {
     m_file.close();
-    m_file.setFileName(fileName);
     // Looked at as it is opened, through the descriptor: the open of a FIFO would hold the window
     // until a writer comes. Bounded before anything is read: no image is this large.
     const RegularFile::Outcome opened = RegularFile::openForReading(m_file, fileName, MaxFileSize);

@@ -125,11 +125,15 @@ private:
     QStringList m_titles;
 };
 
-// A step that closes the progress log once it holds count lines, keeping them.
+// A step that closes the progress log once it holds count lines, keeping them; after 5 s it
+// closes with what the log holds, so that a line that never comes fails the test, not hangs it.
 DialogSteps::Step closeAtLines(int count, QStringList* lines, bool* cancelEnabled = nullptr)
 {
-    return [count, lines, cancelEnabled](QDialog* dialog, QListWidget* list) {
-        if (list->count() < count)
+    auto shown = std::make_shared<QElapsedTimer>();
+    return [count, lines, cancelEnabled, shown](QDialog* dialog, QListWidget* list) {
+        if (!shown->isValid())
+            shown->start();
+        if (list->count() < count && shown->elapsed() < 5000)
             return false;
         *lines = texts(list);
         if (cancelEnabled)

@@ -721,9 +721,9 @@ void TestNetDeviceTreeDrop::screenshots()
 {
     if (qEnvironmentVariableIsEmpty("ORVINET_SCREENSHOT_DIR"))
         QSKIP("ORVINET_SCREENSHOT_DIR is not set");
-    auto shoot = [](const QString& name) {
-        return [name](QDialog* dialog, QListWidget* list) {
-            if (dialog->windowTitle() == QLatin1String("Progress log") && list->count() < 3)
+    auto shoot = [](const QString& name, int lines = 3) {
+        return [name, lines](QDialog* dialog, QListWidget* list) {
+            if (dialog->windowTitle() == QLatin1String("Progress log") && list->count() < lines)
                 return false;
             QTest::qWait(100);
             list->scrollToTop();
@@ -761,6 +761,19 @@ void TestNetDeviceTreeDrop::screenshots()
                               {shoot(QStringLiteral("droptoupload-progress-%1.png").arg(style))});
             QVERIFY(drop(writeFile(QStringLiteral("shot.swu"))));
             QCOMPARE(steps.shown(), 1);
+        }
+        {
+            const QString path = m_files.filePath(QStringLiteral("too-large.swu"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(3LL * 1024 * 1024 * 1024));
+            file.close();
+            select({9});
+            DialogSteps steps(m_widget->treeView(),
+                              {shoot(QStringLiteral("droptoupload-refused-%1.png").arg(style), 1)});
+            QVERIFY(drop(path));
+            QCOMPARE(steps.shown(), 1);
+            QFile::remove(path);
         }
     }
     applyWebToolStyle(false);

@@ -2,13 +2,45 @@
 
 #include <QString>
 
-// The check made before a file that the operator named is opened for reading: only a regular file
+class QFile;
+
+// The check made when a file that the operator named is opened for reading: only a regular file
 // (or a link to one) is opened. Opening a FIFO holds the calling thread until something writes to
 // it, a device such as /dev/zero reads without end, and a directory holds no content.
 class RegularFile
 {
 public:
+    enum class Status
+    {
+        Opened,
+        OpenFailed, // missing, not permitted: the open itself failed
+        NotRegular,
+        TooLarge,
+    };
+    struct Outcome
+    {
+        Status status = Status::OpenFailed;
+        // The size of what was opened; for TooLarge the size that was refused.
+        qint64 size = 0;
+        // Why it was refused, for NotRegular; the caller words a size refusal for what it feeds.
+        QString reason;
+        bool opened() const { return status == Status::Opened; }
+    };
+    static constexpr qint64 NoLimit = -1;
+
+    // Opens path for reading with the check in the same step: the descriptor is opened without
+    // waiting (a FIFO nobody writes to does not hold the thread), and what it names is looked at
+    // through that descriptor, so a path swapped between a look and the open is never read.
+    // A regular file of at most maxSize bytes (NoLimit: any size) is left open in file, which
+    // must not be open (it then holds the descriptor, not the name: its fileName() is empty);
+    // otherwise file stays closed.
+    static Outcome openForReading(QFile& file, const QString& path, qint64 maxSize = NoLimit);
+
     // Why path must not be opened for reading, or empty when it may be: it names a regular file,
-    // or nothing at all (its open then fails and says so itself).
+    // or nothing at all (its open then fails and says so itself). A look without an open: a path
+    // swapped after it can still be opened as something else, which openForReading rules out.
     static QString refusal(const QString& path);
+
+private:
+    static QString notRegularText();
 };

@@ -13,9 +13,9 @@ void HttpBody::append(const QByteArray& bytes)
         m_pieces.append({bytes, {}, bytes.size()});
 }
 
-void HttpBody::append(QIODevice* device)
+void HttpBody::append(QIODevice* device, qint64 size)
 {
-    m_pieces.append({QByteArray(), QSharedPointer<QIODevice>(device), device->size()});
+    m_pieces.append({QByteArray(), QSharedPointer<QIODevice>(device), size < 0 ? device->size() : size});
 }
 
 qint64 HttpBody::size() const

@@ -15,8 +15,9 @@ public:
     explicit HttpBody(const QByteArray& bytes);
 
     void append(const QByteArray& bytes);
-    // Takes a device open for reading (a file); it is shared by the copies of the body.
-    void append(QIODevice* device);
+    // Takes a device open for reading (a file); it is shared by the copies of the body. size: the
+    // bytes taken from it, or -1 for the device's size now.
+    void append(QIODevice* device, qint64 size = -1);
 
     qint64 size() const;
     bool isEmpty() const { return m_pieces.isEmpty(); }

@@ -57,7 +57,7 @@ void NodeProfileRequests::deleteProfile(int number)
 
 bool NodeProfileRequests::uploadProfile(const QString& path, int number)
 {
-    const std::unique_ptr<WebFormParts> form = openUpload(path);
+    const std::unique_ptr<WebFormParts> form = openUpload(path, MaxProfileSize);
     if (!form)
         return false;
     form->addFile("profile_file");
@@ -69,7 +69,7 @@ bool NodeProfileRequests::uploadProfile(const QString& path, int number)
 
 bool NodeProfileRequests::uploadFirmware(const QString& path)
 {
-    const std::unique_ptr<WebFormParts> form = openUpload(path);
+    const std::unique_ptr<WebFormParts> form = openUpload(path, MaxFirmwareSize);
     if (!form)
         return false;
     form->addFile("upgrade_file");

@@ -12,6 +12,10 @@ class NodeProfileRequests : public WebToolRequests
     Q_OBJECT
 public:
     static constexpr int profileCount = 40;
+    // The most an upload sends; a larger file is refused before anything goes out. The node's
+    // documents give no image size: both lie far above any real firmware image or profile.
+    static constexpr qint64 MaxFirmwareSize = 64 * 1024 * 1024;
+    static constexpr qint64 MaxProfileSize = 16 * 1024 * 1024;
 
     explicit NodeProfileRequests(const QString& host, QObject* parent = nullptr);
 
@@ -26,7 +30,8 @@ public:
     void pingWebInterface();
     // number: 1 … 40.
     void deleteProfile(int number);
-    // false when the file cannot be opened (nothing is sent); the outcome arrives through updateLog.
+    // false, with the reason through updateLog, when the file cannot be opened or is too large
+    // (nothing is sent); otherwise the outcome arrives through updateLog.
     bool uploadProfile(const QString& path, int number);
     bool uploadFirmware(const QString& path);
 

@@ -19,7 +19,7 @@ void OrvinodeProfileRequests::pingWebInterface()
 
 bool OrvinodeProfileRequests::uploadFirmware(const QString& path)
 {
-    const std::unique_ptr<WebFormParts> form = openUpload(path);
+    const std::unique_ptr<WebFormParts> form = openUpload(path, MaxFirmwareSize);
     if (!form)
         return false;
     form->addFile("data");

@@ -76,7 +76,7 @@ void QuellonProfileRequests::deleteProfile(const QString& slotName)
 
 bool QuellonProfileRequests::uploadProfile(const QString& path, const QString& slotName)
 {
-    const std::unique_ptr<WebFormParts> form = openUpload(path);
+    const std::unique_ptr<WebFormParts> form = openUpload(path, MaxProfileSize);
     if (!form)
         return false;
     form->addText("slot_name", slotName.toLatin1());
@@ -87,7 +87,7 @@ bool QuellonProfileRequests::uploadProfile(const QString& path, const QString& s
 
 bool QuellonProfileRequests::uploadFirmware(const QString& path)
 {
-    const std::unique_ptr<WebFormParts> form = openUpload(path);
+    const std::unique_ptr<WebFormParts> form = openUpload(path, MaxFirmwareSize);
     if (!form)
         return false;
     form->addFile("firmware");

@@ -19,6 +19,11 @@ public:
         QString text;
     };
 
+    // The most an upload sends; a larger file is refused before anything goes out. The switch's
+    // documents give no image size: both lie far above any real firmware image or profile.
+    static constexpr qint64 MaxFirmwareSize = 256 * 1024 * 1024;
+    static constexpr qint64 MaxProfileSize = 16 * 1024 * 1024;
+
     explicit QuellonProfileRequests(const QString& host, QObject* parent = nullptr);
 
     bool firstSlotLocked() const { return m_firstSlotLocked; }
@@ -31,7 +36,8 @@ public:
 
     void loadProtectState();
     void deleteProfile(const QString& slotName);
-    // false when the file cannot be opened (nothing is sent); the outcome arrives through updateLog.
+    // false, with the reason through updateLog, when the file cannot be opened or is too large
+    // (nothing is sent); otherwise the outcome arrives through updateLog.
     bool uploadProfile(const QString& path, const QString& slotName);
     bool uploadFirmware(const QString& path);
     void pingWebInterface();

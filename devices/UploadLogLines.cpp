@@ -41,6 +41,11 @@ QStringList UploadLogLines::orviNode(const QString& address, const QByteArray& t
     return {};
 }
 
+QStringList UploadLogLines::refusal(const QString& address, const QByteArray& text)
+{
+    return {line(address, QString::fromUtf8(text))};
+}
+
 QStringList UploadLogLines::status(const QString& address, const QByteArray& text)
 {
     static const QRegularExpression statusPattern(QStringLiteral("<status>(.*?)</status>"));

@@ -18,6 +18,8 @@ public:
     // OrviNode firmware: the upload and upgrade notices in words of their own; anything else
     // gives no line.
     static QStringList orviNode(const QString& address, const QByteArray& text);
+    // A file the device's window refused to upload, with the window's text saying why.
+    static QStringList refusal(const QString& address, const QByteArray& text);
     // "<address>: <status>" and ": <text>" when there is one, from the "<status>" and "<text>"
     // elements of a switch answer; none without a status.
     static QStringList status(const QString& address, const QByteArray& text);

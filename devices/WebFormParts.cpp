@@ -27,20 +27,24 @@ WebFormParts::WebFormParts()
 
 WebFormParts::~WebFormParts() = default;
 
-std::unique_ptr<WebFormParts> WebFormParts::open(const QString& path, QString* refusal)
+std::unique_ptr<WebFormParts> WebFormParts::open(const QString& path, qint64 maxSize, QString* refusal)
 {
-    // Looked at before it is opened: the open of a FIFO would hold the window until a writer comes,
-    // and a device such as /dev/zero has no end to upload.
-    const QString refused = RegularFile::refusal(path);
+    // Looked at as it is opened, through the descriptor: the open of a FIFO would hold the window
+    // until a writer comes, a device such as /dev/zero has no end to upload, and a file larger than
+    // the device takes would be sent whole before the device could refuse it.
+    auto file = std::make_unique<QFile>();
+    const RegularFile::Outcome outcome = RegularFile::openForReading(*file, path, maxSize);
+    QString refused = outcome.reason;
+    if (outcome.status == RegularFile::Status::TooLarge)
+        refused = tooLargeText(outcome.size, maxSize);
     if (refusal)
         *refusal = refused;
-    if (!refused.isEmpty())
-        return nullptr;
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly))
+    if (!outcome.opened())
         return nullptr;
     std::unique_ptr<WebFormParts> form(new WebFormParts);
     form->m_file = std::move(file);
+    form->m_fileName = QFileInfo(path).fileName();
+    form->m_fileSize = outcome.size;
     return form;
 }
 
@@ -58,10 +62,11 @@ void WebFormParts::addFile(const QByteArray& name)
 {
     if (!m_file)
         return;
-    const QByteArray fileName = QFileInfo(m_file->fileName()).fileName().toUtf8();
+    const QByteArray fileName = m_fileName.toUtf8();
     m_body.append(partHead("form-data; name=" + quoted(name) + "; filename=" + quoted(fileName)) +
                   "Content-Type: application/octet-stream\r\n\r\n");
-    m_body.append(m_file.release());
+    // The size that was checked: a file that grows meanwhile is not sent beyond it.
+    m_body.append(m_file.release(), m_fileSize);
     m_body.append(QByteArrayLiteral("\r\n"));
 }
 
@@ -81,6 +86,13 @@ QByteArray WebFormParts::couldNotOpenText(const QString& path, const QString& re
 {
     const QString text = QStringLiteral("Could not open file %1").arg(path);
     return (reason.isEmpty() ? text : QStringLiteral("%1: %2").arg(text, reason)).toUtf8();
+}
+
+QString WebFormParts::tooLargeText(qint64 size, qint64 maxSize)
+{
+    return QStringLiteral("it is %1 bytes, more than the %2 MiB the device can take")
+        .arg(size)
+        .arg(maxSize / (1024 * 1024));
 }
 
 QByteArray WebFormParts::noReplyText()

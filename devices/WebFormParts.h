@@ -16,8 +16,10 @@ public:
     ~WebFormParts();
 
     // A form with the file at path opened for reading; null when the file cannot be opened, with
-    // *refusal (when given) set to the reason when the path names no regular file.
-    static std::unique_ptr<WebFormParts> open(const QString& path, QString* refusal = nullptr);
+    // *refusal (when given) set to the reason when the path names no regular file or a file larger
+    // than maxSize bytes, the most the device takes.
+    static std::unique_ptr<WebFormParts> open(const QString& path, qint64 maxSize,
+                                              QString* refusal = nullptr);
 
     // A part "form-data; name=\"<name>\"" whose body is the given bytes.
     void addText(const QByteArray& name, const QByteArray& body);
@@ -31,6 +33,8 @@ public:
 
     // The text shown when the file to upload cannot be opened, with the reason when one is known.
     static QByteArray couldNotOpenText(const QString& path, const QString& reason = QString());
+    // The reason given for a file larger than the device takes.
+    static QString tooLargeText(qint64 size, qint64 maxSize);
     // The text every web-interface window shows when a request fails.
     static QByteArray noReplyText();
 
@@ -40,5 +44,7 @@ private:
 
     QByteArray m_boundary;
     std::unique_ptr<QFile> m_file;
+    QString m_fileName; // without directory
+    qint64 m_fileSize = 0;
     HttpBody m_body;
 };

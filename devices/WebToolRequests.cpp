@@ -64,10 +64,10 @@ void WebToolRequests::postForm(int kind, const QUrl& url, const QUrlQuery& form,
     request->start();
 }
 
-std::unique_ptr<WebFormParts> WebToolRequests::openUpload(const QString& path)
+std::unique_ptr<WebFormParts> WebToolRequests::openUpload(const QString& path, qint64 maxSize)
 {
     QString refusal;
-    std::unique_ptr<WebFormParts> form = WebFormParts::open(path, &refusal);
+    std::unique_ptr<WebFormParts> form = WebFormParts::open(path, maxSize, &refusal);
     if (!form)
         emit updateLog(WebFormParts::couldNotOpenText(path, refusal), true);
     return form;

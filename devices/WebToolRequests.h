@@ -54,8 +54,8 @@ protected:
     void postForm(int kind, const QUrl& url, const QUrlQuery& form,
                   const QByteArray& authorization = QByteArray());
     // The form-data body of an upload with the file at path opened; null, and the operator told,
-    // when the file cannot be opened.
-    std::unique_ptr<WebFormParts> openUpload(const QString& path);
+    // when the file cannot be opened or is larger than maxSize bytes, the most the device takes.
+    std::unique_ptr<WebFormParts> openUpload(const QString& path, qint64 maxSize);
     void postUpload(int kind, const QUrl& url, const WebFormParts& form,
                     const QByteArray& authorization = QByteArray());
 

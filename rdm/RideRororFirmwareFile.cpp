@@ -26,16 +26,22 @@ bool RideRororFirmwareFile::fail(const QString& message)
 bool RideRororFirmwareFile::readHeader(const QString& fileName)
 {
     m_file.close();
-    m_file.setFileName(fileName);
-    // Looked at before it is opened: the open of a FIFO would hold the window until a writer comes.
-    const QString refused = RegularFile::refusal(fileName);
-    if (!refused.isEmpty())
-        return fail(QStringLiteral("Unable to open file: %1: %2").arg(fileName, refused));
-    if (fileName.isEmpty() || !m_file.open(QIODevice::ReadOnly))
+    // Looked at as it is opened, through the descriptor: the open of a FIFO would hold the window
+    // until a writer comes. Bounded before anything is read: no image is this large.
+    const RegularFile::Outcome opened = RegularFile::openForReading(m_file, fileName, MaxFileSize);
+    switch (opened.status) {
+    case RegularFile::Status::Opened:
+        break;
+    case RegularFile::Status::NotRegular:
+        return fail(QStringLiteral("Unable to open file: %1: %2").arg(fileName, opened.reason));
+    case RegularFile::Status::TooLarge:
+        return fail(QStringLiteral("Invalid file size %1").arg(opened.size));
+    case RegularFile::Status::OpenFailed:
         return fail(QStringLiteral("Unable to open file: %1").arg(fileName));
-    // Bounded before anything is read: a header needs 43 bytes, and no image is this large.
-    m_fileSize = m_file.size();
-    if (m_fileSize < HeaderSize || m_fileSize > MaxFileSize)
+    }
+    // A header needs 43 bytes.
+    m_fileSize = opened.size;
+    if (m_fileSize < HeaderSize)
         return fail(QStringLiteral("Invalid file size %1").arg(m_fileSize));
     const QByteArray header = m_file.read(HeaderSize);
     if (header.size() != HeaderSize)

@@ -160,6 +160,22 @@ void DeviceTreeView::listAnswers(Window* window, const QString& address, Writer 
         }));
 }
 
+template <class Window, class Upload>
+void DeviceTreeView::uploadListingRefusal(Window* window, const QString& address, Upload upload)
+{
+    // A window that refuses the file reports why (a text meant for display) before it returns.
+    QByteArray shown;
+    const QMetaObject::Connection keep =
+        connect(window, &Window::updateLog, this, [&shown](const QByteArray& text, bool show) {
+            if (show)
+                shown = text;
+        });
+    const bool started = upload();
+    disconnect(keep);
+    if (!started)
+        appendLines(UploadLogLines::refusal(address, shown));
+}
+
 void DeviceTreeView::dropEvent(QDropEvent* event)
 {
     // The message pattern names the function: the lines read "DeviceTreeView::dropEvent: ...".
@@ -263,7 +279,8 @@ void DeviceTreeView::dropEvent(QDropEvent* event)
                             [](const QString& address, const QByteArray& text, bool) {
                                 return UploadLogLines::switchProfile(address, text);
                             });
-                target.window->uploadProfile(path, slotName);
+                uploadListingRefusal(target.window, target.address,
+                                     [&] { return target.window->uploadProfile(path, slotName); });
             }
             runProgress();
         }
@@ -281,7 +298,8 @@ void DeviceTreeView::dropEvent(QDropEvent* event)
                         [](const QString& address, const QByteArray& text, bool) {
                             return UploadLogLines::orviNode(address, text);
                         });
-            target.window->uploadFirmware(path);
+            uploadListingRefusal(target.window, target.address,
+                                 [&] { return target.window->uploadFirmware(path); });
         }
         runProgress();
         break;

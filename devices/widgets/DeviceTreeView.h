@@ -47,6 +47,10 @@ private:
     // Lists what a target's window reports through the writer while the progress dialog runs.
     template <class Window, class Writer>
     void listAnswers(Window* window, const QString& address, Writer writer);
+    // Starts one target's upload through its window. For a log writer that lists none of the
+    // window's own texts, a file the window refuses is still listed with the reason.
+    template <class Window, class Upload>
+    void uploadListingRefusal(Window* window, const QString& address, Upload upload);
 
     QListWidget* m_list;
     QHBoxLayout* m_layout;

@@ -4,12 +4,15 @@
 #include "NetworkDeviceData.h"
 #include "NetworkPeer.h"
 #include "NodeProfileList.h"
+#include "NodeProfileRequests.h"
 #include "NonRegularFiles.h"
 #include "OrvinetDetect.h"
 #include "OrvinetDeviceModel.h"
 #include "OrvinetDeviceWidget.h"
+#include "OrvinodeProfileRequests.h"
 #include "PeerWindows.h"
 #include "QuellonProfileList.h"
+#include "QuellonProfileRequests.h"
 #include "ScreenshotSupport.h"
 #include "SimulatedNode.h"
 #include "UploadLogLines.h"
@@ -122,11 +125,15 @@ private:
     QStringList m_titles;
 };
 
-// A step that closes the progress log once it holds count lines, keeping them.
+// A step that closes the progress log once it holds count lines, keeping them; after 5 s it
+// closes with what the log holds, so that a line that never comes fails the test, not hangs it.
 DialogSteps::Step closeAtLines(int count, QStringList* lines, bool* cancelEnabled = nullptr)
 {
-    return [count, lines, cancelEnabled](QDialog* dialog, QListWidget* list) {
-        if (list->count() < count)
+    auto shown = std::make_shared<QElapsedTimer>();
+    return [count, lines, cancelEnabled, shown](QDialog* dialog, QListWidget* list) {
+        if (!shown->isValid())
+            shown->start();
+        if (list->count() < count && shown->elapsed() < 5000)
             return false;
         *lines = texts(list);
         if (cancelEnabled)
@@ -175,6 +182,8 @@ private slots:
     void unreadableFirmwareIsListed();
     void nonRegularFilesAreRefused_data();
     void nonRegularFilesAreRefused();
+    void oversizeFilesAreRefused_data();
+    void oversizeFilesAreRefused();
     void answerAfterCloseAddsNoLine();
     void screenshots();
 
@@ -614,6 +623,8 @@ void TestNetDeviceTreeDrop::nonRegularFilesAreRefused_data()
         QTest::addRow("%s as node firmware", qPrintable(kind)) << kind << 2 << "bin";
         QTest::addRow("%s as node profile", qPrintable(kind)) << kind << 2 << "prf";
         QTest::addRow("%s as switch firmware", qPrintable(kind)) << kind << 7 << "qzv";
+        QTest::addRow("%s as switch profile", qPrintable(kind)) << kind << 7 << "";
+        QTest::addRow("%s as OrviNode firmware", qPrintable(kind)) << kind << 9 << "swu";
     }
 }
 
@@ -624,13 +635,14 @@ void TestNetDeviceTreeDrop::nonRegularFilesAreRefused()
     QFETCH(QString, kind);
     QFETCH(int, last);
     QFETCH(QString, suffix);
-    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') + '.' + suffix;
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-') +
+                         (suffix.isEmpty() ? QString() : '.' + suffix);
     const QString path = NonRegularFiles::make(kind, m_files.path(), name);
     QVERIFY(!path.isEmpty());
     select({last});
     QStringList offered, lines;
     QList<DialogSteps::Step> steps{closeAtLines(1, &lines)};
-    if (suffix == QLatin1String("prf"))
+    if (suffix == QLatin1String("prf") || suffix.isEmpty())
         steps.prepend(chooseRow(0, &offered));
     DialogSteps dialogs(m_widget->treeView(), steps);
     NonRegularFiles::FifoRelease release(path, 3000);
@@ -643,6 +655,49 @@ void TestNetDeviceTreeDrop::nonRegularFilesAreRefused()
     QTest::qWait(100);
     for (const QByteArray& request : methodsAndPaths(server(last)))
         QVERIFY2(request.startsWith("GET "), request.constData()); // the ping only
+}
+
+void TestNetDeviceTreeDrop::oversizeFilesAreRefused_data()
+{
+    QTest::addColumn<int>("last");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("bound");
+    QTest::newRow("node firmware") << 2 << "big.bin" << NodeProfileRequests::MaxFirmwareSize;
+    QTest::newRow("node profile") << 2 << "big.prf" << NodeProfileRequests::MaxProfileSize;
+    QTest::newRow("switch firmware") << 7 << "big.qzv" << QuellonProfileRequests::MaxFirmwareSize;
+    QTest::newRow("switch profile") << 7 << "big" << QuellonProfileRequests::MaxProfileSize;
+    QTest::newRow("OrviNode firmware") << 9 << "big.swu" << OrvinodeProfileRequests::MaxFirmwareSize;
+}
+
+// A file larger than the device takes is refused before anything of it is sent, and the progress
+// log says why.
+void TestNetDeviceTreeDrop::oversizeFilesAreRefused()
+{
+    QFETCH(int, last);
+    QFETCH(QString, name);
+    QFETCH(qint64, bound);
+    const QString path = m_files.filePath(name);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(bound + 1)); // sparse: nothing of it is written
+    }
+    select({last});
+    QStringList offered, lines;
+    QList<DialogSteps::Step> steps{closeAtLines(1, &lines)};
+    if (!name.contains('.') || name.endsWith(QLatin1String(".prf")))
+        steps.prepend(chooseRow(0, &offered));
+    DialogSteps dialogs(m_widget->treeView(), steps);
+    QVERIFY(drop(path));
+    QFile::remove(path);
+    QCOMPARE(lines, QStringList{QStringLiteral("%1: Could not open file %2: it is %3 bytes, more than the "
+                                               "%4 MiB the device can take")
+                                    .arg(host(last).toString(), path)
+                                    .arg(bound + 1)
+                                    .arg(bound / (1024 * 1024))});
+    QTest::qWait(100);
+    for (const HttpTestRequest& request : server(last).requests())
+        QVERIFY2(request.method == "GET", (request.method + ' ' + request.path).constData()); // the ping only
 }
 
 void TestNetDeviceTreeDrop::answerAfterCloseAddsNoLine()
@@ -666,9 +721,9 @@ void TestNetDeviceTreeDrop::screenshots()
 {
     if (qEnvironmentVariableIsEmpty("ORVINET_SCREENSHOT_DIR"))
         QSKIP("ORVINET_SCREENSHOT_DIR is not set");
-    auto shoot = [](const QString& name) {
-        return [name](QDialog* dialog, QListWidget* list) {
-            if (dialog->windowTitle() == QLatin1String("Progress log") && list->count() < 3)
+    auto shoot = [](const QString& name, int lines = 3) {
+        return [name, lines](QDialog* dialog, QListWidget* list) {
+            if (dialog->windowTitle() == QLatin1String("Progress log") && list->count() < lines)
                 return false;
             QTest::qWait(100);
             list->scrollToTop();
@@ -706,6 +761,19 @@ void TestNetDeviceTreeDrop::screenshots()
                               {shoot(QStringLiteral("droptoupload-progress-%1.png").arg(style))});
             QVERIFY(drop(writeFile(QStringLiteral("shot.swu"))));
             QCOMPARE(steps.shown(), 1);
+        }
+        {
+            const QString path = m_files.filePath(QStringLiteral("too-large.swu"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(3LL * 1024 * 1024 * 1024));
+            file.close();
+            select({9});
+            DialogSteps steps(m_widget->treeView(),
+                              {shoot(QStringLiteral("droptoupload-refused-%1.png").arg(style), 1)});
+            QVERIFY(drop(path));
+            QCOMPARE(steps.shown(), 1);
+            QFile::remove(path);
         }
     }
     applyWebToolStyle(false);

@@ -331,6 +331,38 @@ private slots:
         QCOMPARE(widget.imageSize(), 0);
     }
 
+    // The look at what the path names and its open are one step: a path that names the firmware
+    // file and a FIFO by turns never holds the window, whichever it names at the open.
+    void swappedPathNeverBlocks()
+    {
+        Splitters rig;
+        QList<RdmDevice*> devices{rig.dev};
+        RideRororUpgradeWidget widget(&devices, &rig.control, QString(), nullptr);
+        NonRegularFiles::FifoSwap swap(m_dir.path(), QStringLiteral("swapped.bin"), goodFirmware());
+        QVERIFY(swap.ready());
+        NonRegularFiles::FifoRelease release(swap.fifo(), 2500);
+        int loaded = 0;
+        int refused = 0;
+        qint64 slowest = 0;
+        QElapsedTimer run;
+        run.start();
+        while (run.elapsed() < 1500) {
+            QElapsedTimer call;
+            call.start();
+            if (widget.loadFile(swap.path()))
+                ++loaded;
+            else if (logLines(widget).last().endsWith(QLatin1String(": it is not a regular file")))
+                ++refused;
+            else
+                QFAIL(qPrintable(logLines(widget).last()));
+            slowest = qMax(slowest, call.elapsed());
+            part<QTextEdit>(widget, "logEdit")->clear();
+        }
+        QVERIFY2(slowest < 1000, qPrintable(QStringLiteral("a load took %1 ms").arg(slowest)));
+        QVERIFY(loaded > 0);
+        QVERIFY(refused > 0);
+    }
+
     // No stale image: a failed load after a good one leaves nothing to send.
     void failedLoadAfterGoodOne()
     {

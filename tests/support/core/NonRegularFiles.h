@@ -75,4 +75,56 @@ private:
     std::thread m_thread;
 };
 
+// A path that names a regular file and a FIFO nobody writes to by turns, switched as fast as the
+// system renames, until it is destroyed: code that looks at the path and then opens it sooner or
+// later opens the FIFO after it saw the regular file. Both are made in directory; path() is the
+// name that switches (a link, replaced by a rename, so it always names one of the two).
+class FifoSwap
+{
+public:
+    FifoSwap(const QString& directory, const QString& name, const QByteArray& content)
+        : m_path(QDir(directory).filePath(name)), m_regular(m_path + QStringLiteral(".regular")),
+          m_fifo(m_path + QStringLiteral(".fifo"))
+    {
+        QFile file(m_regular);
+        m_ready = file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+        file.close();
+        m_ready = m_ready && ::mkfifo(QFile::encodeName(m_fifo).constData(), 0600) == 0 &&
+                  QFile::link(m_regular, m_path);
+        if (!m_ready)
+            return;
+        m_thread = std::thread([this] {
+            const QByteArray target = QFile::encodeName(m_path);
+            const QByteArray next = QFile::encodeName(m_path + QStringLiteral(".next"));
+            const QByteArray ends[2] = {QFile::encodeName(m_fifo), QFile::encodeName(m_regular)};
+            for (unsigned turn = 0; !m_stop; ++turn) {
+                ::unlink(next.constData());
+                if (::symlink(ends[turn % 2].constData(), next.constData()) == 0)
+                    ::rename(next.constData(), target.constData());
+            }
+        });
+    }
+    ~FifoSwap()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    FifoSwap(const FifoSwap&) = delete;
+    FifoSwap& operator=(const FifoSwap&) = delete;
+
+    bool ready() const { return m_ready; }
+    QString path() const { return m_path; }
+    // The FIFO itself, for a FifoRelease that lets go a reader stuck in its open.
+    QString fifo() const { return m_fifo; }
+
+private:
+    const QString m_path;
+    const QString m_regular;
+    const QString m_fifo;
+    bool m_ready = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 } // namespace NonRegularFiles

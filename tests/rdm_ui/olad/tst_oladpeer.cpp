@@ -227,6 +227,24 @@ QString personalityText(const QString& uid, quint16 subDevice, int personality)
 
 } // namespace
 
+// Asks the device for the widget's value (the operator's Get) and waits for the answer.
+bool getAndWait(RdmCtrlWidget* widget)
+{
+    QTest::mouseClick(widget->getButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    if (!QTest::qWaitFor([] { return peer->rig.registry.pendingRequestCount() == 0; }, 10000))
+        return false;
+    QTest::qWait(100);
+    return true;
+}
+
+// A comparison that names the device, sub-device and value it is about.
+#define COMPARE_AT(what, actual, expected)                                                                   \
+    QVERIFY2((actual) == (expected), qPrintable(QStringLiteral("%1%2: shows \"%3\", olad answers \"%4\"")    \
+                                                    .arg(where, what)                                        \
+                                                    .arg(actual)                                             \
+                                                    .arg(expected)))
+
 class TestOladPeer : public QObject
 {
     Q_OBJECT
@@ -343,7 +361,11 @@ private slots:
                     continue;
                 auto* widget = widgetOf<RdmCtrlWidgetText>(panel, text.first);
                 QVERIFY2(widget, qPrintable(where + text.second));
-                QCOMPARE(widget->lineEdit()->text(), rdmGet(uid, sub, text.second).text);
+                // The whole read of a device asks for its own texts; a sub-device's show once the
+                // operator asks (Get).
+                if (sub != 0 && widget->lineEdit()->text().isEmpty())
+                    QVERIFY(getAndWait(widget));
+                COMPARE_AT(text.second, widget->lineEdit()->text(), rdmGet(uid, sub, text.second).text);
                 ++checked;
             }
 
@@ -389,7 +411,8 @@ private slots:
                      field <= RdmCtrlWidgetDmxModeInfo::LevelField; ++field) {
                     QVERIFY2(widget->fieldHasValue(field),
                              qPrintable(where + mode.second + QStringLiteral(" field %1 empty").arg(field)));
-                    QCOMPARE(widget->spinBox(field)->value(), expected[field - 1]);
+                    COMPARE_AT(mode.second + QStringLiteral(" field %1").arg(field),
+                               widget->spinBox(field)->value(), expected[field - 1]);
                 }
                 ++checked;
             }
@@ -404,10 +427,23 @@ private slots:
                     continue;
                 auto* widget = widgetOf<RdmCtrlWidgetSpinBox>(panel, counter.first);
                 QVERIFY2(widget, qPrintable(where + counter.second));
-                const OlaAnswer answer = rdmGet(uid, sub, counter.second);
-                QVERIFY2(answer.ok, qPrintable(answer.text));
                 QVERIFY2(widget->hasValue(), qPrintable(where + counter.second));
-                QCOMPARE(qint64(widget->spinBox()->value()), answer.fields.first().toLongLong());
+                // olad's dummy moving light counts its hours up on every read: the value the
+                // program reads (Get) lies between olad's answers just before and just after.
+                const OlaAnswer before = rdmGet(uid, sub, counter.second);
+                QVERIFY2(before.ok, qPrintable(before.text));
+                const qint64 first = before.fields.last().toLongLong();
+                if (first == qint64(widget->spinBox()->value()))
+                    COMPARE_AT(counter.second, qint64(widget->spinBox()->value()), first);
+                QVERIFY(getAndWait(widget));
+                const qint64 last = rdmGet(uid, sub, counter.second).fields.last().toLongLong();
+                const qint64 value = qint64(widget->spinBox()->value());
+                QVERIFY2(first <= value && value <= last && (first != last || value == first),
+                         qPrintable(QStringLiteral("%1%2: shows %3, olad answers %4 before and %5 after")
+                                        .arg(where, counter.second)
+                                        .arg(value)
+                                        .arg(first)
+                                        .arg(last)));
                 ++checked;
             }
 

@@ -28,12 +28,12 @@ olad_pid=""
 # Every process inside one of this script's namespaces (olad, and any olad an OLA client started
 # on its own) by pid.
 processes_in() {
-    local ns pid
-    ns="$(readlink "/proc/$1/ns/net" 2>/dev/null)" || return 0
-    for pid in /proc/[0-9]*; do
-        pid="${pid#/proc/}"
-        [ "$pid" = "$1" ] && continue
-        [ "$(readlink "/proc/$pid/ns/net" 2>/dev/null)" = "$ns" ] && echo "$pid"
+    local link pid
+    [ -e "/proc/$1/ns/net" ] || return 0
+    for link in /proc/[0-9]*/ns/net; do
+        pid="${link#/proc/}"
+        pid="${pid%%/*}"
+        [ "$pid" != "$1" ] && [ "$link" -ef "/proc/$1/ns/net" ] && echo "$pid"
     done
 }
 cleanup() {
@@ -53,11 +53,12 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# A holder process per namespace keeps it alive; nothing is named system-wide.
+# A holder process per namespace keeps it alive; nothing is named system-wide. Holders and olad
+# end with this script even where it is killed (a test timeout).
 own_ns="$(readlink /proc/self/ns/net)"
 # Starts a holder in a namespace of its own and waits until it is in there; its pid in holder_pid.
 new_namespace() {
-    unshare --net sleep infinity </dev/null >/dev/null 2>&1 &
+    unshare --net setpriv --pdeathsig KILL sleep infinity </dev/null >/dev/null 2>&1 &
     holder_pid=$!
     for _ in $(seq 100); do
         local ns
@@ -128,7 +129,7 @@ chmod 700 "$work"
 
 log="$work/olad.log"
 # Started directly (not through a function) so that its pid is olad's own.
-nsenter -t "$node_ns" -n -- setpriv --reuid="$olad_user" --regid="$olad_group" --init-groups \
+nsenter -t "$node_ns" -n -- setpriv --reuid="$olad_user" --regid="$olad_group" --init-groups --pdeathsig TERM \
     olad -c "$config" --no-http --no-register-with-dns-sd -l 3 >"$log" 2>&1 &
 olad_pid=$!
 

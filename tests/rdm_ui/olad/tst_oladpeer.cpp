@@ -575,19 +575,31 @@ private slots:
             auto* mode = qobject_cast<RdmCtrlWidgetDmxModeInfo*>(widget);
             QVERIFY(mode);
             QSpinBox* scene = mode->spinBox(RdmCtrlWidgetDmxModeInfo::SceneField);
-            const int current =
-                rdmGet(uid, 0, QStringLiteral("dmx_fail_mode")).number(QStringLiteral("Scene Number"));
-            QCOMPARE(scene->value(), current);
-            typed = QString::number(current == 2 ? 3 : 2);
+            // The whole record as "scene delay hold level": Set sends the scene typed and the
+            // other fields as they were read.
+            answered = [uid] {
+                const OlaAnswer record = rdmGet(uid, 0, QStringLiteral("dmx_fail_mode"));
+                return QStringList{QString::number(record.number(QStringLiteral("Scene Number"))),
+                                   QString::number(record.number(QStringLiteral("Loss Of Signal Delay"))),
+                                   QString::number(record.number(QStringLiteral("Hold Time"))),
+                                   QString::number(record.number(QStringLiteral("Level")))}
+                    .join(QLatin1Char(' '));
+            };
+            shown = [mode] {
+                QStringList fields;
+                for (int field = RdmCtrlWidgetDmxModeInfo::SceneField;
+                     field <= RdmCtrlWidgetDmxModeInfo::LevelField; ++field)
+                    fields.append(mode->spinBox(field)->text());
+                return fields.join(QLatin1Char(' '));
+            };
+            QStringList record = answered().split(QLatin1Char(' '));
+            QCOMPARE(shown(), record.join(QLatin1Char(' ')));
+            record[0] = record[0] == QStringLiteral("2") ? QStringLiteral("3") : QStringLiteral("2");
             scene->setFocus();
             QTest::keyClick(scene, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(scene, typed);
-            QCOMPARE(scene->text(), typed);
-            shown = [scene] { return scene->text(); };
-            answered = [uid] {
-                return QString::number(
-                    rdmGet(uid, 0, QStringLiteral("dmx_fail_mode")).number(QStringLiteral("Scene Number")));
-            };
+            QTest::keyClicks(scene, record[0]);
+            QCOMPARE(scene->text(), record[0]);
+            typed = record.join(QLatin1Char(' '));
         }
         QCOMPARE(shown(), typed);
         QVERIFY(answered() != typed);

@@ -3,7 +3,8 @@
 # Two network namespaces of this script's own, joined by one veth pair inside the test run's
 # private network: olad at 10.254.68.1 with only its Art-Net and Dummy plugins, the test at
 # 10.254.68.2. The test gets in ORVINET_OLAD_CLIENT a command that runs an OLA client beside olad
-# (its first argument names the client), and the node's address in ORVINET_OLAD_NODE. Where olad cannot start, the test fails and says why.
+# (its first argument names the client), and the node's address in ORVINET_OLAD_NODE. Where olad
+# cannot start, the test fails and says why.
 set -u
 node_address=10.254.68.1
 program_address=10.254.68.2
@@ -13,7 +14,7 @@ fail() {
     exit 1
 }
 
-for tool in olad ola_rdm_get ola_dev_info setpriv unshare nsenter ip; do
+for tool in olad ola_rdm_get ola_rdm_discover ola_dev_info setpriv unshare nsenter ip ss; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (package ola or util-linux/iproute2)"
 done
 [ "$(id -u)" -eq 0 ] || fail "needs root to make its network namespaces (run it through scripts/test)"

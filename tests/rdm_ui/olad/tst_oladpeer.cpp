@@ -3,7 +3,6 @@
 // olad itself answers (ola_rdm_get), Sets read back, and an entry kept while the keep-alive's
 // QUEUED_MESSAGE is refused. run-with-olad.sh starts olad and runs this test beside it.
 #include "ArtRdm.h"
-#include "RdmContainer.h"
 #include "RdmCtrlWidget.h"
 #include "RdmCtrlWidgetDmxModeInfo.h"
 #include "RdmCtrlWidgetSelect.h"
@@ -225,8 +224,6 @@ QString personalityText(const QString& uid, quint16 subDevice, int personality)
            description.field(QStringLiteral("Slots Required")) + QLatin1Char(')');
 }
 
-} // namespace
-
 // Asks the device for the widget's value (the operator's Get) and waits for the answer.
 bool getAndWait(RdmCtrlWidget* widget)
 {
@@ -237,6 +234,8 @@ bool getAndWait(RdmCtrlWidget* widget)
     QTest::qWait(100);
     return true;
 }
+
+} // namespace
 
 // A comparison that names the device, sub-device and value it is about.
 #define COMPARE_AT(what, actual, expected)                                                                   \

@@ -22,6 +22,7 @@ olad_user=olad
 id "$olad_user" >/dev/null 2>&1 || fail "the system user $olad_user (made by the package ola) is missing"
 olad_group="$(id -g "$olad_user")"
 
+# Under /tmp itself, owned by olad's user alone: the test run's own temporary folder is root's.
 work="$(mktemp -d /tmp/orvinet-olad.XXXXXX)" || fail "no temporary folder"
 node_ns=""
 program_ns=""

@@ -9,7 +9,7 @@ ORVINET_BUILD_PACKAGES=(
   libzip-dev ccache
 )
 ORVINET_TEST_PACKAGES=(
-  xvfb xauth iproute2 python3 python3-aiosmtpd openssl tshark
+  xvfb xauth iproute2 python3 python3-aiosmtpd openssl tshark ola
 )
 
 orvinet_install_missing() {
@@ -31,6 +31,18 @@ orvinet_install_missing() {
   export DEBIAN_FRONTEND=noninteractive
   # tshark asks whether non-root users may capture; the answer does not matter here.
   echo "wireshark-common wireshark-common/install-setuid boolean false" | $sudo debconf-set-selections 2>/dev/null || true
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # No package's service starts on installing: ola's would run olad with every plugin on the
+  # machine's real interfaces. The tests start their own olad inside their own namespaces.
+  local policy=/usr/sbin/policy-rc.d made_policy=""
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee "$policy" >/dev/null
+    $sudo chmod 755 "$policy"
+    made_policy=1
+  fi
+  local status=0
+  $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" || status=$?
+  if [ -n "$made_policy" ]; then
+    $sudo rm -f "$policy"
+  fi
+  return "$status"
 }

@@ -366,14 +366,14 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
             lines << QStringLiteral("%1: %2").arg(QDir(directory).relativeFilePath(result.path),
                                                   result.cause);
     }
-    // A fixture the show could not take is lost at the next save like an unread file.
-    for (const QString& skipped : m_showData.skippedLampDevices())
-        lines << QStringLiteral("lampschedule.xml: %1").arg(skipped);
+    // An entry that reaches outside the project or repeats an ID is not loaded and not kept:
+    // it says so apart from the files the saves keep.
+    const QStringList skipped = m_showData.skippedLampDevices();
     // A fixture whose stored patch can't be placed is kept unpatched; its patch is not lost.
     const QStringList unplaced = m_showData.unplacedLampDevices();
     // A fixture the show could not take is kept in the project as it is stored.
     const QStringList kept = m_showData.keptLampDevices();
-    if (lines.isEmpty() && unplaced.isEmpty() && kept.isEmpty())
+    if (lines.isEmpty() && unplaced.isEmpty() && kept.isEmpty() && skipped.isEmpty())
         return;
     QString text;
     if (!lines.isEmpty())
@@ -396,6 +396,13 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
                 .arg(kept.join(QLatin1Char('\n')));
         text += text.isEmpty() ? tr("The project %1 was opened, but %2").arg(fileName, keptText)
                                : QStringLiteral("\n\n") + tr("Also %1").arg(keptText);
+    }
+    if (!skipped.isEmpty()) {
+        const QString skippedText =
+            tr("these entries of lampschedule.xml were not loaded, and saving the project drops them:\n%1")
+                .arg(skipped.join(QLatin1Char('\n')));
+        text += text.isEmpty() ? tr("The project %1 was opened, but %2").arg(fileName, skippedText)
+                               : QStringLiteral("\n\n") + tr("Also %1").arg(skippedText);
     }
     showError(false, tr("Open Project"), text);
 }

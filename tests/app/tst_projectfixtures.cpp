@@ -35,6 +35,7 @@ private slots:
     void typeGoneFromLibraryFailsTheSave();
     void typeGoneFromLibraryKeepsTheProjectsFolder();
     void openNamesSkippedFixtures();
+    void openNamesDroppedEntriesApart();
     void unplaceablePatchKeptThroughOpenAndSave_data();
     void unplaceablePatchKeptThroughOpenAndSave();
     void fixturesTheOpenCannotTakeAreKept();
@@ -214,6 +215,47 @@ void TestProjectFixtures::openNamesSkippedFixtures()
                  text.contains(
                      "saving the project keeps them as they are stored, with their patch and type "
                      "folder:\nfixture 1 skipped: its type device_library/b/block is not in the project"),
+             qPrintable(text));
+}
+
+// An entry that repeats an ID is not loaded and not kept: the box says so, and does not count it
+// among the files the saves keep.
+void TestProjectFixtures::openNamesDroppedEntriesApart()
+{
+    QVERIFY(!addFixture(1, "Block").isEmpty());
+    QVERIFY(!addFixture(2, "Octo").isEmpty());
+    const QString good = m_projects.filePath(QStringLiteral("good.ovx"));
+    QVERIFY(global().saveDataAs(good));
+
+    QTemporaryDir copy;
+    const QString data = copy.filePath("OrviNetData");
+    QVERIFY(QDir().mkpath(data));
+    QVERIFY(ShowData::copyDirectory(global().projectDataDirectory(), data));
+    QFile file(data + "/lampschedule.xml");
+    QDomDocument document;
+    QVERIFY(file.open(QIODevice::ReadOnly) && document.setContent(&file));
+    file.close();
+    const QDomElement second = document.documentElement().lastChildElement("LampId");
+    QCOMPARE(second.attribute("id"), QStringLiteral("2"));
+    document.documentElement().appendChild(second.cloneNode(true));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(document.toByteArray());
+    file.close();
+    const QString damaged = m_projects.filePath(QStringLiteral("twice.ovx"));
+    QString error;
+    QVERIFY2(
+        archiveDirectory(damaged, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
+        qPrintable(error));
+
+    QVERIFY(global().newProject());
+    m_dialogs.errors.clear();
+    QVERIFY(global().openDataFile(damaged));
+    QCOMPARE(global().showData().lampDeviceIds(), QList<int>({1, 2}));
+    QCOMPARE(m_dialogs.errors.size(), 1);
+    const QString text = m_dialogs.errors.first();
+    QVERIFY2(text.contains("these entries of lampschedule.xml were not loaded, and saving the project drops "
+                           "them:\nfixture 2 skipped: its ID is given twice") &&
+                 !text.contains("files were not loaded"),
              qPrintable(text));
 }
 

@@ -381,29 +381,21 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
                   "keeps them as they are until content of their kind is made, and then asks before it "
                   "replaces them:\n%2")
                    .arg(fileName, lines.join(QLatin1Char('\n')));
-    if (!unplaced.isEmpty()) {
-        const QString kept =
-            tr("these fixtures were left unpatched, as their stored patch can't be placed; "
-               "saving the project keeps their stored patch until they are patched again:\n%1")
-                .arg(unplaced.join(QLatin1Char('\n')));
-        text += text.isEmpty() ? tr("The project %1 was opened, but %2").arg(fileName, kept)
-                               : QStringLiteral("\n\n") + tr("Also %1").arg(kept);
-    }
-    if (!kept.isEmpty()) {
-        const QString keptText =
-            tr("these fixtures were not loaded; saving the project keeps them as they are stored, with "
-               "their patch and type folder:\n%1")
-                .arg(kept.join(QLatin1Char('\n')));
-        text += text.isEmpty() ? tr("The project %1 was opened, but %2").arg(fileName, keptText)
-                               : QStringLiteral("\n\n") + tr("Also %1").arg(keptText);
-    }
-    if (!skipped.isEmpty()) {
-        const QString skippedText =
-            tr("these entries of lampschedule.xml were not loaded, and saving the project drops them:\n%1")
-                .arg(skipped.join(QLatin1Char('\n')));
-        text += text.isEmpty() ? tr("The project %1 was opened, but %2").arg(fileName, skippedText)
-                               : QStringLiteral("\n\n") + tr("Also %1").arg(skippedText);
-    }
+    // Each further section follows the first as "Also ...".
+    const auto addSection = [&](const QStringList& entries, const QString& heading) {
+        if (entries.isEmpty())
+            return;
+        const QString section = heading.arg(entries.join(QLatin1Char('\n')));
+        text += text.isEmpty() ? tr("The project %1 was opened, but %2").arg(fileName, section)
+                               : QStringLiteral("\n\n") + tr("Also %1").arg(section);
+    };
+    addSection(unplaced, tr("these fixtures were left unpatched, as their stored patch can't be placed; "
+                            "saving the project keeps their stored patch until they are patched again:\n%1"));
+    addSection(kept, tr("these fixtures were not loaded; saving the project keeps them as they are stored, "
+                        "with their patch and type folder:\n%1"));
+    addSection(
+        skipped,
+        tr("these entries of lampschedule.xml were not loaded, and saving the project drops them:\n%1"));
     showError(false, tr("Open Project"), text);
 }
 

@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <functional>
+
 class TestProjectFixtures : public QObject
 {
     Q_OBJECT
@@ -46,6 +48,8 @@ private:
     QString addFixture(int id, const QString& type);
     // The PatchInfo elements of lampschedule.xml in directory: "id:universe/channel" in file order.
     static QStringList storedPatches(const QString& directory);
+    // The open project, changed on disk by change (given its data folder), archived as name.
+    QString archivedCopy(const QString& name, const std::function<bool(const QString&)>& change);
 
     QTemporaryDir m_library;
     QTemporaryDir m_projects;
@@ -194,16 +198,10 @@ void TestProjectFixtures::openNamesSkippedFixtures()
     QVERIFY(global().saveDataAs(good));
 
     // The project as an earlier save left it: the Block folder there, but empty.
-    QTemporaryDir copy;
-    const QString data = copy.filePath("OrviNetData");
-    QVERIFY(QDir().mkpath(data));
-    QVERIFY(ShowData::copyDirectory(global().projectDataDirectory(), data));
-    QVERIFY(QFile::remove(data + "/device_library/b/block/main.xml"));
-    const QString damaged = m_projects.filePath(QStringLiteral("damaged.ovx"));
-    QString error;
-    QVERIFY2(
-        archiveDirectory(damaged, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
-        qPrintable(error));
+    const QString damaged = archivedCopy(QStringLiteral("damaged.ovx"), [](const QString& data) {
+        return QFile::remove(data + "/device_library/b/block/main.xml");
+    });
+    QVERIFY(!damaged.isEmpty());
 
     QVERIFY(global().newProject());
     m_dialogs.errors.clear();
@@ -227,25 +225,20 @@ void TestProjectFixtures::openNamesDroppedEntriesApart()
     const QString good = m_projects.filePath(QStringLiteral("good.ovx"));
     QVERIFY(global().saveDataAs(good));
 
-    QTemporaryDir copy;
-    const QString data = copy.filePath("OrviNetData");
-    QVERIFY(QDir().mkpath(data));
-    QVERIFY(ShowData::copyDirectory(global().projectDataDirectory(), data));
-    QFile file(data + "/lampschedule.xml");
-    QDomDocument document;
-    QVERIFY(file.open(QIODevice::ReadOnly) && document.setContent(&file));
-    file.close();
-    const QDomElement second = document.documentElement().lastChildElement("LampId");
-    QCOMPARE(second.attribute("id"), QStringLiteral("2"));
-    document.documentElement().appendChild(second.cloneNode(true));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(document.toByteArray());
-    file.close();
-    const QString damaged = m_projects.filePath(QStringLiteral("twice.ovx"));
-    QString error;
-    QVERIFY2(
-        archiveDirectory(damaged, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
-        qPrintable(error));
+    const QString damaged = archivedCopy(QStringLiteral("twice.ovx"), [](const QString& data) {
+        QFile file(data + "/lampschedule.xml");
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            return false;
+        file.close();
+        const QDomElement second = document.documentElement().lastChildElement("LampId");
+        if (second.attribute("id") != QLatin1String("2"))
+            return false;
+        document.documentElement().appendChild(second.cloneNode(true));
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+               file.write(document.toByteArray()) > 0;
+    });
+    QVERIFY(!damaged.isEmpty());
 
     QVERIFY(global().newProject());
     m_dialogs.errors.clear();
@@ -257,6 +250,24 @@ void TestProjectFixtures::openNamesDroppedEntriesApart()
                            "them:\nfixture 2 skipped: its ID is given twice") &&
                  !text.contains("files were not loaded"),
              qPrintable(text));
+}
+
+QString TestProjectFixtures::archivedCopy(const QString& name,
+                                          const std::function<bool(const QString&)>& change)
+{
+    QTemporaryDir copy;
+    const QString data = copy.filePath("OrviNetData");
+    if (!QDir().mkpath(data) || !ShowData::copyDirectory(global().projectDataDirectory(), data) ||
+        !change(data))
+        return QString();
+    const QString archive = m_projects.filePath(name);
+    QString error;
+    if (!archiveDirectory(archive, data, QStringLiteral("This is a OrviNetMonitor project archieve"),
+                          &error)) {
+        qWarning() << "archivedCopy:" << error;
+        return QString();
+    }
+    return archive;
 }
 
 QStringList TestProjectFixtures::storedPatches(const QString& directory)

@@ -575,15 +575,11 @@ bool RdmContainer::admitModel(quint64 modelKey)
         m_keptModels.insert(modelKey);
         return true;
     }
-    if (!m_modelLimitLogged) {
-        m_modelLimitLogged = true;
-        const QString message = tr("RDM catalogue holds %1 models: %2 and any further new model keep only "
-                                   "their supported parameters")
-                                    .arg(MaxModels)
-                                    .arg(modelKeyText(modelKey));
-        qWarning().noquote() << message;
-        emit limitReached(message);
-    }
+    logLimitOnce(m_modelLimitLogged,
+                 tr("RDM catalogue holds %1 models: %2 and any further new model keep only "
+                    "their supported parameters")
+                     .arg(MaxModels)
+                     .arg(modelKeyText(modelKey)));
     return false;
 }
 
@@ -599,17 +595,22 @@ bool RdmContainer::takeEntries(int count)
     return false;
 }
 
-void RdmContainer::logEntryLimit()
+void RdmContainer::logLimitOnce(bool& logged, const QString& message)
 {
-    if (m_entryLimitLogged)
+    if (logged)
         return;
-    m_entryLimitLogged = true;
-    const QString message =
-        tr("RDM catalogue holds %1 entries: no further labels, personalities, sensor definitions, slots or "
-           "descriptions are kept; supported parameters still are")
-            .arg(MaxEntries);
+    logged = true;
     qWarning().noquote() << message;
     emit limitReached(message);
+}
+
+void RdmContainer::logEntryLimit()
+{
+    logLimitOnce(
+        m_entryLimitLogged,
+        tr("RDM catalogue holds %1 entries: no further labels, personalities, sensor definitions, slots "
+           "or descriptions are kept; supported parameters still are")
+            .arg(MaxEntries));
 }
 
 bool RdmContainer::hasRoomFor(quint64 modelKey)
@@ -642,15 +643,11 @@ bool RdmContainer::refusesSupportedParams(quint64 modelKey) const
 
 void RdmContainer::logSupportedLimit(quint64 modelKey)
 {
-    if (m_supportedLimitLogged)
-        return;
-    m_supportedLimitLogged = true;
-    const QString message = tr("RDM catalogue holds %1 supported parameters: devices of %2 and any further "
-                               "new model get only the required requests")
-                                .arg(MaxSupportedEntries)
-                                .arg(modelKeyText(modelKey));
-    qWarning().noquote() << message;
-    emit limitReached(message);
+    logLimitOnce(m_supportedLimitLogged,
+                 tr("RDM catalogue holds %1 supported parameters: devices of %2 and any "
+                    "further new model get only the required requests")
+                     .arg(MaxSupportedEntries)
+                     .arg(modelKeyText(modelKey)));
 }
 
 bool RdmContainer::isMandatoryPid(quint16 pid) const

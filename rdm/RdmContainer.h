@@ -202,6 +202,8 @@ private:
     void logEntryLimit();
     void releaseEntries(int count) { m_entries -= count; }
     void logSupportedLimit(quint64 modelKey);
+    // Logs and announces a bound's first refusal; later ones stay silent.
+    void logLimitOnce(bool& logged, const QString& message);
     // A text of a model's own (label, name, description) under the key, once.
     void addModelText(QHash<quint64, QString>& table, quint64 modelKey, const QString& text);
 

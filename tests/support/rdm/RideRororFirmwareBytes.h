@@ -16,12 +16,15 @@
 inline QByteArray firmwareBytes(const QByteArray& label, quint16 model, quint32 software, quint8 type,
                                 quint32 length, const QByteArray& image, int crc = 0xBEEF)
 {
-    QByteArray bytes(43, '\0');
-    std::copy(label.begin(), label.begin() + qMin(32, label.size()), bytes.begin());
-    qToBigEndian(model, bytes.data() + 32);
-    qToBigEndian(software, bytes.data() + 34);
-    bytes[38] = char(type);
-    qToBigEndian(length, bytes.data() + 39);
+    // Built in a plain array: GCC's optimiser can't see the size of a QByteArray's buffer and
+    // warns of a write past it.
+    char header[43] = {};
+    std::copy(label.begin(), label.begin() + qMin(32, label.size()), header);
+    qToBigEndian(model, header + 32);
+    qToBigEndian(software, header + 34);
+    header[38] = char(type);
+    qToBigEndian(length, header + 39);
+    QByteArray bytes(header, int(sizeof header));
     bytes += image;
     if (crc >= 0) {
         bytes += char(crc >> 8);

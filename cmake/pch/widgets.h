@@ -1,0 +1,19 @@
+// The Qt headers that most widget sources include, compiled once per build.
+#pragma once
+#include "model.h"
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWidget>

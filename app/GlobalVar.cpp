@@ -54,6 +54,7 @@ GlobalVar::GlobalVar()
             &NodePatchMapper::removeNode);
     m_showData.setLampEnumerations(&m_lampCategories, &m_lampChannelNames);
     m_showData.setProtocolNames(&protocolNames());
+    m_showData.setProtocolRanges(&protocolRanges());
     m_showData.setNodePatchMapper(&m_nodePatchMapper);
     m_rdmDeviceData.setNetworkDeviceData(&m_networkDeviceData);
     m_rdmDeviceData.setCatalogue(&m_rdmContainer);

@@ -76,6 +76,9 @@ void LampDevice::walkPatch(QList<PatchPosition>& starts, quint64& universeKey, q
         const PatchPosition start = starts.takeFirst();
         universeKey = start.universeKey;
         address = start.address;
+        // The start the save writes: a group's first channel need not lie at its start.
+        if (walk.mode == PatchWalk::Mode::Place)
+            m_placedStart = start;
     }
     if (m_type) {
         for (const auto& item : m_type->channelItems())
@@ -99,12 +102,10 @@ int LampDevice::patchPartCount() const
 QList<PatchPosition> LampDevice::patchStarts() const
 {
     QList<PatchPosition> starts;
-    if (m_patchFlag && m_patchChannels) {
-        bool holdsChannels = false;
-        for (const auto& list : *m_patchChannels)
-            holdsChannels = holdsChannels || !list.second.empty();
-        if (holdsChannels)
-            starts << lowestPatchPosition();
+    if (m_patchFlag) {
+        // A flagged part that is a type of parts of its own holds no slot itself: its group does.
+        if (const std::optional<PatchPosition> lowest = groupPatchPosition())
+            starts << (m_placedStart ? *m_placedStart : *lowest);
     }
     for (const auto& sub : m_subDevices)
         starts << sub.second->patchStarts();
@@ -151,19 +152,41 @@ bool LampDevice::collectLeadPosition(std::optional<PatchPosition>& lowest) const
 {
     if (m_patchFlag)
         return true;
-    if (m_patchChannels) {
-        for (const auto& list : *m_patchChannels) {
-            for (const auto& channel : list.second) {
-                if (!lowest || channel->dmxAddress() < lowest->address)
-                    lowest = PatchPosition{channel->universeKey(), channel->dmxAddress()};
-            }
-        }
-    }
+    lowerToOwnChannels(lowest);
     for (const auto& sub : m_subDevices) {
         if (sub.second->collectLeadPosition(lowest))
             return true;
     }
     return false;
+}
+
+std::optional<PatchPosition> LampDevice::groupPatchPosition() const
+{
+    std::optional<PatchPosition> lowest;
+    collectGroupPosition(lowest, true);
+    return lowest;
+}
+
+void LampDevice::collectGroupPosition(std::optional<PatchPosition>& lowest, bool first) const
+{
+    // A flagged part inside starts a group of its own.
+    if (!first && m_patchFlag)
+        return;
+    lowerToOwnChannels(lowest);
+    for (const auto& sub : m_subDevices)
+        sub.second->collectGroupPosition(lowest, false);
+}
+
+void LampDevice::lowerToOwnChannels(std::optional<PatchPosition>& lowest) const
+{
+    if (!m_patchChannels)
+        return;
+    for (const auto& list : *m_patchChannels) {
+        for (const auto& channel : list.second) {
+            if (!lowest || channel->dmxAddress() < lowest->address)
+                lowest = PatchPosition{channel->universeKey(), channel->dmxAddress()};
+        }
+    }
 }
 
 void LampDevice::preparePatchChannels()
@@ -185,6 +208,7 @@ LampPatchChannel* LampDevice::addPatchChannel(const ChannelItem* item,
 
 void LampDevice::releasePatchChannels()
 {
+    m_placedStart.reset();
     if (!m_patchChannels)
         return;
     NodePatchMapper* mapper = m_show ? m_show->nodePatchMapper() : nullptr;

@@ -28,11 +28,16 @@ public:
     // Where a fixture is meant to be patched while it could not be placed there: the patch the
     // project stored for it (stored: saved with the project as it is), or where Add & Patch meant
     // to place it.
+    // leadStart: the stored start of the parts before the first flagged one as the project gives
+    // it, written back as it is; leadUnreadable: that text is no position in range, so the
+    // fixture can't be placed by it.
     struct PendingPatch
     {
         QList<PatchPosition> starts;
         PatchPosition running;
         bool stored = false;
+        std::optional<QString> leadStart;
+        bool leadUnreadable = false;
     };
 
     // show gives the patch tables and the mapper; it may be null for a device that is never
@@ -72,13 +77,18 @@ public:
     void checkPatch(QList<PatchPosition> starts, PatchPosition position, PatchWalk& check);
     // The number of flagged parts, this device included.
     int patchPartCount() const;
-    // The lowest patched address of each flagged part that holds slots, depth first.
+    // The start of each flagged part whose group (the part and the unflagged parts inside it)
+    // holds slots, depth first: where the part was placed, or its lowest slot for a part whose
+    // channels were placed one item at a time.
     QList<PatchPosition> patchStarts() const;
     // The patched slot with the lowest DMX address; a default position without any.
     PatchPosition lowestPatchPosition() const;
     // The lowest patched slot of the parts before the first flagged one (those that follow on
     // from the running position), depth first; none when they hold no slot.
     std::optional<PatchPosition> leadPatchPosition() const;
+    // The lowest patched slot of the device and of the unflagged parts inside it (its patch group
+    // when it is flagged); none when they hold no slot.
+    std::optional<PatchPosition> groupPatchPosition() const;
     // Files a new patch channel under its item and hands it to the node patch mapper.
     LampPatchChannel* addPatchChannel(const ChannelItem* item, std::unique_ptr<LampPatchChannel> channel);
     // Releases every patch channel of the device and its sub-devices.
@@ -100,6 +110,10 @@ private:
     void releasePatchChannels();
     // leadPatchPosition's walk: true once a flagged part is met.
     bool collectLeadPosition(std::optional<PatchPosition>& lowest) const;
+    // groupPatchPosition's walk, passing over flagged parts below the first.
+    void collectGroupPosition(std::optional<PatchPosition>& lowest, bool first) const;
+    // Lowers lowest to the device's own lowest patched slot.
+    void lowerToOwnChannels(std::optional<PatchPosition>& lowest) const;
     // The one walk behind patch and checkPatch: a flagged part starts at the next entry of starts,
     // an unflagged one follows on at the running address, which is wide so that a chain of parts
     // runs past the last slot instead of wrapping round onto the first ones. Every channel item
@@ -118,4 +132,6 @@ private:
     std::map<int, std::unique_ptr<LampDevice>> m_subDevices;
     QString m_legend;
     std::optional<PendingPatch> m_pendingPatch;
+    // Where a flagged part was placed, until it is released.
+    std::optional<PatchPosition> m_placedStart;
 };

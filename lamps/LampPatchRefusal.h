@@ -6,7 +6,8 @@
 // A fixture left unpatched, and why: some of its slots are taken (or a group would run past the
 // last slot, or there is no group to start it), one of its channels would lie past the last slot
 // of its universe (which part, channel and address), its patch names fewer starts than it has
-// flagged parts, there is no patch to place it at, or its type has no patch group to place it by.
+// flagged parts, there is no patch to place it at, its type has no patch group to place it by, or
+// the stored start of its parts before the first flagged one is no position in range.
 struct LampPatchRefusal
 {
     enum class Reason
@@ -15,7 +16,8 @@ struct LampPatchRefusal
         PastLastSlot,
         StartsMissing,
         NoPatch,
-        NoPatchGroup
+        NoPatchGroup,
+        LeadStartUnreadable
     };
 
     int id = 0;
@@ -33,11 +35,14 @@ struct LampPatchRefusal
     // For StartsMissing: the starts the patch names and the flagged parts the fixture has.
     int startCount = 0;
     int partCount = 0;
+    // For LeadStartUnreadable: the stored text.
+    QString leadStart;
 
     bool operator==(const LampPatchRefusal& other) const
     {
         return id == other.id && reason == other.reason && typeName == other.typeName && part == other.part &&
                channel == other.channel && address == other.address && universeKey == other.universeKey &&
-               owner == other.owner && startCount == other.startCount && partCount == other.partCount;
+               owner == other.owner && startCount == other.startCount && partCount == other.partCount &&
+               leadStart == other.leadStart;
     }
 };

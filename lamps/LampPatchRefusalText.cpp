@@ -7,6 +7,7 @@ QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
     QString startsMissing;
     QString noPatch;
     QString noPatchGroup;
+    QString leadStart;
     for (const LampPatchRefusal& refusal : refusals) {
         const QString device = tr("Device %1: %2\n").arg(refusal.id).arg(refusal.typeName);
         switch (refusal.reason) {
@@ -30,6 +31,11 @@ QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
         case LampPatchRefusal::Reason::NoPatchGroup:
             noPatchGroup += device;
             break;
+        case LampPatchRefusal::Reason::LeadStartUnreadable:
+            leadStart += tr("Device %1: %2, leadstart \"%3\"\n")
+                             .arg(refusal.id)
+                             .arg(refusal.typeName, refusal.leadStart);
+            break;
         }
     }
     QString text;
@@ -52,5 +58,9 @@ QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
     section(tr("Unable to patch following devices, their type has no patch group (its parts step over no DMX "
                "address):\n"),
             noPatchGroup);
+    section(
+        tr("Unable to patch following devices, the stored start of their parts before the first patch group "
+           "is not a protocol/universe/channel in range:\n"),
+        leadStart);
     return text;
 }

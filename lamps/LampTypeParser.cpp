@@ -3,6 +3,7 @@
 #include "LampType.h"
 #include "LampXmlReader.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -10,9 +11,30 @@ const char* const separator = "************************\n";
 
 constexpr int maxChannelNo = 512;
 
-// Fills the item that the channel heads; false (logged) when its category or
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("LampTypeParser", text);
+}
+
+// Sets the cause, when one is asked for, and gives the failure.
+bool fail(QString* cause, const QString& text)
+{
+    if (cause)
+        *cause = text;
+    return true;
+}
+
+// "Name "value" at line n" of the current channel.
+QString attributeAt(const LampXmlReader& reader, const char* name)
+{
+    return QStringLiteral("%1 \"%2\" ")
+               .arg(QLatin1String(name), reader.channelAttribute(name).value_or(QString())) +
+           tr("at line %1").arg(reader.channelLine());
+}
+
+// Fills the item that the channel heads; false (logged, and said in cause) when its category or
 // name is not in the library's enumerations.
-bool fillHeadingItem(ChannelItem& item, const LampXmlReader& reader, int resolution)
+bool fillHeadingItem(ChannelItem& item, const LampXmlReader& reader, int resolution, QString* cause)
 {
     item.setSemantic(reader.semantic());
     item.setResolution(resolution);
@@ -20,6 +42,7 @@ bool fillHeadingItem(ChannelItem& item, const LampXmlReader& reader, int resolut
     const auto categoryIt = item.categories().constFind(category);
     if (categoryIt == item.categories().constEnd()) {
         qDebug().noquote() << "Invalid channel category: " + category;
+        fail(cause, tr("%1 is not one of the library's categories").arg(attributeAt(reader, "Category")));
         return false;
     }
     item.setCategoryIndex(categoryIt.value());
@@ -27,6 +50,7 @@ bool fillHeadingItem(ChannelItem& item, const LampXmlReader& reader, int resolut
     const auto nameIt = item.channelNames().constFind(name);
     if (nameIt == item.channelNames().constEnd()) {
         qDebug().noquote() << "Invalid channel name: " + name;
+        fail(cause, tr("%1 is not one of the library's channel names").arg(attributeAt(reader, "Name")));
         return false;
     }
     item.setName(name);
@@ -35,7 +59,7 @@ bool fillHeadingItem(ChannelItem& item, const LampXmlReader& reader, int resolut
 }
 } // namespace
 
-bool parseLampType(LampType& type, LampXmlReader& reader)
+bool parseLampType(LampType& type, LampXmlReader& reader, QString* cause)
 {
     const LampXmlKind kind = reader.kind();
     qDebug() << "XmlFileType" << int(kind);
@@ -49,7 +73,8 @@ bool parseLampType(LampType& type, LampXmlReader& reader)
     if (kind != LampXmlKind::DeviceDescription) {
         qDebug() << "invalid xml main or device file";
         qDebug().noquote() << separator;
-        return true;
+        return fail(cause, tr("it is neither a fixture type (MainDevice) nor a part description "
+                              "(DeviceDescription)"));
     }
 
     type.setAlignment(reader.channelAlign());
@@ -59,7 +84,10 @@ bool parseLampType(LampType& type, LampXmlReader& reader)
         // Outside 1..512 the channel's address would wrap the 16-bit DMX address.
         if (channelNo < 1 || channelNo > maxChannelNo) {
             qDebug() << "Invalid channel numbr";
-            return true;
+            if (!reader.channelAttribute("ChannelNo"))
+                return fail(cause, tr("the Channel at line %1 gives no ChannelNo").arg(reader.channelLine()));
+            return fail(cause,
+                        tr("%1 is outside 1 to %2").arg(attributeAt(reader, "ChannelNo")).arg(maxChannelNo));
         }
         int master = reader.masterChannelNo();
         if (master == -1) {
@@ -72,7 +100,7 @@ bool parseLampType(LampType& type, LampXmlReader& reader)
         // A negative byte number would become a huge unsigned byte index.
         if (!isInteger || byteIndex < 0) {
             qDebug() << "Invalid byteNo";
-            return true;
+            return fail(cause, tr("%1 is not a number from 0 to 2").arg(attributeAt(reader, "ByteNo")));
         }
         const QString resolutionText = reader.bitRes();
         int resolution = 0;
@@ -91,25 +119,32 @@ bool parseLampType(LampType& type, LampXmlReader& reader)
                 << QStringLiteral("%1: byteNo set for 24 bit: %2").arg(channelNo).arg(byteIndex);
         } else {
             qDebug().noquote() << "Invalid channel resolution: " + resolutionText;
-            return true;
+            return fail(cause, tr("%1 is not 8, 16 or 24").arg(attributeAt(reader, "BitRes")));
         }
         if (byteIndex > 2) {
             qDebug().noquote()
                 << QStringLiteral("Invalid bytNo / resolution: %1 / %2").arg(byteIndex).arg(resolutionText);
-            return true;
+            return fail(cause, tr("%1 is outside 0 to %2 for BitRes \"%3\"")
+                                   .arg(attributeAt(reader, "ByteNo"))
+                                   .arg(resolution)
+                                   .arg(resolutionText));
         }
         ChannelItem* item = type.addChannel(master, channelNo, quint32(byteIndex), reader.semantic());
         if (!item) {
             qDebug() << "Invalid channel description";
-            return true;
+            return fail(cause,
+                        tr("the Channel at line %1 gives a byte of master channel %2 that another Channel "
+                           "gives already")
+                            .arg(reader.channelLine())
+                            .arg(master));
         }
         // A part of more channels than a universe has slots can never be patched whole; reading
         // on would only cost time and memory.
         if (type.dmxChannelCount() > maxChannelNo) {
             qDebug() << "Too many channels";
-            return true;
+            return fail(cause, tr("it has more than %1 channels").arg(maxChannelNo));
         }
-        if (channelNo == master && !fillHeadingItem(*item, reader, resolution))
+        if (channelNo == master && !fillHeadingItem(*item, reader, resolution, cause))
             return true;
         const int defaultValue = reader.defaultValue();
         if (defaultValue != -1)

@@ -298,3 +298,16 @@ int LampXmlReader::readEnumeration(const QString& name, QHash<QString, int>* tab
     }
     return table->isEmpty() ? -1 : table->size();
 }
+
+std::optional<QString> LampXmlReader::channelAttribute(const char* name) const
+{
+    const QString attribute = QLatin1String(name);
+    if (!m_channel.hasAttribute(attribute))
+        return std::nullopt;
+    return m_channel.attribute(attribute);
+}
+
+int LampXmlReader::channelLine() const
+{
+    return m_channel.lineNumber();
+}

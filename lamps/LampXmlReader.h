@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <optional>
 
 // The kind of a loaded fixture-library document, by its root element.
 enum class LampXmlKind : int
@@ -77,6 +78,10 @@ public:
     QString semantic() const;
     int defaultValue() const;
     int highlightValue() const;
+    // An attribute of the current channel as the file gives it (none when absent), and the
+    // channel's line in the file, for naming a channel that is refused.
+    std::optional<QString> channelAttribute(const char* name) const;
+    int channelLine() const;
 
     // Fills table with value -> position of every xs:enumeration of the
     // xs:simpleType named name. Returns the table's size, or -1 when the

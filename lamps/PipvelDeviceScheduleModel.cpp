@@ -141,24 +141,21 @@ QVariant PipvelDeviceScheduleModel::deviceData(const QModelIndex& index, const L
 QString PipvelDeviceScheduleModel::patchText(const LampDevice* device, bool nested) const
 {
     QString text;
-    if ((device->patchFlag() || (!nested && device->subDevices().empty())) && device->patchChannels()) {
-        // A patch-channel table can be left empty by a check; only real slots count.
-        bool holdsChannels = false;
-        for (const auto& list : *device->patchChannels())
-            holdsChannels = holdsChannels || !list.second.empty();
-        if (holdsChannels) {
-            const PatchPosition position = device->lowestPatchPosition();
-            const int protocol = int(position.universeKey >> 32);
+    if (device->patchFlag() || (!nested && device->subDevices().empty())) {
+        // The lowest slot of the part's group: a flagged part that is a type of parts of its own
+        // holds no slot itself. A patch-channel table left empty by a check shows nothing.
+        if (const std::optional<PatchPosition> position = device->groupPatchPosition()) {
+            const int protocol = int(position->universeKey >> 32);
             const QString name = m_protocolNames ? m_protocolNames->value(protocol) : QString();
             text = QStringLiteral(" / %1 %2-%3")
                        .arg(name)
-                       .arg(quint32(position.universeKey & 0xFFFFFFFFu))
-                       .arg(position.address);
+                       .arg(quint32(position->universeKey & 0xFFFFFFFFu))
+                       .arg(position->address);
         }
-    } else {
-        for (const auto& sub : device->subDevices())
-            text += patchText(sub.second.get(), true);
     }
+    // Flagged parts inside start groups of their own.
+    for (const auto& sub : device->subDevices())
+        text += patchText(sub.second.get(), true);
     if (!nested)
         text.remove(0, 3);
     return text;

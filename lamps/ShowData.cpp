@@ -32,6 +32,12 @@ const QHash<int, QString>& defaultProtocolNames()
     return names;
 }
 
+const QHash<int, QPair<int, int>>& defaultProtocolRanges()
+{
+    static const QHash<int, QPair<int, int>> ranges{{0, qMakePair(0, 0x7FFF)}};
+    return ranges;
+}
+
 // A part's file, named relative to the folder of the type's "main.xml". Only the file name is
 // taken off: a folder whose name holds "main.xml" stays as it is.
 QString partPath(const QString& mainPath, const QString& xmlFile)
@@ -54,6 +60,24 @@ QString tooLargeGroupCause(const QString& name, const QString& path)
         .arg(ShowData::maxGroupChannels);
 }
 
+// Why the fixture file at path, loaded into reader, gave no type: parseCause says what the parser
+// refused.
+QString parseFailureCause(LampXmlReader& reader, const LampType& type, const QString& path,
+                          const QString& parseCause)
+{
+    // The reader stops at the first channel past the cap: a part is a group of its own or in one,
+    // so the group can't be patched.
+    if (type.dmxChannelCount() > ShowData::maxGroupChannels)
+        return tooLargeGroupCause(reader.modelName(), path);
+    const XmlFiles::LoadResult& read = reader.loadResult();
+    if (!read)
+        return ShowData::tr("the fixture file %1 can't be read: %2").arg(path, read.cause);
+    const QString name = reader.modelName();
+    if (reader.kind() != LampXmlKind::DeviceDescription || name.isEmpty())
+        return ShowData::tr("the fixture file %1: %2").arg(path, parseCause);
+    return ShowData::tr("the fixture type \"%1\" (%2): %3").arg(name, path, parseCause);
+}
+
 // The folder of a type's file.
 QString typeFolderOf(const QString& filePath)
 {
@@ -63,7 +87,7 @@ QString typeFolderOf(const QString& filePath)
 
 ShowData::ShowData(QObject* parent)
     : QObject(parent), m_categories(&noEnumeration()), m_channelNames(&noEnumeration()),
-      m_protocolNames(&defaultProtocolNames())
+      m_protocolNames(&defaultProtocolNames()), m_protocolRanges(&defaultProtocolRanges())
 {
 }
 
@@ -87,6 +111,11 @@ void ShowData::setLampEnumerations(const Enumeration* categories, const Enumerat
 void ShowData::setProtocolNames(const QHash<int, QString>* names)
 {
     m_protocolNames = names ? names : &defaultProtocolNames();
+}
+
+void ShowData::setProtocolRanges(const QHash<int, QPair<int, int>>* ranges)
+{
+    m_protocolRanges = ranges ? ranges : &defaultProtocolRanges();
 }
 
 void ShowData::setNodePatchMapper(NodePatchMapper* mapper)
@@ -212,12 +241,11 @@ LampType* ShowData::readLampType(const QString& manufacturer, const QString& pat
         enclosing.removeLast();
     }
     auto type = std::make_unique<LampType>(*m_categories, *m_channelNames);
-    if (parseLampType(*type, reader)) {
+    QString parseCause;
+    if (parseLampType(*type, reader, &parseCause)) {
         qDebug().noquote() << "Unable to parse lamp type: " + path;
-        // The reader stops at the first channel past the cap: a part is a group of its own or
-        // in one, so the group can't be patched.
-        if (cause && type->dmxChannelCount() > maxGroupChannels)
-            *cause = tooLargeGroupCause(reader.modelName(), path);
+        if (cause)
+            *cause = parseFailureCause(reader, *type, path, parseCause);
         return nullptr;
     }
     if (kind == LampXmlKind::MainDevice) {
@@ -269,7 +297,9 @@ int ShowData::addLampDevice(const QString& path, int id, LampDevice* parent, boo
         return id;
     }
 
-    auto device = std::make_unique<LampDevice>(this, type, parent, false);
+    // A part that is a type of parts of its own takes its own start when flagged, as a flagged
+    // description does: the bound and the dock's tabs count it as a patch group of its own.
+    auto device = std::make_unique<LampDevice>(this, type, parent, patchFlag);
     int number = 1;
     for (const LampType::Part& part : type->parts()) {
         if (addLampDevice(partPath(path, part.xmlFile), number, device.get(), part.startsGroup) == 0)
@@ -387,7 +417,7 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
                 refusal.address = placed->address;
             }
             // Patch (in the schedule's menu) tries the fixture there again.
-            device->setPendingPatch(LampDevice::PendingPatch{starts, running, false});
+            device->setPendingPatch(LampDevice::PendingPatch{starts, running, false, std::nullopt, false});
         }
         refusals << refusal;
         if (!dryRun)
@@ -414,6 +444,10 @@ QList<LampPatchRefusal> ShowData::patchPendingLampDevices(const QList<int>& ids)
         }
         // A copy: placing drops the pending patch.
         const LampDevice::PendingPatch pending = *device->pendingPatch();
+        if (pending.leadUnreadable) {
+            refusals << leadStartRefusal(device, pending.leadStart.value_or(QString()));
+            continue;
+        }
         if (const std::optional<LampPatchRefusal> refusal =
                 placeLampDevice(device, pending.starts, pending.running))
             refusals << *refusal;
@@ -624,6 +658,16 @@ QString ShowData::universeText(quint64 universeKey) const
                               : tr("%1 universe %2").arg(protocol).arg(universe);
 }
 
+LampPatchRefusal ShowData::leadStartRefusal(const LampDevice* device, const QString& leadStart)
+{
+    LampPatchRefusal refusal;
+    refusal.id = device->rootId();
+    refusal.reason = LampPatchRefusal::Reason::LeadStartUnreadable;
+    refusal.typeName = device->type() ? device->type()->name() : QString();
+    refusal.leadStart = leadStart;
+    return refusal;
+}
+
 QString ShowData::unplacedText(const LampPatchRefusal& refusal) const
 {
     const QString fixture = tr("fixture %1 (%2)").arg(refusal.id).arg(refusal.typeName);
@@ -639,6 +683,10 @@ QString ShowData::unplacedText(const LampPatchRefusal& refusal) const
             .arg(fixture)
             .arg(refusal.startCount)
             .arg(refusal.partCount);
+    case LampPatchRefusal::Reason::LeadStartUnreadable:
+        return tr("%1: its leadstart \"%2\" is not a protocol/universe/channel in range, so nothing says "
+                  "where its parts before the first patch group go")
+            .arg(fixture, refusal.leadStart);
     case LampPatchRefusal::Reason::SlotsTaken:
     case LampPatchRefusal::Reason::NoPatch:
     case LampPatchRefusal::Reason::NoPatchGroup:
@@ -674,20 +722,23 @@ QString ShowData::positionText(const PatchPosition& position) const
 
 std::optional<PatchPosition> ShowData::parsePosition(const QString& text) const
 {
-    // "protocol/universe/channel"; a protocol name the table lacks reads as protocol 0, as in
-    // PatchInfo.
-    const int channelAt = text.lastIndexOf(QLatin1Char('/'));
-    const int universeAt = channelAt > 0 ? text.lastIndexOf(QLatin1Char('/'), channelAt - 1) : -1;
-    if (universeAt < 0)
+    // "protocol/universe/channel" and nothing else: a text that reads as a position only in part
+    // would move the parts it places.
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,10}$"));
+    const QStringList fields = text.split(QLatin1Char('/'));
+    if (fields.size() != 3 || !number.match(fields.at(1)).hasMatch() ||
+        !number.match(fields.at(2)).hasMatch())
         return std::nullopt;
-    bool universeOk = false;
-    bool channelOk = false;
-    const quint32 universe = text.mid(universeAt + 1, channelAt - universeAt - 1).toUInt(&universeOk, 10);
-    const quint16 address = text.mid(channelAt + 1).toUShort(&channelOk, 10);
-    if (!universeOk || !channelOk)
+    const int protocol = m_protocolNames->key(fields.at(0), -1);
+    if (protocol < 0 || fields.at(0).isEmpty() || !m_protocolRanges->contains(protocol))
         return std::nullopt;
-    const quint64 protocol = quint64(quint32(m_protocolNames->key(text.left(universeAt), 0)));
-    return PatchPosition{(protocol << 32) | universe, address};
+    const QPair<int, int> range = m_protocolRanges->value(protocol);
+    const qint64 universe = fields.at(1).toLongLong();
+    const qint64 channel = fields.at(2).toLongLong();
+    if (universe < range.first || universe > range.second || channel < 1 ||
+        channel > LampPatchUniverse::slotCount)
+        return std::nullopt;
+    return PatchPosition{(quint64(quint32(protocol)) << 32) | quint64(quint32(universe)), quint16(channel)};
 }
 
 void ShowData::keepEntry(const QDomElement& entry, int id, const QString& directory,
@@ -775,7 +826,7 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         const LampType* type = insertLampType(manufacturer, path, directory, &cause);
         if (!type) {
             // A refused type is named with why, its files by their place in the project.
-            if (!cause.isEmpty()) {
+            if (!cause.isEmpty() && QFileInfo(path).isFile()) {
                 keep(tr("fixture %1 skipped: its type %2 is refused, %3")
                          .arg(id)
                          .arg(typeFolder, QString(cause).replace(directory + QLatin1Char('/'), QString())));
@@ -811,16 +862,26 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         }
         // The parts before the first flagged one are placed at their own start when the file gives
         // it; without one they follow on from the first start, as they always have.
-        const std::optional<PatchPosition> lead = entry.hasAttribute(leadStartAttribute)
-                                                      ? parsePosition(entry.attribute(leadStartAttribute))
-                                                      : std::nullopt;
-        if (starts.isEmpty() && !lead)
+        const std::optional<QString> leadText =
+            entry.hasAttribute(leadStartAttribute)
+                ? std::optional<QString>(entry.attribute(leadStartAttribute))
+                : std::nullopt;
+        const std::optional<PatchPosition> lead = leadText ? parsePosition(*leadText) : std::nullopt;
+        if (starts.isEmpty() && !leadText)
             continue;
         // Whole or not at all, as Add & Patch places a fixture: one that can't take its stored
         // patch keeps it, to be saved unchanged, and the operator hears why.
-        const PatchPosition running = lead ? *lead : starts.first();
-        if (const std::optional<LampPatchRefusal> refusal = placeLampDevice(device, starts, running)) {
-            device->setPendingPatch(LampDevice::PendingPatch{starts, running, true});
+        const PatchPosition running = lead ? *lead : starts.value(0);
+        LampDevice::PendingPatch stored{starts, running, true, leadText, leadText && !lead};
+        std::optional<LampPatchRefusal> refusal;
+        if (stored.leadUnreadable) {
+            // Nothing says where the leading parts go: none of the fixture is placed.
+            refusal = leadStartRefusal(device, *leadText);
+        } else {
+            refusal = placeLampDevice(device, starts, running);
+        }
+        if (refusal) {
+            device->setPendingPatch(stored);
             m_unplaced << unplacedText(*refusal);
             emit lampDeviceChanged(lampDeviceRow(device));
         }
@@ -925,16 +986,14 @@ bool ShowData::SaveLampScheduleData(const QString& directory)
         const bool storedPatch = !device->isPatched() && pending && pending->stored;
         const QList<PatchPosition> starts = storedPatch ? pending->starts : device->patchStarts();
         // The start of the parts before the first flagged one, when they have their own: without
-        // it they would follow on from the first start when the project is opened again.
-        std::optional<PatchPosition> lead;
+        // it they would follow on from the first start when the project is opened again. A stored
+        // patch gives it back as the project had it; otherwise only placed parts have one.
         if (storedPatch) {
-            if (starts.isEmpty() || !(pending->running == starts.first()))
-                lead = pending->running;
-        } else {
-            lead = device->leadPatchPosition();
-        }
-        if (lead)
+            if (pending->leadStart)
+                entry.setAttribute(leadStartAttribute, *pending->leadStart);
+        } else if (const std::optional<PatchPosition> lead = device->leadPatchPosition()) {
             entry.setAttribute(leadStartAttribute, positionText(*lead));
+        }
         for (const PatchPosition& start : starts) {
             QDomElement info = document.createElement(QStringLiteral("PatchInfo"));
             info.setAttribute(QStringLiteral("protocol"),

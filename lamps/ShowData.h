@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -44,6 +45,8 @@ public:
     void setLampEnumerations(const Enumeration* categories, const Enumeration* channelNames);
     // The protocol names written to and read from "lampschedule.xml"; 0 is "ArtNet" until set.
     void setProtocolNames(const QHash<int, QString>* names);
+    // The universes of each protocol, first to last; Art-Net's 0 to 32767 until set.
+    void setProtocolRanges(const QHash<int, QPair<int, int>>* ranges);
     // The mapper told of every patch channel that comes and goes; none until set.
     void setNodePatchMapper(NodePatchMapper* mapper);
     NodePatchMapper* nodePatchMapper() const;
@@ -184,6 +187,8 @@ private:
     QString universeText(quint64 universeKey) const;
     // The line that names a fixture the open left unpatched, and why.
     QString unplacedText(const LampPatchRefusal& refusal) const;
+    // Why a fixture whose stored leadstart is no position in range is not placed.
+    static LampPatchRefusal leadStartRefusal(const LampDevice* device, const QString& leadStart);
     // A fixture entry the open could not take, kept for the saves: the element as read, the type
     // folder it names, the fixture it followed in the file (0: none), whether the folder was there,
     // and the line naming it.
@@ -203,7 +208,8 @@ private:
     // Writes the kept entry at index into root, keeping its type folder in directory; false when
     // the folder can't be kept.
     bool writeKeptEntry(QDomDocument& document, QDomElement& root, const QString& directory, int index);
-    // "protocol/universe/channel", and back; none for a text that is not one.
+    // "protocol/universe/channel", and back; none for a text that is not exactly one, with a
+    // protocol of the table, a universe in its range and a channel from 1 to 512.
     QString positionText(const PatchPosition& position) const;
     std::optional<PatchPosition> parsePosition(const QString& text) const;
     // The row of every fixture by ID, rebuilt after a removal.
@@ -227,5 +233,6 @@ private:
     const Enumeration* m_categories;
     const Enumeration* m_channelNames;
     const QHash<int, QString>* m_protocolNames;
+    const QHash<int, QPair<int, int>>* m_protocolRanges;
     QPointer<NodePatchMapper> m_mapper;
 };

@@ -242,8 +242,11 @@ void PipvelPatchWidget::typeSelectionChanged(int index)
     // project names it.
     const QString folder = QDir::cleanPath(*directory) + QLatin1Char('/');
     m_typePath = folder + QStringLiteral("main.xml");
+    // A file that can't be read (missing, not well-formed) gets the "Refused" page that says why; a
+    // document of another kind leaves the tabs as they are.
     LampXmlReader reader;
-    if (reader.load(m_typePath) != LampXmlKind::MainDevice)
+    const LampXmlKind kind = reader.load(m_typePath);
+    if (kind != LampXmlKind::MainDevice && kind != LampXmlKind::NoLampXml)
         return;
 
     // A shown tab widget lays out every tab again at each insertion and removal: a type of
@@ -343,15 +346,20 @@ bool PipvelPatchWidget::addToSchedule()
     qDebug().noquote() << "Succeeded adding type: " + m_typePath;
     if (!m_show.fitsShow(type, qint64(last) - first + 1)) {
         QApplication::restoreOverrideCursor();
-        QMessageBox::critical(
-            this, tr("Critical Error"),
-            tr("Adding %1 fixtures of the type %2 would take the show past %3 parts or %4 DMX "
-               "channels; nothing is added.")
-                .arg(last - first + 1)
-                .arg(type->name())
-                .arg(ShowData::maxShowParts)
-                .arg(ShowData::maxShowChannels),
-            QMessageBox::Ok);
+        const int count = last - first + 1;
+        const QString text = count == 1
+                                 ? tr("Adding 1 fixture of the type %1 would take the show past %2 parts "
+                                      "or %3 DMX channels; nothing is added.")
+                                       .arg(type->name())
+                                       .arg(ShowData::maxShowParts)
+                                       .arg(ShowData::maxShowChannels)
+                                 : tr("Adding %1 fixtures of the type %2 would take the show past %3 "
+                                      "parts or %4 DMX channels; nothing is added.")
+                                       .arg(count)
+                                       .arg(type->name())
+                                       .arg(ShowData::maxShowParts)
+                                       .arg(ShowData::maxShowChannels);
+        QMessageBox::critical(this, tr("Critical Error"), text, QMessageBox::Ok);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return false;
     }

@@ -117,9 +117,11 @@ void TestLampPatching::patch_data()
     QTest::newRow("check over two taken slots")
         << QStringList{"1|4|1,2,3"} << QStringList{"0:1"} << QStringList{"0:1", "0:2"} << true << -2
         << QStringList() << QStringList();
+    // The part starts at 1 where its first two channels would lie: a save gives that start, so
+    // that it opens where it was put.
     QTest::newRow("patch over two taken slots")
         << QStringList{"1|4|1,2,3"} << QStringList{"0:1"} << QStringList{"0:1", "0:2"} << false << -2
-        << QStringList{"0:3=p1c3"} << QStringList{"0:3"};
+        << QStringList{"0:3=p1c3"} << QStringList{"0:1"};
     QTest::newRow("4 channels at 510")
         << QStringList{"1|4|1,2,3,4"} << QStringList{"0:510"} << QStringList() << false << 0
         << QStringList{"0:510=p1c1", "0:511=p1c2", "0:512=p1c3"} << QStringList{"0:510"};

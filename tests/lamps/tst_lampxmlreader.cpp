@@ -144,40 +144,55 @@ void TestLampXmlReader::byteIndexAndResolution_data()
     QTest::addColumn<QString>("byteNo");
     QTest::addColumn<QString>("bitRes");
     QTest::addColumn<QString>("failure"); // empty: parses
+    QTest::addColumn<QString>("cause");   // the operator's words for the failure
     QTest::addColumn<int>("byteIndex");
     QTest::addColumn<int>("resolution");
 
     const QString none;
-    QTest::newRow("absent/absent") << "1" << none << none << QString() << 2 << 0;
+    QTest::newRow("absent/absent") << "1" << none << none << QString() << QString() << 2 << 0;
     QTest::newRow("0/16") << "1"
                           << "0"
-                          << "16" << QString() << 1 << 1;
+                          << "16" << QString() << QString() << 1 << 1;
     QTest::newRow("1/16") << "1"
                           << "1"
-                          << "16" << QString() << 2 << 1;
+                          << "16" << QString() << QString() << 2 << 1;
     QTest::newRow("0/24") << "1"
                           << "0"
-                          << "24" << QString() << 0 << 2;
-    QTest::newRow("512") << "512" << none << none << QString() << 2 << 0;
+                          << "24" << QString() << QString() << 0 << 2;
+    QTest::newRow("512") << "512" << none << none << QString() << QString() << 2 << 0;
     QTest::newRow("1/8") << "1"
                          << "1"
                          << "8"
-                         << "Invalid bytNo / resolution: " << -1 << -1;
+                         << "Invalid bytNo / resolution: "
+                         << "ByteNo \"1\" at line 5 is outside 0 to 0 for BitRes \"8\"" << -1 << -1;
+    QTest::newRow("2/16") << "1"
+                          << "2"
+                          << "16"
+                          << "Invalid bytNo / resolution: "
+                          << "ByteNo \"2\" at line 5 is outside 0 to 1 for BitRes \"16\"" << -1 << -1;
     QTest::newRow("0/12") << "1"
                           << "0"
                           << "12"
-                          << "Invalid channel resolution: " << -1 << -1;
+                          << "Invalid channel resolution: "
+                          << "BitRes \"12\" at line 5 is not 8, 16 or 24" << -1 << -1;
     QTest::newRow("x/8") << "1"
                          << "x"
                          << "8"
-                         << "Invalid byteNo" << -1 << -1;
+                         << "Invalid byteNo"
+                         << "ByteNo \"x\" at line 5 is not a number from 0 to 2" << -1 << -1;
     QTest::newRow("-1/8") << "1"
                           << "-1"
                           << "8"
-                          << "Invalid byteNo" << -1 << -1;
-    QTest::newRow("ChannelNo absent") << none << none << none << "Invalid channel numbr" << -1 << -1;
-    QTest::newRow("ChannelNo 0") << "0" << none << none << "Invalid channel numbr" << -1 << -1;
-    QTest::newRow("ChannelNo 513") << "513" << none << none << "Invalid channel numbr" << -1 << -1;
+                          << "Invalid byteNo"
+                          << "ByteNo \"-1\" at line 5 is not a number from 0 to 2" << -1 << -1;
+    QTest::newRow("ChannelNo absent") << none << none << none << "Invalid channel numbr"
+                                      << "the Channel at line 5 gives no ChannelNo" << -1 << -1;
+    QTest::newRow("ChannelNo 0") << "0" << none << none << "Invalid channel numbr"
+                                 << "ChannelNo \"0\" at line 5 is outside 1 to 512" << -1 << -1;
+    QTest::newRow("ChannelNo 513") << "513" << none << none << "Invalid channel numbr"
+                                   << "ChannelNo \"513\" at line 5 is outside 1 to 512" << -1 << -1;
+    QTest::newRow("ChannelNo x") << "x" << none << none << "Invalid channel numbr"
+                                 << "ChannelNo \"x\" at line 5 is outside 1 to 512" << -1 << -1;
 }
 
 void TestLampXmlReader::byteIndexAndResolution()
@@ -186,6 +201,7 @@ void TestLampXmlReader::byteIndexAndResolution()
     QFETCH(QString, byteNo);
     QFETCH(QString, bitRes);
     QFETCH(QString, failure);
+    QFETCH(QString, cause);
     QFETCH(int, byteIndex);
     QFETCH(int, resolution);
 
@@ -194,8 +210,10 @@ void TestLampXmlReader::byteIndexAndResolution()
     QCOMPARE(reader.load(path), LampXmlKind::DeviceDescription);
     LampType type(categories(), names());
     DebugLog log;
-    const bool failed = parseLampType(type, reader);
+    QString said;
+    const bool failed = parseLampType(type, reader, &said);
     QCOMPARE(failed, !failure.isEmpty());
+    QCOMPARE(said, cause);
     if (failed) {
         QVERIFY2(log.contains(failure), qPrintable(log.all().join('\n')));
         return;
@@ -260,28 +278,35 @@ void TestLampXmlReader::itemValidation_data()
 {
     QTest::addColumn<QByteArray>("channels");
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("cause");
 
     QTest::newRow("same master and byte index")
         << channel("1", "0", "16", "Category=\"Position\" Name=\"Pan\"") +
                channel("2", "0", "16", "MasterChannelNo=\"1\"")
-        << "Invalid channel description";
+        << "Invalid channel description"
+        << "the Channel at line 6 gives a byte of master channel 1 that another Channel gives already";
     QTest::newRow("unknown name") << channel("1", {}, {}, "Category=\"Intensity\" Name=\"Zoom\"")
-                                  << "Invalid channel name: Zoom";
+                                  << "Invalid channel name: Zoom"
+                                  << "Name \"Zoom\" at line 5 is not one of the library's channel names";
     QTest::newRow("unknown category")
-        << channel("1", {}, {}, "Category=\"Smell\" Name=\"Dimmer\"") << "Invalid channel category: Smell";
+        << channel("1", {}, {}, "Category=\"Smell\" Name=\"Dimmer\"") << "Invalid channel category: Smell"
+        << "Category \"Smell\" at line 5 is not one of the library's categories";
 }
 
 void TestLampXmlReader::itemValidation()
 {
     QFETCH(QByteArray, channels);
     QFETCH(QString, failure);
+    QFETCH(QString, cause);
 
     LampXmlReader reader;
     QCOMPARE(reader.load(writeFile("probe.xml", description(channels))), LampXmlKind::DeviceDescription);
     LampType type(categories(), names());
     DebugLog log;
-    QVERIFY(parseLampType(type, reader));
+    QString said;
+    QVERIFY(parseLampType(type, reader, &said));
     QVERIFY2(log.contains(failure), qPrintable(log.all().join('\n')));
+    QCOMPARE(said, cause);
 }
 
 void TestLampXmlReader::enumerations_data()

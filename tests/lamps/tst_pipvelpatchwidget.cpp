@@ -23,9 +23,11 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImageWriter>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -102,6 +104,33 @@ QList<PipvelPatchTabWidget*> patchTabs(const PipvelPatchWidget& widget)
     return tabs;
 }
 
+// Two types the dock refuses for what their files say, beside Block: "Channel 513", whose part
+// gives ChannelNo 513 on its line 5, and "Torn", whose main.xml is not well-formed.
+bool writeRefusedTypes(const QString& library)
+{
+    const QString types = library + "/device_library/b";
+    return TestLampLibrary::writeFile(types + "/c513/main.xml",
+                                      "<MainDevice Name=\"Channel 513\">\n"
+                                      " <SubDevice Name=\"Body\" XmlFile=\"part.xml\" Patch=\"true\"/>\n"
+                                      "</MainDevice>\n") &&
+           TestLampLibrary::writeFile(
+               types + "/c513/part.xml",
+               "<DeviceDescription>\n <ManufacturerInfo Manufacturer=\"B\" Model=\"Wash\"/>\n"
+               " <ChannelDefinition Align=\"2\">\n"
+               "  <Channel ChannelNo=\"1\" Category=\"Intensity\" Name=\"Dimmer\"/>\n"
+               "  <Channel ChannelNo=\"513\" Category=\"Intensity\" Name=\"Dimmer\"/>\n"
+               " </ChannelDefinition>\n</DeviceDescription>\n") &&
+           TestLampLibrary::writeFile(types + "/torn/main.xml",
+                                      "<MainDevice Name=\"Torn\">\n"
+                                      " <SubDevice Name=\"Body\" XmlFile=\"part.xml\" Patch=\"true\">\n"
+                                      "</MainDevice>\n") &&
+           TestLampLibrary::writeFile(
+               types + "/list.xml",
+               "<TypeList Name=\"B\">\n <Type Name=\"Channel 513\" Location=\"c513/\"/>\n"
+               " <Type Name=\"Torn\" Location=\"torn/\"/>\n"
+               " <Type Name=\"Block\" Location=\"block/\"/>\n</TypeList>\n");
+}
+
 } // namespace
 
 class TestPipvelPatchWidget : public QObject
@@ -125,6 +154,8 @@ private slots:
     void unreadableTypeAddsNothing();
     void typeThatContainsItselfIsRefused();
     void typeOfTooManyPartsIsRefused();
+    void typeRefusedForItsFileSaysWhy_data();
+    void typeRefusedForItsFileSaysWhy();
     void batchPastTheShowsBoundAddsNothing();
     void nestedTypeShowsItsGroupsOrWhyNot_data();
     void nestedTypeShowsItsGroupsOrWhyNot();
@@ -525,6 +556,47 @@ void TestPipvelPatchWidget::typeOfTooManyPartsIsRefused()
     QCOMPARE(answerer.seen.size(), 1);
 }
 
+void TestPipvelPatchWidget::typeRefusedForItsFileSaysWhy_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("file");  // the file named, in the type's folder
+    QTest::addColumn<QString>("cause"); // after the file's path
+
+    QTest::newRow("ChannelNo 513") << "Channel 513"
+                                   << "c513/part.xml"
+                                   << "): ChannelNo \"513\" at line 5 is outside 1 to 512";
+    QTest::newRow("main.xml not well-formed") << "Torn"
+                                              << "torn/main.xml"
+                                              << " can't be read: it is not well-formed XML (line 3, column ";
+}
+
+// A type refused for what one of its files says shows that file and why on its "Refused" page
+// when chosen, and Add says the same; the next type chosen gets its tab.
+void TestPipvelPatchWidget::typeRefusedForItsFileSaysWhy()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, file);
+    QFETCH(QString, cause);
+    QVERIFY(writeRefusedTypes(m_library->path()));
+    PipvelPatchWidget widget(*m_show, m_protocols);
+    QVERIFY(PatchParts::selectType(widget, type));
+    QTabWidget* tabs = widget.deviceTabWidget();
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Refused"));
+    auto* refusal = tabs->findChild<QLabel*>("refusalLabel");
+    QVERIFY(refusal);
+    const QString path = QDir::cleanPath(m_library->filePath("device_library/b/" + file));
+    QVERIFY2(refusal->text().contains(path + cause), qPrintable(refusal->text()));
+    MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY2(answerer.seen.first().endsWith("\n" + refusal->text()), qPrintable(answerer.seen.first()));
+    QVERIFY(m_show->lampDeviceIds().isEmpty());
+    QVERIFY(PatchParts::selectType(widget, "Block"));
+    QCOMPARE(patchTabs(widget).size(), 1);
+    QVERIFY(!tabs->findChild<QLabel*>("refusalLabel"));
+}
+
 // Five fixtures of 8,192 parts each would take the show past its 32,768 parts: Add says so and
 // adds none; four fit.
 void TestPipvelPatchWidget::batchPastTheShowsBoundAddsNothing()
@@ -547,11 +619,20 @@ void TestPipvelPatchWidget::batchPastTheShowsBoundAddsNothing()
     QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
     QCOMPARE(m_show->lampDeviceIds(), QList<int>({1, 2, 3, 4}));
     QCOMPARE(answerer.seen.size(), 1);
+    // The show is full: one more is one fixture.
+    widget.startIdSpinBox()->setValue(5);
+    widget.amountSpinBox()->setValue(1);
+    QTest::mouseClick(widget.findChild<QPushButton*>("addButton"), Qt::LeftButton);
+    QCOMPARE(answerer.seen.size(), 2);
+    QCOMPARE(answerer.seen.last(),
+             QStringLiteral("Adding 1 fixture of the type Level 1 would take the show past "
+                            "32768 parts or 65536 DMX channels; nothing is added."));
+    QCOMPARE(m_show->lampDeviceIds(), QList<int>({1, 2, 3, 4}));
 }
 
 // A type whose parts are types of parts of their own is counted as the open counts it: 8 x 8 x 8
-// shows a tab for each of its eight groups (64 addresses each) and Add & Patch places it into an
-// empty schedule; a nested type over a bound shows its "Refused" page when chosen.
+// shows a tab for each of its eight groups (64 addresses each) and Add & Patch places each group at
+// its own start in an empty schedule; a nested type over a bound shows its "Refused" page when chosen.
 void TestPipvelPatchWidget::nestedTypeShowsItsGroupsOrWhyNot_data()
 {
     QTest::addColumn<int>("fanOut");
@@ -589,13 +670,17 @@ void TestPipvelPatchWidget::nestedTypeShowsItsGroupsOrWhyNot()
         QVERIFY(tabs->findChild<QLabel*>("refusalLabel")->text().contains("patch group of more than 512"));
         return;
     }
+    // Each group at its own start: group i at universe i, channel 1.
     const QList<PipvelPatchTabWidget*> groupTabs = patchTabs(widget);
     for (int i = 0; i < groupTabs.size(); ++i)
-        groupTabs.at(i)->channelSpinBox()->setValue(1 + 64 * i);
+        groupTabs.at(i)->universeSpinBox()->setValue(i);
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
     QCOMPARE(answerer.seen, QStringList());
-    QCOMPARE(occupiedSlots(*m_show, 0), channels ? 512 : 0);
+    for (int i = 0; i < groupTabs.size(); ++i) {
+        QCOMPARE(occupiedSlots(*m_show, quint64(i)), channels ? 64 : 0);
+        QVERIFY(!channels || m_show->patchUniverse(quint64(i))->channelAt(0));
+    }
 }
 
 // A type of more patch groups than a fixture may have parts is refused as soon as it is chosen,
@@ -866,6 +951,26 @@ void TestPipvelPatchWidget::screenshots()
         widget.manufacturerSelectionChanged(1);
         QVERIFY(widget.deviceTabWidget()->findChild<QLabel*>("refusalLabel"));
         saveScreenshot(&widget, QStringLiteral("patch_dock_refused_%1.png").arg(suffix));
+    }
+    // A type refused for a channel of its part, with the dock at its place in the window: the
+    // whole screen.
+    {
+        QVERIFY(writeRefusedTypes(m_library->path()));
+        QMainWindow window;
+        window.resize(1366, 740);
+        auto* dock = new QDockWidget(QStringLiteral("Lamp library"), &window);
+        auto* widget = new PipvelPatchWidget(*m_show, m_protocols, dock);
+        dock->setWidget(widget);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        window.setCentralWidget(new QWidget(&window));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(PatchParts::selectType(*widget, "Channel 513"));
+        QVERIFY(widget->deviceTabWidget()->findChild<QLabel*>("refusalLabel")->isVisible());
+        QTest::qWait(300);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            qEnvironmentVariable("ORVINET_SCREENSHOT_DIR") +
+            QStringLiteral("/patch_dock_refused_cause.png")));
     }
     QApplication::setStyle(QStyleFactory::create(dayStyle));
     qApp->setPalette(dayPalette);

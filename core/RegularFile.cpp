@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -82,13 +81,4 @@ RegularFile::Outcome RegularFile::openForReading(QFile& file, const QString& pat
         return outcome;
     }
     return outcome;
-}
-
-QString RegularFile::refusal(const QString& path)
-{
-    // Only metadata is read here: a stat neither opens nor blocks on what it looks at.
-    const QFileInfo info(path);
-    if (!info.exists() || info.isFile())
-        return QString();
-    return notRegularText();
 }

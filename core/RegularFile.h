@@ -47,11 +47,6 @@ public:
     // outcome saying why not.
     static int openDescriptor(const QString& path, qint64 maxSize, Outcome* outcome);
 
-    // Why path must not be opened for reading, or empty when it may be: it names a regular file,
-    // or nothing at all (its open then fails and says so itself). A look without an open: a path
-    // swapped after it can still be opened as something else, which openForReading rules out.
-    static QString refusal(const QString& path);
-
     // The operator's words for a file that was refused as not regular.
     static QString notRegularText();
 };

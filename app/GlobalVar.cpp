@@ -2,6 +2,9 @@
 
 #include "DmxPort.h"
 
+#include "GeneratorControls.h"
+#include "LampDevice.h"
+#include "LampType.h"
 #include "LampXmlReader.h"
 #include "OperatorWarning.h"
 #include "Preferences.h"
@@ -66,6 +69,66 @@ GlobalVar::GlobalVar()
     connect(Preferences::instance(), &Preferences::lampLibraryPathChanged, this,
             &GlobalVar::loadLampEnumerations);
     m_dayStyle = true;
+    // Every file a project keeps is named here once. What the operator made of a kind counts
+    // only for a file the open kept; content the program fills in by itself never does.
+    const auto each = [](QStringList notes) {
+        OperatorEdits made;
+        for (const QString& note : qAsConst(notes))
+            made.note(note);
+        return made;
+    };
+    m_ownerFiles = {
+        {QStringLiteral("networkdata.xml"),
+         [this](const QString& directory) { return m_networkDeviceData.saveNetworkDeviceData(directory); },
+         {},
+         // Every device and address of the device network is one the program heard: the operator
+         // makes nothing there.
+         [] { return OperatorEdits(); }},
+        {QStringLiteral("lampschedule.xml"),
+         [this](const QString& directory) { return m_showData.SaveLampScheduleData(directory); },
+         [this] { return m_showData.lastSaveProblem(); },
+         // The open loaded no fixture from a kept file: each one in the show was added since.
+         [this, each] {
+             QStringList notes;
+             for (int id : m_showData.lampDeviceIds()) {
+                 const LampDevice* device = m_showData.lampDevice(id);
+                 const QString type = device && device->type() ? device->type()->name() : QString();
+                 notes << tr("fixture %1 (%2) added").arg(id).arg(type);
+             }
+             return each(notes);
+         }},
+        {QStringLiteral("rdmschedule.xml"),
+         [this](const QString& directory) { return m_rdmDeviceData.saveRdmScheduleData(directory); },
+         {},
+         [this] { return m_rdmDeviceData.operatorEdits(); }},
+        {QStringLiteral("generators.xml"),
+         [this](const QString& directory) { return m_generatorData.SaveGeneratorData(directory); },
+         {},
+         // The open loaded no generator from a kept file: each one was added since.
+         [this, each] {
+             QStringList notes;
+             for (int index = 0; index < m_generatorData.count(); ++index) {
+                 const QString name = m_generatorData.generatorAt(index)->name();
+                 notes << (name.isEmpty() ? tr("generator %1 added").arg(index + 1)
+                                          : tr("generator \"%1\" added").arg(name));
+             }
+             return each(notes);
+         }},
+        {QStringLiteral("rdmcontainer.xml"),
+         [this](const QString& directory) { return m_rdmContainer.saveRdmContainerData(directory); },
+         {},
+         [this] { return m_rdmContainer.operatorEdits(); }},
+        {QStringLiteral("profilemap.xml"),
+         [this](const QString& directory) { return m_profileMapData.saveProfileMapData(directory); },
+         {},
+         // The program itself never changes the maps, and an open starts without any.
+         [this, each] {
+             QStringList notes;
+             for (int id : m_profileMapData.mapIds())
+                 notes << tr("profile map %1 added").arg(id);
+             return each(notes);
+         }},
+    };
     createDataDirectory();
     // The generator thread must be joined while the application object exists.
     qAddPostRoutine([] { GlobalVar::tearDown(); });
@@ -214,6 +277,7 @@ void GlobalVar::clearProject()
     // Maps carry node passwords: a project never inherits another project's maps.
     m_profileMapData.clear();
     m_keptFiles.clear();
+    forgetOperatorEdits();
     m_projectFileName.clear();
     if (PreferencePages* pages = Preferences::instance()->pages())
         pages->clearProjectSettings();
@@ -314,13 +378,14 @@ bool GlobalVar::loadProject(const QString& fileName)
                                               m_profileMapData.loadProfileMapData(dataDirectory)};
     readProjectSettings(dataDirectory);
     // A file present but not loaded goes back into the project as it was, so that no save
-    // replaces it with an empty one. What its owner would write is taken with the project's
-    // settings in place (a file may carry the project's name).
+    // replaces it with an empty one or with what the program fills in by itself.
     for (const XmlFiles::LoadResult& result : results) {
         const QString name = QDir(dataDirectory).relativeFilePath(result.path);
-        if (result.isReportable() && ownerWriter(name))
-            m_keptFiles.keep(dataDirectory, name, ownerWriter(name));
+        if (result.isReportable() && ownerFile(name))
+            m_keptFiles.keep(dataDirectory, name, XmlFiles::maxFileSize);
     }
+    // Whatever the loaders set is the project's, not the operator's.
+    forgetOperatorEdits();
     // Recorded as the project to load at the next start only now: a project
     // that brought the program down while loading is not loaded again.
     setProjectFileName(fileName);
@@ -336,16 +401,15 @@ bool GlobalVar::loadProject(const QString& fileName)
     return true;
 }
 
-XmlFiles::LoadResult GlobalVar::firstRefusedXmlFile(const QString& directory)
+XmlFiles::LoadResult GlobalVar::firstRefusedXmlFile(const QString& directory) const
 {
     // The files the loaders read: the owners' files and the main files of
     // the fixture folders the show brings along. Whatever else an archive
     // holds is never parsed, and so not checked either.
     const QDir data(directory);
     QStringList paths;
-    for (const char* name : {"networkdata.xml", "lampschedule.xml", "rdmcontainer.xml", "rdmschedule.xml",
-                             "generators.xml", "profilemap.xml"})
-        paths << data.filePath(QLatin1String(name));
+    for (const OwnerFile& file : m_ownerFiles)
+        paths << data.filePath(file.name);
     QDirIterator it(directory, QStringList{QStringLiteral("main.xml")}, QDir::Files | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
@@ -403,7 +467,8 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
 void GlobalVar::readProjectSettings(const QString& directory)
 {
     const QString path = directory + QStringLiteral("/settings.ini");
-    if (!QFileInfo(path).isFile())
+    // Only looked at: the import opens it through the checked open, which refuses what is no file.
+    if (!QFileInfo::exists(path))
         return;
     Preferences* preferences = Preferences::instance();
     if (!preferences->importProjectSettings(path)) {
@@ -457,39 +522,61 @@ bool GlobalVar::saveDataAs(const QString& fileName)
     return true;
 }
 
-KeptProjectFiles::Writer GlobalVar::ownerWriter(const QString& name)
+const GlobalVar::OwnerFile* GlobalVar::ownerFile(const QString& name) const
 {
-    if (name == QLatin1String("networkdata.xml"))
-        return
-            [this](const QString& directory) { return m_networkDeviceData.saveNetworkDeviceData(directory); };
-    if (name == QLatin1String("lampschedule.xml"))
-        return [this](const QString& directory) { return m_showData.SaveLampScheduleData(directory); };
-    if (name == QLatin1String("rdmschedule.xml"))
-        return [this](const QString& directory) { return m_rdmDeviceData.saveRdmScheduleData(directory); };
-    if (name == QLatin1String("generators.xml"))
-        return [this](const QString& directory) { return m_generatorData.SaveGeneratorData(directory); };
-    if (name == QLatin1String("rdmcontainer.xml"))
-        return [this](const QString& directory) { return m_rdmContainer.saveRdmContainerData(directory); };
-    if (name == QLatin1String("profilemap.xml"))
-        return [this](const QString& directory) { return m_profileMapData.saveProfileMapData(directory); };
-    return KeptProjectFiles::Writer();
+    for (const OwnerFile& file : m_ownerFiles) {
+        if (file.name == name)
+            return &file;
+    }
+    return nullptr;
+}
+
+void GlobalVar::forgetOperatorEdits()
+{
+    m_rdmDeviceData.operatorEdits().clear();
+    m_rdmContainer.operatorEdits().clear();
+}
+
+QString GlobalVar::keptFileQuestion(const QString& name, const OperatorEdits& made)
+{
+    // The box stays within the screen: the first few are named, the rest counted.
+    constexpr int shown = 10;
+    QStringList lines = made.notes().mid(0, shown);
+    const int more = made.count() - lines.size();
+    if (more > 0)
+        lines << tr("and %n more", nullptr, more);
+    return tr("The file %1 of this project was not loaded when the project was opened. Since then you made "
+              "content of its kind:\n%2\n\nKeep the file saves the project with %1 as it was, without that "
+              "content. Replace the file saves that content in its place; what the file held is lost. Cancel "
+              "saves nothing.")
+        .arg(name, lines.join(QLatin1Char('\n')));
 }
 
 std::optional<QStringList> GlobalVar::filesToReplace()
 {
     QStringList replace;
-    for (const QString& name : m_keptFiles.names()) {
-        if (!m_keptFiles.hasNewContent(name, ownerWriter(name)))
+    for (const OwnerFile& file : qAsConst(m_ownerFiles)) {
+        if (!m_keptFiles.contains(file.name) || m_keptFiles.isKeepChosen(file.name))
             continue;
+        const OperatorEdits made = file.made();
+        if (made.isEmpty())
+            continue;
+        // Without anyone to ask, the file stays as it was: nothing is lost.
         ProjectDialogs* dialogs = projectDialogs();
-        if (!dialogs ||
-            !dialogs->confirm(tr("The file %1 of this project was not loaded when the project was opened, "
-                                 "and content of its kind has been made since. Saving replaces the file with "
-                                 "that content; what the file held is lost.\n\nOK saves and replaces it; "
-                                 "Cancel saves nothing.")
-                                  .arg(name)))
+        const ProjectDialogs::KeptFileChoice choice =
+            dialogs ? dialogs->keepOrReplace(keptFileQuestion(file.name, made))
+                    : ProjectDialogs::KeptFileChoice::Keep;
+        switch (choice) {
+        case ProjectDialogs::KeptFileChoice::Keep:
+            // Asked once: the answer holds until the next open.
+            m_keptFiles.chooseKeep(file.name);
+            break;
+        case ProjectDialogs::KeptFileChoice::Replace:
+            replace << file.name;
+            break;
+        case ProjectDialogs::KeptFileChoice::Cancel:
             return std::nullopt;
-        replace << name;
+        }
     }
     return replace;
 }
@@ -520,25 +607,23 @@ bool GlobalVar::saveProject(const QString& fileName)
             unwritten << (cause.isEmpty() ? file : QStringLiteral("%1 (%2)").arg(file, cause));
         };
         // A file kept from the open goes back as it was instead of its owner's content.
-        const auto save = [&](const QString& file) {
-            if (m_keptFiles.contains(file) && !replace->contains(file)) {
+        const auto save = [&](const OwnerFile& file) {
+            if (m_keptFiles.contains(file.name) && !replace->contains(file.name)) {
                 QString cause;
-                if (!m_keptFiles.restore(directory, file, &cause))
-                    unwritten << QStringLiteral("%1 (%2)").arg(file, cause);
+                if (!m_keptFiles.restore(directory, file.name, &cause))
+                    unwritten << QStringLiteral("%1 (%2)").arg(file.name, cause);
                 return;
             }
-            if (ownerWriter(file)(directory))
+            if (file.save(directory))
                 return;
-            const QString problem =
-                file == QLatin1String("lampschedule.xml") ? m_showData.lastSaveProblem() : QString();
+            const QString problem = file.saveProblem ? file.saveProblem() : QString();
             if (problem.isEmpty())
-                failed(file);
+                failed(file.name);
             else
-                unwritten << QStringLiteral("%1 (%2)").arg(file, problem);
+                unwritten << QStringLiteral("%1 (%2)").arg(file.name, problem);
         };
-        for (const char* file : {"networkdata.xml", "lampschedule.xml", "rdmschedule.xml", "generators.xml",
-                                 "rdmcontainer.xml", "profilemap.xml"})
-            save(QLatin1String(file));
+        for (const OwnerFile& file : qAsConst(m_ownerFiles))
+            save(file);
         QString settingsCause;
         if (!writeProjectSettings(directory, &settingsCause))
             unwritten << QStringLiteral("settings.ini (%1)").arg(settingsCause);

@@ -5,6 +5,7 @@
 #include "KeptProjectFiles.h"
 #include "NetworkDeviceData.h"
 #include "NodePatchMapper.h"
+#include "OperatorEdits.h"
 #include "ProfileMapData.h"
 #include "RdmContainer.h"
 #include "RdmDeviceData.h"
@@ -18,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -115,15 +117,29 @@ private:
 
     void clearProject();
     bool loadProject(const QString& fileName);
-    static XmlFiles::LoadResult firstRefusedXmlFile(const QString& directory);
+    XmlFiles::LoadResult firstRefusedXmlFile(const QString& directory) const;
     void reportLoadFailures(const QString& fileName, const QString& directory,
                             const QList<XmlFiles::LoadResult>& results);
     bool saveProject(const QString& fileName);
-    // The save of the owner of a project file, by the file's name; none for another name.
-    KeptProjectFiles::Writer ownerWriter(const QString& name);
-    // Asks before a kept file is replaced by content made since the open: the names to replace,
-    // or nothing when the operator cancelled the save.
+    // One data owner's project file: its name, the owner's save into a directory, why a save of it
+    // failed when the file itself was written (none: only the file's own cause), and what the
+    // operator made of its kind since the project was opened.
+    struct OwnerFile
+    {
+        QString name;
+        std::function<bool(const QString& directory)> save;
+        std::function<QString()> saveProblem;
+        std::function<OperatorEdits()> made;
+    };
+    // The owner file of a name relative to the project data directory, or null.
+    const OwnerFile* ownerFile(const QString& name) const;
+    // Asks before a kept file is replaced by content the operator made since the open: the names
+    // to replace, or nothing when the operator cancelled the save.
     std::optional<QStringList> filesToReplace();
+    // The question for a kept file of which the operator made what.
+    static QString keptFileQuestion(const QString& name, const OperatorEdits& made);
+    // Forgets what the operator made: a project was opened or started.
+    void forgetOperatorEdits();
     void setProjectFileName(const QString& name);
     bool createDataDirectory();
     bool emptyDataDirectory();
@@ -153,6 +169,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_stagingDirectory; // holds the project data directory
     KeptProjectFiles m_keptFiles;                      // the opened project's files that were not loaded
+    QList<OwnerFile> m_ownerFiles;                     // in the order the saves write them
     ProjectDialogs* m_projectDialogs = nullptr;
     bool m_logPathMissingReported = false;
 };

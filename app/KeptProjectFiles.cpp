@@ -5,39 +5,43 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
-namespace {
-QByteArray readRegularFile(const QString& path)
-{
-    if (!RegularFile::refusal(path).isEmpty())
-        return QByteArray();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QByteArray bytes = file.readAll();
-    if (bytes.isNull())
-        bytes = QByteArray(""); // empty, yet read
-    return bytes;
-}
-} // namespace
-
-void KeptProjectFiles::keep(const QString& directory, const QString& name, const Writer& owner)
+void KeptProjectFiles::keep(const QString& directory, const QString& name, qint64 maxSize)
 {
     Kept kept;
-    kept.bytes = readRegularFile(QDir(directory).filePath(name));
-    kept.ownerAtOpen = ownerOutput(name, owner);
+    QFile file;
+    const RegularFile::Outcome opened =
+        RegularFile::openForReading(file, QDir(directory).filePath(name), maxSize);
+    switch (opened.status) {
+    case RegularFile::Status::Opened:
+        kept.bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            kept.bytes = QByteArray();
+            kept.cause = file.errorString();
+        } else if (kept.bytes.isNull()) {
+            kept.bytes = QByteArray(""); // empty, yet read
+        }
+        break;
+    case RegularFile::Status::NotRegular:
+        kept.cause = opened.reason;
+        break;
+    case RegularFile::Status::TooLarge:
+        kept.cause =
+            QCoreApplication::translate("KeptProjectFiles", "it is larger than %1 bytes").arg(maxSize);
+        break;
+    case RegularFile::Status::OpenFailed:
+        kept.cause = opened.errorText();
+        break;
+    }
     m_files.insert(name, kept);
 }
 
-bool KeptProjectFiles::hasNewContent(const QString& name, const Writer& owner) const
+void KeptProjectFiles::chooseKeep(const QString& name)
 {
-    const auto it = m_files.constFind(name);
-    if (it == m_files.constEnd())
-        return false;
-    return ownerOutput(name, owner) != it->ownerAtOpen;
+    const auto it = m_files.find(name);
+    if (it != m_files.end())
+        it->keepChosen = true;
 }
 
 bool KeptProjectFiles::restore(const QString& directory, const QString& name, QString* cause) const
@@ -45,27 +49,19 @@ bool KeptProjectFiles::restore(const QString& directory, const QString& name, QS
     const auto it = m_files.constFind(name);
     if (it == m_files.constEnd())
         return false;
-    const QString path = QDir(directory).filePath(name);
     if (it->bytes.isNull()) {
-        // Never read: what the open left in the working directory is all there is.
-        if (QFileInfo::exists(path))
-            return true;
-        *cause = QCoreApplication::translate(
-            "KeptProjectFiles", "the file of the opened project, not loaded, is gone and can't be kept");
+        // Never read: there is nothing to put back, and whatever the working directory now holds
+        // under the name is not known to be the project's file.
+        *cause = QCoreApplication::translate("KeptProjectFiles",
+                                             "the file of the opened project, not loaded, could not be read "
+                                             "at the open and can't be kept: %1")
+                     .arg(it->cause);
         return false;
     }
-    QSaveFile file(path);
+    QSaveFile file(QDir(directory).filePath(name));
     if (!file.open(QIODevice::WriteOnly) || file.write(it->bytes) != it->bytes.size() || !file.commit()) {
         *cause = file.errorString();
         return false;
     }
     return true;
-}
-
-QByteArray KeptProjectFiles::ownerOutput(const QString& name, const Writer& owner)
-{
-    QTemporaryDir scratch;
-    if (!scratch.isValid() || !owner || !owner(scratch.path()))
-        return QByteArray();
-    return readRegularFile(QDir(scratch.path()).filePath(name));
 }

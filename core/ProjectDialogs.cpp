@@ -8,6 +8,11 @@ ProjectDialogs*& installedDialogs()
 }
 } // namespace
 
+ProjectDialogs::KeptFileChoice ProjectDialogs::keepOrReplace(const QString&)
+{
+    return KeptFileChoice::Keep;
+}
+
 ProjectDialogs* ProjectDialogs::installed()
 {
     return installedDialogs();

@@ -19,6 +19,17 @@ public:
     virtual QString openFileName(const QString& caption, const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& proposedName,
                                  const QString& filter) = 0;
+    // What the operator chose for a file of the opened project that was not loaded, once they made
+    // content of its kind.
+    enum class KeptFileChoice
+    {
+        Keep,    // the file stays as it was; the rest of the project is saved
+        Replace, // the file is replaced by what the operator made
+        Cancel   // nothing is saved
+    };
+    // A modal question with "Keep the file" (the default), "Replace the file" and Cancel; Escape
+    // counts as Cancel. A stand-in that does not answer it keeps the file.
+    virtual KeptFileChoice keepOrReplace(const QString& text);
     // Modal boxes with one OK button.
     virtual void warning(const QString& title, const QString& text) = 0;
     virtual void critical(const QString& title, const QString& text) = 0;

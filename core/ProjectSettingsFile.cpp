@@ -1,5 +1,7 @@
 #include "ProjectSettingsFile.h"
 
+#include "RegularFile.h"
+
 #include <QColor>
 #include <QCoreApplication>
 #include <QDataStream>
@@ -333,8 +335,9 @@ QVariant ProjectSettingsFile::colourFromVariantBytes(const QByteArray& bytes)
 
 bool ProjectSettingsFile::read(const QString& path, QList<QPair<QString, QVariant>>* values)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Through the checked open: a FIFO or device in the file's place is refused, never waited on.
+    QFile file;
+    if (!RegularFile::openForReading(file, path).opened())
         return false;
     QString section;
     bool continued = false; // the previous line ended in a line continuation

@@ -4,9 +4,9 @@
 
 class QFile;
 
-// The check made when a file that the operator named is opened for reading: only a regular file
-// (or a link to one) is opened. Opening a FIFO holds the calling thread until something writes to
-// it, a device such as /dev/zero reads without end, and a directory holds no content.
+// The one checked open of every file the program reads: only a regular file (or a link to one) is
+// opened. Opening a FIFO holds the calling thread until something writes to it, a device such as
+// /dev/zero reads without end, and a directory holds no content.
 class RegularFile
 {
 public:
@@ -24,7 +24,13 @@ public:
         qint64 size = 0;
         // Why it was refused, for NotRegular; the caller words a size refusal for what it feeds.
         QString reason;
+        // The system's error number of a failed open (ENOENT: there is no such file), else 0.
+        int error = 0;
         bool opened() const { return status == Status::Opened; }
+        // The open failed because nothing of that name is there.
+        bool missing() const;
+        // The system's words for a failed open ("Permission denied").
+        QString errorText() const;
     };
     static constexpr qint64 NoLimit = -1;
 
@@ -36,11 +42,11 @@ public:
     // otherwise file stays closed.
     static Outcome openForReading(QFile& file, const QString& path, qint64 maxSize = NoLimit);
 
-    // Why path must not be opened for reading, or empty when it may be: it names a regular file,
-    // or nothing at all (its open then fails and says so itself). A look without an open: a path
-    // swapped after it can still be opened as something else, which openForReading rules out.
-    static QString refusal(const QString& path);
+    // The same check and open for a reader that takes a plain descriptor (a library that reads the
+    // file itself): the descriptor of the opened regular file, which the caller closes, or -1 with
+    // outcome saying why not.
+    static int openDescriptor(const QString& path, qint64 maxSize, Outcome* outcome);
 
-private:
+    // The operator's words for a file that was refused as not regular.
     static QString notRegularText();
 };

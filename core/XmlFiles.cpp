@@ -44,29 +44,33 @@ QString notXmlCause(qint64 line, qint64 column, const QString& message)
     return tr("it is not well-formed XML (line %1, column %2: %3)").arg(line).arg(column).arg(message);
 }
 
-// Reads the whole file, or says why not. A file that grows while it is read
-// is still held to the cap.
+// Reads the whole file, or says why not. The file is opened through the checked open: a FIFO, a
+// device or a directory put in its place is refused, and the open never waits. A file that grows
+// while it is read is still held to the cap.
 LoadResult readBytes(const QString& path, QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return failure(LoadResult::Status::Missing, path, tr("the file does not exist"));
-    const QString refused = RegularFile::refusal(path);
-    if (!refused.isEmpty())
-        return failure(LoadResult::Status::Unreadable, path, refused);
     const QString sizeCause =
         tr("refused: it is larger than the cap of %1 MB for an XML file").arg(maxFileSize / (1024 * 1024));
-    if (info.size() > maxFileSize)
+    QFile file;
+    const RegularFile::Outcome opened = RegularFile::openForReading(file, path, maxFileSize);
+    switch (opened.status) {
+    case RegularFile::Status::Opened:
+        break;
+    case RegularFile::Status::NotRegular:
+        return failure(LoadResult::Status::Unreadable, path, opened.reason);
+    case RegularFile::Status::TooLarge:
         return failure(LoadResult::Status::Refused, path, sizeCause);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    case RegularFile::Status::OpenFailed:
+        if (opened.missing())
+            return failure(LoadResult::Status::Missing, path, tr("the file does not exist"));
         return failure(LoadResult::Status::Unreadable, path,
-                       tr("it can't be read: %1").arg(file.errorString()));
+                       tr("it can't be read: %1").arg(opened.errorText()));
+    }
     // Read in chunks into a buffer of the file's own size: asking QFile for the cap at once
     // would reserve the whole cap for every small file. A file that grows while it is read is
     // still stopped one byte past the cap.
     bytes.clear();
-    bytes.reserve(int(qMin(info.size(), maxFileSize)) + 1);
+    bytes.reserve(int(qMin(opened.size, maxFileSize)) + 1);
     char chunk[64 * 1024];
     while (bytes.size() <= maxFileSize) {
         const qint64 wanted = qMin<qint64>(qint64(sizeof chunk), maxFileSize + 1 - bytes.size());

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <unistd.h>
 #include <zip.h>
 
 namespace {
@@ -127,32 +128,32 @@ bool ZipArchive::open(const QString& path)
     m_path = path;
     m_comment.clear();
 
-    const QFileInfo info(path);
-    if (!info.exists())
-        return fail(tr("Archieve does not exist %1").arg(path));
-    const QString refused = RegularFile::refusal(path);
-    if (!refused.isEmpty())
-        return fail(tr("%1 can't be opened: %2").arg(path, refused));
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly))
-            return fail(tr("%1 can't be opened: %2").arg(path, probe.errorString()));
+    // Opened through the checked open, and libzip reads that descriptor: the name is looked up
+    // once, so a FIFO, device or directory put in the archive's place is refused, never waited on.
+    RegularFile::Outcome opened;
+    const int fd = RegularFile::openDescriptor(path, RegularFile::NoLimit, &opened);
+    switch (opened.status) {
+    case RegularFile::Status::Opened:
+        break;
+    case RegularFile::Status::NotRegular:
+    case RegularFile::Status::TooLarge:
+        return fail(tr("%1 can't be opened: %2").arg(path, opened.reason));
+    case RegularFile::Status::OpenFailed:
+        if (opened.missing())
+            return fail(tr("Archieve does not exist %1").arg(path));
+        return fail(tr("%1 can't be opened: %2").arg(path, opened.errorText()));
     }
 
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_file_create(QFile::encodeName(path).constData(), 0, -1, &error);
-    if (!source) {
-        const QString text = libzipText(&error);
-        zip_error_fini(&error);
-        return fail(tr("%1 can't be opened: %2").arg(path, text));
-    }
     // ZIP_CHECKCONS compares the end record, its comment length and the
     // central directory with the file: a truncated or patched archive fails
     // here instead of being half read.
-    d->archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    int code = 0;
+    d->archive = zip_fdopen(fd, ZIP_CHECKCONS, &code);
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
     if (!d->archive) {
-        zip_source_free(source);
+        // Left to the caller on failure.
+        ::close(fd);
         const QString text = describeOpenError(&error);
         zip_error_fini(&error);
         return fail(tr("%1: %2").arg(path, text));
@@ -343,9 +344,13 @@ bool ZipArchive::write(const QString& localFilePath, const QString& entryName)
 {
     if (!startWriting())
         return false;
-    QFile file(localFilePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(tr("write error: %1 can't be read: %2").arg(localFilePath, file.errorString()));
+    // Read through the checked open: something other than a regular file in the directory is
+    // refused, not waited on or read without end.
+    QFile file;
+    const RegularFile::Outcome opened = RegularFile::openForReading(file, localFilePath);
+    if (!opened.opened())
+        return fail(tr("write error: %1 can't be read: %2")
+                        .arg(localFilePath, opened.reason.isEmpty() ? opened.errorText() : opened.reason));
     // An archive past the reading bounds could be saved but never opened
     // again: refuse it now, while the old project file still exists. Checked
     // before and after reading, as the file may still grow.
@@ -356,7 +361,7 @@ bool ZipArchive::write(const QString& localFilePath, const QString& entryName)
         tr("write error: the project is larger than an archive may hold (%1 entries, %2 bytes)")
             .arg(maxEntries)
             .arg(maxUnpackedSize);
-    if (tooLarge(quint64(file.size())))
+    if (tooLarge(quint64(opened.size)))
         return fail(tooLargeText);
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)

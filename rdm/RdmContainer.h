@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OperatorEdits.h"
 #include "RdmContainerFile.h"
 #include "XmlFiles.h"
 
@@ -41,6 +42,9 @@ public:
     {
         RdmContainerFile(*this).readSupParamDescrs(section);
     }
+    // What the operator made of the catalogue's content since the project was opened (custom
+    // parameter files loaded); what devices report notes nothing.
+    OperatorEdits& operatorEdits() { return m_operatorEdits; }
 
     // Display texts of single values; a value without a row gives the
     // table's default text naming the value in decimal.
@@ -255,4 +259,5 @@ private:
     QHash<quint64, QStringList> m_lockStateDescriptions;
     QHash<quint64, QHash<quint16, QHash<quint8, QMap<quint16, RdmSlotInfo*>>>> m_slotInfo;
     QHash<quint64, QHash<quint16, QMap<quint8, QString>>> m_endpointTiming;
+    OperatorEdits m_operatorEdits;
 };

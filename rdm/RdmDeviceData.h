@@ -2,6 +2,7 @@
 
 #include "ArtNetDeviceData.h"
 #include "ArtRdm.h"
+#include "OperatorEdits.h"
 #include "RdmDeviceLogs.h"
 #include "RdmPolledSensor.h"
 #include "RdmRequestQueues.h"
@@ -46,6 +47,9 @@ public:
         return m_scheduleFile.load(directory);
     }
     bool saveRdmScheduleData(const QString& directory) { return m_scheduleFile.save(directory); }
+    // What the operator made of the schedule's content since the project was opened (notes,
+    // sensor settings, removed devices); discovery and the devices' answers note nothing.
+    OperatorEdits& operatorEdits() { return m_operatorEdits; }
     // What loading the schedule needs: the device tree its devices' nodes
     // are found in, the controller asked for their device information (none:
     // nothing is asked) and the catalogue of their model texts (none: the
@@ -173,6 +177,7 @@ private:
     // Declared after the device list, which the logs and the mail read.
     RdmRequestQueues m_requestQueues;
     RdmScheduleFile m_scheduleFile;
+    OperatorEdits m_operatorEdits;
     RdmDeviceLogs m_deviceLogs;
     RdmStatusMail m_statusMail;
     // ---- end of device logs and mail ----

@@ -60,6 +60,9 @@ bool loadFile(const QString& path, RdmContainer& catalogue)
         catalogue.readSupParams(section);
         catalogue.readSupParamDescrs(section);
     }
+    catalogue.operatorEdits().note(
+        QCoreApplication::translate("RdmManCustomPid", "custom PIDs loaded from %1")
+            .arg(QDir::toNativeSeparators(path)));
     return true;
 }
 

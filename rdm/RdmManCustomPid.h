@@ -15,7 +15,8 @@ QString checkFile(const QString& path);
 // Loads the parameter sections ("SupParams", "SupParamDescrs") of a custom
 // parameter file into the catalogue; every other section is ignored. A file
 // that cannot be used is shown to the operator (OperatorWarning) with its
-// cause, and nothing is loaded. Returns whether the file was loaded.
+// cause, and nothing is loaded. A loaded file is noted as the operator's content of the catalogue.
+// Returns whether the file was loaded.
 bool loadFile(const QString& path, RdmContainer& catalogue);
 
 } // namespace RdmManCustomPid

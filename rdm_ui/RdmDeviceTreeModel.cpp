@@ -498,12 +498,16 @@ bool RdmDeviceTreeModel::setData(const QModelIndex& index, const QVariant& value
     }
     case LocationColumn:
         // The operator's own notes: emptied on purpose, they are cleared.
-        if (value.toString() != device->location())
+        if (value.toString() != device->location()) {
             device->setLocation(value.toString());
+            noteOperatorEdit(tr("the location of RDM device %1 changed").arg(device->uid()));
+        }
         return true;
     case CommentColumn:
-        if (value.toString() != device->comment())
+        if (value.toString() != device->comment()) {
             device->setComment(value.toString());
+            noteOperatorEdit(tr("the comment of RDM device %1 changed").arg(device->uid()));
+        }
         return true;
     default:
         return true;
@@ -563,11 +567,19 @@ void RdmDeviceTreeModel::removeDevices(const QModelIndexList& indexes)
         const int row = m_rowOf.value(device, -1);
         if (row < 0)
             continue;
+        const QString uid = device->uid();
         removeRow(row);
         if (m_registry)
             m_registry->removeDevice(device);
+        noteOperatorEdit(tr("RDM device %1 removed").arg(uid));
     }
     emitCounts();
+}
+
+void RdmDeviceTreeModel::noteOperatorEdit(const QString& what)
+{
+    if (m_registry)
+        m_registry->operatorEdits().note(what);
 }
 
 void RdmDeviceTreeModel::appendRow(RdmDevice* device)

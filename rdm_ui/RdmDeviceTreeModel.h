@@ -151,6 +151,8 @@ public slots:
     bool sendStatusMail(QString* failure = nullptr);
 
 private:
+    // Notes what the operator made of the schedule's content with the registry.
+    void noteOperatorEdit(const QString& what);
     // A row keeps its device by guard; the raw address finds the row once the guard reads null.
     struct Row
     {

@@ -157,7 +157,8 @@ bool RdmSensorTableModel::setData(const QModelIndex& index, const QVariant& valu
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return false;
-    RdmSensor* sensor = m_rows.at(index.row()).sensor;
+    const Row& row = m_rows.at(index.row());
+    RdmSensor* sensor = row.sensor;
     if (!sensor)
         return false;
     const int column = index.column();
@@ -174,6 +175,7 @@ bool RdmSensorTableModel::setData(const QModelIndex& index, const QVariant& valu
             sensor->setMinAlarm(qint16(threshold));
         else
             sensor->setMaxAlarm(qint16(threshold));
+        noteSettingsChanged(row);
         emit dataChanged(index, index);
         return true;
     }
@@ -194,10 +196,19 @@ bool RdmSensorTableModel::setData(const QModelIndex& index, const QVariant& valu
         default:
             return true;
         }
+        noteSettingsChanged(row);
         emit dataChanged(index, index);
         return true;
     }
     return false;
+}
+
+void RdmSensorTableModel::noteSettingsChanged(const Row& row)
+{
+    // The schedule keeps each sensor's poll flag, alarms and thresholds: the operator's own content.
+    if (m_registry)
+        m_registry->operatorEdits().note(
+            tr("the settings of sensor %1 of RDM device %2 changed").arg(row.index).arg(row.uid));
 }
 
 QVariant RdmSensorTableModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -249,8 +260,10 @@ void RdmSensorTableModel::setPollFlags(const QModelIndexList& indexes, bool on)
 {
     const QList<int> rows = rowsOf(indexes);
     for (int row : rows) {
-        if (RdmSensor* sensor = m_rows.at(row).sensor)
+        if (RdmSensor* sensor = m_rows.at(row).sensor) {
             sensor->setPoll(on ? 1 : 0);
+            noteSettingsChanged(m_rows.at(row));
+        }
     }
     if (m_registry)
         m_registry->rebuildSensorPollList();

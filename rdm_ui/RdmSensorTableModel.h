@@ -76,6 +76,8 @@ private:
         const QObject* key;
     };
 
+    // Notes the operator's change of a row's sensor settings with the registry.
+    void noteSettingsChanged(const Row& row);
     void sensorDestroyed(QObject* object);
     void registryCleared();
     void request(const Row& row);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 // The texts name files, their causes and devices: shown as they are, never read as markup.
@@ -22,6 +23,25 @@ bool ProjectDialogBoxes::confirm(const QString& text)
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
+}
+
+ProjectDialogBoxes::KeptFileChoice ProjectDialogBoxes::keepOrReplace(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Cancel);
+    box.setTextFormat(Qt::PlainText);
+    // Keeping loses nothing, so it is what Enter does; replacing has to be chosen.
+    QPushButton* keep = box.addButton(QApplication::translate("ProjectDialogBoxes", "Keep the file"),
+                                      QMessageBox::AcceptRole);
+    QPushButton* replace = box.addButton(QApplication::translate("ProjectDialogBoxes", "Replace the file"),
+                                         QMessageBox::DestructiveRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == keep)
+        return KeptFileChoice::Keep;
+    if (box.clickedButton() == replace)
+        return KeptFileChoice::Replace;
+    return KeptFileChoice::Cancel;
 }
 
 QString ProjectDialogBoxes::openFileName(const QString& caption, const QString& filter)

@@ -8,6 +8,7 @@ class ProjectDialogBoxes : public ProjectDialogs
 {
 public:
     bool confirm(const QString& text) override;
+    KeptFileChoice keepOrReplace(const QString& text) override;
     QString openFileName(const QString& caption, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& proposedName, const QString& filter) override;
     void warning(const QString& title, const QString& text) override;

@@ -1,12 +1,22 @@
+#include "ArtNetProtocol.h"
 #include "GlobalVar.h"
+#include "KeptProjectFiles.h"
+#include "NetworkPeer.h"
+#include "NonRegularFiles.h"
 #include "Preferences.h"
 #include "ProfileMap.h"
 #include "ProjectDialogBoxes.h"
 #include "ProjectDialogs.h"
+#include "RdmControl.h"
+#include "RdmDevice.h"
+#include "RdmDeviceTreeModel.h"
+#include "RdmManCustomPid.h"
+#include "RdmSensorTableModel.h"
 #include "TestLampLibrary.h"
 #include "ZipArchive.h"
 #include "ZipTestArchives.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QDir>
@@ -24,6 +34,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -41,6 +52,11 @@ public:
     {
         questions << text;
         return confirmAnswer;
+    }
+    KeptFileChoice keepOrReplace(const QString& text) override
+    {
+        keptQuestions << text;
+        return keptAnswer;
     }
     QString openFileName(const QString& caption, const QString& filter) override
     {
@@ -71,6 +87,8 @@ public:
     void reset() { *this = ScriptedDialogs(); }
 
     bool confirmAnswer = true;
+    KeptFileChoice keptAnswer = KeptFileChoice::Keep;
+    QStringList keptQuestions;
     QString openAnswer;
     QString saveAnswer;
     QStringList questions;
@@ -153,6 +171,12 @@ private slots:
     void unloadedFilesAreNamedAfterTheOpen();
     void unloadedFileIsKeptThroughSaves_data();
     void unloadedFileIsKeptThroughSaves();
+    void onlyTheOperatorsContentIsAskedAbout_data();
+    void onlyTheOperatorsContentIsAskedAbout();
+    void keptFileQuestionBox_data();
+    void keptFileQuestionBox();
+    void noRegularFileIsNamedAndNeverWaitedOn_data();
+    void noRegularFileIsNamedAndNeverWaitedOn();
     void lastProjectFileIsStoredAfterTheLoaders();
     void fixtureTypeThatContainsItselfIsNamed();
     void fixtureTypeThatMultipliesIsNamedAtOnce();
@@ -1297,18 +1321,22 @@ void TestProject::unloadedFileIsKeptThroughSaves_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("generators, not XML") << "generators.xml" << QByteArray("<Generators><Gener\x00\xff", 20);
+    QTest::addColumn<QString>("made"); // what the question names once the operator made content
+    QTest::newRow("generators, not XML")
+        << "generators.xml" << QByteArray("<Generators><Gener\x00\xff", 20) << "generator 1 added";
     QTest::newRow("profile maps, wrong root")
-        << "profilemap.xml" << QByteArray("<NetworkData mapId=\"4\"/>\n");
+        << "profilemap.xml" << QByteArray("<NetworkData mapId=\"4\"/>\n") << "profile map 7 added";
 }
 
 // A file that the open reported as not loaded goes back into the project byte for byte with every
-// save and save-as, and is reported again after the reopen. Once content of its kind is made, the
-// save asks first: Cancel saves nothing, OK replaces the file, and later saves ask no more.
+// save and save-as, and is reported again after the reopen. Once the operator made content of its
+// kind, the save asks first, naming what was made: Cancel saves nothing; the default keeps the
+// file and saves the rest, and holds until the next open; Replace puts the content in its place.
 void TestProject::unloadedFileIsKeptThroughSaves()
 {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, made);
     const bool generators = file == "generators.xml";
     const auto makeContent = [generators] {
         if (generators)
@@ -1339,7 +1367,7 @@ void TestProject::unloadedFileIsKeptThroughSaves()
     const QString copy = m_work.filePath("kept-copy.ovx");
     QVERIFY(global().saveDataAs(copy));
     QCOMPARE(projectFile(copy, file), bytes);
-    QVERIFY(m_dialogs.questions.isEmpty());
+    QVERIFY(m_dialogs.keptQuestions.isEmpty());
     QVERIFY(m_dialogs.boxes.isEmpty());
     ignoreRootWarning();
     QVERIFY(global().openDataFile(copy));
@@ -1347,30 +1375,262 @@ void TestProject::unloadedFileIsKeptThroughSaves()
     QVERIFY(m_dialogs.boxes.at(0).at(2).contains(file + ": "));
     QVERIFY(global().saveData());
     QCOMPARE(projectFile(copy, file), bytes);
-    QVERIFY(m_dialogs.questions.isEmpty());
+    QVERIFY(m_dialogs.keptQuestions.isEmpty());
 
-    // Content of its kind made since: the save asks before it replaces the file.
+    // Content of its kind made since: the save asks, naming it. Cancel saves nothing.
     makeContent();
     m_dialogs.reset();
-    m_dialogs.confirmAnswer = false;
+    m_dialogs.keptAnswer = ProjectDialogs::KeptFileChoice::Cancel;
     const QByteArray before = readFile(copy);
     QVERIFY(!global().saveData());
-    QCOMPARE(m_dialogs.questions.size(), 1);
-    QVERIFY2(m_dialogs.questions.at(0).contains(file), qPrintable(m_dialogs.questions.at(0)));
+    QCOMPARE(m_dialogs.keptQuestions.size(), 1);
+    const QString question = m_dialogs.keptQuestions.at(0);
+    QVERIFY2(question.contains(file) && question.contains("\n" + made + "\n"), qPrintable(question));
     QVERIFY(m_dialogs.boxes.isEmpty());
     QCOMPARE(readFile(copy), before);
+
+    // The default keeps the file and saves the rest; the answer holds until the next open.
+    m_dialogs.reset();
+    setSetting("GeneralProjInfoPref", "projectName", "Kept " + file);
+    QVERIFY(global().saveData());
+    QCOMPARE(m_dialogs.keptQuestions.size(), 1);
+    QCOMPARE(projectFile(copy, file), bytes);
+    QVERIFY(projectFile(copy, "settings.ini").contains(("Kept " + file).toUtf8()));
+    makeContent();
     m_dialogs.reset();
     QVERIFY(global().saveData());
-    QCOMPARE(m_dialogs.questions.size(), 1);
+    QVERIFY(m_dialogs.keptQuestions.isEmpty());
+    QCOMPARE(projectFile(copy, file), bytes);
+
+    // After the next open the question comes again; replacing is the operator's explicit choice.
+    ignoreRootWarning();
+    QVERIFY(global().openDataFile(copy));
+    makeContent();
+    m_dialogs.reset();
+    m_dialogs.keptAnswer = ProjectDialogs::KeptFileChoice::Replace;
+    QVERIFY(global().saveData());
+    QCOMPARE(m_dialogs.keptQuestions.size(), 1);
     const QByteArray replaced = projectFile(copy, file);
     QVERIFY(replaced != bytes);
     QVERIFY(replaced.contains(generators ? "<Generators" : "<ProfileMaps"));
     m_dialogs.reset();
     QVERIFY(global().saveData());
-    QVERIFY(m_dialogs.questions.isEmpty());
+    QVERIFY(m_dialogs.keptQuestions.isEmpty());
     QCOMPARE(projectFile(copy, file), replaced);
     QVERIFY(global().openDataFile(copy));
     QVERIFY(m_dialogs.boxes.isEmpty());
+}
+
+// File kept by the open, what the operator does (none: nothing), and what the question then names
+// (empty: no question, the operator can't make content of that kind).
+void TestProject::onlyTheOperatorsContentIsAskedAbout_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("made");
+    QTest::newRow("device network") << "networkdata.xml"
+                                    << "none" << QString();
+    QTest::newRow("generators") << "generators.xml"
+                                << "add generator"
+                                << "generator 1 added";
+    QTest::newRow("RDM location") << "rdmschedule.xml"
+                                  << "location"
+                                  << "the location of RDM device 7f:f7:00:00:00:01 changed";
+    QTest::newRow("RDM comment") << "rdmschedule.xml"
+                                 << "comment"
+                                 << "the comment of RDM device 7f:f7:00:00:00:01 changed";
+    QTest::newRow("RDM sensor") << "rdmschedule.xml"
+                                << "sensor"
+                                << "the settings of sensor 1 of RDM device 7f:f7:00:00:00:01 changed";
+    QTest::newRow("RDM removal") << "rdmschedule.xml"
+                                 << "remove"
+                                 << "RDM device 7f:f7:00:00:00:01 removed";
+    QTest::newRow("custom PIDs") << "rdmcontainer.xml"
+                                 << "custom PIDs"
+                                 << "custom PIDs loaded from %1";
+}
+
+// A project file the open could not load is written back byte for byte as long as only the program
+// fills in content of its kind (a node answering a poll, an RDM device found behind it with its
+// model's texts) and the project is renamed: no question. Once the operator makes content of the
+// kind, through the operation a window calls, the save asks, naming it, and the default keeps it.
+void TestProject::onlyTheOperatorsContentIsAskedAbout()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, action);
+    QFETCH(QString, made);
+    const QByteArray bytes = "<" + QFileInfo(file).baseName().toUtf8() + "><cut";
+    QVERIFY(global().newData());
+    QVERIFY(!savedProject("operator-good.ovx").isEmpty());
+    const QString damaged = projectWith("operator-damaged", file, bytes);
+    QVERIFY(!damaged.isEmpty());
+    RdmControl control(&global().networkDeviceData(), &global().rdmDeviceData());
+    control.enableRdmTraffic(false);
+    RdmDeviceTreeModel devices(&control);
+    QVERIFY(global().openDataFile(damaged));
+    QCOMPARE(m_dialogs.boxes.size(), 1);
+
+    // What the program fills in by itself: a node answers a poll, an RDM device is found behind
+    // it, and the catalogue takes what the device tells of its model.
+    ArtPollReply reply;
+    ArtNet::initRecord(reply, ArtNet::OpPollReply);
+    const quint8 mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x71};
+    std::memcpy(reply.MAC, mac, 6);
+    reply.Oem = 1;
+    const QHostAddress node("127.0.0.71");
+    global().networkDeviceData().processArtPollReply(reply, node, ArtNet::Port);
+    QVERIFY(global().networkDeviceData().findPeer(node));
+    const quint8 uid[6] = {0x7F, 0xF7, 0, 0, 0, 1};
+    auto* device = new RdmDevice(global().networkDeviceData().findPeer(node), 1, 0, "7f:f7:00:00:00:01", uid,
+                                 nullptr, &global().rdmContainer());
+    QVERIFY(global().rdmDeviceData().addDevice(device->uid(), device));
+    device->setSensorCount(2);
+    global().rdmContainer().addModel(device->modelKey(), "Found model");
+    global().rdmContainer().addSupportedParam(device->modelKey(), 0x8001);
+    QCOMPARE(devices.rowCount(), 1);
+    // A new name for the project, which some files carry in their root.
+    setSetting("GeneralProjInfoPref", "projectName", "Renamed " + file);
+
+    m_dialogs.reset();
+    QVERIFY(global().saveData());
+    QVERIFY2(m_dialogs.keptQuestions.isEmpty(), qPrintable(m_dialogs.keptQuestions.join('\n')));
+    QCOMPARE(projectFile(damaged, file), bytes);
+
+    // What the operator makes, through the operations the windows call.
+    if (action == "add generator") {
+        global().generatorData().createGenerator();
+    } else if (action == "location") {
+        QVERIFY(devices.setData(devices.index(0, RdmDeviceTreeModel::LocationColumn), "Truss 2"));
+    } else if (action == "comment") {
+        QVERIFY(devices.setData(devices.index(0, RdmDeviceTreeModel::CommentColumn), "Spare"));
+    } else if (action == "sensor") {
+        RdmSensorTableModel sensors(&control);
+        QCOMPARE(sensors.rowCount(), 2);
+        QVERIFY(sensors.setData(sensors.index(1, RdmSensorTableModel::PollColumn), Qt::Checked,
+                                Qt::CheckStateRole));
+    } else if (action == "remove") {
+        devices.removeDevices({devices.index(0, RdmDeviceTreeModel::UidColumn)});
+        QCOMPARE(devices.rowCount(), 0);
+    } else if (action == "custom PIDs") {
+        const QString pids = m_work.filePath("custom-pids.xml");
+        writeFile(pids, "<RdmManCustomPid><SupParams><SupParamsList id=\"5\"><SupParam param=\"32769\"/>"
+                        "</SupParamsList></SupParams></RdmManCustomPid>");
+        QVERIFY(RdmManCustomPid::loadFile(pids, global().rdmContainer()));
+        made = made.arg(pids);
+    }
+    m_dialogs.reset();
+    QVERIFY(global().saveData());
+    if (made.isEmpty()) {
+        QVERIFY2(m_dialogs.keptQuestions.isEmpty(), qPrintable(m_dialogs.keptQuestions.join('\n')));
+    } else {
+        QCOMPARE(m_dialogs.keptQuestions.size(), 1);
+        const QString question = m_dialogs.keptQuestions.at(0);
+        QVERIFY2(question.contains(file) && question.contains("\n" + made + "\n"), qPrintable(question));
+    }
+    QCOMPARE(projectFile(damaged, file), bytes);
+    QVERIFY(m_dialogs.boxes.isEmpty());
+    // The registry's devices go with the next project.
+    QVERIFY(global().newData());
+}
+
+// Key or button, and the choice it gives.
+void TestProject::keptFileQuestionBox_data()
+{
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<int>("choice");
+    QTest::newRow("Enter keeps") << "Enter" << int(ProjectDialogs::KeptFileChoice::Keep);
+    QTest::newRow("Escape cancels") << "Escape" << int(ProjectDialogs::KeptFileChoice::Cancel);
+    QTest::newRow("Replace the file") << "Replace the file" << int(ProjectDialogs::KeptFileChoice::Replace);
+    QTest::newRow("Cancel") << "Cancel" << int(ProjectDialogs::KeptFileChoice::Cancel);
+}
+
+// The real box of the question: Enter keeps the file, replacing is a button of its own.
+void TestProject::keptFileQuestionBox()
+{
+    QFETCH(QString, press);
+    QFETCH(int, choice);
+    ProjectDialogBoxes boxes;
+    QString text;
+    QStringList buttons;
+    QTimer answerer;
+    answerer.setInterval(20);
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        answerer.stop();
+        text = box->text();
+        for (QAbstractButton* button : box->buttons())
+            buttons << button->text().remove('&');
+        if (press == "Enter" || press == "Escape") {
+            QTest::keyClick(box, press == "Enter" ? Qt::Key_Return : Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove('&') == press)
+                button->click();
+        }
+    });
+    answerer.start();
+    QCOMPARE(int(boxes.keepOrReplace("The file generators.xml ...")), choice);
+    QCOMPARE(text, QString("The file generators.xml ..."));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"Cancel", "Keep the file", "Replace the file"}));
+}
+
+// Where the project file or a file the open kept should be, a FIFO, a directory or a link to
+// /dev/zero (also one a path switches to between a look and an open): it is named as no regular
+// file at once, and nothing waits in the open or reads without end.
+void TestProject::noRegularFileIsNamedAndNeverWaitedOn_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("kind");
+    for (const char* target : {"project", "kept file"}) {
+        for (const char* kind : {"fifo", "directory", "device link", "swapped"})
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(target, kind))) << target << kind;
+    }
+}
+
+void TestProject::noRegularFileIsNamedAndNeverWaitedOn()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, kind);
+    QVERIFY(global().newData());
+    const QString good = savedProject("regular.ovx");
+    QVERIFY(!good.isEmpty());
+    QTemporaryDir paths;
+    QTemporaryDir restored;
+    const QString name = QString(kind).replace(' ', '-') + (target == "project" ? ".ovx" : ".xml");
+    NonRegularFiles::Probe probe;
+    if (target == "project") {
+        probe = NonRegularFiles::probe(kind, paths.path(), name, readFile(good), [this](const QString& path) {
+            m_dialogs.reset();
+            if (global().openDataFile(path))
+                return QString();
+            const QString expected = QString("%1 can't be opened: it is not a regular file").arg(path);
+            if (m_dialogs.boxes.size() == 1 && m_dialogs.boxes.at(0).at(2) == expected)
+                return QString("refused");
+            return m_dialogs.boxes.isEmpty() ? QString("no box") : m_dialogs.boxes.at(0).at(2);
+        });
+    } else {
+        probe = NonRegularFiles::probe(kind, paths.path(), name, "<Generators/>", [&](const QString& path) {
+            KeptProjectFiles kept;
+            const QString file = QFileInfo(path).fileName();
+            kept.keep(paths.path(), file, XmlFiles::maxFileSize);
+            QString cause;
+            if (kept.restore(restored.path(), file, &cause))
+                return QString();
+            return cause.endsWith(": it is not a regular file") ? QString("refused") : cause;
+        });
+    }
+    QVERIFY(probe.ready);
+    QVERIFY2(probe.slowestMs < 1000, qPrintable(QStringLiteral("an open took %1 ms").arg(probe.slowestMs)));
+    for (const QString& refusal : probe.refusals)
+        QCOMPARE(refusal, QString("refused"));
+    if (kind != "swapped")
+        QCOMPARE(probe.refusals.size(), 1);
+    else
+        QVERIFY(!probe.refusals.isEmpty());
 }
 
 // A small project whose one fixture type names its own "main.xml" as its part: it opens (no

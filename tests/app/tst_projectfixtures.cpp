@@ -41,6 +41,7 @@ private slots:
     void unplaceablePatchKeptThroughOpenAndSave_data();
     void unplaceablePatchKeptThroughOpenAndSave();
     void fixturesTheOpenCannotTakeAreKept();
+    void keptScheduleAsksOnlyOnceAFixtureIsAdded();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -471,6 +472,46 @@ void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
     QCOMPARE(fixtures(), QStringList{"3=0:33"});
     QCOMPARE(storedPatches(global().projectDataDirectory()), stored);
     QVERIFY(QFileInfo(global().projectDataDirectory() + "/device_library/b/loop/main.xml").isFile());
+    QCOMPARE(m_dialogs.errors.size(), 1);
+}
+
+// A lamp schedule the open can't take is written back byte for byte while the show holds no
+// fixture, also under a new project name; once the operator adds a fixture in the dock, the save
+// asks, naming it, and the default keeps the file.
+void TestProjectFixtures::keptScheduleAsksOnlyOnceAFixtureIsAdded()
+{
+    QVERIFY(global().saveDataAs(m_projects.filePath(QStringLiteral("schedule-good.ovx"))));
+    const QByteArray cut = "<?xml version=\"1.0\"?>\n<LampSchedule>\n <LampId id=\"9\" manu";
+    const QString project = archivedCopy(QStringLiteral("schedule-cut.ovx"), [&](const QString& data) {
+        QFile file(data + "/lampschedule.xml");
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(cut) == cut.size();
+    });
+    QVERIFY(!project.isEmpty());
+    const auto stored = [&project] {
+        QTemporaryDir unpacked;
+        QFile file(unpacked.filePath("OrviNetData/lampschedule.xml"));
+        return unarchiveFile(project, unpacked.path()) && file.open(QIODevice::ReadOnly) ? file.readAll()
+                                                                                         : QByteArray();
+    };
+    QVERIFY(global().newProject());
+    QVERIFY(global().openDataFile(project));
+    QCOMPARE(m_dialogs.errors.size(), 1);
+    QVERIFY2(m_dialogs.errors.first().contains("lampschedule.xml: it is not well-formed XML"),
+             qPrintable(m_dialogs.errors.first()));
+
+    Preferences::instance()->setPref("GeneralProjInfoPref", "projectName", "Schedule renamed");
+    QVERIFY(global().saveData());
+    QVERIFY(m_dialogs.keptQuestions.isEmpty());
+    QCOMPARE(stored(), cut);
+
+    QVERIFY(!addFixture(4, "Block").isEmpty());
+    QVERIFY(global().saveData());
+    QCOMPARE(m_dialogs.keptQuestions.size(), 1);
+    const QString question = m_dialogs.keptQuestions.first();
+    QVERIFY2(question.contains("The file lampschedule.xml of this project was not loaded") &&
+                 question.contains("\nfixture 4 (Block) added\n"),
+             qPrintable(question));
+    QCOMPARE(stored(), cut);
     QCOMPARE(m_dialogs.errors.size(), 1);
 }
 

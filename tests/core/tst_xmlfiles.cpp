@@ -1,3 +1,4 @@
+#include "NonRegularFiles.h"
 #include "XmlFiles.h"
 
 #include <QElapsedTimer>
@@ -19,6 +20,8 @@ private slots:
     void checkedBytesAreNotCheckedAgain();
     void projectTotalIsCapped();
     void missingAndUnreadable();
+    void noRegularFileIsNamedAndNeverWaitedOn_data();
+    void noRegularFileIsNamedAndNeverWaitedOn();
     void saveChecksWhatIsOnDisk();
 
 private:
@@ -321,6 +324,42 @@ void TestXmlFiles::missingAndUnreadable()
     const XmlFiles::LoadResult directory = XmlFiles::load(m_dir.path(), "A", "x", document);
     QCOMPARE(directory.status, XmlFiles::LoadResult::Status::Unreadable);
     QVERIFY(directory.isReportable());
+}
+
+void TestXmlFiles::noRegularFileIsNamedAndNeverWaitedOn_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"fifo", "directory", "device link", "swapped"})
+        QTest::newRow(kind) << kind;
+}
+
+// A FIFO, a directory or a link to /dev/zero in an XML file's place (also one that a path switches
+// to between a look and an open): the read names it as no regular file at once, and never waits in
+// the open or reads without end.
+void TestXmlFiles::noRegularFileIsNamedAndNeverWaitedOn()
+{
+    QFETCH(QString, kind);
+    const QString name = QStringLiteral("%1.xml").arg(kind).replace(' ', '-');
+    const NonRegularFiles::Probe probe =
+        NonRegularFiles::probe(kind, m_dir.path(), name, "<Generators/>\n", [](const QString& path) {
+            QDomDocument document;
+            const XmlFiles::LoadResult result = XmlFiles::load(path, "Generators", "x", document);
+            if (result)
+                return QString();
+            return result.status == XmlFiles::LoadResult::Status::Unreadable && result.isReportable()
+                       ? result.cause
+                       : QStringLiteral("status %1: %2").arg(int(result.status)).arg(result.cause);
+        });
+    QVERIFY(probe.ready);
+    QVERIFY2(probe.slowestMs < 1000, qPrintable(QStringLiteral("a read took %1 ms").arg(probe.slowestMs)));
+    for (const QString& refusal : probe.refusals)
+        QCOMPARE(refusal, QString("it is not a regular file"));
+    if (kind == "swapped") {
+        QVERIFY(probe.opened > 0);
+        QVERIFY(!probe.refusals.isEmpty());
+    } else {
+        QCOMPARE(probe.refusals.size(), 1);
+    }
 }
 
 void TestXmlFiles::saveChecksWhatIsOnDisk()

@@ -1,3 +1,4 @@
+#include "NonRegularFiles.h"
 #include "ZipArchive.h"
 #include "ZipTestArchives.h"
 
@@ -19,6 +20,10 @@ private slots:
     void packAndUnpackKeepsTreeAndBytes();
     void unpackReplacesNamedFilesOnly();
     void missingArchiveIsNamed();
+    void noRegularArchiveIsNamedAndNeverWaitedOn_data();
+    void noRegularArchiveIsNamedAndNeverWaitedOn();
+    void noRegularFileIsPackedOrWaitedOn_data();
+    void noRegularFileIsPackedOrWaitedOn();
     void hostileArchives_data();
     void hostileArchives();
     void failedSaveKeepsOldArchive_data();
@@ -159,6 +164,94 @@ void TestZip::missingArchiveIsNamed()
     QVERIFY(!unarchiveFile(missing, work.path(), &error));
     QCOMPARE(error, QString("Archieve does not exist %1").arg(missing));
     QCOMPARE(treeOf(work.path()), QStringList());
+}
+
+void TestZip::noRegularArchiveIsNamedAndNeverWaitedOn_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"fifo", "directory", "device link", "swapped"})
+        QTest::newRow(kind) << kind;
+}
+
+// A FIFO, a directory or a link to /dev/zero in an archive's place (also one a path switches to
+// between a look and an open): the unpack names it at once, never waits in the open or reads
+// without end, and writes nothing.
+void TestZip::noRegularArchiveIsNamedAndNeverWaitedOn()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir work;
+    writeFile(work.filePath("source/x.xml"), "<X/>");
+    QVERIFY(archiveDirectory(work.filePath("good.ovx"), work.filePath("source"), "c"));
+    const QByteArray good = readFile(work.filePath("good.ovx"));
+    QDir().mkpath(work.filePath("paths"));
+    const QString target = work.filePath("target");
+    QDir().mkpath(target);
+    const NonRegularFiles::Probe probe = NonRegularFiles::probe(
+        kind, work.filePath("paths"), QString(kind).replace(' ', '-') + ".ovx", good,
+        [&](const QString& path) {
+            QString error;
+            if (unarchiveFile(path, target, &error))
+                return QString();
+            return error == QString("%1 can't be opened: it is not a regular file").arg(path)
+                       ? QString("refused")
+                       : error;
+        });
+    QVERIFY(probe.ready);
+    QVERIFY2(probe.slowestMs < 1000, qPrintable(QStringLiteral("an unpack took %1 ms").arg(probe.slowestMs)));
+    for (const QString& refusal : probe.refusals)
+        QCOMPARE(refusal, QString("refused"));
+    if (kind == "swapped") {
+        QVERIFY(probe.opened > 0);
+        QVERIFY(!probe.refusals.isEmpty());
+    } else {
+        QCOMPARE(probe.refusals.size(), 1);
+        QCOMPARE(treeOf(target), QStringList());
+    }
+}
+
+void TestZip::noRegularFileIsPackedOrWaitedOn_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"device link", "swapped"})
+        QTest::newRow(kind) << kind;
+}
+
+// A link in the packed directory to /dev/zero, or one that names a FIFO by turns: the pack names it
+// as no regular file at once instead of reading without end or waiting in the open, and the old
+// archive stays.
+void TestZip::noRegularFileIsPackedOrWaitedOn()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir work;
+    const QString directory = work.filePath("project");
+    writeFile(directory + "/a.xml", "<A/>");
+    const QString archive = work.filePath("project.ovx");
+    QVERIFY(archiveDirectory(archive, directory, "c"));
+    const QByteArray before = readFile(archive);
+    const NonRegularFiles::Probe probe = NonRegularFiles::probe(
+        kind, directory, QString(kind).replace(' ', '-') + ".xml", "<B/>", [&](const QString& path) {
+            QString error;
+            if (archiveDirectory(archive, directory, "c", &error))
+                return QString();
+            // Only the switching name may be refused, or the link the swap renames over it, which
+            // names the same FIFO or is gone by the time it is read.
+            const QString name = QString("write error: %1").arg(path);
+            if (error == name + " can't be read: it is not a regular file" ||
+                error == name + ".next can't be read: it is not a regular file" ||
+                error == name + ".next can't be read: No such file or directory")
+                return QString("refused");
+            return error;
+        });
+    QVERIFY(probe.ready);
+    QVERIFY2(probe.slowestMs < 1000, qPrintable(QStringLiteral("a pack took %1 ms").arg(probe.slowestMs)));
+    for (const QString& refusal : probe.refusals)
+        QCOMPARE(refusal, QString("refused"));
+    if (kind == "swapped") {
+        QVERIFY(!probe.refusals.isEmpty());
+    } else {
+        QCOMPARE(probe.refusals.size(), 1);
+        QCOMPARE(readFile(archive), before);
+    }
 }
 
 // kind of archive, whether it unpacks, a part of the message, and what lands

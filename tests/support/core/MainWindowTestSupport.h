@@ -168,6 +168,14 @@ public:
     int saveDialogs = 0;
 
     bool confirm(const QString&) override { return confirmAnswer; }
+    // The question about a kept file: recorded, answered with keptAnswer.
+    KeptFileChoice keptAnswer = KeptFileChoice::Keep;
+    QStringList keptQuestions;
+    KeptFileChoice keepOrReplace(const QString& text) override
+    {
+        keptQuestions << text;
+        return keptAnswer;
+    }
     QString openFileName(const QString&, const QString&) override { return openName; }
     QString saveFileName(const QString&, const QString&, const QString&) override
     {

@@ -5,11 +5,15 @@
 // instead of hanging it.
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -126,5 +130,59 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+
+// What a reader did with a path that is no regular file: the refusals it gave, how often it
+// opened the regular file instead (a swapped path names one by turns), and its slowest call.
+struct Probe
+{
+    bool ready = false; // the path could be made
+    QStringList refusals;
+    int opened = 0;
+    qint64 slowestMs = 0;
+};
+
+// Runs open (which returns its refusal, or an empty text when it opened what it was given) on a
+// path of kind made in directory as name: "fifo", "directory" and "device link" (see make) once,
+// "swapped" (a FifoSwap whose regular file holds content) again and again for 1.5 s. A reader held
+// in a FIFO's open is let go after 2.5 s, so that code which opens before it looks fails on the
+// time its call took instead of hanging the test.
+inline Probe probe(const QString& kind, const QString& directory, const QString& name,
+                   const QByteArray& content, const std::function<QString(const QString& path)>& open)
+{
+    Probe result;
+    std::optional<FifoSwap> swap;
+    QString path;
+    QString fifo;
+    if (kind == QLatin1String("swapped")) {
+        swap.emplace(directory, name, content);
+        if (!swap->ready())
+            return result;
+        path = swap->path();
+        fifo = swap->fifo();
+    } else {
+        path = make(kind, directory, name);
+        if (path.isEmpty())
+            return result;
+        if (kind == QLatin1String("fifo"))
+            fifo = path;
+    }
+    result.ready = true;
+    std::optional<FifoRelease> release;
+    if (!fifo.isEmpty())
+        release.emplace(fifo, 2500);
+    QElapsedTimer run;
+    run.start();
+    do {
+        QElapsedTimer call;
+        call.start();
+        const QString refusal = open(path);
+        result.slowestMs = qMax(result.slowestMs, call.elapsed());
+        if (refusal.isEmpty())
+            ++result.opened;
+        else
+            result.refusals << refusal;
+    } while (swap && run.elapsed() < 1500);
+    return result;
+}
 
 } // namespace NonRegularFiles

@@ -3,48 +3,6 @@
 set(ORVINET_MODEL_QT Qt5::Core Qt5::Gui Qt5::Network Qt5::Xml)
 set(ORVINET_WIDGET_QT Qt5::Widgets Qt5::OpenGL Qt5::Multimedia)
 
-# Precompiled Qt headers: one for the model libraries, one for the widget libraries and one for
-# the tests, each made once by a host target that has the same Qt libraries, flags and defines
-# as its users, which reuse it. The fixtures' check that each of their headers compiles on its
-# own does not use them.
-option(ORVINET_PCH "Precompile the Qt headers that most sources include" ON)
-if(ORVINET_PCH)
-  # ccache takes a source built against a precompiled header only with these settings.
-  add_compile_options(-fpch-preprocess)
-  if(CMAKE_CXX_COMPILER_LAUNCHER)
-    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
-        ${CMAKE_CXX_COMPILER_LAUNCHER})
-  endif()
-endif()
-
-# orvinet_pch_host(<kind> <Qt libraries>...): the target that makes the precompiled header
-# cmake/pch/<kind>.h for every target of that kind.
-function(orvinet_pch_host kind)
-  if(NOT ORVINET_PCH)
-    return()
-  endif()
-  add_library(orvinet_pch_${kind} OBJECT ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
-  set_target_properties(orvinet_pch_${kind} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
-  target_link_libraries(orvinet_pch_${kind} PRIVATE ${ARGN})
-  target_precompile_headers(orvinet_pch_${kind} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch/${kind}.h)
-endfunction()
-
-# orvinet_use_pch(<target> <kind>): <target> is built against the precompiled header of <kind>.
-function(orvinet_use_pch target kind)
-  if(ORVINET_PCH)
-    if(NOT TARGET orvinet_pch_${kind})
-      if(kind STREQUAL "model")
-        orvinet_pch_host(model ${ORVINET_MODEL_QT})
-      elseif(kind STREQUAL "widgets")
-        orvinet_pch_host(widgets ${ORVINET_MODEL_QT} ${ORVINET_WIDGET_QT})
-      else()
-        orvinet_pch_host(tests ${ORVINET_MODEL_QT} ${ORVINET_WIDGET_QT} Qt5::Test)
-      endif()
-    endif()
-    target_precompile_headers(${target} REUSE_FROM orvinet_pch_${kind})
-  endif()
-endfunction()
-
 # orvinet_add_folder(<folder> [USES <folder>...])
 #   <folder>/*.cpp            -> orvinet_<folder>          (must not use Qt Widgets)
 #   <folder>/widgets/*.cpp|ui -> orvinet_<folder>_widgets
@@ -89,7 +47,6 @@ function(orvinet_add_folder folder)
     set(widget_src ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
   add_library(orvinet_${folder} STATIC ${model_src})
-  orvinet_use_pch(orvinet_${folder} model)
   target_include_directories(orvinet_${folder} PUBLIC ${CMAKE_SOURCE_DIR}/${folder})
   target_link_libraries(orvinet_${folder} PUBLIC ${ORVINET_MODEL_QT} PkgConfig::LIBZIP)
   foreach(used IN LISTS ARG_USES)
@@ -101,7 +58,6 @@ function(orvinet_add_folder folder)
   endif()
 
   add_library(orvinet_${folder}_widgets STATIC ${widget_src})
-  orvinet_use_pch(orvinet_${folder}_widgets widgets)
   target_include_directories(orvinet_${folder}_widgets PUBLIC ${CMAKE_SOURCE_DIR}/${folder}/widgets)
   target_link_libraries(orvinet_${folder}_widgets PUBLIC ${ORVINET_WIDGET_QT} PRIVATE orvinet_${folder})
   foreach(used IN LISTS ARG_USES)
@@ -155,7 +111,6 @@ function(orvinet_add_tests dir)
     get_filename_component(name ${src} NAME_WE)
     set(target ${folder}_${name})
     add_executable(${target} ${src})
-    orvinet_use_pch(${target} tests)
     orvinet_use_folder(${target} ${folder})
     target_include_directories(${target} PRIVATE ${support_dirs})
     target_link_libraries(${target} PRIVATE orvinet_resources Qt5::Test)

@@ -23,7 +23,8 @@ class RdmResponseDecoder : public QObject
     Q_OBJECT
 public:
     // The registry finds the answering device; the catalogue names parameters in the log; the
-    // follow-up requests (and the controller's UID) come from requests.
+    // follow-up requests (and the controller's UID) come from requests, those of an answer that
+    // matches no request sent from its builder for such answers.
     RdmResponseDecoder(RdmDeviceData* deviceData, RdmContainer* catalogue, RdmRequestBuilder& requests,
                        QObject* parent = nullptr);
 
@@ -84,30 +85,41 @@ private:
     bool pdlAtLeast(const RdmResponse& response, RdmDevice* device, int minimum);
     bool pdlExactly(const RdmResponse& response, RdmDevice* device, int length);
     bool pdlBetween(const RdmResponse& response, RdmDevice* device, int minimum, int maximum, int shown);
-    bool acceptForeignDestination(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void handleAckTimer(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter);
-    void handleNack(const RdmResponse& response, RdmDevice* device);
+    // The decoders below file what follows from an answer through requests: the controller's own
+    // builder, or its builder for answers that match no request sent.
+    bool acceptForeignDestination(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                                  RdmRequestBuilder& requests);
+    void handleAckTimer(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter,
+                        RdmRequestBuilder& requests);
+    void handleNack(const RdmResponse& response, RdmDevice* device, RdmRequestBuilder& requests);
     // Counts an ACK_OVERFLOW part; false when the parts in a row exceed the bound: the part is
     // dropped and no further one asked for.
     bool countOverflow(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter);
     // False when the decoder dropped the data and no further ACK_OVERFLOW part is to be asked for.
-    bool decodeAck(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    bool decodeAck(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                   RdmRequestBuilder& requests);
     // False when the text would make the URL too long: the pieces are dropped.
     bool decodeUrl(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void decodeStatusMessages(const RdmResponse& response, RdmDevice* device);
+    void decodeStatusMessages(const RdmResponse& response, RdmDevice* device, RdmRequestBuilder& requests);
     void decodeStatusIdDescription(const RdmResponse& response, RdmDevice* device);
-    void decodeSupportedParameters(const RdmResponse& response, RdmDevice* device);
+    void decodeSupportedParameters(const RdmResponse& response, RdmDevice* device,
+                                   RdmRequestBuilder& requests);
     void decodeParameterDescription(const RdmResponse& response, RdmDevice* device);
-    void decodeDeviceInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void decodeDeviceInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                          RdmRequestBuilder& requests);
     // The personality descriptions the catalogue lacks, once the count of the sub-device is known.
-    void askPersonalityDescriptions(RdmDevice* device, RdmSubDevice* sub, quint16 n);
-    void decodeSlotInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void decodeDimmerGet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void askPersonalityDescriptions(RdmDevice* device, RdmSubDevice* sub, quint16 n,
+                                    RdmRequestBuilder& requests);
+    void decodeSlotInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                        RdmRequestBuilder& requests);
+    void decodeDimmerGet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                         RdmRequestBuilder& requests);
     void decodeDimmerSet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
     // False when the PID is no endpoint parameter.
-    bool decodeEndpoint(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    bool decodeEndpoint(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                        RdmRequestBuilder& requests);
     void decodeEndpointResponders(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
-                                  bool draft);
+                                  bool draft, RdmRequestBuilder& requests);
     // False when the PID is none of the maker's splitter parameters (or the device is another
     // maker's).
     bool decodeSplitterAck(const RdmResponse& response, RdmDevice* device);

@@ -136,7 +136,8 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
         replyUdp(QStringLiteral("RDM|ERROR|INVALID_SUBDEV"), sender);
         return;
     }
-    const quint8 transactionNumber = quint8(fields.at(5).toUInt(&ok, 16));
+    // Only checked: a request carries the number its port queue hands out when it leaves.
+    fields.at(5).toUInt(&ok, 16);
     if (!ok) {
         replyUdp(QStringLiteral("RDM|ERROR|INVALID_TRANSACTIONID"), sender);
         return;
@@ -174,8 +175,7 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
     if (device) {
         if (!m_deviceData->hasRoomForTextCommand(device))
             return queueFull();
-        buildTextCommandRequest(data, transactionNumber, device->uidBytes(), device, subDevice, commandClass,
-                                pid);
+        buildTextCommandRequest(data, device->uidBytes(), device, subDevice, commandClass, pid);
         return;
     }
 
@@ -200,8 +200,7 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
                 full = true;
                 continue;
             }
-            buildTextCommandRequest(data, transactionNumber, match->uidBytes(), match, subDevice,
-                                    commandClass, pid);
+            buildTextCommandRequest(data, match->uidBytes(), match, subDevice, commandClass, pid);
         }
         if (full)
             queueFull();
@@ -233,7 +232,7 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
     }
     if (!m_deviceData->hasRoomForTextCommand(nullptr))
         return queueFull();
-    buildTextCommandRequest(data, transactionNumber, uid, nullptr, subDevice, commandClass, pid);
+    buildTextCommandRequest(data, uid, nullptr, subDevice, commandClass, pid);
 }
 
 bool RdmTextCommandHandler::recordTextCommandSet(RdmDevice* device, ushort subDev, ushort pid,
@@ -343,9 +342,8 @@ bool RdmTextCommandHandler::recordTextCommandSet(RdmDevice* device, ushort subDe
     }
 }
 
-void RdmTextCommandHandler::buildTextCommandRequest(const QString& data, quint8 transactionNumber,
-                                                    const quint8* uid, RdmDevice* device, ushort subDev,
-                                                    quint8 commandClass, ushort pid)
+void RdmTextCommandHandler::buildTextCommandRequest(const QString& data, const quint8* uid, RdmDevice* device,
+                                                    ushort subDev, quint8 commandClass, ushort pid)
 {
     QByteArray bytes;
     for (int i = 0; i + 1 < data.size(); i += 2) {
@@ -364,9 +362,8 @@ void RdmTextCommandHandler::buildTextCommandRequest(const QString& data, quint8 
     }
     ArtRdm packet = m_requests.buildRequest(device, subDev, Rdm::CommandClass(commandClass), pid, bytes);
     if (device) {
-        device->setExpectedTransactionNumber(transactionNumber);
-        if (m_filer.fileRequest(device, packet, true, false) && commandClass == SetCommand &&
-            !recordTextCommandSet(device, subDev, pid, bytes))
+        if (m_filer.fileRequest(device, packet, true, false, RdmRequestOrigin::Asked) &&
+            commandClass == SetCommand && !recordTextCommandSet(device, subDev, pid, bytes))
             m_requests.fileRequest(device, subDev, GetCommand, pid, bytes.left(endpointIdBytes(pid)), false);
         return;
     }

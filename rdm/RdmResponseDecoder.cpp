@@ -29,6 +29,8 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include <limits>
+
 namespace {
 
 using RdmEndpointPids::Parameter;
@@ -59,8 +61,7 @@ RdmResponseDecoder::RdmResponseDecoder(RdmDeviceData* deviceData, RdmContainer* 
     : QObject(parent), m_deviceData(deviceData), m_catalogue(catalogue), m_requests(requests)
 {
     m_corruptCountTimer.setSingleShot(true);
-    m_corruptCountTimer.setInterval(CorruptCountMs);
-    connect(&m_corruptCountTimer, &QTimer::timeout, this, &RdmResponseDecoder::reportCorruptCounts);
+    connect(&m_corruptCountTimer, &QTimer::timeout, this, &RdmResponseDecoder::corruptCountTimeOut);
 }
 
 QString RdmResponseDecoder::corruptCountText(const QString& timeText, const QString& host, int count)
@@ -69,6 +70,19 @@ QString RdmResponseDecoder::corruptCountText(const QString& timeText, const QStr
            tr("%1 corrupt ArtRdm answers per second from %2, a host that carries no known RDM device")
                .arg(count)
                .arg(host);
+}
+
+QString RdmResponseDecoder::moreCorruptText(const QString& timeText, const QString& host, int count)
+{
+    return timeText + QStringLiteral("<br/>") +
+           tr("%1 more corrupt ArtRdm answers from %2 within a second, a host that carries known RDM devices")
+               .arg(count)
+               .arg(host);
+}
+
+qint64 RdmResponseDecoder::now() const
+{
+    return m_deviceData ? m_deviceData->now() : ArtNetDeviceData::monotonicMs();
 }
 
 bool RdmResponseDecoder::dropCorrupt(const ArtRdm& packet, const QHostAddress& sender)
@@ -80,14 +94,22 @@ bool RdmResponseDecoder::dropCorrupt(const ArtRdm& packet, const QHostAddress& s
         length >= 2 ? quint16(packet.RdmPacket[length - 1] << 8 | packet.RdmPacket[length]) : 0;
     if (!badLength && carried == rdmChecksum(packet))
         return false;
-    // A host that carries no device answers for none: one line a second says how many came,
-    // however many it sends; a line each would bury the log and hold the window's thread.
-    if (!m_deviceData || !m_deviceData->carriesDevice(sender)) {
-        ++m_corruptCounts[sender.toString()];
+    // Any host can send corrupt answers, also in the name of a node that carries devices: a line
+    // each would bury the log and hold the window's thread. They are counted per host.
+    const qint64 time = now();
+    reportCorruptCounts(time);
+    CorruptCount& entry = m_corruptCounts[sender.toString()];
+    if (entry.count == 0) {
+        entry.since = time;
+        entry.carriesDevice = m_deviceData && m_deviceData->carriesDevice(sender);
+        if (m_corruptCounts.size() == 1 || time + CorruptCountMs < m_nextCorruptReport)
+            m_nextCorruptReport = time + CorruptCountMs;
         if (!m_corruptCountTimer.isActive())
-            m_corruptCountTimer.start();
-        return true;
+            m_corruptCountTimer.start(CorruptCountMs);
     }
+    if (++entry.count > 1 || !entry.carriesDevice)
+        return true;
+    // The first from a node that carries devices says what is wrong with them.
     if (badLength) {
         emit sendRdmErrorMsg(QStringLiteral("%1%2").arg(
                                  logText(packet.RdmPacket, nullptr),
@@ -98,12 +120,35 @@ bool RdmResponseDecoder::dropCorrupt(const ArtRdm& packet, const QHostAddress& s
     return !checksumOk(packet);
 }
 
-void RdmResponseDecoder::reportCorruptCounts()
+void RdmResponseDecoder::reportCorruptCounts(qint64 time)
 {
+    if (m_corruptCounts.isEmpty() || time < m_nextCorruptReport)
+        return;
     const QString timeText = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss"));
-    for (auto it = m_corruptCounts.cbegin(); it != m_corruptCounts.cend(); ++it)
-        emit sendRdmErrorMsg(corruptCountText(timeText, it.key(), it.value()), 2);
-    m_corruptCounts.clear();
+    qint64 next = std::numeric_limits<qint64>::max();
+    for (auto it = m_corruptCounts.begin(); it != m_corruptCounts.end();) {
+        const qint64 end = it->since + CorruptCountMs;
+        if (time < end) {
+            next = qMin(next, end);
+            ++it;
+            continue;
+        }
+        if (!it->carriesDevice)
+            emit sendRdmErrorMsg(corruptCountText(timeText, it.key(), it->count), 2);
+        else if (it->count > 1)
+            emit sendRdmErrorMsg(moreCorruptText(timeText, it.key(), it->count - 1), 2);
+        it = m_corruptCounts.erase(it);
+    }
+    m_nextCorruptReport = next;
+}
+
+void RdmResponseDecoder::corruptCountTimeOut()
+{
+    const qint64 time = now();
+    reportCorruptCounts(time);
+    // On an injected clock the time is over when the clock says so, not when the timer fires.
+    if (!m_corruptCounts.isEmpty())
+        m_corruptCountTimer.start(int(qBound<qint64>(1, m_nextCorruptReport - time, CorruptCountMs)));
 }
 
 QString RdmResponseDecoder::logText(const quint8* message, const RdmDevice* device) const

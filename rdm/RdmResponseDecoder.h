@@ -37,10 +37,13 @@ public:
     // otherwise.
     void decode(const ArtRdm& packet, const QHostAddress& sender);
 
-    // Corrupt answers (wrong checksum or length) from a host that carries no registered device
-    // are counted per host over this time and logged as one line per host.
+    // Corrupt answers (wrong checksum or length) are counted per host over this time, on the
+    // registry's clock: those of a host that carries no registered device make one line; of a
+    // host that carries devices the first is logged with what is wrong with it, and the others
+    // make one more line. However many a host sends, the log gets at most two lines a second.
     static constexpr int CorruptCountMs = 1000;
     static QString corruptCountText(const QString& timeText, const QString& host, int count);
+    static QString moreCorruptText(const QString& timeText, const QString& host, int count);
 
     // True when the checksum the message carries equals the computed one; logs otherwise.
     bool checksumOk(const ArtRdm& packet);
@@ -128,12 +131,25 @@ private:
     RdmDeviceData* m_deviceData;
     RdmContainer* m_catalogue;
     RdmRequestBuilder& m_requests;
-    // A corrupt answer: logged with its text, or only counted when its sender carries no device.
-    // False when the answer is not corrupt.
+    // A corrupt answer: counted, and logged with its text when it is the first of its host's
+    // count and the host carries a device. False when the answer is not corrupt.
     bool dropCorrupt(const ArtRdm& packet, const QHostAddress& sender);
-    void reportCorruptCounts();
+    // Logs and ends the counts whose time is over at now.
+    void reportCorruptCounts(qint64 now);
+    void corruptCountTimeOut();
+    qint64 now() const;
 
     bool m_ignoreDuid = false;
-    QHash<QString, int> m_corruptCounts;
+    // The corrupt answers of one host since the first of them.
+    struct CorruptCount
+    {
+        qint64 since = 0;
+        int count = 0;
+        bool carriesDevice = false;
+    };
+    QHash<QString, CorruptCount> m_corruptCounts;
+    // When the first of the counts is over.
+    qint64 m_nextCorruptReport = 0;
+    // Reports the counts when no further corrupt answer comes to end them.
     QTimer m_corruptCountTimer;
 };

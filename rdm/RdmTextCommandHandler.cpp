@@ -15,6 +15,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -31,14 +32,17 @@ bool isKeyword(const QString& field, const char* keyword)
     return field.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
 }
 
-// One UID byte in hexadecimal; false for anything else, values above 0xFF included.
+// One UID byte: one or two hexadecimal digits; false for anything else (signs, blanks, a "0x",
+// values above 0xFF), which toUInt would take.
 bool parseUidByte(const QString& part, quint8* byte)
 {
-    bool ok = false;
-    const uint value = part.toUInt(&ok, 16);
-    if (!ok || value > 0xFF)
+    if (part.isEmpty() || part.size() > 2)
         return false;
-    *byte = quint8(value);
+    for (const QChar c : part) {
+        if (c.unicode() > 0x7F || !std::isxdigit(c.unicode()))
+            return false;
+    }
+    *byte = quint8(part.toUInt(nullptr, 16));
     return true;
 }
 
@@ -181,7 +185,14 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
 
     const QStringList parts = uidField.split(QLatin1Char(':'));
     const int star = parts.indexOf(QStringLiteral("*"));
+    const auto parseError = [&] {
+        replyUdp(QStringLiteral("RDM|") + fields.at(1) + QStringLiteral("|ERROR|PARSE_ERROR"), sender);
+    };
     if (star >= 0) {
+        // The "*" ends a wildcard: with anything after it ("*:zz") a mistyped UID would reach
+        // every device.
+        if (star != parts.size() - 1)
+            return parseError();
         // A UID has six bytes: a longer prefix matches no device and is refused.
         quint8 prefix[UidBytes];
         bool valid = star <= UidBytes;
@@ -213,6 +224,10 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
             replyUdp(QStringLiteral("RDM|ERROR|BCAST_UID_INCORRECT_FORMAT"), sender);
             return;
         }
+        // A broadcast names six bytes: anything after them makes it no UID, and a mistyped UID
+        // must not go out to every device.
+        if (parts.size() > UidBytes)
+            return parseError();
         for (int i = 0; i < UidBytes; ++i) {
             if (!parseUidByte(parts.at(i), &uid[i])) {
                 replyUdp(QStringLiteral("RDM|ERROR|BCAST_UID_INVALID_VALUE"), sender);
@@ -225,10 +240,8 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
         bool valid = parts.size() == UidBytes;
         for (int i = 0; valid && i < UidBytes; ++i)
             valid = parseUidByte(parts.at(i), &uid[i]);
-        if (!valid) {
-            replyUdp(QStringLiteral("RDM|") + fields.at(1) + QStringLiteral("|ERROR|PARSE_ERROR"), sender);
-            return;
-        }
+        if (!valid)
+            return parseError();
     }
     if (!m_deviceData->hasRoomForTextCommand(nullptr))
         return queueFull();

@@ -394,9 +394,10 @@ void RdmControl::broadcastToAll(quint16 pid, const QByteArray& data)
     m_requests->fileBroadcast(Rdm::SetCommand, pid, data);
 }
 
-bool RdmControl::fileRequest(RdmDevice* device, const ArtRdm& packet, bool toFront, bool pidFilter)
+bool RdmControl::fileRequest(RdmDevice* device, const ArtRdm& packet, bool toFront, bool pidFilter,
+                             RdmRequestOrigin origin)
 {
-    if (!m_rdmDeviceData || !m_rdmDeviceData->enqueueRequest(device, packet, toFront, pidFilter))
+    if (!m_rdmDeviceData || !m_rdmDeviceData->enqueueRequest(device, packet, toFront, pidFilter, origin))
         return false;
     wakeRequestPool();
     return true;
@@ -581,10 +582,10 @@ void RdmControl::handleGetSetCommand(const QStringList& fields, const QHostAddre
     m_textCommands->handleGetSetCommand(fields, sender);
 }
 
-void RdmControl::buildTextCommandRequest(const QString& data, quint8 transactionNumber, const quint8* uid,
-                                         RdmDevice* device, ushort subDev, quint8 commandClass, ushort pid)
+void RdmControl::buildTextCommandRequest(const QString& data, quint8, const quint8* uid, RdmDevice* device,
+                                         ushort subDev, quint8 commandClass, ushort pid)
 {
-    m_textCommands->buildTextCommandRequest(data, transactionNumber, uid, device, subDev, commandClass, pid);
+    m_textCommands->buildTextCommandRequest(data, uid, device, subDev, commandClass, pid);
 }
 
 void RdmControl::requeryParameter(RdmDevice* device, const ArtRdm& response)

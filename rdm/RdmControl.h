@@ -145,7 +145,8 @@ private:
     void broadcastToAll(quint16 pid, const QByteArray& data);
     QString rdmLogText(const quint8* message, const RdmDevice* device, const QString& timeText) const;
     // The filer of the parts: the registry's request queues, then the pool wakes.
-    bool fileRequest(RdmDevice* device, const ArtRdm& packet, bool toFront, bool pidFilter) override;
+    bool fileRequest(RdmDevice* device, const ArtRdm& packet, bool toFront, bool pidFilter,
+                     RdmRequestOrigin origin) override;
     bool fileBroadcast(const ArtRdm& packet) override;
 
     NetworkDeviceData* m_networkDeviceData;
@@ -350,7 +351,9 @@ public:
     // at the front of the queue.
     void requeryParameter(RdmDevice* device, const ArtRdm& response);
     // A request of the "RDM" text commands: data as pairs of hexadecimal digits; with a device
-    // it goes to the front of its queue, without one to every port queue for the given UID.
+    // it goes to the front of its queue, without one to every port queue for the given UID. The
+    // command's transaction number is not the request's: that is the one its port queue hands
+    // out when it leaves, and only then does the device await an answer with it.
     void buildTextCommandRequest(const QString& data, quint8 transactionNumber, const quint8* uid,
                                  RdmDevice* device, ushort subDev, quint8 commandClass, ushort pid);
 

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <bitset>
+
 class NetworkPeer;
 class QDomDocument;
 class QDomElement;
@@ -115,17 +117,26 @@ public:
     }
     // The answer to that request arrived: the id is no longer asked for (0 when none was).
     quint16 takeStatusIdOfTransaction(quint8 transaction);
-    // A request leaves with this number: an id kept under it belonged to an earlier request.
+    // A request leaves with this number: it awaits its answer, and an id kept under the number
+    // belonged to an earlier request.
     void setExpectedTransactionNumber(quint8 number)
     {
         m_expectedTransactionNumber = number;
         m_statusIdByTransaction.remove(number);
-        m_lastRequestAnswered = false;
+        m_unansweredRequests.set(number);
     }
-    // Whether the request that left last has had its answer: any answer after that one matches
-    // no request this controller sent.
-    bool lastRequestAnswered() const { return m_lastRequestAnswered; }
-    void setLastRequestAnswered(bool answered) { m_lastRequestAnswered = answered; }
+    // Whether a request that left with this number has had no answer yet. An answer may come
+    // after the next request has left (a node that is slower than the pace); it is still that
+    // request's.
+    bool awaitsAnswer(quint8 number) const { return m_unansweredRequests.test(number); }
+    // The answer with this number has come: true when a request that left with it awaited it,
+    // false when it matches no request sent (or one already answered).
+    bool takeAnswer(quint8 number)
+    {
+        const bool awaited = m_unansweredRequests.test(number);
+        m_unansweredRequests.reset(number);
+        return awaited;
+    }
 
     // How many requests for this device wait in the port queues; the queues
     // keep it, so that asking costs nothing however long they are.
@@ -170,7 +181,9 @@ private:
     QString m_location;
     int m_onlineState = NotYetAnswered;
     quint8 m_expectedTransactionNumber = 0;
-    bool m_lastRequestAnswered = false;
+    // By transaction number: the requests that left and have had no answer yet. At most one per
+    // number: a number left again names the newer request.
+    std::bitset<256> m_unansweredRequests;
     int m_waitingRequests = 0;
     qint64 m_requestsHeldUntil = 0;
     quint32 m_requestedStatusType = 0;

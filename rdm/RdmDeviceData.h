@@ -115,9 +115,10 @@ private:
 public:
     using Clock = RdmRequestQueues::Clock;
     void setClock(Clock clock) { m_requestQueues.setClock(std::move(clock)); }
-    bool enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool front, bool pidFilter)
+    bool enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool front, bool pidFilter,
+                        RdmRequestOrigin origin = RdmRequestOrigin::Asked)
     {
-        return m_requestQueues.enqueueRequest(device, packet, front, pidFilter);
+        return m_requestQueues.enqueueRequest(device, packet, front, pidFilter, origin);
     }
     bool broadcastRequest(RdmRequest& request, bool front)
     {
@@ -149,10 +150,8 @@ public:
     // command).
     void setFilingTextCommands(bool on) { m_requestQueues.setFilingTextCommands(on); }
     static constexpr int maxWaitingUnsolicited = RdmRequestQueues::maxWaitingUnsolicited;
-    // While set, filed requests follow from an answer that matches no request sent (the decoder
-    // sets it around such an answer): no request that waits already, none ahead of the others.
-    void setFilingUnsolicited(bool on) { m_requestQueues.setFilingUnsolicited(on); }
-    bool isFilingUnsolicited() const { return m_requestQueues.isFilingUnsolicited(); }
+    // The time on the queues' clock (monotonic milliseconds, or the one a test injects).
+    qint64 now() const { return m_requestQueues.now(); }
     bool hasRoomForTextCommand(const RdmDevice* device) const
     {
         return m_requestQueues.hasRoomForTextCommand(device);

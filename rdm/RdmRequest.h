@@ -8,6 +8,15 @@
 
 class RdmDevice;
 
+// Why a request is filed, for the rules of the queues: the program asked for it (an operator, a
+// read, a follow-up of an answer to one of its requests), or it follows from an answer that
+// matches no request sent, which anyone may send in a node's name as often as he likes.
+enum class RdmRequestOrigin
+{
+    Asked,
+    UnsolicitedAnswer
+};
+
 // One RDM request handed out by its port queue: the ArtRdm packet as built, its target device
 // (not owned, null for broadcast copies), its PID filter flag and where it goes.
 class RdmRequest

@@ -66,7 +66,14 @@ RdmEndpointInfo* endpointOf(RdmDevice* dev, ushort subDev, ushort id)
 } // namespace
 
 RdmRequestBuilder::RdmRequestBuilder(RdmRequestFiler& filer, QObject* parent)
-    : QObject(parent), m_filer(filer)
+    : QObject(parent), m_filer(filer), m_uidOwner(this), m_unsolicited(new RdmRequestBuilder(*this))
+{
+    connect(m_unsolicited, &RdmRequestBuilder::sendRdmErrorMsg, this, &RdmRequestBuilder::sendRdmErrorMsg);
+}
+
+RdmRequestBuilder::RdmRequestBuilder(RdmRequestBuilder& asked)
+    : QObject(&asked), m_filer(asked.m_filer), m_origin(RdmRequestOrigin::UnsolicitedAnswer),
+      m_uidOwner(&asked), m_unsolicited(this)
 {
 }
 
@@ -90,7 +97,7 @@ ArtRdm RdmRequestBuilder::buildRequest(RdmDevice* dev, ushort subDev, Rdm::Comma
     }
     message[0] = 0x01;
     message[1] = quint8(24 + data.size());
-    std::memcpy(message + 8, m_controllerUid.bytes(), 6);
+    std::memcpy(message + 8, controllerUid().bytes(), 6);
     message[17] = quint8(subDev >> 8);
     message[18] = quint8(subDev & 0xFF);
     message[19] = commandClass;
@@ -112,7 +119,8 @@ bool RdmRequestBuilder::fileRequest(RdmDevice* dev, ushort subDev, Rdm::CommandC
     if (pidFilter && catalogue && catalogue->refusesSupportedParams(dev->modelKey()) &&
         !RdmRequestQueue::passesFilter(dev, pid, subDev))
         return false;
-    if (!m_filer.fileRequest(dev, buildRequest(dev, subDev, commandClass, pid, data), toFront, pidFilter))
+    if (!m_filer.fileRequest(dev, buildRequest(dev, subDev, commandClass, pid, data), toFront, pidFilter,
+                             m_origin))
         return false;
     // A refusal stands until the parameter is asked for again.
     if (RdmSubDevice* sub = addressed(dev, subDev))

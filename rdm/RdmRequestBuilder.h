@@ -3,6 +3,7 @@
 #include "ArtRdm.h"
 #include "Rdm.h"
 #include "RdmPid.h"
+#include "RdmRequest.h"
 #include "RdmUid.h"
 
 #include <QByteArray>
@@ -22,8 +23,15 @@ class RdmRequestBuilder : public QObject
 public:
     explicit RdmRequestBuilder(RdmRequestFiler& filer, QObject* parent = nullptr);
 
-    void setControllerUid(const RdmUid& uid) { m_controllerUid = uid; }
-    const RdmUid& controllerUid() const { return m_controllerUid; }
+    // The controller UID of this builder and of its builder for unsolicited answers.
+    void setControllerUid(const RdmUid& uid) { m_uidOwner->m_controllerUid = uid; }
+    const RdmUid& controllerUid() const { return m_uidOwner->m_controllerUid; }
+
+    // The same requests for the decoder of an answer that matches no request sent: each is filed
+    // as following from such an answer, so the queues hold it to their rule for those (built
+    // with this builder's controller UID; its log lines are this builder's).
+    RdmRequestBuilder& forUnsolicitedAnswers() { return *m_unsolicited; }
+    RdmRequestOrigin origin() const { return m_origin; }
 
     // The packet of one request to dev (null: no device, zero UID, universe 0), not yet filed.
     ArtRdm buildRequest(RdmDevice* dev, ushort subDev, Rdm::CommandClass commandClass, quint16 pid,
@@ -211,6 +219,9 @@ signals:
     void sendRdmErrorMsg(QString message, uchar level);
 
 private:
+    // The builder for unsolicited answers of the asked one.
+    explicit RdmRequestBuilder(RdmRequestBuilder& asked);
+
     // changed: 1 increasing, 2 decreasing, 3 on-below-minimum.
     void setMinimumLevel(int changed, quint16 value, RdmDevice* dev, ushort subDev, bool toFront);
     bool fileCustomPid(const char* slot, Rdm::CommandClass commandClass, ushort pid, const QByteArray& data,
@@ -220,5 +231,10 @@ private:
     void plainGet(Rdm::Pid pid, RdmDevice* dev, ushort subDev, bool toFront);
 
     RdmRequestFiler& m_filer;
+    RdmRequestOrigin m_origin = RdmRequestOrigin::Asked;
     RdmUid m_controllerUid;
+    // The builder whose controller UID this one builds with (itself for the asked one).
+    RdmRequestBuilder* m_uidOwner;
+    // The builder for unsolicited answers (a child of the asked one; itself for that one).
+    RdmRequestBuilder* m_unsolicited;
 };

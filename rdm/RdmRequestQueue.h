@@ -34,6 +34,15 @@ public:
     // number) waits already.
     bool holds(const ArtRdm& packet, const RdmDevice* device) const;
     qint64 nextSend() const { return m_nextSend; }
+    // The requests of answers nobody asked for that this port refused, as the debug log tells
+    // them: since when they are counted, and how many came after the one it named (-1: none
+    // named yet).
+    struct Refusals
+    {
+        qint64 since = 0;
+        int more = -1;
+    };
+    Refusals& unsolicitedRefusals() { return m_refusals; }
 
     // Files a copy of the packet for the device (may be null), sent to that IPv4 address; front
     // puts it ahead of every waiting request. textCommand counts it among the text commands'.
@@ -102,4 +111,5 @@ private:
     size_t m_backRead = 0;
     Clock m_clock;
     qint64 m_nextSend;
+    Refusals m_refusals;
 };

@@ -22,7 +22,8 @@ void RdmRequestQueues::setClock(Clock clock)
     m_clock = clock ? std::move(clock) : Clock(&ArtNetDeviceData::monotonicMs);
 }
 
-bool RdmRequestQueues::enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool front, bool pidFilter)
+bool RdmRequestQueues::enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool front, bool pidFilter,
+                                      RdmRequestOrigin origin)
 {
     if (!RdmRequest::hasValidLength(packet)) {
         qDebug() << "RdmDeviceData::enqueueRequest: refused message length" << packet.RdmPacket[1] << "PDL"
@@ -40,43 +41,84 @@ bool RdmRequestQueues::enqueueRequest(RdmDevice* device, const ArtRdm& packet, b
         broadcastRequest(request, front);
         return true;
     }
+    const bool unsolicited = origin == RdmRequestOrigin::UnsolicitedAnswer;
     const quint32 node = device->nodeAddress().toIPv4Address();
     const quint64 key = portQueueKey(node, device->universe(), device->portNo());
     if (m_lastPortQueue && key == m_lastPortQueueKey) {
-        if (!fileUnsolicitedIn(m_lastPortQueue, packet, device, front))
+        if (!mayFile(m_lastPortQueue, node, packet, device, origin, front))
             return false;
-        m_lastPortQueue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands,
-                                 m_filingUnsolicited);
+        m_lastPortQueue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands, unsolicited);
         return true;
     }
     RdmRequestQueue*& queue = m_portQueues[key];
     if (queue) {
-        if (!fileUnsolicitedIn(queue, packet, device, front))
+        if (!mayFile(queue, node, packet, device, origin, front))
             return false;
-        queue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands, m_filingUnsolicited);
+        queue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands, unsolicited);
     } else {
         RdmNodePortTable*& table = m_requestTables[node];
         if (!table)
             table = new RdmNodePortTable(device->nodeAddress(), m_clock);
-        if (m_filingUnsolicited)
+        if (unsolicited)
             front = false;
         queue = table->enqueue(device->universe(), device->portNo(), packet, device, pidFilter, front,
-                               m_filingTextCommands, m_filingUnsolicited);
+                               m_filingTextCommands, unsolicited);
     }
     m_lastPortQueueKey = key;
     m_lastPortQueue = queue;
     return true;
 }
 
-bool RdmRequestQueues::fileUnsolicitedIn(const RdmRequestQueue* queue, const ArtRdm& packet,
-                                         const RdmDevice* device, bool& front) const
+bool RdmRequestQueues::mayFile(RdmRequestQueue* queue, quint32 node, const ArtRdm& packet,
+                               const RdmDevice* device, RdmRequestOrigin origin, bool& front) const
 {
-    if (!m_filingUnsolicited)
+    if (origin != RdmRequestOrigin::UnsolicitedAnswer)
         return true;
     // An answer nobody asked for, repeated by the thousand, would otherwise file its follow-up
     // requests as often, ahead of every other responder of the port.
     front = false;
-    return queue->unsolicitedCount() < maxWaitingUnsolicited && !queue->holds(packet, device);
+    const bool full = queue->unsolicitedCount() >= maxWaitingUnsolicited;
+    if (!full && !queue->holds(packet, device))
+        return true;
+    reportRefusal(queue, node, packet, device, full);
+    return false;
+}
+
+void RdmRequestQueues::reportRefusal(RdmRequestQueue* queue, quint32 node, const ArtRdm& packet,
+                                     const RdmDevice* device, bool full) const
+{
+    // A flood of such answers must not flood the debug log as well: the first refusal is named,
+    // the others of the next second are counted.
+    RdmRequestQueue::Refusals& refusals = queue->unsolicitedRefusals();
+    const qint64 now = m_clock();
+    if (refusals.more >= 0 && now - refusals.since < refusalReportMs) {
+        ++refusals.more;
+        return;
+    }
+    const QString port = QStringLiteral("port %1 of universe 0x%2 of %3")
+                             .arg(queue->port())
+                             .arg(queue->universe(), 4, 16, QLatin1Char('0'))
+                             .arg(QHostAddress(node).toString());
+    if (refusals.more > 0)
+        qDebug().noquote() << QStringLiteral(
+                                  "RdmDeviceData::enqueueRequest: %1 more requests that follow from "
+                                  "answers matching no request sent were not filed on %2")
+                                  .arg(refusals.more)
+                                  .arg(port);
+    refusals.since = now;
+    refusals.more = 0;
+    const quint8* message = packet.RdmPacket;
+    qDebug().noquote()
+        << QStringLiteral("RdmDeviceData::enqueueRequest: %1 0x%2 for %3 sub-device %4 not filed on %5: it "
+                          "follows from an answer that matches no request sent, and %6; further such "
+                          "refusals there are counted for a second")
+               .arg(message[19] == 0x30 ? QStringLiteral("SET") : QStringLiteral("GET"))
+               .arg(quint16(message[20] << 8 | message[21]), 4, 16, QLatin1Char('0'))
+               .arg(device->uid())
+               .arg(quint16(message[17] << 8 | message[18]))
+               .arg(port)
+               .arg(full ? QStringLiteral("%1 such requests wait there already").arg(maxWaitingUnsolicited)
+                         : QStringLiteral("the same request waits there already"));
 }
 
 RdmRequestQueue* RdmRequestQueues::findPortQueue(quint32 ipv4Address, quint16 universe, quint8 port) const

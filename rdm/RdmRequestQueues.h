@@ -2,6 +2,7 @@
 
 #include "ArtNetDeviceData.h"
 #include "ArtRdm.h"
+#include "RdmRequest.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -30,8 +31,12 @@ public:
 
     // Files a copy of the packet in the queue of the device's node, universe and port (tables
     // created on first use); without a device, a copy in every existing port queue. A message
-    // whose length is not 24 + PDL or whose PDL exceeds 231 is refused (false).
-    bool enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool front, bool pidFilter);
+    // whose length is not 24 + PDL or whose PDL exceeds 231 is refused (false). A request that
+    // follows from an answer nobody asked for goes to the back of its queue, and is refused when
+    // the same request waits already or the queue holds its most of them; it leaves only when no
+    // other request of the port may.
+    bool enqueueRequest(RdmDevice* device, const ArtRdm& packet, bool front, bool pidFilter,
+                        RdmRequestOrigin origin = RdmRequestOrigin::Asked);
     // Files copies of a request that the caller keeps: one per port queue of every node, each
     // addressed to its node with that port's Net, Address and port id.
     bool broadcastRequest(RdmRequest& request, bool front);
@@ -62,11 +67,11 @@ public:
     bool hasRoomForTextCommand(const RdmDevice* device) const;
     // The most requests that answers nobody asked for may have waiting in one port queue.
     static constexpr int maxWaitingUnsolicited = 64;
-    // While set, filed requests follow from an answer that matches no request sent: each goes to
-    // the back of its queue, not when the same request waits already or the queue holds its
-    // most of them, and leaves only when no other request of the port may.
-    void setFilingUnsolicited(bool on) { m_filingUnsolicited = on; }
-    bool isFilingUnsolicited() const { return m_filingUnsolicited; }
+    // Of the requests such answers file that a port refuses, the first is named in the debug log
+    // and the others of the same time are counted in one more line.
+    static constexpr qint64 refusalReportMs = 1000;
+    // The time on the queues' clock.
+    qint64 now() const { return m_clock(); }
     // Destroys the waiting requests for a device (compared by address: it may be mid-destruction).
     void purgeRequests(const void* device);
 
@@ -76,10 +81,12 @@ private:
         return quint64(ipv4Address) << 24 | quint64(universe) << 8 | port;
     }
     RdmRequestQueue* findPortQueue(quint32 ipv4Address, quint16 universe, quint8 port) const;
-    // Whether a request may be filed in the queue while answers nobody asked for file (always
-    // otherwise); such a request goes to the back.
-    bool fileUnsolicitedIn(const RdmRequestQueue* queue, const ArtRdm& packet, const RdmDevice* device,
-                           bool& front) const;
+    // Whether a request of that origin may be filed in the queue (always but for the requests of
+    // answers nobody asked for, which go to the back).
+    bool mayFile(RdmRequestQueue* queue, quint32 node, const ArtRdm& packet, const RdmDevice* device,
+                 RdmRequestOrigin origin, bool& front) const;
+    void reportRefusal(RdmRequestQueue* queue, quint32 node, const ArtRdm& packet, const RdmDevice* device,
+                       bool full) const;
 
     QHash<quint32, RdmNodePortTable*> m_requestTables; // by IPv4 address
     // Every port queue of the tables by node, universe and port, found in one look-up; the one
@@ -89,5 +96,4 @@ private:
     RdmRequestQueue* m_lastPortQueue = nullptr;
     Clock m_clock;
     bool m_filingTextCommands = false;
-    bool m_filingUnsolicited = false;
 };

@@ -29,6 +29,8 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include <limits>
+
 namespace {
 
 using RdmEndpointPids::Parameter;
@@ -47,29 +49,6 @@ const quint16 NoBlockAddress = 0xFFFF;
 const quint16 FirstManufacturerPid = 0x8000;
 const quint16 LastManufacturerPid = 0xFFDF;
 
-// Around the decoding of an answer that matches no request sent: what it files counts as filed
-// for such an answer.
-class UnsolicitedFiling
-{
-public:
-    UnsolicitedFiling(RdmDeviceData* registry, bool unsolicited)
-        : m_registry(unsolicited ? registry : nullptr)
-    {
-        if (m_registry)
-            m_registry->setFilingUnsolicited(true);
-    }
-    ~UnsolicitedFiling()
-    {
-        if (m_registry)
-            m_registry->setFilingUnsolicited(false);
-    }
-    UnsolicitedFiling(const UnsolicitedFiling&) = delete;
-    UnsolicitedFiling& operator=(const UnsolicitedFiling&) = delete;
-
-private:
-    RdmDeviceData* m_registry;
-};
-
 bool isManufacturerPid(quint16 pid)
 {
     return pid >= FirstManufacturerPid && pid <= LastManufacturerPid;
@@ -82,8 +61,7 @@ RdmResponseDecoder::RdmResponseDecoder(RdmDeviceData* deviceData, RdmContainer* 
     : QObject(parent), m_deviceData(deviceData), m_catalogue(catalogue), m_requests(requests)
 {
     m_corruptCountTimer.setSingleShot(true);
-    m_corruptCountTimer.setInterval(CorruptCountMs);
-    connect(&m_corruptCountTimer, &QTimer::timeout, this, &RdmResponseDecoder::reportCorruptCounts);
+    connect(&m_corruptCountTimer, &QTimer::timeout, this, &RdmResponseDecoder::corruptCountTimeOut);
 }
 
 QString RdmResponseDecoder::corruptCountText(const QString& timeText, const QString& host, int count)
@@ -92,6 +70,19 @@ QString RdmResponseDecoder::corruptCountText(const QString& timeText, const QStr
            tr("%1 corrupt ArtRdm answers per second from %2, a host that carries no known RDM device")
                .arg(count)
                .arg(host);
+}
+
+QString RdmResponseDecoder::moreCorruptText(const QString& timeText, const QString& host, int count)
+{
+    return timeText + QStringLiteral("<br/>") +
+           tr("%1 more corrupt ArtRdm answers from %2 within a second, a host that carries known RDM devices")
+               .arg(count)
+               .arg(host);
+}
+
+qint64 RdmResponseDecoder::now() const
+{
+    return m_deviceData ? m_deviceData->now() : ArtNetDeviceData::monotonicMs();
 }
 
 bool RdmResponseDecoder::dropCorrupt(const ArtRdm& packet, const QHostAddress& sender)
@@ -103,14 +94,22 @@ bool RdmResponseDecoder::dropCorrupt(const ArtRdm& packet, const QHostAddress& s
         length >= 2 ? quint16(packet.RdmPacket[length - 1] << 8 | packet.RdmPacket[length]) : 0;
     if (!badLength && carried == rdmChecksum(packet))
         return false;
-    // A host that carries no device answers for none: one line a second says how many came,
-    // however many it sends; a line each would bury the log and hold the window's thread.
-    if (!m_deviceData || !m_deviceData->carriesDevice(sender)) {
-        ++m_corruptCounts[sender.toString()];
+    // Any host can send corrupt answers, also in the name of a node that carries devices: a line
+    // each would bury the log and hold the window's thread. They are counted per host.
+    const qint64 time = now();
+    reportCorruptCounts(time);
+    CorruptCount& entry = m_corruptCounts[sender.toString()];
+    if (entry.count == 0) {
+        entry.since = time;
+        entry.carriesDevice = m_deviceData && m_deviceData->carriesDevice(sender);
+        if (m_corruptCounts.size() == 1 || time + CorruptCountMs < m_nextCorruptReport)
+            m_nextCorruptReport = time + CorruptCountMs;
         if (!m_corruptCountTimer.isActive())
-            m_corruptCountTimer.start();
-        return true;
+            m_corruptCountTimer.start(CorruptCountMs);
     }
+    if (++entry.count > 1 || !entry.carriesDevice)
+        return true;
+    // The first from a node that carries devices says what is wrong with them.
     if (badLength) {
         emit sendRdmErrorMsg(QStringLiteral("%1%2").arg(
                                  logText(packet.RdmPacket, nullptr),
@@ -121,12 +120,35 @@ bool RdmResponseDecoder::dropCorrupt(const ArtRdm& packet, const QHostAddress& s
     return !checksumOk(packet);
 }
 
-void RdmResponseDecoder::reportCorruptCounts()
+void RdmResponseDecoder::reportCorruptCounts(qint64 time)
 {
+    if (m_corruptCounts.isEmpty() || time < m_nextCorruptReport)
+        return;
     const QString timeText = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss"));
-    for (auto it = m_corruptCounts.cbegin(); it != m_corruptCounts.cend(); ++it)
-        emit sendRdmErrorMsg(corruptCountText(timeText, it.key(), it.value()), 2);
-    m_corruptCounts.clear();
+    qint64 next = std::numeric_limits<qint64>::max();
+    for (auto it = m_corruptCounts.begin(); it != m_corruptCounts.end();) {
+        const qint64 end = it->since + CorruptCountMs;
+        if (time < end) {
+            next = qMin(next, end);
+            ++it;
+            continue;
+        }
+        if (!it->carriesDevice)
+            emit sendRdmErrorMsg(corruptCountText(timeText, it.key(), it->count), 2);
+        else if (it->count > 1)
+            emit sendRdmErrorMsg(moreCorruptText(timeText, it.key(), it->count - 1), 2);
+        it = m_corruptCounts.erase(it);
+    }
+    m_nextCorruptReport = next;
+}
+
+void RdmResponseDecoder::corruptCountTimeOut()
+{
+    const qint64 time = now();
+    reportCorruptCounts(time);
+    // On an injected clock the time is over when the clock says so, not when the timer fires.
+    if (!m_corruptCounts.isEmpty())
+        m_corruptCountTimer.start(int(qBound<qint64>(1, m_nextCorruptReport - time, CorruptCountMs)));
 }
 
 QString RdmResponseDecoder::logText(const quint8* message, const RdmDevice* device) const
@@ -240,19 +262,21 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
         return;
     RdmSubDevice* sub = device->subDevice(response.subDevice());
 
-    // The first answer with the number the device's last request left with is that request's;
-    // any other answer matches no request sent. It may still say what the device holds, but the
-    // requests that follow from it must not crowd out the port's other responders: anyone can
+    // The first answer with the number of a request that left for the device and has had no
+    // answer yet is that request's, also when it comes after the device's next request has left.
+    // Any other answer matches no request sent: it may still say what the device holds, but the
+    // requests that follow from it must not crowd out the port's other responders, as anyone can
     // send in the node's name, as often as he likes.
-    const bool solicited =
-        !device->lastRequestAnswered() && response.transactionNumber() == device->expectedTransactionNumber();
-    if (solicited)
-        device->setLastRequestAnswered(true);
-    const UnsolicitedFiling filing(m_deviceData, !solicited);
-
-    if (RdmUid(response.destinationUid()) != m_requests.controllerUid() &&
-        !acceptForeignDestination(response, device, sub))
-        return;
+    const quint8 number = response.transactionNumber();
+    if (RdmUid(response.destinationUid()) != m_requests.controllerUid()) {
+        // An answer meant for another controller leaves the request's own answer to come.
+        RdmRequestBuilder& requests =
+            device->awaitsAnswer(number) ? m_requests : m_requests.forUnsolicitedAnswers();
+        if (!acceptForeignDestination(response, device, sub, requests))
+            return;
+    }
+    RdmRequestBuilder& requests =
+        device->takeAnswer(number) ? m_requests : m_requests.forUnsolicitedAnswers();
 
     const quint8 expected = device->expectedTransactionNumber();
     if (response.transactionNumber() != expected) {
@@ -271,12 +295,12 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
     RdmSubDevice* counter = sub ? sub : device;
     switch (response.responseType()) {
     case RdmResponse::AckTimer:
-        handleAckTimer(response, device, counter);
+        handleAckTimer(response, device, counter, requests);
         return;
     case RdmResponse::NackReason:
         counter->setAckTimerCount(0);
         counter->setOverflowParts(response.pid(), 0);
-        handleNack(response, device);
+        handleNack(response, device, requests);
         return;
     case RdmResponse::Ack:
     case RdmResponse::AckOverflow:
@@ -292,7 +316,7 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
     bool requery = response.isOverflow() && countOverflow(response, device, counter);
     if (!response.isOverflow())
         counter->setOverflowParts(response.pid(), 0);
-    if ((!response.isOverflow() || requery) && !decodeAck(response, device, sub) && requery) {
+    if ((!response.isOverflow() || requery) && !decodeAck(response, device, sub, requests) && requery) {
         // The decoder dropped what came so far: the rest of this row is dropped as well.
         counter->setOverflowParts(response.pid(), OverflowLimit + 1);
         requery = false;
@@ -301,13 +325,13 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
     // The common tail.
     device->replyReceived();
     if (requery)
-        m_requests.requeryParameter(device, packet);
+        requests.requeryParameter(device, packet);
     if (response.messageCount() != 0)
-        m_requests.rdmGetQueuedMessage(device, true);
+        requests.rdmGetQueuedMessage(device, true);
 }
 
 bool RdmResponseDecoder::acceptForeignDestination(const RdmResponse& response, RdmDevice* device,
-                                                  RdmSubDevice* sub)
+                                                  RdmSubDevice* sub, RdmRequestBuilder& requests)
 {
     emit sendRdmErrorMsg(tr("%1Unexpected DUID, not equal to this controller UID")
                              .arg(logText(response.packet().RdmPacket, device)),
@@ -316,7 +340,7 @@ bool RdmResponseDecoder::acceptForeignDestination(const RdmResponse& response, R
         // Another controller's SET, or ours answered elsewhere: not taken as done.
         if (response.pid() == Rdm::PidDmxStartAddress && sub)
             sub->setPatchMark(2);
-        m_requests.requeryParameter(device, response.packet());
+        requests.requeryParameter(device, response.packet());
         return false;
     }
     if (response.responseType() == RdmResponse::Ack && response.isGet()) {
@@ -327,7 +351,8 @@ bool RdmResponseDecoder::acceptForeignDestination(const RdmResponse& response, R
     return response.responseType() == RdmResponse::NackReason && response.pdl() == 2 && response.u16(0) == 0;
 }
 
-void RdmResponseDecoder::handleAckTimer(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter)
+void RdmResponseDecoder::handleAckTimer(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter,
+                                        RdmRequestBuilder& requests)
 {
     if (counter->ackTimerCount() < AckTimerLimit)
         counter->setAckTimerCount(quint8(counter->ackTimerCount() + 1));
@@ -346,10 +371,11 @@ void RdmResponseDecoder::handleAckTimer(const RdmResponse& response, RdmDevice* 
     // others on its port go on.
     if (m_deviceData)
         m_deviceData->holdOffDevice(device, quint32(response.u16(0)) * 100);
-    m_requests.rdmGetQueuedMessage(device, true);
+    requests.rdmGetQueuedMessage(device, true);
 }
 
-void RdmResponseDecoder::handleNack(const RdmResponse& response, RdmDevice* device)
+void RdmResponseDecoder::handleNack(const RdmResponse& response, RdmDevice* device,
+                                    RdmRequestBuilder& requests)
 {
     device->replyReceived();
     if (!pdlExactly(response, device, 2))
@@ -382,7 +408,7 @@ void RdmResponseDecoder::handleNack(const RdmResponse& response, RdmDevice* devi
         const quint16 next = quint16(response.subDevice() + 1);
         if (response.subDevice() < MaxSubDevices &&
             (device->pendingSubDeviceCount() > 0 || device->subDevice(next)))
-            m_requests.rdmGetSupportedParameters(device, next, false);
+            requests.rdmGetSupportedParameters(device, next, false);
     }
 }
 
@@ -409,6 +435,8 @@ struct RdmResponseDecoder::Answer
     RdmSubDevice* sub;
     RdmContainer* catalogue;
     quint16 n;
+    // Files what follows from the answer: asked for, or held to the rule for unsolicited answers.
+    RdmRequestBuilder& requests;
     // False when the decoder dropped the data: no further ACK_OVERFLOW part is asked for.
     bool kept;
 
@@ -442,13 +470,14 @@ struct RdmResponseDecoder::SplitterRow
     Decode decode;
 };
 
-bool RdmResponseDecoder::decodeAck(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub)
+bool RdmResponseDecoder::decodeAck(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                                   RdmRequestBuilder& requests)
 {
     if (decodeSplitterAck(response, device))
         return true;
-    if (decodeEndpoint(response, device, sub))
+    if (decodeEndpoint(response, device, sub, requests))
         return true;
-    Answer answer{*this, response, device, sub, device->catalogue(), response.subDevice(), true};
+    Answer answer{*this, response, device, sub, device->catalogue(), response.subDevice(), requests, true};
     if (const Row* row = findRow(response.pid())) {
         if (const Decode decode = response.isSet() ? row->set : row->get)
             decode(answer);
@@ -480,7 +509,7 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
     };
     // A SET acknowledged: what the device now holds is read again, ahead of other requests, so
     // that the record (and every form showing it) follows the device, not what was asked for.
-    const Decode reread = [](A& a) { a.d.m_requests.requeryParameter(a.device, a.r.packet()); };
+    const Decode reread = [](A& a) { a.requests.requeryParameter(a.device, a.r.packet()); };
     // The SET answer of SENSOR_VALUE carries the values after the reset, as the GET answer does.
     const Decode sensorValue = [](A& a) {
         if (!a.exactly(9))
@@ -496,7 +525,7 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
         }
     };
     const Decode url = [](A& a) { a.kept = a.d.decodeUrl(a.r, a.device, a.sub); };
-    const Decode dimmerGet = [](A& a) { a.d.decodeDimmerGet(a.r, a.device, a.sub); };
+    const Decode dimmerGet = [](A& a) { a.d.decodeDimmerGet(a.r, a.device, a.sub, a.requests); };
     const Decode dimmerSet = [](A& a) { a.d.decodeDimmerSet(a.r, a.device, a.sub); };
     const Decode noDataAllowed = [](A& a) { a.d.pdlExactly(a.r, a.device, 0); };
 
@@ -506,12 +535,13 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
         {Rdm::PidProxiedDeviceCount, [](A& a) { a.d.pdlExactly(a.r, a.device, 3); }, nullptr},
         {Rdm::PidProductDetailIdList, nullptr, nullptr},
 
-        {Rdm::PidStatusMessages, [](A& a) { a.d.decodeStatusMessages(a.r, a.device); }, nullptr},
+        {Rdm::PidStatusMessages, [](A& a) { a.d.decodeStatusMessages(a.r, a.device, a.requests); }, nullptr},
         {Rdm::PidStatusIdDescription, [](A& a) { a.d.decodeStatusIdDescription(a.r, a.device); }, nullptr},
         {Rdm::PidClearStatusId, nullptr, noDataAllowed},
-        {Rdm::PidSupportedParameters, [](A& a) { a.d.decodeSupportedParameters(a.r, a.device); }, nullptr},
+        {Rdm::PidSupportedParameters, [](A& a) { a.d.decodeSupportedParameters(a.r, a.device, a.requests); },
+         nullptr},
         {Rdm::PidParameterDescription, [](A& a) { a.d.decodeParameterDescription(a.r, a.device); }, nullptr},
-        {Rdm::PidDeviceInfo, [](A& a) { a.d.decodeDeviceInfo(a.r, a.device, a.sub); }, nullptr},
+        {Rdm::PidDeviceInfo, [](A& a) { a.d.decodeDeviceInfo(a.r, a.device, a.sub, a.requests); }, nullptr},
         {Rdm::PidDeviceModelDescription,
          [](A& a) {
              if (a.below(33, 32))
@@ -538,7 +568,7 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
              if (a.atLeast(1))
                  a.sub->setFactoryDefaults(a.flag(0));
          },
-         [](A& a) { a.d.m_requests.rdmGetFactDef(a.device, a.n, false); }},
+         [](A& a) { a.requests.rdmGetFactDef(a.device, a.n, false); }},
         {Rdm::PidSoftwareVersionLabel,
          [](A& a) {
              if (a.below(33, 32))
@@ -583,7 +613,7 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
                      a.catalogue->personalityFootprint(a.sub->modelKey(), a.n, personality));
                  if (!a.catalogue->slotInfoMap(a.sub->modelKey(), a.n, personality) &&
                      a.catalogue->hasRoomFor(a.sub->modelKey()))
-                     a.d.m_requests.rdmGetSlotInfo(a.device, a.n, true);
+                     a.requests.rdmGetSlotInfo(a.device, a.n, true);
              }
          }},
         // Every sub-device keeps its own: a rack's channels may each have other modes.
@@ -605,7 +635,7 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
              a.sub->setDmxStartAddress(a.sub->requestedStartAddress());
              a.sub->setPatchMark(1);
          }},
-        {Rdm::PidSlotInfo, [](A& a) { a.d.decodeSlotInfo(a.r, a.device, a.sub); }, nullptr},
+        {Rdm::PidSlotInfo, [](A& a) { a.d.decodeSlotInfo(a.r, a.device, a.sub, a.requests); }, nullptr},
         {Rdm::PidSlotDescription,
          [](A& a) {
              if (!a.below(35, 34, 2) || !a.catalogue)
@@ -740,31 +770,31 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
              if (a.atLeast(1))
                  a.sub->setDisplayInvert(a.r.u8(0));
          },
-         [](A& a) { a.d.m_requests.rdmGetDisplayInvert(a.device, a.n, false); }},
+         [](A& a) { a.requests.rdmGetDisplayInvert(a.device, a.n, false); }},
         {Rdm::PidDisplayLevel,
          [](A& a) {
              if (a.atLeast(1))
                  a.sub->setDisplayLevel(a.r.u8(0));
          },
-         [](A& a) { a.d.m_requests.rdmGetDisplayLevel(a.device, a.n, false); }},
+         [](A& a) { a.requests.rdmGetDisplayLevel(a.device, a.n, false); }},
         {Rdm::PidPanInvert,
          [](A& a) {
              if (a.atLeast(1))
                  a.sub->setPanInvert(a.flag(0));
          },
-         [](A& a) { a.d.m_requests.rdmGetPanInvert(a.device, a.n, false); }},
+         [](A& a) { a.requests.rdmGetPanInvert(a.device, a.n, false); }},
         {Rdm::PidTiltInvert,
          [](A& a) {
              if (a.atLeast(1))
                  a.sub->setTiltInvert(a.flag(0));
          },
-         [](A& a) { a.d.m_requests.rdmGetTiltInvert(a.device, a.n, false); }},
+         [](A& a) { a.requests.rdmGetTiltInvert(a.device, a.n, false); }},
         {Rdm::PidPanTiltSwap,
          [](A& a) {
              if (a.atLeast(1))
                  a.sub->setPanTiltSwap(a.flag(0));
          },
-         [](A& a) { a.d.m_requests.rdmGetPanTiltSwap(a.device, a.n, false); }},
+         [](A& a) { a.requests.rdmGetPanTiltSwap(a.device, a.n, false); }},
         {Rdm::PidLockPin,
          [](A& a) {
              if (a.atLeast(2))
@@ -778,7 +808,7 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
              a.sub->setLockState(a.r.u8(0));
              if (a.catalogue && a.catalogue->setLockStateCount(a.sub->modelKey(), a.r.u8(1))) {
                  for (int state = 1; state <= a.r.u8(1); ++state)
-                     a.d.m_requests.rdmGetLockStateDescr(uchar(state), a.device, a.n, true);
+                     a.requests.rdmGetLockStateDescr(uchar(state), a.device, a.n, true);
              }
          },
          [](A& a) {
@@ -960,8 +990,8 @@ bool RdmResponseDecoder::decodeSplitterAck(const RdmResponse& r, RdmDevice* devi
     const SplitterRow* row = findSplitterRow(r.pid(), r.isSet());
     if (!row)
         return false;
-    Answer answer{*this,         r,   device, device->subDevice(r.subDevice()), device->catalogue(),
-                  r.subDevice(), true};
+    Answer answer{*this,         r,          device, device->subDevice(r.subDevice()), device->catalogue(),
+                  r.subDevice(), m_requests, true};
     row->decode(answer);
     return true;
 }
@@ -1013,7 +1043,8 @@ bool RdmResponseDecoder::decodeUrl(const RdmResponse& r, RdmDevice* device, RdmS
     return true;
 }
 
-void RdmResponseDecoder::decodeStatusMessages(const RdmResponse& r, RdmDevice* device)
+void RdmResponseDecoder::decodeStatusMessages(const RdmResponse& r, RdmDevice* device,
+                                              RdmRequestBuilder& requests)
 {
     const int count = r.pdl() / StatusMessageSize;
     if (count > MaxStatusMessages) {
@@ -1028,7 +1059,7 @@ void RdmResponseDecoder::decodeStatusMessages(const RdmResponse& r, RdmDevice* d
                                                       r.i16(offset + 7), r.transactionNumber()));
         if (catalogue && !catalogue->hasStatusIdDescription(device->modelKey(), id) &&
             catalogue->hasRoomFor(device->modelKey()))
-            m_requests.rdmGetStatusIdDescription(device, id, true);
+            requests.rdmGetStatusIdDescription(device, id, true);
     }
 }
 
@@ -1049,7 +1080,8 @@ void RdmResponseDecoder::decodeStatusIdDescription(const RdmResponse& r, RdmDevi
         catalogue->addStatusIdDescription(device->modelKey(), id, r.text(0));
 }
 
-void RdmResponseDecoder::decodeSupportedParameters(const RdmResponse& r, RdmDevice* device)
+void RdmResponseDecoder::decodeSupportedParameters(const RdmResponse& r, RdmDevice* device,
+                                                   RdmRequestBuilder& requests)
 {
     const quint16 n = r.subDevice();
     if (n > MaxSubDevices)
@@ -1063,10 +1095,10 @@ void RdmResponseDecoder::decodeSupportedParameters(const RdmResponse& r, RdmDevi
             device->createSubDevice(n);
         const quint16 next = quint16(n + 1);
         if (n < MaxSubDevices && (device->pendingSubDeviceCount() > 0 || device->subDevice(next)))
-            m_requests.rdmGetSupportedParameters(device, next, false);
+            requests.rdmGetSupportedParameters(device, next, false);
         // Every sub-device answers DEVICE_INFO, whether or not its supported list names it
         // (E1.20 leaves the required PIDs out): no PID filter.
-        m_requests.fileRequest(device, n, Rdm::GetCommand, Rdm::PidDeviceInfo, {}, false, false);
+        requests.fileRequest(device, n, Rdm::GetCommand, Rdm::PidDeviceInfo, {}, false, false);
     }
     if (RdmContainer* catalogue = device->catalogue()) {
         const quint64 key = device->modelKey();
@@ -1076,10 +1108,10 @@ void RdmResponseDecoder::decodeSupportedParameters(const RdmResponse& r, RdmDevi
             catalogue->addSupportedParam(key, n != 0 ? (RdmContainer::SubDeviceEntry | pid) : pid);
             // Asked for only when the catalogue keeps the record the answer fills.
             if (isManufacturerPid(pid) && catalogue->addParamDescription(key, pid))
-                m_requests.rdmGetParameterDesciption(pid, device, 0, false);
+                requests.rdmGetParameterDesciption(pid, device, 0, false);
         }
     }
-    m_requests.rdmGetDefaultInfo(device, n, n == 0);
+    requests.rdmGetDefaultInfo(device, n, n == 0);
 }
 
 void RdmResponseDecoder::decodeParameterDescription(const RdmResponse& r, RdmDevice* device)
@@ -1120,7 +1152,8 @@ void RdmResponseDecoder::decodeParameterDescription(const RdmResponse& r, RdmDev
     catalogue->announceParamDescription(device->modelKey(), pid);
 }
 
-void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub)
+void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub,
+                                          RdmRequestBuilder& requests)
 {
     if (!pdlExactly(r, device, 19) || !sub)
         return;
@@ -1142,31 +1175,31 @@ void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* devic
     const bool newDefinitions = catalogue && catalogue->setSensorCount(key, n, sensors);
     for (int i = 0; i < sensors; ++i) {
         if (newDefinitions)
-            m_requests.rdmGetSensDef(uchar(i), device, n, false);
+            requests.rdmGetSensDef(uchar(i), device, n, false);
         if (RdmSensor* sensor = sub->sensor(quint8(i)))
             sensor->setDefinition(catalogue ? catalogue->sensorDefinition(key, n, quint16(i)) : nullptr);
-        m_requests.rdmGetSensVal(uchar(i), device, n, false);
+        requests.rdmGetSensVal(uchar(i), device, n, false);
     }
 
-    m_requests.rdmGetDimmerInfo(device, n, false);
-    m_requests.rdmGetDimmerMinLevel(device, n, false);
-    m_requests.rdmGetDimmerMaxLevel(device, n, false);
-    m_requests.rdmGetDimmerCurve(device, n, false);
-    m_requests.rdmGetLockState(device, n, false);
-    m_requests.rdmGetDmxFailMode(device, n, false);
-    m_requests.rdmGetDmxStartUpMode(device, n, false);
-    m_requests.rdmGetPresetInfo(device, n, false);
-    m_requests.rdmGetLockPin(device, n, false);
-    m_requests.rdmGetEndpointList(device, n, false);
-    m_requests.rdmGetDevUnitNumber(device, n, false);
+    requests.rdmGetDimmerInfo(device, n, false);
+    requests.rdmGetDimmerMinLevel(device, n, false);
+    requests.rdmGetDimmerMaxLevel(device, n, false);
+    requests.rdmGetDimmerCurve(device, n, false);
+    requests.rdmGetLockState(device, n, false);
+    requests.rdmGetDmxFailMode(device, n, false);
+    requests.rdmGetDmxStartUpMode(device, n, false);
+    requests.rdmGetPresetInfo(device, n, false);
+    requests.rdmGetLockPin(device, n, false);
+    requests.rdmGetEndpointList(device, n, false);
+    requests.rdmGetDevUnitNumber(device, n, false);
     // What the catalogue holds of a model is asked for once; nothing for a model it does not keep.
     if (!catalogue || (!catalogue->slotInfoMap(key, n, sub->dmxPersonality()) && catalogue->hasRoomFor(key)))
-        m_requests.rdmGetSlotInfo(device, n, false);
+        requests.rdmGetSlotInfo(device, n, false);
     // A sub-device's default information was asked for with its SUPPORTED_PARAMETERS answer,
     // before this count was known; the device's own follows its SUPPORTED_PARAMETERS, asked for
     // below when the catalogue does not know the model yet.
     if (n != 0 || (catalogue && catalogue->hasSupportedParams(key)))
-        askPersonalityDescriptions(device, sub, n);
+        askPersonalityDescriptions(device, sub, n, requests);
     if (n != 0)
         return;
 
@@ -1184,32 +1217,33 @@ void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* devic
         device->setSubDeviceCount(subDevices);
     // The sub-device walk queues behind what the other responders on the port wait for.
     if (device->subDeviceCount() > 0)
-        m_requests.rdmGetSupportedParameters(device, 1, false);
+        requests.rdmGetSupportedParameters(device, 1, false);
     // Asked for also when the catalogue keeps no descriptions of the model: without the list the
     // request filter lets none of the device's optional requests leave.
     if (!catalogue || (!catalogue->hasSupportedParams(key) && catalogue->hasRoomForSupportedParams(key)))
-        m_requests.rdmGetSupportedParameters(device, 0, true);
-    m_requests.rdmGetDevLabel(device, 0, false);
-    m_requests.rdmGetDevHours(device, 0, false);
-    m_requests.rdmGetLampHours(device, 0, false);
-    m_requests.rdmGetLampStrikes(device, 0, false);
-    m_requests.rdmGetLampState(device, 0, false);
-    m_requests.rdmGetLampOnMode(device, 0, false);
-    m_requests.rdmGetIdentifyDevice(device, 0, false);
-    m_requests.rdmGetIdentifyMode(device, 0, false);
-    m_requests.rdmGetIdentifyTimeout(device, 0, false);
-    m_requests.rdmGetDevPowerCycles(device, 0, false);
-    m_requests.rdmGetPowerState(device, 0, false);
-    m_requests.rdmGetDisplayInvert(device, 0, false);
-    m_requests.rdmGetDisplayLevel(device, 0, false);
-    m_requests.rdmGetPanInvert(device, 0, false);
-    m_requests.rdmGetTiltInvert(device, 0, false);
-    m_requests.rdmGetFactDef(device, 0, false);
-    m_requests.rdmGetShippingLock(device, 0, false);
-    m_requests.rdmGetStatusMessages(device, Rdm::StatusGetLastMessage, false);
+        requests.rdmGetSupportedParameters(device, 0, true);
+    requests.rdmGetDevLabel(device, 0, false);
+    requests.rdmGetDevHours(device, 0, false);
+    requests.rdmGetLampHours(device, 0, false);
+    requests.rdmGetLampStrikes(device, 0, false);
+    requests.rdmGetLampState(device, 0, false);
+    requests.rdmGetLampOnMode(device, 0, false);
+    requests.rdmGetIdentifyDevice(device, 0, false);
+    requests.rdmGetIdentifyMode(device, 0, false);
+    requests.rdmGetIdentifyTimeout(device, 0, false);
+    requests.rdmGetDevPowerCycles(device, 0, false);
+    requests.rdmGetPowerState(device, 0, false);
+    requests.rdmGetDisplayInvert(device, 0, false);
+    requests.rdmGetDisplayLevel(device, 0, false);
+    requests.rdmGetPanInvert(device, 0, false);
+    requests.rdmGetTiltInvert(device, 0, false);
+    requests.rdmGetFactDef(device, 0, false);
+    requests.rdmGetShippingLock(device, 0, false);
+    requests.rdmGetStatusMessages(device, Rdm::StatusGetLastMessage, false);
 }
 
-void RdmResponseDecoder::askPersonalityDescriptions(RdmDevice* device, RdmSubDevice* sub, quint16 n)
+void RdmResponseDecoder::askPersonalityDescriptions(RdmDevice* device, RdmSubDevice* sub, quint16 n,
+                                                    RdmRequestBuilder& requests)
 {
     RdmContainer* catalogue = device->catalogue();
     const quint8 count = sub->dmxPersTot();
@@ -1220,11 +1254,12 @@ void RdmResponseDecoder::askPersonalityDescriptions(RdmDevice* device, RdmSubDev
     sub->setPersonalityDescriptionsAsked(count);
     for (int personality = 1; personality <= count; ++personality) {
         if (catalogue->personalityName(sub->modelKey(), n, quint8(personality)).isEmpty())
-            m_requests.rdmGetDmxPersDescr(uchar(personality), device, n, false);
+            requests.rdmGetDmxPersDescr(uchar(personality), device, n, false);
     }
 }
 
-void RdmResponseDecoder::decodeSlotInfo(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub)
+void RdmResponseDecoder::decodeSlotInfo(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub,
+                                        RdmRequestBuilder& requests)
 {
     RdmContainer* catalogue = device->catalogue();
     if (!sub || !catalogue)
@@ -1234,14 +1269,15 @@ void RdmResponseDecoder::decodeSlotInfo(const RdmResponse& r, RdmDevice* device,
         const quint16 slot = r.u16(offset);
         if (catalogue->addSlotInfo(sub->modelKey(), n, sub->dmxPersonality(), slot,
                                    new RdmSlotInfo(r.u8(offset + 2), r.u16(offset + 3))))
-            m_requests.rdmGetSlotDescription(slot, device, n, false);
+            requests.rdmGetSlotDescription(slot, device, n, false);
     }
     // The default values go into the slot records: none kept, none asked for.
     if (!r.isOverflow() && catalogue->slotInfoMap(sub->modelKey(), n, sub->dmxPersonality()))
-        m_requests.rdmGetDefaultSlotValue(device, n, false);
+        requests.rdmGetDefaultSlotValue(device, n, false);
 }
 
-void RdmResponseDecoder::decodeDimmerGet(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub)
+void RdmResponseDecoder::decodeDimmerGet(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub,
+                                         RdmRequestBuilder& requests)
 {
     if (r.pid() == Rdm::PidDimmerInfo) {
         if (!pdlBetween(r, device, 8, 11, 11) || !sub)
@@ -1273,7 +1309,7 @@ void RdmResponseDecoder::decodeDimmerGet(const RdmResponse& r, RdmDevice* device
         RdmContainer* catalogue = device->catalogue();
         if (catalogue && catalogue->setDimmerCurveCount(sub->modelKey(), sub->dmxPersonality(), r.u8(1))) {
             for (int curve = 1; curve <= r.u8(1); ++curve)
-                m_requests.rdmGetDimmerCurveDescr(uchar(curve), device, r.subDevice(), true);
+                requests.rdmGetDimmerCurveDescr(uchar(curve), device, r.subDevice(), true);
         }
     }
     sub->markValueRead(r.pid());
@@ -1304,7 +1340,8 @@ void RdmResponseDecoder::decodeDimmerSet(const RdmResponse& r, RdmDevice* device
     sub->setDimmerInfo(dimmer);
 }
 
-bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub)
+bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub,
+                                        RdmRequestBuilder& requests)
 {
     bool draft = false;
     const Parameter parameter = RdmEndpointPids::parameterOf(r.pid(), &draft);
@@ -1334,14 +1371,14 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
                 if (!draft)
                     info->setPhysical(r.u8(offset + 2) != 0);
                 sub->addEndpoint(id, info);
-                m_requests.rdmGetDefaultEndpointInfo(id, device, n, false);
+                requests.rdmGetDefaultEndpointInfo(id, device, n, false);
             }
             sub->setEndpointListChangeNumber(r.u32(0));
         }
         break;
     case Parameter::ListChange:
         if (!set && pdlAtLeast(r, device, 4) && sub && r.u32(0) != sub->endpointListChangeNumber())
-            m_requests.rdmGetEndpointList(device, n, false);
+            requests.rdmGetEndpointList(device, n, false);
         break;
     case Parameter::Identify:
         if (RdmEndpointInfo* info = endpoint(3))
@@ -1397,7 +1434,7 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
                 catalogue ? catalogue->endpointTimingDescriptions(sub->modelKey(), n) : nullptr;
             if (catalogue && (!texts || texts->isEmpty()) && catalogue->hasRoomFor(sub->modelKey())) {
                 for (int timing = 1; timing <= r.u8(3); ++timing)
-                    m_requests.rdmGetEndpointTimingDescr(uchar(timing), device, n, true);
+                    requests.rdmGetEndpointTimingDescr(uchar(timing), device, n, true);
             }
         }
         break;
@@ -1407,14 +1444,14 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
         break;
     case Parameter::Responders:
         if (!set)
-            decodeEndpointResponders(r, device, sub, draft);
+            decodeEndpointResponders(r, device, sub, draft, requests);
         break;
     case Parameter::ResponderListChange:
         if (set)
             break;
         if (RdmEndpointInfo* info = endpoint(6)) {
             if (r.u32(2) != info->listChangeNumber())
-                m_requests.rdmGetEndpointDevices(info->getId(), device, n, false);
+                requests.rdmGetEndpointDevices(info->getId(), device, n, false);
         }
         break;
     case Parameter::StartCodeFilterDescription:
@@ -1430,7 +1467,7 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
 }
 
 void RdmResponseDecoder::decodeEndpointResponders(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub,
-                                                  bool draft)
+                                                  bool draft, RdmRequestBuilder& requests)
 {
     const int first = draft ? 10 : 6;
     const int maximum = draft ? 202 : 198;
@@ -1460,14 +1497,14 @@ void RdmResponseDecoder::decodeEndpointResponders(const RdmResponse& r, RdmDevic
             auto* responder = new RdmDevice(device->gatewayNode(), device->portNo(), device->universe(), text,
                                             bytes, nullptr, device->catalogue());
             if (m_deviceData->addDevice(uid, responder))
-                m_requests.rdmGetDeviceInfo(responder, 0, false);
+                requests.rdmGetDeviceInfo(responder, 0, false);
             else
                 delete responder;
         }
         info->addDevice(text);
     }
     if (r.isOverflow())
-        m_requests.rdmGetEndpointDevices(info->getId(), device, r.subDevice(), true);
+        requests.rdmGetEndpointDevices(info->getId(), device, r.subDevice(), true);
 }
 
 void RdmResponseDecoder::decodeCustomPid(const RdmResponse& r, RdmDevice* device, RdmSubDevice* sub)

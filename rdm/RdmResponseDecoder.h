@@ -23,7 +23,8 @@ class RdmResponseDecoder : public QObject
     Q_OBJECT
 public:
     // The registry finds the answering device; the catalogue names parameters in the log; the
-    // follow-up requests (and the controller's UID) come from requests.
+    // follow-up requests (and the controller's UID) come from requests, those of an answer that
+    // matches no request sent from its builder for such answers.
     RdmResponseDecoder(RdmDeviceData* deviceData, RdmContainer* catalogue, RdmRequestBuilder& requests,
                        QObject* parent = nullptr);
 
@@ -36,10 +37,13 @@ public:
     // otherwise.
     void decode(const ArtRdm& packet, const QHostAddress& sender);
 
-    // Corrupt answers (wrong checksum or length) from a host that carries no registered device
-    // are counted per host over this time and logged as one line per host.
+    // Corrupt answers (wrong checksum or length) are counted per host over this time, on the
+    // registry's clock: those of a host that carries no registered device make one line; of a
+    // host that carries devices the first is logged with what is wrong with it, and the others
+    // make one more line. However many a host sends, the log gets at most two lines a second.
     static constexpr int CorruptCountMs = 1000;
     static QString corruptCountText(const QString& timeText, const QString& host, int count);
+    static QString moreCorruptText(const QString& timeText, const QString& host, int count);
 
     // True when the checksum the message carries equals the computed one; logs otherwise.
     bool checksumOk(const ArtRdm& packet);
@@ -84,30 +88,41 @@ private:
     bool pdlAtLeast(const RdmResponse& response, RdmDevice* device, int minimum);
     bool pdlExactly(const RdmResponse& response, RdmDevice* device, int length);
     bool pdlBetween(const RdmResponse& response, RdmDevice* device, int minimum, int maximum, int shown);
-    bool acceptForeignDestination(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void handleAckTimer(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter);
-    void handleNack(const RdmResponse& response, RdmDevice* device);
+    // The decoders below file what follows from an answer through requests: the controller's own
+    // builder, or its builder for answers that match no request sent.
+    bool acceptForeignDestination(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                                  RdmRequestBuilder& requests);
+    void handleAckTimer(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter,
+                        RdmRequestBuilder& requests);
+    void handleNack(const RdmResponse& response, RdmDevice* device, RdmRequestBuilder& requests);
     // Counts an ACK_OVERFLOW part; false when the parts in a row exceed the bound: the part is
     // dropped and no further one asked for.
     bool countOverflow(const RdmResponse& response, RdmDevice* device, RdmSubDevice* counter);
     // False when the decoder dropped the data and no further ACK_OVERFLOW part is to be asked for.
-    bool decodeAck(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    bool decodeAck(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                   RdmRequestBuilder& requests);
     // False when the text would make the URL too long: the pieces are dropped.
     bool decodeUrl(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void decodeStatusMessages(const RdmResponse& response, RdmDevice* device);
+    void decodeStatusMessages(const RdmResponse& response, RdmDevice* device, RdmRequestBuilder& requests);
     void decodeStatusIdDescription(const RdmResponse& response, RdmDevice* device);
-    void decodeSupportedParameters(const RdmResponse& response, RdmDevice* device);
+    void decodeSupportedParameters(const RdmResponse& response, RdmDevice* device,
+                                   RdmRequestBuilder& requests);
     void decodeParameterDescription(const RdmResponse& response, RdmDevice* device);
-    void decodeDeviceInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void decodeDeviceInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                          RdmRequestBuilder& requests);
     // The personality descriptions the catalogue lacks, once the count of the sub-device is known.
-    void askPersonalityDescriptions(RdmDevice* device, RdmSubDevice* sub, quint16 n);
-    void decodeSlotInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
-    void decodeDimmerGet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    void askPersonalityDescriptions(RdmDevice* device, RdmSubDevice* sub, quint16 n,
+                                    RdmRequestBuilder& requests);
+    void decodeSlotInfo(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                        RdmRequestBuilder& requests);
+    void decodeDimmerGet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                         RdmRequestBuilder& requests);
     void decodeDimmerSet(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
     // False when the PID is no endpoint parameter.
-    bool decodeEndpoint(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
+    bool decodeEndpoint(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
+                        RdmRequestBuilder& requests);
     void decodeEndpointResponders(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
-                                  bool draft);
+                                  bool draft, RdmRequestBuilder& requests);
     // False when the PID is none of the maker's splitter parameters (or the device is another
     // maker's).
     bool decodeSplitterAck(const RdmResponse& response, RdmDevice* device);
@@ -116,12 +131,25 @@ private:
     RdmDeviceData* m_deviceData;
     RdmContainer* m_catalogue;
     RdmRequestBuilder& m_requests;
-    // A corrupt answer: logged with its text, or only counted when its sender carries no device.
-    // False when the answer is not corrupt.
+    // A corrupt answer: counted, and logged with its text when it is the first of its host's
+    // count and the host carries a device. False when the answer is not corrupt.
     bool dropCorrupt(const ArtRdm& packet, const QHostAddress& sender);
-    void reportCorruptCounts();
+    // Logs and ends the counts whose time is over at now.
+    void reportCorruptCounts(qint64 now);
+    void corruptCountTimeOut();
+    qint64 now() const;
 
     bool m_ignoreDuid = false;
-    QHash<QString, int> m_corruptCounts;
+    // The corrupt answers of one host since the first of them.
+    struct CorruptCount
+    {
+        qint64 since = 0;
+        int count = 0;
+        bool carriesDevice = false;
+    };
+    QHash<QString, CorruptCount> m_corruptCounts;
+    // When the first of the counts is over.
+    qint64 m_nextCorruptReport = 0;
+    // Reports the counts when no further corrupt answer comes to end them.
     QTimer m_corruptCountTimer;
 };

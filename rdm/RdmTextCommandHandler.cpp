@@ -15,6 +15,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace {
@@ -31,14 +32,17 @@ bool isKeyword(const QString& field, const char* keyword)
     return field.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
 }
 
-// One UID byte in hexadecimal; false for anything else, values above 0xFF included.
+// One UID byte: one or two hexadecimal digits; false for anything else (signs, blanks, a "0x",
+// values above 0xFF), which toUInt would take.
 bool parseUidByte(const QString& part, quint8* byte)
 {
-    bool ok = false;
-    const uint value = part.toUInt(&ok, 16);
-    if (!ok || value > 0xFF)
+    if (part.isEmpty() || part.size() > 2)
         return false;
-    *byte = quint8(value);
+    for (const QChar c : part) {
+        if (c.unicode() > 0x7F || !std::isxdigit(c.unicode()))
+            return false;
+    }
+    *byte = quint8(part.toUInt(nullptr, 16));
     return true;
 }
 
@@ -136,7 +140,8 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
         replyUdp(QStringLiteral("RDM|ERROR|INVALID_SUBDEV"), sender);
         return;
     }
-    const quint8 transactionNumber = quint8(fields.at(5).toUInt(&ok, 16));
+    // Only checked: a request carries the number its port queue hands out when it leaves.
+    fields.at(5).toUInt(&ok, 16);
     if (!ok) {
         replyUdp(QStringLiteral("RDM|ERROR|INVALID_TRANSACTIONID"), sender);
         return;
@@ -174,14 +179,20 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
     if (device) {
         if (!m_deviceData->hasRoomForTextCommand(device))
             return queueFull();
-        buildTextCommandRequest(data, transactionNumber, device->uidBytes(), device, subDevice, commandClass,
-                                pid);
+        buildTextCommandRequest(data, device->uidBytes(), device, subDevice, commandClass, pid);
         return;
     }
 
     const QStringList parts = uidField.split(QLatin1Char(':'));
     const int star = parts.indexOf(QStringLiteral("*"));
+    const auto parseError = [&] {
+        replyUdp(QStringLiteral("RDM|") + fields.at(1) + QStringLiteral("|ERROR|PARSE_ERROR"), sender);
+    };
     if (star >= 0) {
+        // The "*" ends a wildcard: with anything after it ("*:zz") a mistyped UID would reach
+        // every device.
+        if (star != parts.size() - 1)
+            return parseError();
         // A UID has six bytes: a longer prefix matches no device and is refused.
         quint8 prefix[UidBytes];
         bool valid = star <= UidBytes;
@@ -200,8 +211,7 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
                 full = true;
                 continue;
             }
-            buildTextCommandRequest(data, transactionNumber, match->uidBytes(), match, subDevice,
-                                    commandClass, pid);
+            buildTextCommandRequest(data, match->uidBytes(), match, subDevice, commandClass, pid);
         }
         if (full)
             queueFull();
@@ -214,6 +224,10 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
             replyUdp(QStringLiteral("RDM|ERROR|BCAST_UID_INCORRECT_FORMAT"), sender);
             return;
         }
+        // A broadcast names six bytes: anything after them makes it no UID, and a mistyped UID
+        // must not go out to every device.
+        if (parts.size() > UidBytes)
+            return parseError();
         for (int i = 0; i < UidBytes; ++i) {
             if (!parseUidByte(parts.at(i), &uid[i])) {
                 replyUdp(QStringLiteral("RDM|ERROR|BCAST_UID_INVALID_VALUE"), sender);
@@ -226,14 +240,12 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
         bool valid = parts.size() == UidBytes;
         for (int i = 0; valid && i < UidBytes; ++i)
             valid = parseUidByte(parts.at(i), &uid[i]);
-        if (!valid) {
-            replyUdp(QStringLiteral("RDM|") + fields.at(1) + QStringLiteral("|ERROR|PARSE_ERROR"), sender);
-            return;
-        }
+        if (!valid)
+            return parseError();
     }
     if (!m_deviceData->hasRoomForTextCommand(nullptr))
         return queueFull();
-    buildTextCommandRequest(data, transactionNumber, uid, nullptr, subDevice, commandClass, pid);
+    buildTextCommandRequest(data, uid, nullptr, subDevice, commandClass, pid);
 }
 
 bool RdmTextCommandHandler::recordTextCommandSet(RdmDevice* device, ushort subDev, ushort pid,
@@ -343,9 +355,8 @@ bool RdmTextCommandHandler::recordTextCommandSet(RdmDevice* device, ushort subDe
     }
 }
 
-void RdmTextCommandHandler::buildTextCommandRequest(const QString& data, quint8 transactionNumber,
-                                                    const quint8* uid, RdmDevice* device, ushort subDev,
-                                                    quint8 commandClass, ushort pid)
+void RdmTextCommandHandler::buildTextCommandRequest(const QString& data, const quint8* uid, RdmDevice* device,
+                                                    ushort subDev, quint8 commandClass, ushort pid)
 {
     QByteArray bytes;
     for (int i = 0; i + 1 < data.size(); i += 2) {
@@ -364,9 +375,8 @@ void RdmTextCommandHandler::buildTextCommandRequest(const QString& data, quint8 
     }
     ArtRdm packet = m_requests.buildRequest(device, subDev, Rdm::CommandClass(commandClass), pid, bytes);
     if (device) {
-        device->setExpectedTransactionNumber(transactionNumber);
-        if (m_filer.fileRequest(device, packet, true, false) && commandClass == SetCommand &&
-            !recordTextCommandSet(device, subDev, pid, bytes))
+        if (m_filer.fileRequest(device, packet, true, false, RdmRequestOrigin::Asked) &&
+            commandClass == SetCommand && !recordTextCommandSet(device, subDev, pid, bytes))
             m_requests.fileRequest(device, subDev, GetCommand, pid, bytes.left(endpointIdBytes(pid)), false);
         return;
     }

@@ -29,8 +29,8 @@ public:
     void handleGetSetCommand(const QStringList& fields, const QHostAddress& sender);
     // A request of the "RDM" text commands: data as pairs of hexadecimal digits; with a device
     // it goes to the front of its queue, without one to every port queue for the given UID.
-    void buildTextCommandRequest(const QString& data, quint8 transactionNumber, const quint8* uid,
-                                 RdmDevice* device, ushort subDev, quint8 commandClass, ushort pid);
+    void buildTextCommandRequest(const QString& data, const quint8* uid, RdmDevice* device, ushort subDev,
+                                 quint8 commandClass, ushort pid);
 
 signals:
     void sendUdpMessage(QByteArray message, QHostAddress address);

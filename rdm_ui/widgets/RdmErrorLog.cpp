@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpacerItem>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 RdmErrorLog::RdmErrorLog(QWidget* parent) : RdmErrorLog(1, parent) {}
@@ -49,26 +52,50 @@ void RdmErrorLog::processLogMessage(const QString& message, uchar level)
 {
     if (int(level) < m_minimumLevel)
         return;
-    // The engine's texts are HTML already (device texts in them are escaped where they arise).
-    // Each line is a paragraph of its own that opens with a bullet in the level's colour.
-    m_waiting.append(QStringLiteral("<font color=\"%1\">").arg(levelColour(level)) + QChar(0x2022) +
-                     QLatin1Char(' ') + message + QStringLiteral("</font>"));
-    // Of a burst larger than the log only the lines it keeps are laid out.
-    if (m_waiting.size() > MaxLines)
-        m_waiting.erase(m_waiting.begin(), m_waiting.begin() + (m_waiting.size() - MaxLines));
+    if (!m_waiting.isEmpty() && m_waiting.last().repeats(message, level)) {
+        ++m_waiting.last().count;
+    } else if (m_waiting.isEmpty() && m_lastShown.count > 0 && m_lastShown.repeats(message, level)) {
+        ++m_lastShown.count;
+        m_lastShownCounted = true;
+    } else {
+        m_waiting.append({message, level, 1});
+        // Of a burst larger than the log only the lines it keeps are laid out.
+        if (m_waiting.size() > MaxLines)
+            m_waiting.erase(m_waiting.begin(), m_waiting.begin() + (m_waiting.size() - MaxLines));
+    }
     if (!m_frame.isActive())
         m_frame.start();
 }
 
+QString RdmErrorLog::lineHtml(const Line& line) const
+{
+    // The engine's texts are HTML already (device texts in them are escaped where they arise).
+    // Each line is a paragraph of its own that opens with a bullet in the level's colour.
+    QString html = QStringLiteral("<font color=\"%1\">").arg(levelColour(line.level)) + QChar(0x2022) +
+                   QLatin1Char(' ') + line.message;
+    if (line.count > 1)
+        html += QLatin1Char(' ') + tr("(%1 times)").arg(line.count);
+    return html + QStringLiteral("</font>");
+}
+
 void RdmErrorLog::showWaitingLines()
 {
-    if (m_waiting.isEmpty())
+    if (m_waiting.isEmpty() && !m_lastShownCounted)
         return;
     QScrollBar* bar = m_textEdit->verticalScrollBar();
     const bool atBottom = bar->value() == bar->maximum();
     const int keptValue = bar->value();
-    for (const QString& line : qAsConst(m_waiting))
-        m_textEdit->appendHtml(line);
+    if (m_lastShownCounted) {
+        // The last line takes its new count in place.
+        QTextCursor cursor(m_textEdit->document()->lastBlock());
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertHtml(lineHtml(m_lastShown));
+        m_lastShownCounted = false;
+    }
+    for (const Line& line : qAsConst(m_waiting))
+        m_textEdit->appendHtml(lineHtml(line));
+    if (!m_waiting.isEmpty())
+        m_lastShown = m_waiting.last();
     m_waiting.clear();
     // An operator who scrolled back keeps his place; otherwise the newest line stays in view.
     bar->setValue(atBottom ? bar->maximum() : keptValue);
@@ -77,6 +104,8 @@ void RdmErrorLog::showWaitingLines()
 void RdmErrorLog::clearLog()
 {
     m_waiting.clear();
+    m_lastShown = Line{QString(), 0, 0};
+    m_lastShownCounted = false;
     m_frame.stop();
     m_textEdit->clear();
 }

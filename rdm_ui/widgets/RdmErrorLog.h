@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QStringList>
+#include <QList>
+#include <QString>
 #include <QTimer>
 #include <QWidget>
 
@@ -10,7 +11,8 @@ class QPushButton;
 // The RDM message log: the RDM engine's problem reports as coloured bullet lines, those below the
 // threshold ("-rdmerror", 1 unless given) left out. Reports that come in a burst are shown
 // together once per frame, and only the last MaxLines lines are kept, so that a line costs the
-// same however long the log has grown.
+// same however long the log has grown. A report the same as the line before it (text and level)
+// adds to that line's count instead of a line, so that a flood leaves the earlier lines in view.
 class RdmErrorLog : public QWidget
 {
     Q_OBJECT
@@ -34,7 +36,7 @@ public:
 
     QPlainTextEdit* textEdit() const { return m_textEdit; }
     // Lines received but not shown yet (they are shown at the next frame).
-    int waitingLines() const { return int(m_waiting.size()); }
+    int waitingLines() const { return int(m_waiting.size()) + (m_lastShownCounted ? 1 : 0); }
     QPushButton* clearButton() const { return m_clearButton; }
 
 public slots:
@@ -46,13 +48,29 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // One line of the log: a report and how many times in a row it came.
+    struct Line
+    {
+        QString message;
+        uchar level;
+        int count;
+        bool repeats(const QString& text, uchar otherLevel) const
+        {
+            return level == otherLevel && message == text;
+        }
+    };
+
     void retranslateUi();
+    QString lineHtml(const Line& line) const;
     void showWaitingLines();
     void clearLog();
 
     QPushButton* m_clearButton;
     QPlainTextEdit* m_textEdit;
-    QStringList m_waiting;
+    QList<Line> m_waiting;
+    // The last line shown, and whether repeats have come since it was shown.
+    Line m_lastShown{QString(), 0, 0};
+    bool m_lastShownCounted = false;
     QTimer m_frame;
     int m_minimumLevel = 1;
 };

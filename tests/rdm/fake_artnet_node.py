@@ -26,6 +26,7 @@ Configuration (JSON):
     "address": "127.0.0.2",
     "net": 0, "subnet": 0, "oem": 0x2b0c, "short_name": "...", "mac": "02..",
     "bind_index": 1,                         # or "replies": [{...overrides}, ...]
+    "answer_delay_ms": 0,                    # every ArtRdm answer leaves this much later
     "ports": [{
       "port": 1, "universe": 3,              # low nibble of SwOut; port id = "port"
       "output": true,
@@ -64,6 +65,7 @@ sub-devices) and every later one unanswered; the earlier ones take the rest of t
 """
 
 import argparse
+import heapq
 import json
 import os
 import select
@@ -263,6 +265,7 @@ class Node:
         self.short_name = spec.get("short_name", "Fake node")
         self.mac = bytes.fromhex(spec.get("mac", "024b56%06x" % (hash(self.address) & 0xFFFFFF)).replace(":", ""))
         self.replies = spec.get("replies", [{"bind_index": spec.get("bind_index", 1)}])
+        self.answer_delay = spec.get("answer_delay_ms", 0) / 1000.0
         self.ports = []
         for port_spec in spec.get("ports", []):
             port = dict(port_spec)
@@ -326,6 +329,8 @@ class FakeNode:
         self.transactions = {}  # (node address, port-address, port id) -> last number
         self.started = time.monotonic()
         self.broadcast_socket = None
+        self.delayed = []  # heap of (due, sequence, node, payload, destination, log entry)
+        self.delayed_sequence = 0
         self.arrival = None  # kernel receive time of the datagram being handled, seconds
 
     # ---- sockets ----
@@ -573,10 +578,25 @@ class FakeNode:
         packet += bytes(message)
         if malformed == "truncated":
             packet = packet[:24 + 12]
+        entry = {"kind": "answer", "node": node.address, "uid": responder.uid.hex(), "tn": tn,
+                 "type": response_type, "cc": cc, "pid": pid, "sub": sub, "pdl": len(data),
+                 "malformed": malformed}
+        if node.answer_delay > 0:
+            # A node slower than the controller's pace: the answer leaves after later requests
+            # have come in.
+            self.delayed_sequence += 1
+            heapq.heappush(self.delayed, (time.monotonic() + node.answer_delay, self.delayed_sequence,
+                                          node, packet, destination, entry))
+            return
         self.send(node, packet, destination)
-        self.write_log({"kind": "answer", "node": node.address, "uid": responder.uid.hex(), "tn": tn,
-                        "type": response_type, "cc": cc, "pid": pid, "sub": sub, "pdl": len(data),
-                        "malformed": malformed})
+        self.write_log(entry)
+
+    def send_due_answers(self):
+        now = time.monotonic()
+        while self.delayed and self.delayed[0][0] <= now:
+            _, _, node, packet, destination, entry = heapq.heappop(self.delayed)
+            self.send(node, packet, destination)
+            self.write_log(entry)
 
     # ---- main loop ----
 
@@ -589,7 +609,11 @@ class FakeNode:
             watched.append(sys.stdin)
         print("READY", flush=True)
         while time.monotonic() < deadline:
-            readable, _, _ = select.select(watched, [], [], min(0.5, max(0.0, deadline - time.monotonic())))
+            wait = min(0.5, max(0.0, deadline - time.monotonic()))
+            if self.delayed:
+                wait = min(wait, max(0.0, self.delayed[0][0] - time.monotonic()))
+            readable, _, _ = select.select(watched, [], [], wait)
+            self.send_due_answers()
             for sock in readable:
                 if sock is sys.stdin:
                     if not os.read(sys.stdin.fileno(), 4096):
@@ -603,6 +627,7 @@ class FakeNode:
                         self.arrival = round(seconds + nanoseconds / 1e9, 9)
                 node = sockets[sock]
                 self.handle(data, sender, node.address if node else BROADCAST_ADDRESS, node)
+            self.send_due_answers()
 
     def close(self):
         self.pcap.close()

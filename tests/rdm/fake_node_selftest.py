@@ -10,6 +10,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -47,7 +48,8 @@ class FakeNodeTest(unittest.TestCase):
                                  "0xdff7": {"ack": "0003", "silence_from": 2}}},
                      {"uid": R2}],
                      "tod": {"uid_count_extra": 3, "extra_uids": ["000000000000", "ffffffffffff"]}}]},
-                {"address": "127.0.0.3", "net": 0, "generate": {"responders": 250, "ports": 2}},
+                {"address": "127.0.0.3", "net": 0, "answer_delay_ms": 300,
+                 "generate": {"responders": 250, "ports": 2}},
             ],
         }
         path = os.path.join(cls.dir.name, "config.json")
@@ -200,7 +202,21 @@ class FakeNodeTest(unittest.TestCase):
         self.sock.sendto(rdm_request(R1, 30, 2, 0, 0x20, 0xDFF7), ("127.0.0.2", 6454))
         self.silent()
 
-    def test_6_pcap(self):
+    def test_6_late_answers(self):
+        # Each answer leaves its delay after its request came, whatever came in between, in order.
+        first = "7ff700000100"  # port 1, universe 0 of the generated node
+        started = time.monotonic()
+        for tn, pid in ((0, 0x0060), (1, 0x0082)):
+            self.sock.sendto(rdm_request(first, tn, 1, 0, 0x20, pid, net=0, address=0), ("127.0.0.3", 6454))
+        answers = []
+        for _ in range(2):
+            data, sender = self.sock.recvfrom(2048)
+            answers.append((time.monotonic() - started, data[24 + 14], data[24 + 20:24 + 22]))
+            self.assertEqual(sender, ("127.0.0.3", 6454))
+        self.assertEqual([(tn, pid) for _, tn, pid in answers], [(0, b"\x00\x60"), (1, b"\x00\x82")])
+        self.assertGreaterEqual(answers[0][0], 0.29)
+
+    def test_7_pcap(self):
         with open(self.pcap, "rb") as handle:
             data = handle.read()
         self.assertEqual(struct.unpack("<I", data[:4])[0], 0xA1B2C3D4)

@@ -22,11 +22,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,20 +55,30 @@ QString uidText(const QString& hex)
 }
 
 // The program's side: engine, registry on the real clock, catalogue and controller, and the
-// scripted fake node on 127.0.0.2 port 2, universe 3. pump() does what the request-pool tick
-// does and runs until the queues are empty and the line has been quiet for a while.
+// scripted fake node on 127.0.0.2 (by default port 2, universe 3). pump() does what the
+// request-pool tick does, once per tick, and runs until the read is over: nothing waits in the
+// queues and every request sent has had its answer, however fast the build runs.
 class FullRead
 {
 public:
-    bool start(const QJsonArray& responders, QString* error)
+    // The node's RDM port 2 of universe 3 with these responders, each answer leaving
+    // answerDelayMs after its request came.
+    bool start(const QJsonArray& responders, int answerDelayMs, QString* error)
+    {
+        const QJsonObject port{{"port", 2}, {"universe", 3}, {"responders", responders}};
+        return start(QJsonObject{{"ports", QJsonArray{port}}, {"answer_delay_ms", answerDelayMs}}, error);
+    }
+    bool start(const QJsonArray& responders, QString* error) { return start(responders, 0, error); }
+
+    // A node of the given description (its address is set here).
+    bool start(QJsonObject node, QString* error)
     {
         const QString python = QStandardPaths::findExecutable("python3");
         if (python.isEmpty()) {
             *error = QStringLiteral("python3 is not installed");
             return false;
         }
-        const QJsonObject port{{"port", 2}, {"universe", 3}, {"responders", responders}};
-        const QJsonObject node{{"address", "127.0.0.2"}, {"ports", QJsonArray{port}}};
+        node.insert("address", "127.0.0.2");
         const QJsonObject config{{"controller_uid", "7ff7fe000001"}, {"nodes", QJsonArray{node}}};
         QFile file(dir.filePath("node.json"));
         if (!file.open(QIODevice::WriteOnly))
@@ -75,7 +87,7 @@ public:
         file.close();
         fake.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         fake.start(python, {QStringLiteral(ORVINET_TEST_DIR "/fake_artnet_node.py"), "--config",
-                            file.fileName(), "--log", dir.filePath("node.jsonl"), "--seconds", "200"});
+                            file.fileName(), "--log", dir.filePath("node.jsonl"), "--seconds", "600"});
         if (!fake.waitForStarted(10000) || !fake.waitForReadyRead(20000) ||
             fake.readLine().trimmed() != QByteArray("READY"))
             return false;
@@ -86,36 +98,39 @@ public:
         control.enableRdmTraffic(false);
         control.setControllerUid(ControllerUid);
         QObject::connect(&engine, &ArtNetEngine::receivedArtRdm, &control, &RdmControl::processArtRdm);
-        QObject::connect(&engine, &ArtNetEngine::receivedArtRdm, [this] { quiet.restart(); });
+        QObject::connect(&engine, &ArtNetEngine::receivedArtRdm, [this] { ++answers; });
         return true;
     }
 
-    RdmDevice* add(const QString& uidHex)
+    RdmDevice* add(const QString& uidHex, quint8 port = 2, quint16 universe = 3)
     {
         const QByteArray bytes = uidBytes(uidHex);
-        auto* device = new RdmDevice(&node, 2, 3, uidText(uidHex),
+        auto* device = new RdmDevice(&node, port, universe, uidText(uidHex),
                                      reinterpret_cast<const quint8*>(bytes.constData()), nullptr, &catalogue);
         registry.addDevice(device->uid(), device);
         return device;
     }
 
-    // tickMs: the request-pool interval; an answer is in before the next tick.
-    void pump(int quietMs = 1500, int tickMs = 10)
+    // tickMs: the request-pool interval, the pace of each port. False when the read has not
+    // ended within the given time (a bound against a hang, far beyond any read here).
+    bool pump(int tickMs = 10, int boundMs = 240000)
     {
-        quiet.start();
         QElapsedTimer total;
         total.start();
-        while (total.elapsed() < 90000) {
+        // The node answers every request to one of its responders once (the tests send no
+        // broadcast): the read is over when every answer is in and nothing more was filed.
+        while (registry.pendingRequestCount() > 0 || answers < sent) {
+            if (total.elapsed() > boundMs)
+                return false;
             for (RdmRequest* request : registry.takeDueRequests()) {
                 RdmRequest::writeChecksum(request->packet());
                 engine.sendArtRdm(request->packet(), request->address());
+                ++sent;
                 delete request;
-                quiet.restart();
             }
-            if (registry.pendingRequestCount() == 0 && quiet.elapsed() > quietMs)
-                break;
             QTest::qWait(tickMs);
         }
+        return true;
     }
 
     // The node's log of requests, once it has stopped.
@@ -149,18 +164,27 @@ public:
     const bool catalogueShared = (registry.setCatalogue(&catalogue), true);
     RdmControl control{nullptr, &registry};
     NetworkPeer node{nullptr, QHostAddress("127.0.0.2")};
-    QElapsedTimer quiet;
+    int sent = 0;
+    int answers = 0;
 };
 
-#define START(run, responders)                                                                               \
+#define START(run, ...)                                                                                      \
     do {                                                                                                     \
         QString error;                                                                                       \
-        if (!(run).start(responders, &error)) {                                                              \
+        if (!(run).start(__VA_ARGS__, &error)) {                                                             \
             if (!error.isEmpty())                                                                            \
                 QSKIP(qPrintable(error));                                                                    \
             QFAIL("the fake node did not start");                                                            \
         }                                                                                                    \
     } while (false)
+
+// Parameters whose answers fill the catalogue's record of a model: asked once per model.
+bool describesTheModel(int pid)
+{
+    static const QList<int> pids{0x0031, 0x0051, 0x00E1, 0x0120, 0x0121, 0x0122,
+                                 0x0200, 0x0344, 0x0642, 0x090A, 0x7FE7};
+    return pids.contains(pid);
+}
 
 QJsonArray hexList(std::initializer_list<int> pids)
 {
@@ -179,8 +203,20 @@ class TestNetRdmFullRead : public QObject
     Q_OBJECT
 
 private slots:
+    // The read holds whatever the node's speed: answers in time, and answers that come after the
+    // device's next request has left (the node slower than the pace).
+    void dimmerWithSubDevices_data()
+    {
+        QTest::addColumn<int>("answerDelayMs");
+        QTest::addColumn<int>("tickMs");
+        QTest::newRow("answers in time") << 0 << 10;
+        QTest::newRow("answers later than the pace") << 35 << 10;
+    }
+
     void dimmerWithSubDevices()
     {
+        QFETCH(int, answerDelayMs);
+        QFETCH(int, tickMs);
         QJsonObject params{
             {"0x0080", t("Dim4")},
             {"0x0082", t("Dimmer A")},
@@ -307,15 +343,15 @@ private slots:
             {"params", params},
         };
         FullRead run;
-        START(run, QJsonArray{dimmer});
+        START(run, QJsonArray{dimmer}, answerDelayMs);
         RdmDevice* dev = run.add("123400000010");
         QSignalSpy messages(dev, &RdmDevice::addMessage);
         run.control.rdmGetDeviceInfo(dev);
-        run.pump();
+        QVERIFY(run.pump(tickMs));
         run.control.rdmGetCustomPid(0x8001, {}, 0, dev);
         run.control.rdmGetListInterfaces(dev);
         run.control.rdmGetInterfaceLabel(1, dev);
-        run.pump(500);
+        QVERIFY(run.pump(tickMs));
 
         const quint64 key = dev->modelKey();
         QCOMPARE(key, 0x1234010000000003ULL);
@@ -389,7 +425,7 @@ private slots:
         run.control.rdmSetDevLabel(newLabel, dev);
         run.control.rdmSetDimmerMinLevelInc(0x30, dev, 1);
         run.control.rdmSetDimmerMinLevelDec(0x40, dev, 2);
-        run.pump(500);
+        QVERIFY(run.pump(tickMs));
         QCOMPARE(dev->dmxStartAddress(), quint16(5));
         QCOMPARE(dev->patchMark(), 1);
         QCOMPARE(dev->label(), newLabel);
@@ -404,6 +440,47 @@ private slots:
                 QVERIFY2(entry.value("errors").toArray().isEmpty(),
                          QJsonDocument(entry).toJson().constData());
         }
+    }
+
+    // Six responders with two sub-devices each, read while the node answers later than the pace:
+    // each answer comes after the device's next request has left. Every responder and sub-device
+    // is asked what it is asked when the node answers in time (all six on one port at a fast
+    // pace), and is read in full. At the pace of 200 ms the six share three ports, so that the
+    // read takes half a minute rather than a minute and a half; at 50 ms they share one.
+    void lateAnswersReadEveryResponder_data()
+    {
+        QTest::addColumn<int>("answerDelayMs");
+        QTest::addColumn<int>("tickMs");
+        QTest::addColumn<int>("ports");
+        QTest::newRow("250 ms late at 200 ms pace") << 250 << 200 << 3;
+        QTest::newRow("80 ms late at 50 ms pace") << 80 << 50 << 1;
+    }
+
+    void lateAnswersReadEveryResponder()
+    {
+        QFETCH(int, answerDelayMs);
+        QFETCH(int, tickMs);
+        QFETCH(int, ports);
+        if (QStandardPaths::findExecutable("python3").isEmpty())
+            QSKIP("python3 is not installed");
+        if (m_askedInTime.isEmpty()) {
+            readSixResponders(0, 10, 1, m_askedInTime);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QStringList late;
+        readSixResponders(answerDelayMs, tickMs, ports, late);
+        if (QTest::currentTestFailed())
+            return;
+        QStringList missing;
+        for (const QString& request : qAsConst(m_askedInTime)) {
+            if (!late.contains(request))
+                missing << request;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 requests never asked: %3")
+                                                   .arg(missing.size())
+                                                   .arg(m_askedInTime.size())
+                                                   .arg(missing.mid(0, 40).join(QStringLiteral(", ")))));
     }
 
     void gatewayWithEndpoints()
@@ -453,7 +530,7 @@ private slots:
         START(run, (QJsonArray{gateway, behind1, behind2}));
         RdmDevice* dev = run.add("123400000020");
         run.control.rdmGetDeviceInfo(dev);
-        run.pump();
+        QVERIFY(run.pump());
         QCOMPARE(dev->endpointCount(), 2);
         RdmEndpointInfo* one = dev->endpoint(1);
         QVERIFY(one->getPhysical());
@@ -514,7 +591,7 @@ private slots:
         RdmDevice* dev = run.add("7ff700000040");
         RdmDevice* foreign = run.add("123400000050");
         run.control.rdmGetDeviceInfo(dev);
-        run.pump();
+        QVERIFY(run.pump());
         QVERIFY(!dev->usesFinalEndpointPids());
         QCOMPARE(dev->endpointCount(), 2);
         RdmEndpointInfo* one = dev->endpoint(1);
@@ -530,7 +607,7 @@ private slots:
         QSignalSpy pushed(&run.control, &RdmControl::rideRororPushedButtonAck);
         run.control.rdmGetRideRororPushedButton(dev);
         run.control.rdmGetRideRororPushedButton(foreign);
-        run.pump(500);
+        QVERIFY(run.pump());
         QCOMPARE(pushed.count(), 1);
         QCOMPARE(pushed.at(0).at(0).value<quint16>(), quint16(3));
         QCOMPARE(pushed.at(0).at(1).value<RdmDevice*>(), dev);
@@ -588,7 +665,7 @@ private slots:
                                                 "0x1234, model 0x0500, software 0x00000009 "));
         RdmDevice* dev = run.add("123400000070");
         run.control.rdmGetDeviceInfo(dev);
-        run.pump();
+        QVERIFY(run.pump());
         QCOMPARE(dev->modelKey(), 0x1234050000000009ULL);
         QCOMPARE(dev->dmxFootprint(), quint16(4));
         QCOMPARE(dev->dmxStartAddress(), quint16(17));
@@ -596,7 +673,7 @@ private slots:
         QCOMPARE(dev->sensorCount(), quint8(1));
         QCOMPARE(dev->onlineState(), int(RdmDevice::Online));
         run.control.rdmSetDmxStartAddr(30, dev);
-        run.pump(500);
+        QVERIFY(run.pump());
         QCOMPARE(dev->dmxStartAddress(), quint16(30));
 
         QCOMPARE(run.catalogue.modelCount(), RdmContainer::MaxModels);
@@ -646,9 +723,9 @@ private slots:
             run.catalogue.addSupportedParam(dev->modelKey(), pid);
         run.control.rdmGetManLabel(dev);
         run.control.rdmGetDevHours(dev);
-        run.pump(1500, 100);
+        QVERIFY(run.pump(100));
         run.control.rdmGetProductUrl(dev);
-        run.pump(500);
+        QVERIFY(run.pump());
         QCOMPARE(dev->manufacturer(), QStringLiteral("Maker"));
         QCOMPARE(dev->prodUrl(), QStringLiteral("https://example.org/products/a.html"));
 
@@ -669,6 +746,60 @@ private slots:
             urlRequests += entry.value("pid").toInt() == 0x00D1 ? 1 : 0;
         QCOMPARE(urlRequests, 2);
     }
+
+private:
+    // Reads six generated responders (two sub-devices, sensors, slots, dimmer parameters and an
+    // endpoint each) over the node's first ports from DEVICE_INFO on; asked gets every distinct request the node saw, as
+    // "UID/sub-device command-class PID data", sorted. The descriptions of the responders' one
+    // model are asked of whichever responder the catalogue first lacks them for, which depends on
+    // when the answers come: those requests are named without the UID.
+    void readSixResponders(int answerDelayMs, int tickMs, int ports, QStringList& asked)
+    {
+        FullRead run;
+        const QJsonObject generate{
+            {"responders", 6}, {"ports", ports}, {"profile", "full"}, {"first_uid", "7ff700000100"}};
+        START(run, QJsonObject{{"generate", generate}, {"answer_delay_ms", answerDelayMs}});
+        QList<RdmDevice*> devices;
+        // The node deals the responders out over its ports: port n + 1 carries universe n.
+        for (int i = 0; i < 6; ++i)
+            devices << run.add(QStringLiteral("7ff7000001%1").arg(i, 2, 10, QLatin1Char('0')),
+                               quint8(i % ports + 1), quint16(i % ports));
+        for (RdmDevice* device : qAsConst(devices))
+            run.control.rdmGetDeviceInfo(device);
+        QVERIFY(run.pump(tickMs));
+        for (RdmDevice* device : qAsConst(devices)) {
+            QCOMPARE(device->subDeviceNumbers(), (QList<quint16>{1, 2}));
+            QCOMPARE(device->label(), QStringLiteral("Generated"));
+            QCOMPARE(device->endpointCount(), 1);
+            for (quint16 n : {0, 1, 2}) {
+                RdmSubDevice* sub = device->subDevice(n);
+                QVERIFY2(sub->dimmerInfo(), qPrintable(QStringLiteral("%1/%2").arg(device->uid()).arg(n)));
+                QCOMPARE(sub->dimmerInfo()->maxLevel(), quint16(0xFFF0));
+                QCOMPARE(sub->dimmerInfo()->curveId(), quint8(1));
+            }
+        }
+        QSet<QString> seen;
+        for (const QJsonObject& entry : run.stop()) {
+            if (entry.value("kind").toString() != "rdm")
+                continue;
+            QVERIFY2(entry.value("errors").toArray().isEmpty(), QJsonDocument(entry).toJson().constData());
+            const int pid = entry.value("pid").toInt();
+            const bool ofTheModel = describesTheModel(pid) || (pid == 0x0050 && entry.value("sub").toInt() == 0);
+            seen.insert(QStringLiteral("%1/%2 %3 %4 %5")
+                            .arg(ofTheModel ? QStringLiteral("model") : entry.value("dest").toString())
+                            .arg(entry.value("sub").toInt())
+                            .arg(entry.value("cc").toInt(), 2, 16, QLatin1Char('0'))
+                            .arg(entry.value("pid").toInt(), 4, 16, QLatin1Char('0'))
+                            .arg(entry.value("data").toString()));
+        }
+        asked = seen.values();
+        std::sort(asked.begin(), asked.end());
+        qInfo("%d distinct requests, %d sent, answers %d ms late at %d ms pace", int(asked.size()), run.sent,
+              answerDelayMs, tickMs);
+    }
+
+    // What the six are asked when the node answers in time, read once for every row.
+    QStringList m_askedInTime;
 };
 
 QTEST_GUILESS_MAIN(TestNetRdmFullRead)

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -389,12 +390,104 @@ private slots:
         QCOMPARE(f.dev->patchMark(), 1);
     }
 
+    // Whether an answer counts as asked for decides how its follow-ups are filed: an answer to a
+    // request that left and has had no answer yet, also one that comes after the device's next
+    // request has left, files them as asked for; an answer that matches no request sent is held
+    // to the rule for those, which refuses them here (64 such requests wait on the port) and says
+    // so in the debug log. An answer meant for another controller does not use up the number.
+    void followUpsOfAnAnswer_data()
+    {
+        QTest::addColumn<QList<quint16>>("leaving");    // requests that leave, in order
+        QTest::addColumn<QList<int>>("earlierAnswers"); // numbers answered before: foreign if < 0
+        QTest::addColumn<int>("number");                // the DEVICE_INFO answer's number
+        QTest::addColumn<bool>("asked");
+        const QList<quint16> info{0x0060};
+        const QList<quint16> infoThenLabel{0x0060, 0x0082};
+        QTest::newRow("answer to the latest request") << info << QList<int>{} << 0 << true;
+        QTest::newRow("answer after the device's next request left")
+            << infoThenLabel << QList<int>{} << 0 << true;
+        QTest::newRow("answer to the latest, an earlier one still unanswered")
+            << infoThenLabel << QList<int>{} << 1 << true;
+        QTest::newRow("second answer to the same request") << info << QList<int>{0} << 0 << false;
+        QTest::newRow("number no request left with") << info << QList<int>{} << 7 << false;
+        QTest::newRow("number of a request answered, after the next left")
+            << infoThenLabel << QList<int>{0} << 0 << false;
+        QTest::newRow("after an answer meant for another controller") << info << QList<int>{-1} << 0 << true;
+    }
+
+    void followUpsOfAnAnswer()
+    {
+        QFETCH(QList<quint16>, leaving);
+        QFETCH(QList<int>, earlierAnswers);
+        QFETCH(int, number);
+        QFETCH(bool, asked);
+        RdmSlotFixture f;
+        // The port holds its most of requests that answers nobody asked for filed: three status
+        // message answers that no request left for ask for the descriptions of 64 of the maker's
+        // status ids.
+        for (int first = 0; first < RdmDeviceData::maxWaitingUnsolicited; first += 25) {
+            QByteArray entries;
+            for (int id = 0x8000 + first; id < 0x8000 + qMin(first + 25, RdmDeviceData::maxWaitingUnsolicited);
+                 ++id)
+                entries += QByteArray::fromHex("000002") + char(id >> 8) + char(id) + QByteArray(4, '\0');
+            Answer status{0x0030, entries};
+            status.tn = 200;
+            f.control.processArtRdm(build(status), f.node.address(), 6454);
+        }
+        QCOMPARE(f.registry.pendingRequestCount(), RdmDeviceData::maxWaitingUnsolicited);
+        // The refusals below are the first the debug log names.
+        f.now += 1000;
+        for (quint16 pid : qAsConst(leaving)) {
+            if (pid == 0x0060)
+                f.control.rdmGetDeviceInfo(f.dev);
+            else
+                f.control.rdmGetDevLabel(f.dev);
+            const QList<RdmRequest*> left = f.registry.takeDueRequests();
+            QCOMPARE(left.size(), 1);
+            QCOMPARE(left.at(0)->pid(), pid);
+            qDeleteAll(left);
+        }
+        for (int earlier : qAsConst(earlierAnswers)) {
+            Answer answer{0x0060, deviceInfo()};
+            answer.tn = quint8(qMax(0, earlier));
+            if (earlier < 0)
+                answer.destination = ForeignUid;
+            f.control.processArtRdm(build(answer), f.node.address(), 6454);
+        }
+        const int waiting = f.registry.pendingRequestCount();
+        Answer answer{0x0060, deviceInfo()};
+        answer.tn = quint8(number);
+        if (!asked)
+            QTest::ignoreMessage(QtDebugMsg,
+                                 QRegularExpression("^RdmDeviceData::enqueueRequest: GET 0x0340 for "
+                                                    "7f:f7:00:00:00:01 sub-device 0 not filed on port 2 of "
+                                                    "universe 0x0123 of 127.0.0.2: it follows from an answer "
+                                                    "that matches no request sent, and 64 such requests wait "
+                                                    "there already; "));
+        f.control.processArtRdm(build(answer), f.node.address(), 6454);
+        QCOMPARE(f.dev->dmxFootprint(), quint16(4));
+        const int filed = f.registry.pendingRequestCount() - waiting;
+        if (asked)
+            QVERIFY2(filed >= 20, qPrintable(QString::number(filed)));
+        else
+            QCOMPARE(filed, 0);
+    }
+
     // 60,000 answers nobody asked for, in the name of the node, for one of eight responders on a
     // port (a third asking for the queued message, a third overflowing, a third device
     // information with its follow-ups): the seven others keep at least 80 % of the requests they
-    // get without them, and what waits in the port's queue stays small.
+    // get without them, and what waits in the port's queue stays small. Also when the responders
+    // answer late: each answer comes after the responder's next request has left.
+    void unsolicitedAnswersKeepTheOtherRespondersPace_data()
+    {
+        QTest::addColumn<int>("answerTicks"); // ticks from a request to its answer
+        QTest::newRow("answers in time") << 0;
+        QTest::newRow("answers after the responder's next request") << 12;
+    }
+
     void unsolicitedAnswersKeepTheOtherRespondersPace()
     {
+        QFETCH(int, answerTicks);
         RdmSlotFixture f;
         QList<RdmDevice*> devices{f.dev};
         QList<QByteArray> uids{QByteArray(reinterpret_cast<const char*>(RdmSlotFixture::DeviceUid), 6)};
@@ -408,14 +501,18 @@ private slots:
             devices << device;
             uids << QByteArray(reinterpret_cast<const char*>(uid), 6);
         }
-        // Each responder answers its request with a refusal, and the keep-alive polls it again.
+        // Each responder answers its request with a refusal, and the keep-alive polls it again:
+        // once the answer is in, or, with late answers, as soon as the request has left.
         for (RdmDevice* device : devices)
             f.control.rdmGetQueuedMessage(device, false);
         const QByteArray info = deviceInfo(0, 1);
         int maxWaiting = 0;
+        // The refusals on their way, by the tick they arrive at.
+        QMap<int, QList<ArtRdm>> onTheWay;
+        int tick = 0;
         const auto run = [&](int ticks, int floodPerTick) {
             QHash<RdmDevice*, int> sent;
-            for (int tick = 0; tick < ticks; ++tick) {
+            for (const int end = tick + ticks; tick < end; ++tick) {
                 for (int k = 0; k < floodPerTick; ++k) {
                     Answer unasked{0x0082, QByteArray("Lamp"), 0x21, 0};
                     if (k % 3 == 0)
@@ -427,6 +524,8 @@ private slots:
                     unasked.tn = quint8(f.dev->expectedTransactionNumber() + 128);
                     f.control.processArtRdm(build(unasked), f.node.address(), 6454);
                 }
+                for (const ArtRdm& refusal : onTheWay.take(tick))
+                    f.control.processArtRdm(refusal, f.node.address(), 6454);
                 maxWaiting = qMax(maxWaiting, f.registry.pendingRequestCount());
                 for (RdmRequest* request : f.registry.takeDueRequests()) {
                     RdmDevice* device = request->device();
@@ -436,6 +535,12 @@ private slots:
                     refusal.source =
                         reinterpret_cast<const quint8*>(uids.at(devices.indexOf(device)).constData());
                     delete request;
+                    if (answerTicks > 0) {
+                        onTheWay[tick + answerTicks].append(build(refusal));
+                        if (device->waitingRequestCount() == 0)
+                            f.control.rdmGetQueuedMessage(device, false);
+                        continue;
+                    }
                     f.control.processArtRdm(build(refusal), f.node.address(), 6454);
                     if (device->waitingRequestCount() == 0)
                         f.control.rdmGetQueuedMessage(device, false);

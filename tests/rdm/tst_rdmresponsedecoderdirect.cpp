@@ -28,7 +28,7 @@ const quint8 SetResponse = 0x31;
 class RecordingFiler : public RdmRequestFiler
 {
 public:
-    bool fileRequest(RdmDevice*, const ArtRdm& packet, bool, bool) override
+    bool fileRequest(RdmDevice*, const ArtRdm& packet, bool, bool, RdmRequestOrigin) override
     {
         filed.append(packet);
         return true;

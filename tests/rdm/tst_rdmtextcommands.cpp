@@ -140,7 +140,8 @@ private slots:
             << "RDM|GET|60|7f:f7:ff:ff:ff:02|0|5|" << QByteArray() << 1;
         QTest::newRow("wildcard for all") << "RDM|GET|60|*|0|5|" << QByteArray() << 2;
         QTest::newRow("wildcard manufacturer") << "RDM|GET|60|7f:f7:*|0|5|" << QByteArray() << 2;
-        QTest::newRow("wildcard one device") << "RDM|GET|60|7f:f7:ff:*:zz|0|5|" << QByteArray() << 1;
+        QTest::newRow("wildcard one device") << "RDM|GET|60|7f:f7:ff:*|0|5|" << QByteArray() << 1;
+        QTest::newRow("wildcard of another maker") << "RDM|GET|60|7a:70:*|0|5|" << QByteArray() << 0;
         QTest::newRow("wildcard of six bytes") << "RDM|GET|60|7f:f7:00:00:00:01:*|0|5|" << QByteArray() << 1;
         QTest::newRow("wildcard without match") << "RDM|GET|60|12:*|0|5|" << QByteArray() << 0;
         QTest::newRow("wildcard not hexadecimal")
@@ -151,6 +152,32 @@ private slots:
             << "RDM|GET|60|7f::*|0|5|" << QByteArray("RDM|ERROR|WILDC_UID_INVALID_VALUE") << 0;
         QTest::newRow("wildcard of seven parts") << "RDM|GET|60|7f:f7:00:00:00:01:02:*|0|5|"
                                                  << QByteArray("RDM|ERROR|WILDC_UID_INVALID_VALUE") << 0;
+        // Nothing may follow the "*" and a broadcast has six parts: junk in a UID never reaches
+        // every device.
+        QTest::newRow("wildcard with a part after it")
+            << "RDM|GET|60|*:zz|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("SET to a wildcard with a part after it")
+            << "RDM|SET|1000|*:zz|0|0|01" << QByteArray("RDM|SET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("wildcard with a byte after it")
+            << "RDM|GET|60|7f:f7:*:00|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("wildcard twice")
+            << "RDM|GET|60|7f:*:*|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("broadcast with a part after it")
+            << "RDM|GET|60|ff:ff:ff:ff:ff:ff:zz|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("SET broadcast with a part after it")
+            << "RDM|SET|1000|ff:ff:ff:ff:ff:ff:zz|0|0|01" << QByteArray("RDM|SET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("broadcast of seven parts")
+            << "RDM|SET|1000|ff:ff:ff:ff:ff:ff:ff|0|0|01" << QByteArray("RDM|SET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("ff part in a UID of eight parts")
+            << "RDM|GET|60|7f:f7:00:00:00:ff:zz:99|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("broadcast part with a sign") << "RDM|SET|1000|ff:ff:ff:ff:ff:+f|0|0|01"
+                                                    << QByteArray("RDM|ERROR|BCAST_UID_INVALID_VALUE") << 0;
+        QTest::newRow("UID part written 0x7f")
+            << "RDM|GET|60|0x7f:f7:00:00:00:01|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("UID part with a blank")
+            << "RDM|GET|60| 7f:f7:00:00:00:01|0|5|" << QByteArray("RDM|GET|ERROR|PARSE_ERROR") << 0;
+        QTest::newRow("wildcard part with a sign")
+            << "RDM|GET|60|+7f:*|0|5|" << QByteArray("RDM|ERROR|WILDC_UID_INVALID_VALUE") << 0;
         QTest::newRow("broadcast: one copy per port")
             << "RDM|SET|1000|FF:FF:FF:FF:FF:FF|0|0|01" << QByteArray() << 2;
         QTest::newRow("manufacturer broadcast")

@@ -1,6 +1,6 @@
 // The RDM message log: colours by level, the threshold and Clear; a line costs the same at any
-// length of the log, and a flood of corrupt answers from a host without devices is one line a
-// second.
+// length of the log, repeated lines are folded with a count, and a flood of corrupt answers is
+// at most two lines a second per host.
 #include "RdmAnswer.h"
 #include "RdmErrorLog.h"
 #include "RdmResponseDecoder.h"
@@ -10,7 +10,10 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QThread>
 #include <QtTest>
 
@@ -53,6 +56,35 @@ qint64 busyNsForLines(RdmErrorLog& log, int count, int& next)
         QThread::msleep(1);
     }
     return busy;
+}
+
+// A NACK answer of the fixture's device whose checksum is wrong.
+ArtRdm corruptAnswer(const RdmSlotFixture& fixture)
+{
+    ArtRdm packet = RdmAnswer::build(*fixture.dev, RdmSlotFixture::ControllerUid, 0x21, 0x0082,
+                                     RdmAnswer::NackReason, QByteArray("\x00\x00", 2));
+    packet.RdmPacket[packet.RdmPacket[1]] ^= 0x5A;
+    return packet;
+}
+
+// Sends count copies of the packet from the sender in bursts of 100, each followed by what the
+// event loop has to do; false when the window's thread was busy for a second or more.
+bool floodWithin(RdmSlotFixture& fixture, const ArtRdm& packet, const QHostAddress& sender, int count,
+                 qint64& busyMs)
+{
+    QElapsedTimer clock;
+    for (int sent = 0; sent < count; sent += 100) {
+        clock.start();
+        for (int i = 0; i < qMin(100, count - sent); ++i)
+            fixture.control.processArtRdm(packet, sender, 6454);
+        QCoreApplication::processEvents();
+        busyMs += clock.elapsed();
+        if (busyMs >= 1000) {
+            qWarning("%lld ms after %d answers", busyMs, sent + 100);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -179,9 +211,78 @@ private slots:
             QStringLiteral("Unknown PID %1").arg(next - 1)));
     }
 
+    // Reports the same as the line before them (text and level) add to its count, whether they
+    // come in one frame or after it was shown; anything else is a line of its own.
+    void repeatedLinesAreFolded_data()
+    {
+        QTest::addColumn<QStringList>("reports"); // "level:text"; "|" shows what came so far
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("twice in one frame")
+            << QStringList{"2:full", "2:full"} << QStringList{"full (2 times)"};
+        QTest::newRow("again after it was shown")
+            << QStringList{"2:full", "|", "2:full", "2:full"} << QStringList{"full (3 times)"};
+        QTest::newRow("another level") << QStringList{"2:full", "1:full"} << QStringList{"full", "full"};
+        QTest::newRow("another text between")
+            << QStringList{"2:full", "2:empty", "2:full"} << QStringList{"full", "empty", "full"};
+        QTest::newRow("another text after a shown count")
+            << QStringList{"2:full", "2:full", "|", "2:empty", "|", "2:empty"}
+            << QStringList{"full (2 times)", "empty (2 times)"};
+        QTest::newRow("below the threshold between")
+            << QStringList{"2:full", "0:hidden", "2:full"} << QStringList{"full (2 times)"};
+    }
+
+    void repeatedLinesAreFolded()
+    {
+        QFETCH(QStringList, reports);
+        QFETCH(QStringList, lines);
+        RdmErrorLog log;
+        for (const QString& report : qAsConst(reports)) {
+            if (report == QLatin1String("|"))
+                waitShown(log);
+            else
+                log.processLogMessage(report.mid(2), uchar(report.at(0).digitValue()));
+        }
+        waitShown(log);
+        QStringList expected;
+        for (const QString& line : qAsConst(lines))
+            expected << Bullet + QLatin1Char(' ') + line;
+        QCOMPARE(log.textEdit()->toPlainText().split(QLatin1Char('\n')), expected);
+        // A counted line keeps its level's colour to its end.
+        for (QTextBlock block = log.textEdit()->document()->begin(); block.isValid(); block = block.next()) {
+            QTextCursor end(block);
+            end.movePosition(QTextCursor::EndOfBlock);
+            const QColor colour = end.charFormat().foreground().color();
+            QVERIFY2(colour == QColor(Qt::red) || colour == QColor(Qt::blue), qPrintable(colour.name()));
+        }
+    }
+
+    // 5,000 identical reports after a few others: one line with its count, and the lines before
+    // it stay in view.
+    void floodOfOneLineLeavesTheEarlierLines()
+    {
+        RdmErrorLog log;
+        log.resize(1366, 300);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        for (int i = 0; i < 3; ++i)
+            log.processLogMessage(nackLine(i), 1);
+        for (int i = 0; i < 5000; ++i) {
+            log.processLogMessage(nackLine(99), 1);
+            if (i % 1000 == 0)
+                waitShown(log);
+        }
+        waitShown(log);
+        const QTextDocument* document = log.textEdit()->document();
+        QCOMPARE(document->blockCount(), 4);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(document->findBlockByNumber(i).text().endsWith(QStringLiteral("Unknown PID %1").arg(i)));
+        QVERIFY2(document->lastBlock().text().endsWith(QStringLiteral("Unknown PID 99 (5000 times)")),
+                 qPrintable(document->lastBlock().text()));
+    }
+
     // 5,000 answers with a wrong checksum in one burst, from a host behind which no device sits,
     // with the log open: the window's thread is busy for well under a second, and the log says
-    // how many came in that second in one line that names the host.
+    // how many came in that second, on the registry's clock, in one line that names the host.
     void corruptFloodFromAHostWithoutDeviceIsCounted()
     {
         RdmSlotFixture fixture;
@@ -191,42 +292,82 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&log));
         QObject::connect(&fixture.control, &RdmControl::sendRdmErrorMsg, &log,
                          qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
-        ArtRdm packet = RdmAnswer::build(*fixture.dev, RdmSlotFixture::ControllerUid, 0x21, 0x0082,
-                                         RdmAnswer::NackReason, QByteArray("\x00\x00", 2));
-        packet.RdmPacket[packet.RdmPacket[1]] ^= 0x5A;
+        QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
+        const ArtRdm packet = corruptAnswer(fixture);
         const QHostAddress stranger(QStringLiteral("127.0.0.9"));
-        QElapsedTimer clock;
+        const QHostAddress other(QStringLiteral("127.0.0.10"));
         qint64 busyMs = 0;
-        for (int sent = 0; sent < 5000; sent += 100) {
-            clock.start();
-            for (int i = 0; i < 100; ++i)
-                fixture.control.processArtRdm(packet, stranger, 6454);
-            QCoreApplication::processEvents();
-            busyMs += clock.elapsed();
-            QVERIFY2(busyMs < 1000,
-                     qPrintable(QStringLiteral("%1 ms after %2 answers").arg(busyMs).arg(sent + 100)));
-        }
+        QVERIFY(floodWithin(fixture, packet, stranger, 5000, busyMs));
+        QCOMPARE(reports.count(), 0);
+        // The count is over when the registry's clock says a second has passed: the next corrupt
+        // answer, from any host, finds it over.
+        fixture.now += RdmResponseDecoder::CorruptCountMs;
+        QVERIFY(floodWithin(fixture, packet, other, 1, busyMs));
+        QCOMPARE(reports.count(), 1);
         const QString count =
             QStringLiteral("5000 corrupt ArtRdm answers per second from 127.0.0.9, a host that "
                            "carries no known RDM device");
-        QElapsedTimer wait;
-        wait.start();
-        while (!log.textEdit()->toPlainText().contains(count) && wait.elapsed() < 5000) {
-            clock.start();
-            QCoreApplication::processEvents();
-            busyMs += clock.elapsed();
-            QThread::msleep(5);
-        }
-        QVERIFY2(log.textEdit()->toPlainText().contains(count), qPrintable(log.textEdit()->toPlainText()));
+        QVERIFY2(reports.at(0).at(0).toString().endsWith(count), qPrintable(reports.at(0).at(0).toString()));
+        QCOMPARE(reports.at(0).at(1).toInt(), 2);
+        QTRY_VERIFY2(log.textEdit()->toPlainText().contains(count),
+                     qPrintable(log.textEdit()->toPlainText()));
+        // The count and its time are the only line.
+        QCOMPARE(log.textEdit()->document()->blockCount(), 1);
+        // The next second counts again; without a further answer the counts are logged once the
+        // clock has passed their second.
+        QVERIFY(floodWithin(fixture, packet, stranger, 300, busyMs));
+        fixture.now += RdmResponseDecoder::CorruptCountMs;
+        QVERIFY(reports.wait(5000));
+        QCOMPARE(reports.count(), 3);
+        const QString logged = reports.at(1).at(0).toString() + reports.at(2).at(0).toString();
+        QVERIFY2(logged.contains(QStringLiteral("300 corrupt ArtRdm answers per second from 127.0.0.9,")) &&
+                     logged.contains(QStringLiteral("1 corrupt ArtRdm answers per second from 127.0.0.10,")),
+                 qPrintable(logged));
+        QTRY_COMPARE(log.textEdit()->document()->blockCount(), 3);
         QVERIFY2(busyMs < 1000, qPrintable(QStringLiteral("%1 ms").arg(busyMs)));
-        // The count and its time are the only line; the count starts again for the next second.
-        QCOMPARE(log.textEdit()->document()->blockCount(), 1);
-        QTest::qWait(2 * RdmResponseDecoder::CorruptCountMs);
-        QCOMPARE(log.textEdit()->document()->blockCount(), 1);
-        // From the node that carries the device a corrupt answer is still a line of its own.
-        fixture.control.processArtRdm(packet, fixture.dev->nodeAddress(), 6454);
-        QTRY_COMPARE(log.textEdit()->document()->blockCount(), 2);
-        QVERIFY(log.textEdit()->document()->lastBlock().text().contains(QStringLiteral("Incorrect checkum")));
+    }
+
+    // The same flood from the address of the node that carries the device (any host can send
+    // from it): the first answer is logged with what is wrong with it, the others are counted in
+    // one more line, and the entries before the flood stay in view.
+    void corruptFloodFromTheNodeOfADeviceLeavesTheEarlierEntries()
+    {
+        RdmSlotFixture fixture;
+        RdmErrorLog log;
+        log.resize(1366, 300);
+        log.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&log));
+        QObject::connect(&fixture.control, &RdmControl::sendRdmErrorMsg, &log,
+                         qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
+        QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
+        // Earlier entries: the device refuses three parameters.
+        const QList<quint16> refused{0x0081, 0x0082, 0x00C0};
+        for (quint16 pid : refused)
+            fixture.control.processArtRdm(RdmAnswer::build(*fixture.dev, RdmSlotFixture::ControllerUid, 0x21,
+                                                           pid, RdmAnswer::NackReason,
+                                                           QByteArray("\x00\x00", 2)),
+                                          fixture.dev->nodeAddress(), 6454);
+        QCOMPARE(reports.count(), 3);
+        qint64 busyMs = 0;
+        QVERIFY(floodWithin(fixture, corruptAnswer(fixture), fixture.dev->nodeAddress(), 5000, busyMs));
+        QCOMPARE(reports.count(), 4);
+        QVERIFY(reports.last().at(0).toString().contains(QStringLiteral("Incorrect checkum")));
+        fixture.now += RdmResponseDecoder::CorruptCountMs;
+        QVERIFY(reports.wait(5000));
+        QCOMPARE(reports.count(), 5);
+        QVERIFY2(reports.last().at(0).toString().endsWith(
+                     QStringLiteral("4999 more corrupt ArtRdm answers from 127.0.0.2 within a second, a host "
+                                    "that carries known RDM devices")),
+                 qPrintable(reports.last().at(0).toString()));
+        QTRY_COMPARE(log.textEdit()->document()->blockCount(), 5);
+        const QTextDocument* document = log.textEdit()->document();
+        for (int i = 0; i < refused.size(); ++i) {
+            const QString line = document->findBlockByNumber(i).text();
+            QVERIFY2(line.contains(QStringLiteral("PID: 0x%1").arg(refused.at(i), 4, 16, QLatin1Char('0'))) &&
+                         line.contains(QStringLiteral("Nack with reason")),
+                     qPrintable(line));
+        }
+        QVERIFY2(busyMs < 1000, qPrintable(QStringLiteral("%1 ms").arg(busyMs)));
         saveScreenshot(&log, QStringLiteral("rdm_message_log_after_flood.png"));
     }
 };

@@ -22,9 +22,11 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -261,14 +263,24 @@ private slots:
         QLineEdit* edit = label->lineEdit();
         QCOMPARE(edit->text(), QString());
         QCOMPARE(edit->placeholderText(), QStringLiteral("not read yet"));
-        saveScreenshot(&host, QStringLiteral("rdm_panel_subdevice_label_unread.png"));
+        // On a real display the whole screen, window manager and all, as the operator sees it.
+        const auto shoot = [&host](const QString& name) {
+            const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
+            QCoreApplication::processEvents();
+            if (QGuiApplication::platformName() == QLatin1String("xcb") && !directory.isEmpty())
+                QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(directory + QLatin1Char('/') +
+                                                                             name));
+            else
+                saveScreenshot(&host, name);
+        };
+        shoot(QStringLiteral("rdm_panel_subdevice_label_unread.png"));
 
         QTest::mouseClick(label->setButton(), Qt::LeftButton);
         auto* problem = label->findChild<QLabel*>(QStringLiteral("entryProblemLabel"));
         QVERIFY(problem && problem->isVisible());
         QCOMPARE(problem->text(),
                  QStringLiteral("Nothing sent: Device label was not read yet, and no text was typed."));
-        saveScreenshot(&host, QStringLiteral("rdm_panel_subdevice_label_not_sent.png"));
+        shoot(QStringLiteral("rdm_panel_subdevice_label_not_sent.png"));
         QTest::mouseClick(label->getButton(), Qt::LeftButton);
         QVERIFY(!problem->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("Dummy Dimmer"), 10000);

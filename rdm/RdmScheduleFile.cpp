@@ -313,7 +313,11 @@ void RdmSubDevice::readXml(const QDomElement& element)
     setBootVerId(quint32(number(element, "bootVerId")));
     restoreText(text(element, "bootVerLabel"), &RdmSubDevice::bootVerLabel, &RdmSubDevice::setBootVerLabel);
 
-    setLabel(text(element, "label"));
+    // The file writes an empty label for one never read as well: only a label with text tells
+    // what the device holds.
+    const QString label = text(element, "label");
+    if (!label.isEmpty())
+        setLabel(label);
     setDmxStartAddress(quint16(number(element, "dmxStart")));
     setPatchMark(int(signedAttribute(element, QStringLiteral("patchMark"))));
     setDmxFootprint(quint16(number(element, "dmxFootprint")));

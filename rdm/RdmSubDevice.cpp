@@ -249,7 +249,7 @@ void RdmSubDevice::updateModelKey()
 
 void RdmSubDevice::setLabel(const QString& label)
 {
-    store(m_label, label);
+    storeRead(Rdm::PidDeviceLabel, m_label, label);
 }
 
 void RdmSubDevice::setComment(const QString& comment)

@@ -150,12 +150,16 @@ void RdmCtrlWidget::getValue()
 void RdmCtrlWidget::getClicked()
 {
     endEditing();
+    if (m_entryProblemLabel)
+        m_entryProblemLabel->hide();
     getValue();
 }
 
 void RdmCtrlWidget::setClicked()
 {
     endEditing();
+    if (m_entryProblemLabel)
+        m_entryProblemLabel->hide();
     if (m_setNeedsRead && m_readPid && m_shown && !m_shown->hasValue(m_readPid))
         return;
     setValue();
@@ -243,23 +247,51 @@ void RdmCtrlWidget::showRefusal()
             m_refusalLabel->hide();
         return;
     }
-    if (!m_refusalLabel) {
-        // Below the buttons, where it moves neither the editor nor the buttons.
-        QWidget* holder = m_setButton ? m_setButton->parentWidget() : this;
-        m_refusalLabel = new QLabel(holder);
-        m_refusalLabel->setObjectName(QStringLiteral("refusalLabel"));
-        m_refusalLabel->setTextFormat(Qt::PlainText);
-        QPalette palette = m_refusalLabel->palette();
-        palette.setColor(QPalette::WindowText, QColor(230, 60, 50));
-        m_refusalLabel->setPalette(palette);
-        if (auto* grid = qobject_cast<QGridLayout*>(holder->layout()))
-            grid->addWidget(m_refusalLabel, grid->rowCount(), 0, 1, -1);
-        else if (auto* column = qobject_cast<QBoxLayout*>(holder->layout()))
-            column->addWidget(m_refusalLabel);
-    }
+    if (!m_refusalLabel)
+        m_refusalLabel = addNoteLine(QStringLiteral("refusalLabel"));
     const QString reason = refusal->reasonText;
     m_refusalLabel->setText(refusal->commandClass == Rdm::SetCommand
                                 ? tr("Set refused by the device: %1").arg(reason)
                                 : tr("Get refused by the device: %1").arg(reason));
     m_refusalLabel->show();
+}
+
+void RdmCtrlWidget::showEntryProblem(const QString& text)
+{
+    if (!m_entryProblemLabel) {
+        m_entryProblemLabel = addNoteLine(QStringLiteral("entryProblemLabel"));
+        m_entryProblemLabel->setWordWrap(true);
+    }
+    m_entryProblemLabel->setText(text);
+    m_entryProblemLabel->show();
+}
+
+void RdmCtrlWidget::refuseEntries(const QStringList& problems)
+{
+    showEntryProblem(tr("Nothing sent: %1.").arg(problems.join(QStringLiteral("; "))));
+}
+
+QString RdmCtrlWidget::wantedValue(const QString& name, qint64 minimum, qint64 maximum, const QString& entry)
+{
+    const QString from = QString::number(minimum);
+    const QString to = QString::number(maximum);
+    if (entry.isEmpty())
+        return tr("%1 needs a value from %2 to %3").arg(name, from, to);
+    return tr("%1 needs a value from %2 to %3, not %4").arg(name, from, to, entry);
+}
+
+QLabel* RdmCtrlWidget::addNoteLine(const QString& name)
+{
+    QWidget* holder = m_setButton ? m_setButton->parentWidget() : this;
+    auto* label = new QLabel(holder);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(230, 60, 50));
+    label->setPalette(palette);
+    if (auto* grid = qobject_cast<QGridLayout*>(holder->layout()))
+        grid->addWidget(label, grid->rowCount(), 0, 1, -1);
+    else if (auto* column = qobject_cast<QBoxLayout*>(holder->layout()))
+        column->addWidget(label);
+    return label;
 }

@@ -88,6 +88,14 @@ protected:
     void showRefusal();
     // The subclasses call it when the operator changes the entry (typed, stepped, chosen, cleared).
     void startEditing();
+    // Shows below the buttons why Set sent nothing ("entryProblemLabel"), until the next Get or
+    // Set.
+    void showEntryProblem(const QString& text);
+    // Says that Set sent nothing because of the named fields' entries (wantedValue).
+    void refuseEntries(const QStringList& problems);
+    // What a field wants: a value of its range; entry is the operator's text it does not take,
+    // empty where the field is empty.
+    static QString wantedValue(const QString& name, qint64 minimum, qint64 maximum, const QString& entry);
 
     RdmControl* m_control;
     QList<QPointer<RdmDevice>> m_devices;
@@ -101,6 +109,8 @@ private:
     void focusMoved(QWidget* previous, QWidget* current);
     // Shows the shown sub-device's value, unless the device never told it.
     void showStoredValue();
+    // A line below the buttons, where it moves neither the editor nor the buttons.
+    QLabel* addNoteLine(const QString& name);
 
     QAbstractButton* m_getButton = nullptr;
     QAbstractButton* m_setButton = nullptr;
@@ -115,4 +125,5 @@ private:
     quint16 m_readPid = 0;
     bool m_setNeedsRead = false;
     QLabel* m_refusalLabel = nullptr;
+    QLabel* m_entryProblemLabel = nullptr;
 };

@@ -25,6 +25,7 @@ RdmCtrlWidgetDmxModeInfo::RdmCtrlWidgetDmxModeInfo(RdmControl* rdmControl, QWidg
     const QStringList names{tr("Scene"), tr("Delay"), tr("Hold"), tr("Level")};
     const int maxima[] = {65535, 65535, 65535, 255};
     for (int i = 0; i < 4; ++i) {
+        m_names[i] = names.at(i);
         m_labels[i] = new QLabel(names.at(i), m_group);
         grid->addWidget(m_labels[i], 0, i);
         m_spins[i] = new RdmUnreadSpinBox<QSpinBox, int>(m_group);
@@ -79,6 +80,7 @@ void RdmCtrlWidgetDmxModeInfo::configureField(int field, const QString& name, qu
     // A field of one possible value has it, read or not.
     if (minimum == maximum)
         spin->showValue(minimum);
+    m_names[field - 1] = name;
     m_labels[field - 1]->setText(
         minimum == maximum ? name : QStringLiteral("%1 [%2 - %3]").arg(name).arg(minimum).arg(maximum));
 }
@@ -92,10 +94,17 @@ void RdmCtrlWidgetDmxModeInfo::setValue()
 {
     if (!m_set)
         return;
-    // One field never read would go out as whatever the box held.
+    // A field never read, emptied or typed outside its range would go out as whatever the box
+    // held before: nothing goes, and the operator reads which fields want what.
+    QStringList problems;
     for (int field = SceneField; field <= LevelField; ++field) {
-        if (!fieldHasValue(field))
-            return;
+        const QString problem = fieldProblem(field);
+        if (!problem.isEmpty())
+            problems << problem;
+    }
+    if (!problems.isEmpty()) {
+        refuseEntries(problems);
+        return;
     }
     const ushort values[] = {ushort(m_spins[0]->value()), ushort(m_spins[1]->value()),
                              ushort(m_spins[2]->value()), ushort(m_spins[3]->value())};
@@ -130,5 +139,15 @@ void RdmCtrlWidgetDmxModeInfo::showUnread()
 
 bool RdmCtrlWidgetDmxModeInfo::fieldHasValue(int field) const
 {
-    return field >= SceneField && field <= LevelField && m_spins[field - 1]->hasValue();
+    return field >= SceneField && field <= LevelField && m_spins[field - 1]->hasValue() &&
+           !m_spins[field - 1]->entryRefused();
+}
+
+QString RdmCtrlWidgetDmxModeInfo::fieldProblem(int field) const
+{
+    if (fieldHasValue(field))
+        return QString();
+    const auto* spin = m_spins[field - 1];
+    return wantedValue(m_names[field - 1], spin->minimum(), spin->maximum(),
+                       spin->entryRefused() ? spin->refusedEntry() : QString());
 }

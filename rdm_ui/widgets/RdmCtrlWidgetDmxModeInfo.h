@@ -11,7 +11,8 @@ class QGroupBox;
 class QLabel;
 class RdmDmxModeInfo;
 
-// A DMX fail mode, start-up mode or preset capture: scene, delay, hold and level.
+// A DMX fail mode, start-up mode or preset capture: scene, delay, hold and level. Set sends the
+// four fields only when each holds a value of its range, and otherwise names those that do not.
 class RdmCtrlWidgetDmxModeInfo : public RdmCtrlWidget
 {
     Q_OBJECT
@@ -45,8 +46,12 @@ public:
     bool fieldHasValue(int field) const;
 
 private:
+    // What keeps the field from being sent, for the operator; empty when it can be sent.
+    QString fieldProblem(int field) const;
+
     QGroupBox* m_group;
     QLabel* m_labels[4];
+    QString m_names[4];
     RdmUnreadSpinBox<QSpinBox, int>* m_spins[4];
     std::function<void(RdmControl*, const ushort*, RdmDevice*, ushort)> m_set;
     ValueGetter m_getter = nullptr;

@@ -48,9 +48,15 @@ void RdmCtrlWidgetSpinBox::setTitle(const QString& text)
 
 void RdmCtrlWidgetSpinBox::setValue()
 {
-    // A value never read and not entered is no value to send.
-    if (!m_set || !m_spin->hasValue())
+    if (!m_set)
         return;
+    // A value never read and not entered is no value to send; nor is the value the box held
+    // before an entry it does not take.
+    if (!hasValue()) {
+        refuseEntries({wantedValue(m_group->title(), qint64(m_spin->minimum()), qint64(m_spin->maximum()),
+                                   m_spin->entryRefused() ? m_spin->refusedEntry() : QString())});
+        return;
+    }
     const double value = m_spin->value();
     const QList<RdmDevice*> devices = targets();
     for (RdmDevice* device : devices) {

@@ -51,8 +51,9 @@ public:
     void setPrefix(const QString& prefix);
     // Ignored outside the range.
     void setCurrentValue(qint64 value);
-    // False while the box shows no value (never read, nothing entered): Set then sends nothing.
-    bool hasValue() const { return m_spin->hasValue(); }
+    // False while the box shows no value (never read, nothing entered, or an entry outside the
+    // range): Set then sends nothing.
+    bool hasValue() const { return m_spin->hasValue() && !m_spin->entryRefused(); }
     QDoubleSpinBox* spinBox() const { return m_spin; }
 
     void setTitle(const QString& text) override;

@@ -16,6 +16,11 @@ RdmCtrlWidgetText::RdmCtrlWidgetText(RdmControl* rdmControl, QWidget* parent)
     m_edit = new QLineEdit;
     m_edit->setObjectName(QStringLiteral("lineEdit"));
     connect(m_edit, &QLineEdit::textEdited, this, &RdmCtrlWidgetText::startEditing);
+    // Any text that is not the device's own shown value is an entry: typed, pasted or set.
+    connect(m_edit, &QLineEdit::textChanged, this, [this] {
+        if (!m_showing)
+            m_unread = false;
+    });
     m_group = buildValueForm(m_edit);
 }
 
@@ -47,6 +52,11 @@ void RdmCtrlWidgetText::setValue()
 {
     if (!m_set)
         return;
+    if (m_unread) {
+        showEntryProblem(
+            tr("Nothing sent: %1 was not read yet, and no text was typed.").arg(m_group->title()));
+        return;
+    }
     const QString text = m_edit->text();
     const QList<RdmDevice*> devices = targets();
     for (RdmDevice* device : devices) {
@@ -57,5 +67,20 @@ void RdmCtrlWidgetText::setValue()
 void RdmCtrlWidgetText::showValue(RdmSubDevice* subDevice)
 {
     if (subDevice && m_getter)
-        m_edit->setText((subDevice->*m_getter)());
+        showText((subDevice->*m_getter)(), false);
+}
+
+void RdmCtrlWidgetText::showUnread()
+{
+    showText(QString(), true);
+}
+
+void RdmCtrlWidgetText::showText(const QString& text, bool unread)
+{
+    m_showing = true;
+    m_edit->setText(text);
+    m_showing = false;
+    m_unread = unread;
+    // An empty line may be the device's empty text; the hint tells the one never read.
+    m_edit->setPlaceholderText(unread ? tr("not read yet") : QString());
 }

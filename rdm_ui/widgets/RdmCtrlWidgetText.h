@@ -7,7 +7,8 @@
 class QGroupBox;
 class QLineEdit;
 
-// A text parameter (a label) in a line edit.
+// A text parameter (a label) in a line edit. A text the device never told shows as not read, and
+// Set sends nothing until a text is entered: an empty line would erase what the device holds.
 class RdmCtrlWidgetText : public RdmCtrlWidget
 {
     Q_OBJECT
@@ -26,10 +27,16 @@ public:
     void setTitle(const QString& text) override;
     void setValue() override;
     void showValue(RdmSubDevice* subDevice) override;
+    void showUnread() override;
 
 private:
+    // Shows a text that is the device's (or none), not an entry.
+    void showText(const QString& text, bool unread);
+
     QGroupBox* m_group;
     QLineEdit* m_edit;
     std::function<void(RdmControl*, const QString&, RdmDevice*, ushort)> m_set;
     ValueGetter m_getter = nullptr;
+    bool m_unread = false;
+    bool m_showing = false;
 };

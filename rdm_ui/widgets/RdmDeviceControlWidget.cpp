@@ -43,14 +43,15 @@ namespace {
 const quint32 MaxUnsigned32 = 4294967295u;
 
 // The parameters whose widgets show the value the device told: empty until it did. The capture
-// preset has nothing to read; the texts are empty until read anyway.
-const QSet<quint16> ReadValuePids{Rdm::PidDmxPersonality, Rdm::PidDmxStartAddress,   Rdm::PidDmxFailMode,
-                                  Rdm::PidDmxStartupMode, Rdm::PidMinimumLevel,      Rdm::PidMaximumLevel,
-                                  Rdm::PidCurve,          Rdm::PidDeviceHours,       Rdm::PidLampHours,
-                                  Rdm::PidLampStrikes,    Rdm::PidDevicePowerCycles, Rdm::PidDisplayInvert,
-                                  Rdm::PidDisplayLevel,   Rdm::PidPanInvert,         Rdm::PidTiltInvert,
-                                  Rdm::PidPanTiltSwap,    Rdm::PidShippingLock,      Rdm::PidDeviceUnitNumber,
-                                  Rdm::PidIdentifyDevice, Rdm::PidPowerState,        Rdm::PidIdentifyTimeout};
+// preset has nothing to read; of the texts only the label can be set, and a sub-device's label is
+// read only when the operator asks for it.
+const QSet<quint16> ReadValuePids{
+    Rdm::PidDeviceLabel,    Rdm::PidDmxPersonality, Rdm::PidDmxStartAddress,  Rdm::PidDmxFailMode,
+    Rdm::PidDmxStartupMode, Rdm::PidMinimumLevel,   Rdm::PidMaximumLevel,     Rdm::PidCurve,
+    Rdm::PidDeviceHours,    Rdm::PidLampHours,      Rdm::PidLampStrikes,      Rdm::PidDevicePowerCycles,
+    Rdm::PidDisplayInvert,  Rdm::PidDisplayLevel,   Rdm::PidPanInvert,        Rdm::PidTiltInvert,
+    Rdm::PidPanTiltSwap,    Rdm::PidShippingLock,   Rdm::PidDeviceUnitNumber, Rdm::PidIdentifyDevice,
+    Rdm::PidPowerState,     Rdm::PidIdentifyTimeout};
 
 struct TabRange
 {

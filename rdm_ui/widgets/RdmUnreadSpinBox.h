@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QString>
+#include <QValidator>
 
 #include <functional>
 #include <utility>
@@ -17,18 +18,25 @@ public:
     {
         // Typed, pasted or deleted text; the program's own values never come this way.
         QObject::connect(SpinBox::lineEdit(), &QLineEdit::textEdited, SpinBox::lineEdit(), [this] {
+            noteEntry();
             if (m_edited)
                 m_edited();
         });
     }
 
     bool hasValue() const { return !m_unread; }
+    // The operator's entry is text the box does not take as a value (emptied, or a number outside
+    // the range such as "5" where the minimum is 10): the box keeps showing it, and its value()
+    // is still the one before, which is not what the operator sees.
+    bool entryRefused() const { return m_refused; }
+    QString refusedEntry() const { return m_refusedText; }
     // Called whenever the operator changes the value: typing, stepping, the wheel.
     void setEditedHandler(std::function<void()> handler) { m_edited = std::move(handler); }
     // Shows nothing until a value comes.
     void clearValue()
     {
         m_unread = true;
+        m_refused = false;
         // Setting the same value redraws the text through textFromValue.
         SpinBox::setValue(SpinBox::value());
     }
@@ -42,6 +50,7 @@ public:
             return;
         }
         m_unread = false;
+        m_refused = false;
         SpinBox::setValue(value);
     }
 
@@ -49,13 +58,19 @@ protected:
     QString textFromValue(Value value) const override
     {
         // The widest texts (the range's ends) still size the box.
-        if (m_unread && value == SpinBox::value())
-            return QString();
+        if (value == SpinBox::value()) {
+            // Left as typed when the box would put its last value back (leaving it, Enter).
+            if (m_refused)
+                return m_refusedText;
+            if (m_unread)
+                return QString();
+        }
         return SpinBox::textFromValue(value);
     }
     void stepBy(int steps) override
     {
         m_unread = false;
+        m_refused = false;
         SpinBox::stepBy(steps);
         if (m_edited)
             m_edited();
@@ -68,6 +83,16 @@ protected:
     }
 
 private:
+    void noteEntry()
+    {
+        QString text = SpinBox::lineEdit()->text();
+        int position = SpinBox::lineEdit()->cursorPosition();
+        m_refused = SpinBox::validate(text, position) != QValidator::Acceptable;
+        m_refusedText = m_refused ? SpinBox::cleanText() : QString();
+    }
+
     bool m_unread = false;
+    bool m_refused = false;
+    QString m_refusedText;
     std::function<void()> m_edited;
 };

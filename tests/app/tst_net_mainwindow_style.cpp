@@ -336,9 +336,8 @@ void TestNetMainWindowStyle::fitsALaptopScreenWithEveryOnDemandDock()
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     for (const QString& action : actions)
         window->findChild<QAction*>(action)->trigger();
-    QTest::qWait(200);
-    QVERIFY(window->sensorDock() && window->sensorDock()->isVisible());
-    QVERIFY(window->conflictCheckDock() && window->conflictCheckDock()->isVisible());
+    QTRY_VERIFY(window->sensorDock() && window->sensorDock()->isVisible());
+    QTRY_VERIFY(window->conflictCheckDock() && window->conflictCheckDock()->isVisible());
     MainWindowFit::check(window.get(), {MainWindowImpl::UniverseDock, MainWindowImpl::LogDock,
                                         MainWindowImpl::GeneratorDock, MainWindowImpl::RdmDeviceDock,
                                         MainWindowImpl::PatchDock, MainWindowImpl::LampLibraryDock,

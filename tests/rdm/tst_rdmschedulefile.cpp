@@ -10,6 +10,7 @@
 #include "RdmDimmerInfo.h"
 #include "RdmDmxModeInfo.h"
 #include "RdmEndpointInfo.h"
+#include "RdmPid.h"
 #include "RdmPresetInfo.h"
 #include "RdmRequest.h"
 #include "RdmSensor.h"
@@ -292,6 +293,7 @@ private slots:
     void portNumber_data();
     void portNumber();
     void dimmerInfoWithoutMaximumLimit();
+    void emptyLabelsStayUnread();
     void endpointCountFollowsListedDevices();
     void devicesKeptOrSkipped_data();
     void devicesKeptOrSkipped();
@@ -454,6 +456,27 @@ void TestRdmScheduleFile::dimmerInfoWithoutMaximumLimit()
     QCOMPARE(dimmer->minLvlLowLim(), quint16(5));
     QCOMPARE(dimmer->minLvlUpLim(), quint16(0));
     QCOMPARE(dimmer->curveId(), quint8(2));
+}
+
+// The file writes an empty label for a label never read (the whole read asks no sub-device for
+// its own): reopened, such a label is still unread, so no form offers it as the device's; a
+// label with text is the device's.
+void TestRdmScheduleFile::emptyLabelsStayUnread()
+{
+    Fixture f;
+    f.writeSchedule(Fixture::deviceElement("uid=\"7f:f7:00:00:00:01\" label=\"\"",
+                                           "<RdmSubDeviceInfo>"
+                                           "<RdmSubDevice id=\"1\" label=\"Dummy Dimmer\"/>"
+                                           "<RdmSubDevice id=\"2\" label=\"\"/>"
+                                           "</RdmSubDeviceInfo>"));
+    QVERIFY(f.registry.LoadRdmScheduleData(f.dir.path()));
+    RdmDevice* device = f.registry.deviceAt(0);
+    QVERIFY(device && device->subDevice(1) && device->subDevice(2));
+    QVERIFY(!device->hasValue(Rdm::PidDeviceLabel));
+    QVERIFY(device->subDevice(1)->hasValue(Rdm::PidDeviceLabel));
+    QCOMPARE(device->subDevice(1)->label(), QStringLiteral("Dummy Dimmer"));
+    QVERIFY(!device->subDevice(2)->hasValue(Rdm::PidDeviceLabel));
+    QCOMPARE(device->subDevice(2)->label(), QString());
 }
 
 void TestRdmScheduleFile::endpointCountFollowsListedDevices()

@@ -23,6 +23,7 @@
 #include "ScreenshotSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -545,6 +547,132 @@ private slots:
         QCOMPARE(requests.size(), 1);
         QVERIFY(requests.first().is(RdmUiHarness::Set, 0x1030));
         QCOMPARE(requests.first().data, QByteArray("\x00\x02\x00\x0A\x00\x14\x00\x1E", 8));
+    }
+
+    void entryOutsideItsRangeSendsNothing_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<int>("field");     // 0: the spin box form's only box
+        QTest::addColumn<QString>("entry"); // typed over the field's text; empty: emptied
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QStringList>("mended"); // then typed into fields 1 to 4 ("": left)
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("fail delay below its minimum")
+            << 0x0141 << 2 << "5"
+            << "Nothing sent: Delay needs a value from 10 to 65535, not 5." << QStringList{"", "15", "", ""}
+            << QByteArray("\x00\x00\x00\x0F\x00\x00\xFF", 7);
+        QTest::newRow("start-up delay below its minimum")
+            << 0x0142 << 2 << "5"
+            << "Nothing sent: Delay needs a value from 10 to 600, not 5." << QStringList{"", "15", "", ""}
+            << QByteArray("\x00\x01\x00\x0F\x00\x00\xFF", 7);
+        QTest::newRow("fail hold emptied")
+            << 0x0141 << 3 << ""
+            << "Nothing sent: Hold needs a value from 0 to 65535." << QStringList{"", "", "7", ""}
+            << QByteArray("\x00\x00\x00\x14\x00\x07\xFF", 7);
+        QTest::newRow("start-up scene emptied")
+            << 0x0142 << 1 << ""
+            << "Nothing sent: Scene needs a value from 0 to 3." << QStringList{"2", "", "", ""}
+            << QByteArray("\x00\x02\x00\x14\x00\x00\xFF", 7);
+        QTest::newRow("capture preset with only its scene")
+            << 0x1030 << 1 << "2"
+            << "Nothing sent: Up time needs a value from 0 to 1000; Down time needs a value from 0 to 1000; "
+               "Wait time needs a value from 0 to 1000."
+            << QStringList{"", "10", "20", "30"} << QByteArray("\x00\x02\x00\x0A\x00\x14\x00\x1E", 8);
+        QTest::newRow("start address below its minimum")
+            << 0x00F0 << 0 << "0"
+            << "Nothing sent: Dmx start address needs a value from 1 to 512, not 0." << QStringList{"30"}
+            << QByteArray("\x00\x1E", 2);
+    }
+
+    // An entry the field does not take (below its minimum, or emptied) or a field left empty: Set
+    // sends nothing, not the value the field held before, and says which field wants what; the
+    // entry stays in view. Mended, Set sends it and the words go.
+    void entryOutsideItsRangeSendsNothing()
+    {
+        QFETCH(int, pid);
+        QFETCH(int, field);
+        QFETCH(QString, entry);
+        QFETCH(QString, said);
+        QFETCH(QStringList, mended);
+        QFETCH(QByteArray, sent);
+        RdmUiHarness h;
+        // Delays of at least 10.
+        RdmPresetInfo* preset = dimmerPresets();
+        preset->setMinFailDelayTime(10);
+        preset->setMinStartupDelayTime(10);
+        h.dev->setPresetInfo(preset);
+        const auto record = [](quint16 scene) {
+            auto* mode = new RdmDmxModeInfo;
+            mode->setScene(scene);
+            mode->setDelay(20);
+            mode->setHold(0);
+            mode->setLevel(255);
+            return mode;
+        };
+        h.dev->setDmxFailModeInfo(record(0));
+        h.dev->setDmxStartupModeInfo(record(1));
+        h.dev->setDmxStartAddress(20);
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        host.dialog.resize(900, 520);
+        host.dialog.show();
+        QApplication::setActiveWindow(&host.dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        const int tab = pid == 0x1030 ? RdmDeviceControlWidget::ControlTab : RdmDeviceControlWidget::DmxTab;
+        host.panel->tabs()->setCurrentIndex(tab);
+        const QString title = h.catalogue.pidName(quint16(pid));
+        RdmCtrlWidget* widget = nullptr;
+        std::function<QAbstractSpinBox*(int)> box;
+        if (field == 0) {
+            auto* spin = titled<RdmCtrlWidgetSpinBox>(host.panel, tab, title);
+            widget = spin;
+            box = [spin](int) -> QAbstractSpinBox* { return spin ? spin->spinBox() : nullptr; };
+        } else {
+            auto* mode = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, tab, title);
+            widget = mode;
+            box = [mode](int n) -> QAbstractSpinBox* { return mode ? mode->spinBox(n) : nullptr; };
+        }
+        QVERIFY(widget && box(field));
+        // In view, as the operator has it.
+        for (QWidget* holder = widget->parentWidget(); holder; holder = holder->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(holder)) {
+                area->ensureWidgetVisible(widget);
+                break;
+            }
+        }
+        const auto typeInto = [](QAbstractSpinBox* target, const QString& text) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+            if (text.isEmpty())
+                QTest::keyClick(target, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(target, text);
+        };
+        h.drainRequests();
+        typeInto(box(field), entry);
+        QCOMPARE(box(field)->text(), entry);
+        QTest::mouseClick(widget->setButton(), Qt::LeftButton);
+        QVERIFY(h.drainRequests().isEmpty());
+        auto* problem = widget->findChild<QLabel*>(QStringLiteral("entryProblemLabel"));
+        QVERIFY(problem);
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(), said);
+        // What the operator typed is still what the field shows.
+        QCOMPARE(box(field)->text(), entry);
+        saveScreenshot(&host.dialog, QStringLiteral("rdm_panel_entry_refused_%1.png")
+                                         .arg(QTest::currentDataTag())
+                                         .replace(QLatin1Char(' '), QLatin1Char('_')));
+
+        for (int n = 0; n < mended.size(); ++n) {
+            if (!mended.at(n).isEmpty())
+                typeInto(box(field == 0 ? 0 : n + 1), mended.at(n));
+        }
+        QTest::mouseClick(widget->setButton(), Qt::LeftButton);
+        const QList<DrainedRequest> requests = h.drainRequests();
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests.first().is(RdmUiHarness::Set, quint16(pid)));
+        QCOMPARE(requests.first().data, sent);
+        QVERIFY(!problem->isVisible());
     }
 
     void refusalLeavesEditorAndButtonsInPlace_data()

@@ -18,12 +18,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -212,6 +215,91 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(sets().size(), 1, 10000);
         QVERIFY(sets().first()["data"].toString().startsWith(QString(QByteArray("Stage left").toHex())));
         QVERIFY(sets().first()["errors"].toArray().isEmpty());
+        QVERIFY(fake.stop());
+    }
+
+    // A dimmer read whole: its sub-devices' own labels are not asked, so the panel shows a
+    // sub-device's label as not read; Set then sends nothing to the node (an empty label would
+    // erase "Dummy Dimmer"), Get reads the label, and a typed label goes out.
+    void subDeviceLabelNeverReadIsNotSent()
+    {
+        const auto hex = [](const char* text) { return QString(QByteArray(text).toHex()); };
+        const QJsonObject dimmer =
+            responder("7ff700000001", {{"sub_devices", 2},
+                                       {"supported", QJsonArray{0x0082}},
+                                       {"params", QJsonObject{{"0x0082", hex("Dimmer rack")},
+                                                              {"0x0082/1", hex("Dummy Dimmer")},
+                                                              {"0x0082/2", hex("Dummy Dimmer")}}}});
+        FakeNodeProcess fake;
+        QVERIFY2(fake.start(config({node("127.0.0.2", 0, 0, {port(1, 3, {dimmer})})})),
+                 qPrintable(fake.error()));
+        RdmNetRig rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.registerDevices(QStringLiteral("127.0.0.2"), 1));
+        RdmDevice* device = rig.registry.deviceList().first();
+        // The whole read is over once the last sub-device told its information.
+        QTRY_VERIFY_WITH_TIMEOUT(device->subDevice(2) && device->subDevice(2)->hasValue(0x00F0) &&
+                                     rig.registry.pendingRequestCount() == 0,
+                                 10000);
+        QCOMPARE(device->label(), QStringLiteral("Dimmer rack"));
+        for (const QJsonObject& asked : received(fake, 0x20, 0x0082))
+            QCOMPARE(asked["sub"].toInt(), 0);
+
+        const QList<RdmDevice*> devices{device};
+        QDialog host;
+        auto* layout = new QVBoxLayout(&host);
+        auto* panel = new RdmDeviceControlWidget(&devices, rig.control.get(), &host);
+        layout->addWidget(panel);
+        host.resize(900, 520);
+        host.show();
+        QApplication::setActiveWindow(&host);
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        panel->subDeviceBox()->setCurrentIndex(panel->subDeviceBox()->findData(1u));
+        QCOMPARE(panel->currentSubDeviceNumber(), quint16(1));
+        panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::InfoTab);
+        auto* label = titled<RdmCtrlWidgetText>(panel, RdmDeviceControlWidget::InfoTab,
+                                                rig.control->catalogue()->pidName(0x0082));
+        QVERIFY(label);
+        QLineEdit* edit = label->lineEdit();
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(edit->placeholderText(), QStringLiteral("not read yet"));
+        // On a real display the whole screen, window manager and all, as the operator sees it.
+        const auto shoot = [&host](const QString& name) {
+            const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
+            QCoreApplication::processEvents();
+            if (QGuiApplication::platformName() == QLatin1String("xcb") && !directory.isEmpty())
+                QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(directory + QLatin1Char('/') +
+                                                                             name));
+            else
+                saveScreenshot(&host, name);
+        };
+        shoot(QStringLiteral("rdm_panel_subdevice_label_unread.png"));
+
+        QTest::mouseClick(label->setButton(), Qt::LeftButton);
+        auto* problem = label->findChild<QLabel*>(QStringLiteral("entryProblemLabel"));
+        QVERIFY(problem && problem->isVisible());
+        QCOMPARE(problem->text(),
+                 QStringLiteral("Nothing sent: Device label was not read yet, and no text was typed."));
+        shoot(QStringLiteral("rdm_panel_subdevice_label_not_sent.png"));
+        QTest::mouseClick(label->getButton(), Qt::LeftButton);
+        QVERIFY(!problem->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("Dummy Dimmer"), 10000);
+        QCOMPARE(edit->placeholderText(), QString());
+        // The Get went after the Set through the same queue: a SET would have been there first.
+        QCOMPARE(received(fake, 0x20, 0x0082).last()["sub"].toInt(), 1);
+        QVERIFY(received(fake, 0x30, 0x0082).isEmpty());
+
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("Dimmer 1"));
+        QTest::mouseClick(label->setButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(received(fake, 0x30, 0x0082).size(), 1, 10000);
+        const QJsonObject set = received(fake, 0x30, 0x0082).first();
+        QCOMPARE(set["sub"].toInt(), 1);
+        QCOMPARE(
+            QString::fromLatin1(QByteArray::fromHex(set["data"].toString().toLatin1()).split('\0').first()),
+            QStringLiteral("Dimmer 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(device->subDevice(1)->label(), QStringLiteral("Dimmer 1"), 10000);
         QVERIFY(fake.stop());
     }
 

@@ -11,6 +11,7 @@
 #include "RdmDevice.h"
 #include "RdmDeviceControlWidget.h"
 #include "RdmDeviceTreeModel.h"
+#include "RdmDmxModeInfo.h"
 #include "RdmNetRig.h"
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
@@ -22,6 +23,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QHash>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
@@ -148,12 +150,49 @@ template <typename W> W* widgetOf(RdmDeviceControlWidget* panel, quint16 pid)
     return nullptr;
 }
 
+// One RDM request the program sent: to whom, and what.
+struct SentRequest
+{
+    QByteArray uid;
+    quint16 subDevice;
+    quint8 commandClass;
+    quint16 pid;
+};
+
 // The engine, registry and controller against olad, the device list and a control panel window.
 struct Peer
 {
     RdmNetRig rig;
     std::unique_ptr<RdmDeviceTreeModel> list;
     QString error;
+    // Every request sent, in order, and those olad has not answered yet, by UID and transaction
+    // number. olad answers every request to a responder of its table.
+    QList<SentRequest> sent;
+    QHash<QByteArray, int> unanswered;
+
+    static QByteArray key(const quint8* uid, quint8 transaction)
+    {
+        return QByteArray(reinterpret_cast<const char*>(uid), 6) + char(transaction);
+    }
+
+    // The program is idle: nothing waits in its queues, and every request sent was answered (the
+    // answers are decoded before this hears them, so what they file is waiting already).
+    bool quiet() const { return rig.registry.pendingRequestCount() == 0 && unanswered.isEmpty(); }
+
+    // How many requests of a command class and PID went to a device's sub-device since the
+    // sent request of index from.
+    int sentSince(int from, const RdmDevice* device, quint8 commandClass, quint16 pid,
+                  quint16 subDevice) const
+    {
+        const QByteArray uid(reinterpret_cast<const char*>(device->uidBytes()), 6);
+        int count = 0;
+        for (int i = from; i < sent.size(); ++i) {
+            const SentRequest& r = sent.at(i);
+            if (r.uid == uid && r.commandClass == commandClass && r.pid == pid && r.subDevice == subDevice)
+                ++count;
+        }
+        return count;
+    }
 
     bool start()
     {
@@ -162,6 +201,24 @@ struct Peer
             error = QStringLiteral("the Art-Net port is taken");
             return false;
         }
+        // [2..7] destination, [8..13] source, [14] transaction number, [17..18] sub-device,
+        // [19] command class, [20..21] PID of the RDM message.
+        QObject::connect(
+            rig.control.get(), &RdmControl::sendArtRdm, [this](const ArtRdm& packet, const QHostAddress&) {
+                const quint8* m = packet.RdmPacket;
+                sent.append({QByteArray(reinterpret_cast<const char*>(m + 2), 6),
+                             quint16((m[17] << 8) | m[18]), m[19], quint16((m[20] << 8) | m[21])});
+                ++unanswered[key(m + 2, m[14])];
+            });
+        QObject::connect(&rig.engine, &ArtNetEngine::receivedArtRdm,
+                         [this](const ArtRdm& packet, const QHostAddress&, ushort) {
+                             const quint8* m = packet.RdmPacket;
+                             if (m[19] != 0x21 && m[19] != 0x31)
+                                 return;
+                             const auto found = unanswered.find(key(m + 8, m[14]));
+                             if (found != unanswered.end() && --found.value() == 0)
+                                 unanswered.erase(found);
+                         });
         // olad answers polls and TOD requests to the directed broadcast of its network.
         const QHostAddress address(node);
         rig.engine.setBroadcastAddress(QHostAddress(address.toIPv4Address() | 0xFFu).toString());
@@ -224,15 +281,21 @@ QString personalityText(const QString& uid, quint16 subDevice, int personality)
            description.field(QStringLiteral("Slots Required")) + QLatin1Char(')');
 }
 
-// Asks the device for the widget's value (the operator's Get) and waits for the answer.
+// Asks the device for the widget's value (the operator's Get) and waits until olad's answer to
+// it is decoded and nothing more is under way.
 bool getAndWait(RdmCtrlWidget* widget)
 {
-    QTest::mouseClick(widget->getButton(), Qt::LeftButton);
-    QTest::qWait(50);
-    if (!QTest::qWaitFor([] { return peer->rig.registry.pendingRequestCount() == 0; }, 10000))
+    const int from = peer->sent.size();
+    const RdmDevice* device = widget->devices().value(0);
+    if (!device)
         return false;
-    QTest::qWait(100);
-    return true;
+    QTest::mouseClick(widget->getButton(), Qt::LeftButton);
+    return QTest::qWaitFor(
+        [&] {
+            return peer->sentSince(from, device, 0x20, widget->pid(), widget->subDevice()) > 0 &&
+                   peer->quiet();
+        },
+        10000);
 }
 
 } // namespace
@@ -284,17 +347,15 @@ private slots:
             found.append(olaUid(device));
         found.sort();
         QCOMPARE(found, expected);
-        // The full read of every device is over.
-        QTRY_VERIFY_WITH_TIMEOUT(peer->rig.registry.pendingRequestCount() == 0, 60000);
-        QTest::qWait(500);
-        QTRY_VERIFY_WITH_TIMEOUT(peer->rig.registry.pendingRequestCount() == 0, 30000);
+        // The full read of every device is over: nothing waits, nothing is unanswered.
+        QTRY_VERIFY_WITH_TIMEOUT(peer->quiet(), 60000);
     }
 
     void deviceListShowsWhatOladAnswers()
     {
         RdmDeviceTreeModel* list = peer->list.get();
-        QTest::qWait(2 * RdmDeviceTreeModel::RefreshIntervalMs);
-        QCOMPARE(list->rowCount(), 6);
+        // The list shows what the read found at its next refresh.
+        QTRY_COMPARE(list->rowCount(), 6);
         const auto cell = [list](int row, int column) { return list->index(row, column).data().toString(); };
         for (int row = 0; row < list->rowCount(); ++row) {
             RdmDevice* device = nullptr;
@@ -306,16 +367,17 @@ private slots:
             const QString uid = olaUid(device);
             const OlaAnswer info = rdmGet(uid, 0, QStringLiteral("device_info"));
             QVERIFY2(info.ok, qPrintable(info.text));
-            QCOMPARE(cell(row, RdmDeviceTreeModel::LabelColumn),
-                     rdmGet(uid, 0, QStringLiteral("device_label")).text);
-            QCOMPARE(cell(row, RdmDeviceTreeModel::ModelColumn),
-                     rdmGet(uid, 0, QStringLiteral("device_model_description")).text);
-            QCOMPARE(cell(row, RdmDeviceTreeModel::ManufacturerColumn),
-                     rdmGet(uid, 0, QStringLiteral("manufacturer_label")).text);
+            const QString label = rdmGet(uid, 0, QStringLiteral("device_label")).text;
+            QTRY_COMPARE(cell(row, RdmDeviceTreeModel::LabelColumn), label);
+            const QString model = rdmGet(uid, 0, QStringLiteral("device_model_description")).text;
+            QTRY_COMPARE(cell(row, RdmDeviceTreeModel::ModelColumn), model);
+            const QString manufacturer = rdmGet(uid, 0, QStringLiteral("manufacturer_label")).text;
+            QTRY_COMPARE(cell(row, RdmDeviceTreeModel::ManufacturerColumn), manufacturer);
             const int address = info.number(QStringLiteral("DMX Start Address"));
-            QCOMPARE(cell(row, RdmDeviceTreeModel::DmxColumn),
-                     address == 0xFFFF ? QStringLiteral("NA") : QString::number(address));
-            QCOMPARE(cell(row, RdmDeviceTreeModel::SourceColumn), qEnvironmentVariable("ORVINET_OLAD_NODE"));
+            QTRY_COMPARE(cell(row, RdmDeviceTreeModel::DmxColumn),
+                         address == 0xFFFF ? QStringLiteral("NA") : QString::number(address));
+            QTRY_COMPARE(cell(row, RdmDeviceTreeModel::SourceColumn),
+                         qEnvironmentVariable("ORVINET_OLAD_NODE"));
         }
     }
 
@@ -428,12 +490,18 @@ private slots:
                 QVERIFY2(widget, qPrintable(where + counter.second));
                 QVERIFY2(widget->hasValue(), qPrintable(where + counter.second));
                 // olad's dummy moving light counts its hours up on every read: the value the
-                // program reads (Get) lies between olad's answers just before and just after.
+                // program read during its whole read is at most olad's answer now, and the value
+                // it reads (Get) lies between olad's answers just before and just after. A counter
+                // that does not count shows exactly what olad answers.
+                const qint64 shownFirst = qint64(widget->spinBox()->value());
                 const OlaAnswer before = rdmGet(uid, sub, counter.second);
                 QVERIFY2(before.ok, qPrintable(before.text));
                 const qint64 first = before.fields.last().toLongLong();
-                if (first == qint64(widget->spinBox()->value()))
-                    COMPARE_AT(counter.second, qint64(widget->spinBox()->value()), first);
+                QVERIFY2(shownFirst <= first,
+                         qPrintable(QStringLiteral("%1%2: shows %3, olad answers %4 after it")
+                                        .arg(where, counter.second)
+                                        .arg(shownFirst)
+                                        .arg(first)));
                 QVERIFY(getAndWait(widget));
                 const qint64 last = rdmGet(uid, sub, counter.second).fields.last().toLongLong();
                 const qint64 value = qint64(widget->spinBox()->value());
@@ -443,6 +511,8 @@ private slots:
                                         .arg(value)
                                         .arg(first)
                                         .arg(last)));
+                if (first == last)
+                    COMPARE_AT(counter.second, shownFirst, first);
                 ++checked;
             }
 
@@ -455,7 +525,7 @@ private slots:
                 shown = sensorPage->findChildren<RdmSensorWidget*>();
             QCOMPARE(shown.size(), sensors);
             if (sensors > 0) {
-                QTRY_VERIFY_WITH_TIMEOUT(peer->rig.registry.pendingRequestCount() == 0, 10000);
+                QTRY_VERIFY_WITH_TIMEOUT(peer->quiet(), 10000);
                 QVERIFY(panel->tabs()->isTabEnabled(RdmDeviceControlWidget::SensorTab));
             }
             for (int n = 0; n < sensors; ++n) {
@@ -527,9 +597,11 @@ private slots:
         }
         QTRY_VERIFY(widget->isVisible());
 
-        // What the form shows now, what olad answers; both as text.
+        // What the form shows now, what olad answers, what the program holds of the device; each
+        // as text.
         std::function<QString()> shown;
         std::function<QString()> answered;
+        std::function<QString()> stored;
         QString typed;
         if (pid == PidDeviceLabel) {
             auto* text = qobject_cast<RdmCtrlWidgetText*>(widget);
@@ -540,6 +612,7 @@ private slots:
             QTest::keyClicks(text->lineEdit(), typed);
             shown = [text] { return text->lineEdit()->text(); };
             answered = [uid] { return rdmGet(uid, 0, QStringLiteral("device_label")).text; };
+            stored = [device] { return device->label(); };
         } else if (pid == PidDmxStartAddress) {
             auto* spin = qobject_cast<RdmCtrlWidgetSpinBox*>(widget);
             QVERIFY(spin);
@@ -552,6 +625,7 @@ private slots:
             QTest::keyClick(spin->spinBox(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(spin->spinBox(), typed);
             shown = [spin] { return spin->spinBox()->text(); };
+            stored = [device] { return QString::number(device->dmxStartAddress()); };
         } else if (pid == PidDmxPersonality) {
             auto* select = qobject_cast<RdmCtrlWidgetSelect*>(widget);
             QVERIFY(select);
@@ -570,6 +644,7 @@ private slots:
                 return rdmGet(uid, 0, QStringLiteral("dmx_personality"))
                     .field(QStringLiteral("Current Personality"));
             };
+            stored = [device] { return QString::number(device->dmxPersonality()); };
         } else {
             auto* mode = qobject_cast<RdmCtrlWidgetDmxModeInfo*>(widget);
             QVERIFY(mode);
@@ -591,6 +666,14 @@ private slots:
                     fields.append(mode->spinBox(field)->text());
                 return fields.join(QLatin1Char(' '));
             };
+            stored = [device] {
+                const RdmDmxModeInfo* record = device->dmxFailModeInfo();
+                return record
+                           ? QStringList{QString::number(record->scene()), QString::number(record->delay()),
+                                         QString::number(record->hold()), QString::number(record->level())}
+                                 .join(QLatin1Char(' '))
+                           : QString();
+            };
             QStringList record = answered().split(QLatin1Char(' '));
             QCOMPARE(shown(), record.join(QLatin1Char(' ')));
             record[0] = record[0] == QStringLiteral("2") ? QStringLiteral("3") : QStringLiteral("2");
@@ -602,17 +685,23 @@ private slots:
         }
         QCOMPARE(shown(), typed);
         QVERIFY(answered() != typed);
+        QVERIFY(stored() != typed);
 
+        const int from = peer->sent.size();
         QTest::mouseClick(widget->setButton(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(answered(), typed, 10000);
-        // The program reads the value again; the form shows it then, and keeps it.
-        QTRY_VERIFY_WITH_TIMEOUT(peer->rig.registry.pendingRequestCount() == 0, 10000);
-        QTest::qWait(2500);
+        // What the device took is what the program holds of it before any Get: an acknowledged
+        // label, address or personality as it was sent; the fail mode, whose answer tells nothing
+        // of it, read from the device again after the Set.
+        QTRY_COMPARE_WITH_TIMEOUT(stored(), typed, 10000);
+        if (pid == PidDmxFailMode)
+            QVERIFY2(peer->sentSince(from, device, 0x20, PidDmxFailMode, 0) > 0,
+                     "the fail mode was not read again");
+        QTRY_VERIFY_WITH_TIMEOUT(peer->quiet(), 10000);
         QCOMPARE(shown(), typed);
         // A Get of its own reads the same.
-        QTest::mouseClick(widget->getButton(), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(peer->rig.registry.pendingRequestCount() == 0, 10000);
-        QTest::qWait(300);
+        QVERIFY(getAndWait(widget));
+        QCOMPARE(stored(), typed);
         QCOMPARE(shown(), typed);
         QCOMPARE(answered(), typed);
     }
@@ -667,8 +756,10 @@ private slots:
         QTest::keyClicks(box, typed);
         QCOMPARE(box->text(), typed);
 
-        QTest::qWait(10000);
-        QVERIFY2(refusals >= 4, qPrintable(QStringLiteral("%1 polls, %2 refused").arg(polls).arg(refusals)));
+        // Four refused polls: about 8 s at the keep-alive's 2 s.
+        QTRY_VERIFY2_WITH_TIMEOUT(refusals >= 4,
+                                  qPrintable(QStringLiteral("%1 polls, %2 refused").arg(polls).arg(refusals)),
+                                  20000);
         QCOMPARE(box->text(), typed);
 
         QTest::mouseClick(address->setButton(), Qt::LeftButton);

@@ -9,7 +9,9 @@
 // ten times on eight levels beside a small fixture, and the add-and-patch dock choosing a type of
 // 20,000 patch groups (--groups N) from the type box and as the first type of a manufacturer.
 // Then the show's bound: a project of one-part one-channel fixtures, each patched, two past the
-// bound (those two are kept, not loaded), and one of 10,000 such fixtures.
+// bound (those two are kept, not loaded), and one of 10,000 such fixtures. Then the bound of the
+// fixtures an open can't take: 32,768 fixtures of a type the project lacks followed by 32,768
+// loaded ones, and a schedule of 999,990 such entries, which is kept whole and not loaded.
 // Last, files of about 60 MB of comments, of processing instructions and of elements of 200
 // attributes each (all three refused). Each measurement runs in a process of its own, so that each
 // peak resident size is its own; all of them in a private network namespace. The last line reads
@@ -22,7 +24,8 @@
 //   lamp_parts_open_ms=… lamp_parts_peak_rss_kb=… lamp_multiply_open_ms=… lamp_multiply_archive_bytes=…
 //   lamp_multiply_peak_rss_kb=… lamp_groups_tabs_ms=… lamp_groups_manufacturer_ms=…
 //   lamp_groups_peak_rss_kb=… lamp_bound_open_ms=… lamp_bound_peak_rss_kb=… lamp_many_open_ms=…
-//   lamp_many_peak_rss_kb=…
+//   lamp_many_peak_rss_kb=… lamp_kept_open_ms=… lamp_kept_peak_rss_kb=… lamp_kept_flood_open_ms=…
+//   lamp_kept_flood_peak_rss_kb=…
 //   comments_refused_ms=… comments_file_kb=… comments_rss_growth_kb=…
 //   instructions_refused_ms=… instructions_file_kb=… instructions_rss_growth_kb=…
 //   spread_attributes_refused_ms=… spread_attributes_file_kb=… spread_attributes_rss_growth_kb=…
@@ -78,7 +81,8 @@ long peakRssKb()
 
 void usage(const char* message)
 {
-    std::fprintf(stderr, "%s: %s\nusage: %s [--groups N]\n", program, message, program);
+    std::fprintf(stderr, "%s: %s\nusage: %s [--groups N] [--only SCENARIO[,SCENARIO...]]\n", program, message,
+                 program);
     std::exit(2);
 }
 
@@ -222,6 +226,7 @@ QByteArray rdmScheduleXml()
 constexpr int lampChannelCount = 65534;
 constexpr int lampPartCount = 20000;
 constexpr int lampManyCount = 10000;
+constexpr int lampKeptFloodCount = 999990;
 // The patch groups of the dock's type; --groups changes it.
 int lampGroupCount = 20000;
 
@@ -317,6 +322,39 @@ QMap<QString, QByteArray> lampFixturesProject(int fixtures)
     files.insert(QStringLiteral("device_library/bench/one/part.xml"), lampPartXml(1));
     files.insert(QStringLiteral("lampschedule.xml"), xml + "</LampSchedule>\n");
     return files;
+}
+
+// A project of kept fixtures of a type the project lacks, each storing a patch, followed by
+// loaded fixtures of one flagged part of one channel, each patched.
+QMap<QString, QByteArray> lampKeptProject(int kept, int loaded)
+{
+    QMap<QString, QByteArray> files = lampFixturesProject(0);
+    QByteArray xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
+    for (int i = 0; i < kept; ++i)
+        xml += " <LampId id=\"" + QByteArray::number(i + 1) +
+               "\" manufacturer=\"Bench\" type=\"device_library/bench/gone\" legend=\"\">\n  <PatchInfo "
+               "protocol=\"ArtNet\" universe=\"" +
+               QByteArray::number(100 + i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
+               "\"/>\n </LampId>\n";
+    for (int i = 0; i < loaded; ++i)
+        xml += " <LampId id=\"" + QByteArray::number(kept + i + 1) +
+               "\" manufacturer=\"Bench\" type=\"device_library/bench/one\" legend=\"\">\n  <PatchInfo "
+               "protocol=\"ArtNet\" universe=\"" +
+               QByteArray::number(i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
+               "\"/>\n </LampId>\n";
+    files.insert(QStringLiteral("lampschedule.xml"), xml + "</LampSchedule>\n");
+    return files;
+}
+
+// A schedule of entries of two attributes each, every one of a type the project lacks: as many
+// as the reader's cap on attributes lets through.
+QByteArray lampKeptFloodXml()
+{
+    QByteArray xml = "<LampSchedule>\n";
+    for (int i = 0; i < lampKeptFloodCount; ++i)
+        xml += "<LampId id=\"" + QByteArray::number(i + 1) + "\" type=\"device_library/bench/gone\"/>\n";
+    return xml + "</LampSchedule>\n";
 }
 
 // The add-and-patch dock's library: manufacturer "Bench" with a small type listed first and the
@@ -521,6 +559,10 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
         expectedFixtures = ShowData::maxShowParts;
     else if (scenario == QLatin1String("lampmany"))
         expectedFixtures = lampManyCount;
+    else if (scenario == QLatin1String("lampkept"))
+        expectedFixtures = ShowData::maxKeptFixtures;
+    else if (scenario == QLatin1String("lampkeptflood"))
+        expectedFixtures = 0;
     if (lampScenario && global.showData().lampDeviceIds().size() != expectedFixtures) {
         std::fprintf(stderr, "%s: %s holds %d fixtures, not %d\n", program, qPrintable(project),
                      int(global.showData().lampDeviceIds().size()), expectedFixtures);
@@ -563,7 +605,10 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
                     .toUtf8();
     }
     if (lampScenario)
-        extra = QStringLiteral(" fixtures=%1").arg(global.showData().lampDeviceIds().size()).toUtf8();
+        extra = QStringLiteral(" fixtures=%1 kept=%2")
+                    .arg(global.showData().lampDeviceIds().size())
+                    .arg(global.showData().keptLampDeviceCount())
+                    .toUtf8();
     if (scenario == QLatin1String("lampchannels")) {
         // The type alone, read once more by a show of its own: the part of the open that the
         // channel count drives.
@@ -609,6 +654,7 @@ int main(int argc, char** argv)
     HugePageHeap::adopt(argv);
     QString scenario;
     QString project;
+    QStringList only;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--scenario") == 0 && i + 1 < argc)
             scenario = QString::fromLocal8Bit(argv[++i]);
@@ -616,6 +662,8 @@ int main(int argc, char** argv)
             project = QString::fromLocal8Bit(argv[++i]);
         else if (std::strcmp(argv[i], "--groups") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
             lampGroupCount = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(','));
         else
             usage("unknown argument");
     }
@@ -643,6 +691,9 @@ int main(int argc, char** argv)
     };
     QList<Measurement> measurements;
     const auto add = [&](const char* name, const QMap<QString, QByteArray>& files) {
+        // Every measurement stands in the summary by its place: with --only, it is left out.
+        if (!only.isEmpty() && !only.contains(QLatin1String(name)))
+            return;
         Measurement m;
         m.scenario = QString::fromLatin1(name);
         if (!files.isEmpty())
@@ -669,6 +720,8 @@ int main(int argc, char** argv)
     add("lampgroups", {});
     add("lampbound", lampFixturesProject(ShowData::maxShowParts + 2));
     add("lampmany", lampFixturesProject(lampManyCount));
+    add("lampkept", lampKeptProject(ShowData::maxKeptFixtures, ShowData::maxKeptFixtures));
+    add("lampkeptflood", {{QStringLiteral("lampschedule.xml"), lampKeptFloodXml()}});
     add("comments", {{QStringLiteral("lampschedule.xml"), commentsXml()}});
     add("instructions", {{QStringLiteral("profilemap.xml"), instructionsXml()}});
     add("spread_attributes", {{QStringLiteral("rdmschedule.xml"), spreadAttributesXml()}});
@@ -689,6 +742,8 @@ int main(int argc, char** argv)
         m.result = lastLine(child.readAllStandardOutput());
         std::printf("%s: %s\n", qPrintable(m.scenario), m.result.constData());
     }
+    if (!only.isEmpty())
+        return 0;
     const auto f = [&measurements](int i, const char* name) {
         return figure(measurements.at(i).result, name);
     };
@@ -704,7 +759,8 @@ int main(int argc, char** argv)
         "lamp_parts_peak_rss_kb=%s lamp_multiply_open_ms=%s lamp_multiply_archive_bytes=%s "
         "lamp_multiply_peak_rss_kb=%s lamp_groups_tabs_ms=%s lamp_groups_manufacturer_ms=%s "
         "lamp_groups_peak_rss_kb=%s lamp_bound_open_ms=%s lamp_bound_peak_rss_kb=%s lamp_many_open_ms=%s "
-        "lamp_many_peak_rss_kb=%s",
+        "lamp_many_peak_rss_kb=%s lamp_kept_open_ms=%s lamp_kept_peak_rss_kb=%s lamp_kept_flood_open_ms=%s "
+        "lamp_kept_flood_peak_rss_kb=%s",
         f(0, "open_ms").constData(), f(0, "peak_rss_kb").constData(), f(0, "unpacked_kb").constData(),
         f(1, "open_ms").constData(), f(1, "peak_rss_kb").constData(), f(1, "unpacked_kb").constData(),
         f(2, "poll_reply_cpu_us").constData(), f(3, "open_ms").constData(), f(3, "file_kb").constData(),
@@ -717,7 +773,8 @@ int main(int argc, char** argv)
         f(9, "open_ms").constData(), f(9, "archive_bytes").constData(), f(9, "peak_rss_kb").constData(),
         f(10, "tabs_ms").constData(), f(10, "manufacturer_ms").constData(), f(10, "peak_rss_kb").constData(),
         f(11, "open_ms").constData(), f(11, "peak_rss_kb").constData(), f(12, "open_ms").constData(),
-        f(12, "peak_rss_kb").constData());
+        f(12, "peak_rss_kb").constData(), f(13, "open_ms").constData(), f(13, "peak_rss_kb").constData(),
+        f(14, "open_ms").constData(), f(14, "peak_rss_kb").constData());
     // The floods, by name.
     for (const char* name : {"comments", "instructions", "spread_attributes"}) {
         for (const Measurement& m : qAsConst(measurements)) {

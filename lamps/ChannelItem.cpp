@@ -95,15 +95,17 @@ void ChannelItem::walkPatch(LampDevice& device, quint64 universeKey, qint64 star
         const quint16 slot = quint16(address - 1);
         const auto key = std::make_pair(universeKey, int(slot));
         const LampPatchChannel* holder = universe ? universe->channelAt(slot) : nullptr;
+        // A start address a fixture the open could not take stores is its own, as a patched slot is.
+        const int keptOwner = !holder && show ? show->keptAddressOwner(universeKey, int(address)) : 0;
         const bool taken =
-            holder ||
+            holder || keptOwner != 0 ||
             (checking && ((walk.taken && walk.taken->count(key)) || !walk.claimed.insert(key).second));
         if (taken) {
             if (!walk.conflictFound) {
                 walk.conflictFound = true;
                 walk.conflictUniverseKey = universeKey;
                 walk.conflictAddress = int(address);
-                walk.conflictOwner = holder ? int(holder->rootDeviceId()) : 0;
+                walk.conflictOwner = holder ? int(holder->rootDeviceId()) : keptOwner;
             }
             ++walk.conflicts;
             continue;

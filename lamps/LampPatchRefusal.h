@@ -29,9 +29,11 @@ struct LampPatchRefusal
     int channel = 0;
     qint64 address = 0;
     // For SlotsTaken with an address: its universe key and the fixture that holds it (0 when two
-    // channels of this patch would share it).
+    // channels of this patch would share it), and whether that fixture is one the open of the
+    // project could not take, which holds the address as its stored start.
     quint64 universeKey = 0;
     int owner = 0;
+    bool ownerNotLoaded = false;
     // For StartsMissing: the starts the patch names and the flagged parts the fixture has.
     int startCount = 0;
     int partCount = 0;
@@ -42,7 +44,7 @@ struct LampPatchRefusal
     {
         return id == other.id && reason == other.reason && typeName == other.typeName && part == other.part &&
                channel == other.channel && address == other.address && universeKey == other.universeKey &&
-               owner == other.owner && startCount == other.startCount && partCount == other.partCount &&
-               leadStart == other.leadStart;
+               owner == other.owner && ownerNotLoaded == other.ownerNotLoaded &&
+               startCount == other.startCount && partCount == other.partCount && leadStart == other.leadStart;
     }
 };

@@ -12,7 +12,18 @@ QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
         const QString device = tr("Device %1: %2\n").arg(refusal.id).arg(refusal.typeName);
         switch (refusal.reason) {
         case LampPatchRefusal::Reason::SlotsTaken:
-            taken += device;
+            // A fixture the open could not take holds the address in no universe view: it is named.
+            if (refusal.ownerNotLoaded)
+                taken +=
+                    tr("Device %1: %2, DMX address %3 of universe %4 is held by fixture %5, which was not "
+                       "loaded\n")
+                        .arg(refusal.id)
+                        .arg(refusal.typeName)
+                        .arg(refusal.address)
+                        .arg(quint32(refusal.universeKey))
+                        .arg(refusal.owner);
+            else
+                taken += device;
             break;
         case LampPatchRefusal::Reason::PastLastSlot:
             overflow += tr("Device %1: %2, part %3 channel %4 would lie at DMX address %5\n")

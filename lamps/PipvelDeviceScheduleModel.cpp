@@ -5,13 +5,17 @@
 #include "ShowData.h"
 
 #include <QDebug>
+#include <QFont>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <vector>
 
 PipvelDeviceScheduleModel::PipvelDeviceScheduleModel(ShowData& show, QObject* parent)
     : QAbstractItemModel(parent), m_show(show),
       m_headerLabels({tr("Id"), tr("Manufacturer"), tr("Type"), tr("Legend"), tr("Patched"), tr("Lock")}),
-      m_rowCount(show.lampDeviceIds().size())
+      m_rowCount(show.lampDeviceCount() + show.keptLampDeviceCount())
 {
     connect(&m_show, &ShowData::lampDeviceAdded, this, &PipvelDeviceScheduleModel::lampDeviceItemAdded);
     connect(&m_show, &ShowData::lampDeviceChanged, this, &PipvelDeviceScheduleModel::lampDeviceItemChanged);
@@ -43,6 +47,17 @@ LampDevice* PipvelDeviceScheduleModel::deviceOf(const QModelIndex& index) const
     return index.isValid() ? static_cast<LampDevice*>(index.internalPointer()) : nullptr;
 }
 
+int PipvelDeviceScheduleModel::showRowCount() const
+{
+    return m_show.lampDeviceCount() + m_show.keptLampDeviceCount();
+}
+
+const ShowData::KeptLampDevice* PipvelDeviceScheduleModel::keptAt(int row) const
+{
+    const int index = row - m_show.lampDeviceCount();
+    return index >= 0 && index < m_show.keptLampDeviceCount() ? &m_show.keptLampDeviceAt(index) : nullptr;
+}
+
 QModelIndex PipvelDeviceScheduleModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (!hasIndex(row, column, parent))
@@ -52,6 +67,9 @@ QModelIndex PipvelDeviceScheduleModel::index(int row, int column, const QModelIn
         LampDevice* device = parentDevice ? subDeviceAt(parentDevice, row + 1) : nullptr;
         return device ? createIndex(row, column, device) : QModelIndex();
     }
+    // A kept fixture's row has no device and no parts.
+    if (keptAt(row))
+        return createIndex(row, column, nullptr);
     LampDevice* device = m_show.lampDevice(m_show.lampDeviceIdAt(row));
     if (!device) {
         qDebug() << "index should not return nullptr";
@@ -108,6 +126,8 @@ QVariant PipvelDeviceScheduleModel::data(const QModelIndex& index, int role) con
     if (parentIndex.isValid()) {
         const LampDevice* parentDevice = deviceOf(parentIndex);
         device = parentDevice ? subDeviceAt(parentDevice, index.row() + 1) : nullptr;
+    } else if (const ShowData::KeptLampDevice* kept = keptAt(index.row())) {
+        return keptData(index, *kept, role);
     } else {
         const int id = m_show.lampDeviceIdAt(index.row());
         device = id != 0 ? m_show.lampDevice(id) : nullptr;
@@ -115,6 +135,31 @@ QVariant PipvelDeviceScheduleModel::data(const QModelIndex& index, int role) con
     if (!device)
         return QVariant();
     return deviceData(index, device, role);
+}
+
+QVariant PipvelDeviceScheduleModel::keptData(const QModelIndex& index, const ShowData::KeptLampDevice& kept,
+                                             int role) const
+{
+    // Set apart from the fixtures that are loaded: it can be removed, not driven or patched.
+    if (role == Qt::FontRole) {
+        QFont font;
+        font.setItalic(true);
+        return font;
+    }
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    switch (index.column()) {
+    case IdColumn:
+        return kept.id;
+    case ManufacturerColumn:
+        return kept.manufacturer;
+    case TypeColumn:
+        return kept.typeFolder;
+    case PatchedColumn:
+        return tr("not loaded: %1").arg(kept.reason);
+    default:
+        return QVariant();
+    }
 }
 
 QVariant PipvelDeviceScheduleModel::deviceData(const QModelIndex& index, const LampDevice* device,
@@ -181,15 +226,44 @@ QList<int> PipvelDeviceScheduleModel::selectedRootIds(const QModelIndexList& ind
     return ids;
 }
 
+QString PipvelDeviceScheduleModel::notLoadedText(const QModelIndexList& indexes) const
+{
+    std::map<int, QString> lines;
+    for (const QModelIndex& index : indexes) {
+        if (!index.isValid() || index.column() != 0 || index.parent().isValid())
+            continue;
+        if (const ShowData::KeptLampDevice* kept = keptAt(index.row()))
+            lines.emplace(kept->id, tr("Device %1: %2\n").arg(kept->id).arg(kept->reason));
+    }
+    QString text;
+    for (const auto& line : lines)
+        text += line.second;
+    return text;
+}
+
 void PipvelDeviceScheduleModel::removeLampDevices(const QModelIndexList& indexes)
 {
-    for (LampDevice* device : selectedLampDevices(indexes)) {
-        const int row = m_show.lampDeviceRow(device);
-        if (row < 0)
-            continue;
-        beginRemoveRows(QModelIndex(), row, row);
-        m_show.removeLampDevice(device);
-        m_rowCount = m_show.lampDeviceIds().size();
+    std::vector<int> rows;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && index.column() == 0 && !index.parent().isValid() && index.row() < m_rowCount)
+            rows.push_back(index.row());
+    }
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // Each run of adjacent rows goes at once, the last run first so that the rows before it keep
+    // their numbers: the views and the show follow one removal instead of one per fixture.
+    for (std::size_t i = 0; i < rows.size();) {
+        const int last = rows.at(i);
+        int first = last;
+        for (++i; i < rows.size() && rows.at(i) == first - 1; ++i)
+            first = rows.at(i);
+        const int loaded = m_show.lampDeviceCount();
+        beginRemoveRows(QModelIndex(), first, last);
+        if (first < loaded)
+            m_show.removeLampDeviceRows(first, std::min(last, loaded - 1));
+        if (last >= loaded)
+            m_show.removeKeptLampDevices(std::max(first, loaded) - loaded, last - loaded);
+        m_rowCount = showRowCount();
         endRemoveRows();
     }
 }
@@ -224,7 +298,7 @@ void PipvelDeviceScheduleModel::lampDeviceItemAdded(int row)
         return;
     // The show has taken the fixture already; the view learns of it only now.
     beginInsertRows(QModelIndex(), row, row);
-    m_rowCount = m_show.lampDeviceIds().size();
+    m_rowCount = showRowCount();
     endInsertRows();
 }
 
@@ -242,7 +316,7 @@ void PipvelDeviceScheduleModel::lampDeviceDataAboutToBeCleared()
 
 void PipvelDeviceScheduleModel::lampDeviceDataCleared()
 {
-    m_rowCount = m_show.lampDeviceIds().size();
+    m_rowCount = showRowCount();
     endResetModel();
 }
 
@@ -256,6 +330,6 @@ void PipvelDeviceScheduleModel::lampDevicesAboutToBeLoaded()
 void PipvelDeviceScheduleModel::lampDevicesLoaded()
 {
     m_loading = false;
-    m_rowCount = m_show.lampDeviceIds().size();
+    m_rowCount = showRowCount();
     endResetModel();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LampPatchRefusal.h"
+#include "ShowData.h"
 
 #include <QAbstractItemModel>
 #include <QHash>
@@ -9,10 +10,11 @@
 #include <QStringList>
 
 class LampDevice;
-class ShowData;
 
 // The show's fixtures as a tree for the schedule: one top-level row per fixture in schedule order,
-// its parts below; the columns give ID, maker, type, legend, patch and lock.
+// its parts below, then one row per fixture the open of the project could not take (its ID, stored
+// maker and type folder, and why it is not loaded); the columns give ID, maker, type, legend,
+// patch and lock.
 class PipvelDeviceScheduleModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -42,6 +44,11 @@ public:
     // The fixtures of the top-level rows among indexes (column 0 only; parts never count).
     QList<LampDevice*> selectedLampDevices(const QModelIndexList& indexes) const;
     QList<int> selectedRootIds(const QModelIndexList& indexes) const;
+    // "Device %1: %2\n" with ID and why it is not loaded, for each row among indexes of a fixture
+    // the open could not take, by ID; empty when there is none.
+    QString notLoadedText(const QModelIndexList& indexes) const;
+    // Removes the fixtures of the top-level rows among indexes, loaded or not, each run of rows at
+    // once.
     void removeLampDevices(const QModelIndexList& indexes);
     // Unpatched fixtures keep no pending patch either: the operator wants them unpatched.
     void unpatchLampDevices(const QModelIndexList& indexes);
@@ -64,6 +71,10 @@ private slots:
 
 private:
     LampDevice* deviceOf(const QModelIndex& index) const;
+    // The kept fixture of a top-level row, or null for a fixture's row.
+    const ShowData::KeptLampDevice* keptAt(int row) const;
+    QVariant keptData(const QModelIndex& index, const ShowData::KeptLampDevice& kept, int role) const;
+    int showRowCount() const;
     static int subDeviceNumber(const LampDevice* parent, const LampDevice* device);
     static LampDevice* subDeviceAt(const LampDevice* parent, int number);
 

@@ -314,7 +314,8 @@ int ShowData::addLampDevice(const QString& path, int id, LampDevice* parent, boo
     countFixture(device.get(), 1);
     m_devices[id] = std::move(device);
     m_order.append(id);
-    m_rows.insert(id, m_order.size() - 1);
+    if (m_rowsValid)
+        m_rows.insert(id, m_order.size() - 1);
     emit lampDeviceAdded(m_order.size() - 1);
     return id;
 }
@@ -356,6 +357,7 @@ std::optional<LampPatchRefusal> ShowData::placeLampDevice(LampDevice* device,
         refusal.address = check.conflictAddress;
         refusal.universeKey = check.conflictUniverseKey;
         refusal.owner = check.conflictOwner;
+        refusal.ownerNotLoaded = refusal.owner != 0 && keptLampDevice(refusal.owner);
     } else {
         QList<PatchPosition> remaining = starts;
         PatchPosition position = running;
@@ -366,6 +368,14 @@ std::optional<LampPatchRefusal> ShowData::placeLampDevice(LampDevice* device,
         device->unpatch();
     }
     return refusal;
+}
+
+void ShowData::nameNotLoadedOwner(LampPatchRefusal& refusal, quint64 universeKey, int address, int owner)
+{
+    refusal.universeKey = universeKey;
+    refusal.address = address;
+    refusal.owner = owner;
+    refusal.ownerNotLoaded = true;
 }
 
 QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const QList<LampPatchGroup>& groups,
@@ -403,6 +413,10 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
                 refusal.part = check.overflowPart->parent() ? check.overflowPart->number() : 1;
                 refusal.channel = check.overflowChannel;
                 refusal.address = check.overflowAddress;
+            } else if (check.conflictFound && check.conflictOwner != 0 &&
+                       keptLampDevice(check.conflictOwner)) {
+                nameNotLoadedOwner(refusal, check.conflictUniverseKey, check.conflictAddress,
+                                   check.conflictOwner);
             }
         } else if (fits) {
             const std::optional<LampPatchRefusal> placed = placeLampDevice(device, starts, running);
@@ -415,6 +429,9 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
                 refusal.part = placed->part;
                 refusal.channel = placed->channel;
                 refusal.address = placed->address;
+            } else if (placed->ownerNotLoaded) {
+                // A fixture the open could not take shows in no universe view: the batch names it.
+                nameNotLoadedOwner(refusal, placed->universeKey, int(placed->address), placed->owner);
             }
             // Patch (in the schedule's menu) tries the fixture there again.
             device->setPendingPatch(LampDevice::PendingPatch{starts, running, false, std::nullopt, false});
@@ -506,9 +523,23 @@ void ShowData::removeLampDevice(int row, LampDevice* device)
         m_order.removeAt(row);
     else
         m_order.removeOne(id);
-    indexRows();
+    // Re-indexed when next asked for: removing many fixtures one after the other re-indexes once.
+    m_rowsValid = false;
     countFixture(taken.get(), -1);
     destroyLampDevice(std::move(taken));
+}
+
+void ShowData::removeLampDeviceRows(int first, int last)
+{
+    if (first < 0 || last >= m_order.size() || first > last)
+        return;
+    for (int row = first; row <= last; ++row) {
+        std::unique_ptr<LampDevice> taken = takeLampDevice(m_order.at(row), nullptr);
+        countFixture(taken.get(), -1);
+        destroyLampDevice(std::move(taken));
+    }
+    m_order.erase(m_order.begin() + first, m_order.begin() + last + 1);
+    m_rowsValid = false;
 }
 
 void ShowData::removeLampDevice(LampDevice* device)
@@ -523,11 +554,11 @@ void ShowData::clear()
     devices.swap(m_devices);
     m_order.clear();
     m_rows.clear();
+    m_rowsValid = true;
     m_showParts = 0;
     m_showChannels = 0;
     // The entries of the project that the open could not take go with it.
-    m_kept.clear();
-    m_keptDocument = QDomDocument();
+    clearKept();
     for (auto& entry : devices)
         destroyLampDevice(std::move(entry.second));
     emit lampDeviceDataCleared();
@@ -552,15 +583,21 @@ int ShowData::lampDeviceId(const LampDevice* device) const
 int ShowData::lampDeviceRow(const LampDevice* device) const
 {
     const int id = lampDeviceId(device);
-    return id == 0 ? -1 : m_rows.value(id, -1);
+    if (id == 0)
+        return -1;
+    indexRows();
+    return m_rows.value(id, -1);
 }
 
-void ShowData::indexRows()
+void ShowData::indexRows() const
 {
+    if (m_rowsValid)
+        return;
     m_rows.clear();
     m_rows.reserve(m_order.size());
     for (int row = 0; row < m_order.size(); ++row)
         m_rows.insert(m_order.at(row), row);
+    m_rowsValid = true;
 }
 
 void ShowData::countFixture(const LampDevice* device, int sign)
@@ -741,18 +778,45 @@ std::optional<PatchPosition> ShowData::parsePosition(const QString& text) const
     return PatchPosition{(quint64(quint32(protocol)) << 32) | quint64(quint32(universe)), quint16(channel)};
 }
 
-void ShowData::keepEntry(const QDomElement& entry, int id, const QString& directory,
-                         const QString& typeFolder, int after, const QString& line)
+QList<PatchPosition> ShowData::storedStarts(const QDomElement& entry) const
 {
-    KeptEntry kept;
-    kept.id = id;
+    QList<PatchPosition> starts;
+    for (QDomElement info = entry.firstChildElement(QStringLiteral("PatchInfo")); !info.isNull();
+         info = info.nextSiblingElement(QStringLiteral("PatchInfo"))) {
+        const quint64 protocol =
+            quint64(quint32(m_protocolNames->key(info.attribute(QStringLiteral("protocol")), 0)));
+        const quint32 universe = info.attribute(QStringLiteral("universe")).toUInt(nullptr, 10);
+        const quint16 address = info.attribute(QStringLiteral("channel")).toUShort(nullptr, 10);
+        starts << PatchPosition{(protocol << 32) | universe, address};
+    }
+    return starts;
+}
+
+void ShowData::keepEntry(const QDomElement& entry, KeptEntry kept)
+{
     kept.element = m_keptDocument.importNode(entry, true).toElement();
-    kept.typeFolder = typeFolder;
-    kept.source = QDir::cleanPath(directory + QLatin1Char('/') + typeFolder);
-    kept.after = after;
-    kept.folderPresent = QFileInfo(kept.source + QStringLiteral("/main.xml")).isFile();
-    kept.line = line;
+    // Its stored starts stay its own: a placement over one of them is refused naming it.
+    kept.addresses = storedStarts(entry);
+    if (entry.hasAttribute(leadStartAttribute)) {
+        if (const std::optional<PatchPosition> lead = parsePosition(entry.attribute(leadStartAttribute)))
+            kept.addresses.prepend(*lead);
+    }
+    for (const PatchPosition& position : qAsConst(kept.addresses)) {
+        if (position.address >= 1 && position.address <= LampPatchUniverse::slotCount)
+            m_keptAddresses.insert(AddressKey(position.universeKey, position.address), kept.id);
+    }
+    if (m_keptIndexValid)
+        m_keptIndex.insert(kept.id, m_kept.size());
     m_kept << kept;
+}
+
+void ShowData::clearKept()
+{
+    m_kept.clear();
+    m_keptDocument = QDomDocument();
+    m_keptIndex.clear();
+    m_keptIndexValid = true;
+    m_keptAddresses.clear();
 }
 
 QStringList ShowData::keptLampDevices() const
@@ -763,33 +827,82 @@ QStringList ShowData::keptLampDevices() const
             lines << tr("and %1 more fixtures").arg(m_kept.size() - namedKeptFixtures);
             break;
         }
-        lines << kept.line;
+        lines << tr("fixture %1 skipped: %2").arg(kept.id).arg(kept.reason);
     }
     return lines;
 }
 
+void ShowData::indexKept() const
+{
+    if (m_keptIndexValid)
+        return;
+    m_keptIndex.clear();
+    m_keptIndex.reserve(m_kept.size());
+    for (int i = 0; i < m_kept.size(); ++i)
+        m_keptIndex.insert(m_kept.at(i).id, i);
+    m_keptIndexValid = true;
+}
+
+const ShowData::KeptLampDevice* ShowData::keptLampDevice(int id) const
+{
+    if (m_kept.isEmpty())
+        return nullptr;
+    indexKept();
+    const auto it = m_keptIndex.constFind(id);
+    return it == m_keptIndex.constEnd() ? nullptr : &m_kept.at(it.value());
+}
+
+void ShowData::removeKeptLampDevices(int first, int last)
+{
+    if (first < 0 || last >= m_kept.size() || first > last)
+        return;
+    for (int i = first; i <= last; ++i) {
+        const KeptEntry& kept = m_kept.at(i);
+        for (const PatchPosition& position : kept.addresses)
+            m_keptAddresses.remove(AddressKey(position.universeKey, position.address), kept.id);
+    }
+    m_kept.erase(m_kept.begin() + first, m_kept.begin() + last + 1);
+    m_keptIndexValid = false;
+}
+
+int ShowData::keptAddressOwner(quint64 universeKey, int address) const
+{
+    if (m_keptAddresses.isEmpty())
+        return 0;
+    const auto it = m_keptAddresses.constFind(AddressKey(universeKey, address));
+    return it == m_keptAddresses.constEnd() ? 0 : it.value();
+}
+
 bool ShowData::isLampDeviceIdInUse(int id) const
 {
-    if (m_devices.count(id))
-        return true;
-    return std::any_of(m_kept.begin(), m_kept.end(), [id](const KeptEntry& kept) { return kept.id == id; });
+    return m_devices.count(id) || keptLampDevice(id);
 }
 
 XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 {
     m_skipped.clear();
     m_unplaced.clear();
-    m_kept.clear();
-    m_keptDocument = QDomDocument();
     QDomDocument document;
-    const XmlFiles::LoadResult result = XmlFiles::load(
-        directory + scheduleFile, QStringLiteral("LampSchedule"), "LoadLampScheduleData", document);
-    if (!result)
-        return result;
-    const QDomElement root = document.documentElement();
+    XmlFiles::LoadResult result = XmlFiles::load(directory + scheduleFile, QStringLiteral("LampSchedule"),
+                                                 "LoadLampScheduleData", document);
+    // The views list the kept fixtures too: those of an earlier open go inside their reset.
     emit lampDevicesAboutToBeLoaded();
-    // The IDs of the entries kept, so that a repeated one is skipped as among the fixtures.
-    QSet<int> keptIds;
+    clearKept();
+    m_keptDirectory = directory;
+    if (!result) {
+        emit lampDevicesLoaded();
+        return result;
+    }
+    const QDomElement root = document.documentElement();
+    const int firstRow = m_order.size();
+    // Texts many kept entries have alike are held once: a reason, a type folder, a manufacturer.
+    QSet<QString> texts;
+    const auto shared = [&texts](const QString& text) { return *texts.insert(text); };
+    // What a type the open could not read gave: the cause of a refusal (empty when there is none)
+    // and whether its file is there. Each type is read once, however many fixtures name it.
+    QHash<QString, QPair<QString, bool>> unreadTypes;
+    QHash<QString, bool> typeFolders;
+    bool pastKeptBound = false;
     // The fixture the next kept entry follows.
     int previous = 0;
     for (QDomElement entry = root.firstChildElement(QStringLiteral("LampId")); !entry.isNull();
@@ -811,55 +924,79 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
                 << tr("fixture %1 skipped: its type %2 lies outside the project").arg(id).arg(typeFolder);
             continue;
         }
-        if (m_devices.count(int(id)) || keptIds.contains(int(id))) {
+        if (isLampDeviceIdInUse(int(id))) {
             qDebug().noquote() << QStringLiteral("LoadLampScheduleData: repeated id %1 skipped").arg(id);
             m_skipped << tr("fixture %1 skipped: its ID is given twice").arg(id);
             continue;
         }
         const QString path = directory + QLatin1Char('/') + typeFolder + QStringLiteral("/main.xml");
-        QString cause;
-        // A fixture the show can't take stays in the project as it is stored, for every save.
-        const auto keep = [&](const QString& line) {
-            keepEntry(entry, int(id), directory, typeFolder, previous, line);
-            keptIds.insert(int(id));
+        // A fixture the show can't take stays in the project as it is stored, for every save; past
+        // the bound of such fixtures the file is not loaded at all (false).
+        const auto keep = [&](const QString& reason) {
+            if (m_kept.size() == maxKeptFixtures) {
+                pastKeptBound = true;
+                return false;
+            }
+            auto folder = typeFolders.find(typeFolder);
+            if (folder == typeFolders.end())
+                folder = typeFolders.insert(
+                    typeFolder, QFileInfo(QDir::cleanPath(directory + QLatin1Char('/') + typeFolder) +
+                                          QStringLiteral("/main.xml"))
+                                    .isFile());
+            KeptEntry kept;
+            kept.id = int(id);
+            kept.manufacturer = shared(manufacturer);
+            kept.typeFolder = shared(typeFolder);
+            kept.reason = shared(reason);
+            kept.after = previous;
+            kept.folderPresent = folder.value();
+            keepEntry(entry, kept);
+            return true;
         };
-        const LampType* type = insertLampType(manufacturer, path, directory, &cause);
+        QString cause;
+        bool typeFilePresent = false;
+        const LampType* type = nullptr;
+        const auto unread = unreadTypes.constFind(path);
+        if (unread != unreadTypes.constEnd()) {
+            cause = unread->first;
+            typeFilePresent = unread->second;
+        } else {
+            type = insertLampType(manufacturer, path, directory, &cause);
+            if (!type) {
+                typeFilePresent = QFileInfo(path).isFile();
+                unreadTypes.insert(path, qMakePair(cause, typeFilePresent));
+            }
+        }
         if (!type) {
             // A refused type is named with why, its files by their place in the project.
-            if (!cause.isEmpty() && QFileInfo(path).isFile()) {
-                keep(tr("fixture %1 skipped: its type %2 is refused, %3")
-                         .arg(id)
-                         .arg(typeFolder, QString(cause).replace(directory + QLatin1Char('/'), QString())));
+            if (!cause.isEmpty() && typeFilePresent) {
+                if (!keep(tr("its type %1 is refused, %2")
+                              .arg(typeFolder,
+                                   QString(cause).replace(directory + QLatin1Char('/'), QString()))))
+                    break;
                 continue;
             }
-            keep(QFileInfo(path).isFile()
-                     ? tr("fixture %1 skipped: its type %2 can't be read").arg(id).arg(typeFolder)
-                     : tr("fixture %1 skipped: its type %2 is not in the project").arg(id).arg(typeFolder));
+            if (!keep(typeFilePresent ? tr("its type %1 can't be read").arg(typeFolder)
+                                      : tr("its type %1 is not in the project").arg(typeFolder)))
+                break;
             continue;
         }
         if (!fitsShow(type, 1)) {
-            keep(tr("fixture %1 skipped: the show would hold more than %2 parts or %3 DMX channels")
-                     .arg(id)
-                     .arg(maxShowParts)
-                     .arg(maxShowChannels));
+            if (!keep(tr("the show would hold more than %1 parts or %2 DMX channels")
+                          .arg(maxShowParts)
+                          .arg(maxShowChannels)))
+                break;
             continue;
         }
         if (addLampDevice(path, int(id), nullptr, false) == 0) {
-            keep(tr("fixture %1 skipped: its type %2 can't be used").arg(id).arg(typeFolder));
+            if (!keep(tr("its type %1 can't be used").arg(typeFolder)))
+                break;
             continue;
         }
         previous = int(id);
         LampDevice* device = lampDevice(int(id));
         device->setLegend(legend);
-        QList<PatchPosition> starts;
-        for (QDomElement info = entry.firstChildElement(QStringLiteral("PatchInfo")); !info.isNull();
-             info = info.nextSiblingElement(QStringLiteral("PatchInfo"))) {
-            const quint64 protocol =
-                quint64(quint32(m_protocolNames->key(info.attribute(QStringLiteral("protocol")), 0)));
-            const quint32 universe = info.attribute(QStringLiteral("universe")).toUInt(nullptr, 10);
-            const quint16 address = info.attribute(QStringLiteral("channel")).toUShort(nullptr, 10);
-            starts << PatchPosition{(protocol << 32) | universe, address};
-        }
+        const QList<PatchPosition> starts = storedStarts(entry);
         // The parts before the first flagged one are placed at their own start when the file gives
         // it; without one they follow on from the first start, as they always have.
         const std::optional<QString> leadText =
@@ -886,6 +1023,20 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
             emit lampDeviceChanged(lampDeviceRow(device));
         }
     }
+    if (pastKeptBound) {
+        // Nothing of the file is loaded: the saves keep it as it is, like any file the open can't
+        // take, and the operator hears why.
+        removeLampDeviceRows(firstRow, m_order.size() - 1);
+        clearKept();
+        m_skipped.clear();
+        m_unplaced.clear();
+        result.status = XmlFiles::LoadResult::Status::Refused;
+        result.cause = tr("it names more than %1 fixtures that can't be loaded (their type is refused, "
+                          "missing or unreadable, or the show would pass its bounds)")
+                           .arg(maxKeptFixtures);
+        qWarning().noquote()
+            << QStringLiteral("LoadLampScheduleData: %1 not loaded: %2").arg(result.path, result.cause);
+    }
     emit lampDevicesLoaded();
     return result;
 }
@@ -893,16 +1044,17 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 bool ShowData::writeKeptEntry(QDomDocument& document, QDomElement& root, const QString& directory, int index)
 {
     const KeptEntry& kept = m_kept.at(index);
+    const QString source = QDir::cleanPath(m_keptDirectory + QLatin1Char('/') + kept.typeFolder);
     bool complete = true;
     // The type folder goes with the entry; one the project did not have stays missing.
     const QString target = QDir::cleanPath(directory + QLatin1Char('/') + kept.typeFolder);
     if (kept.folderPresent && !QFileInfo(target + QStringLiteral("/main.xml")).isFile()) {
-        if (!QFileInfo(kept.source + QStringLiteral("/main.xml")).isFile() || !QDir().mkpath(target) ||
-            !copyDirectory(kept.source, target)) {
+        if (!QFileInfo(source + QStringLiteral("/main.xml")).isFile() || !QDir().mkpath(target) ||
+            !copyDirectory(source, target)) {
             qWarning().noquote() << QStringLiteral(
                                         "SaveLampScheduleData: the type folder %1 of kept fixture %2 "
                                         "can't be copied to %3")
-                                        .arg(kept.source)
+                                        .arg(source)
                                         .arg(kept.id)
                                         .arg(target);
             m_saveProblems

@@ -11,6 +11,7 @@
 #include <QDomElement>
 #include <QHash>
 #include <QList>
+#include <QMultiHash>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -70,6 +71,10 @@ public:
     // type would otherwise fill it.
     static constexpr int maxShowParts = 64 * LampPatchUniverse::slotCount;
     static constexpr int maxShowChannels = 128 * LampPatchUniverse::slotCount;
+    // The fixtures an open could not take (kept for the saves) have a bound of their own, as many
+    // as the show's parts: each costs memory, and a small file could name millions. A schedule
+    // file naming more is not loaded at all and kept whole.
+    static constexpr int maxKeptFixtures = 64 * LampPatchUniverse::slotCount;
     static QString tooManyPartsCause(const QString& name, const QString& path);
     // Why fixtures of a type named name, read from path, can be added but not patched.
     static QString noPatchGroupCause(const QString& name, const QString& path);
@@ -117,7 +122,32 @@ public:
     // Unpatches and deletes the fixture at the row (or the given one); no signal.
     void removeLampDevice(int row, LampDevice* device);
     void removeLampDevice(LampDevice* device);
+    // Unpatches and deletes the fixtures of the rows first to last at once; no signal.
+    void removeLampDeviceRows(int first, int last);
     void clear();
+
+    // A fixture the last open could not take, as its entry in "lampschedule.xml" stores it: its
+    // ID, manufacturer and type folder, why it is not loaded (naming its type folder where that is
+    // the cause), and the start addresses it stores, which stay its own.
+    struct KeptLampDevice
+    {
+        int id = 0;
+        QString manufacturer;
+        QString typeFolder;
+        QString reason;
+        QList<PatchPosition> addresses;
+    };
+    // The fixtures the last open could not take, in the order of the file; the saves write them
+    // back until they are removed.
+    int keptLampDeviceCount() const { return m_kept.size(); }
+    const KeptLampDevice& keptLampDeviceAt(int index) const { return m_kept.at(index); }
+    // The kept fixture of the ID, or null.
+    const KeptLampDevice* keptLampDevice(int id) const;
+    // Removes the kept fixtures first to last (indexes of the list above): the next save drops them
+    // and their addresses are free.
+    void removeKeptLampDevices(int first, int last);
+    // The ID of the kept fixture that stores a start at the DMX address of the universe key, or 0.
+    int keptAddressOwner(quint64 universeKey, int address) const;
 
     // Whether a fixture of the show, or one the last open could not take (and the saves keep),
     // has the ID.
@@ -127,6 +157,7 @@ public:
     int lampDeviceRow(const LampDevice* device) const;
     int lampDeviceIdAt(int row) const;
     QList<int> lampDeviceIds() const { return m_order; }
+    int lampDeviceCount() const { return m_order.size(); }
     LampType* lampType(const QString& path) const;
 
     // The patch table of a universe key, or null when nothing is patched there.
@@ -137,7 +168,8 @@ public:
     // Reads "lampschedule.xml" of the project data directory: a missing file loads nothing, a
     // present one that can't be read is named by the result. A fixture whose type is refused
     // (see insertLampType), missing or unreadable, or that would take the show past its bounds, is
-    // not loaded but kept (keptLampDevices); the other fixtures are loaded all the same.
+    // not loaded but kept (keptLampDevices); the other fixtures are loaded all the same. A file
+    // naming more such fixtures than maxKeptFixtures loads nothing and is refused by the result.
     XmlFiles::LoadResult LoadLampScheduleData(const QString& directory);
     // The fixtures the last LoadLampScheduleData skipped, one line each naming the fixture and
     // why, for the box that names the project's unread files.
@@ -183,28 +215,29 @@ private:
     // would lie outside the universe or there is no group.
     static bool batchStarts(const QList<LampPatchGroup>& groups, qint64 n, QList<PatchPosition>& starts,
                             PatchPosition& running);
+    // Fills the refusal's taken address with the kept fixture that holds it.
+    static void nameNotLoadedOwner(LampPatchRefusal& refusal, quint64 universeKey, int address, int owner);
     // "ArtNet universe 0", or "universe 0" for a protocol without a name.
     QString universeText(quint64 universeKey) const;
     // The line that names a fixture the open left unpatched, and why.
     QString unplacedText(const LampPatchRefusal& refusal) const;
     // Why a fixture whose stored leadstart is no position in range is not placed.
     static LampPatchRefusal leadStartRefusal(const LampDevice* device, const QString& leadStart);
-    // A fixture entry the open could not take, kept for the saves: the element as read, the type
-    // folder it names, the fixture it followed in the file (0: none), whether the folder was there,
-    // and the line naming it.
-    struct KeptEntry
+    // A fixture entry the open could not take, kept for the saves: besides what it stores, the
+    // element as read, the fixture it followed in the file (0: none) and whether its type folder was
+    // there.
+    struct KeptEntry : KeptLampDevice
     {
-        int id = 0;
         QDomElement element;
-        QString typeFolder;
-        QString source;
         int after = 0;
         bool folderPresent = false;
-        QString line;
     };
-    // Keeps the entry of the open of directory, following the fixture after, and names it.
-    void keepEntry(const QDomElement& entry, int id, const QString& directory, const QString& typeFolder,
-                   int after, const QString& line);
+    // Keeps the entry and claims its stored start addresses.
+    void keepEntry(const QDomElement& entry, KeptEntry kept);
+    // The start positions of the entry's PatchInfo elements, in order.
+    QList<PatchPosition> storedStarts(const QDomElement& entry) const;
+    void clearKept();
+    using AddressKey = QPair<quint64, int>;
     // Writes the kept entry at index into root, keeping its type folder in directory; false when
     // the folder can't be kept.
     bool writeKeptEntry(QDomDocument& document, QDomElement& root, const QString& directory, int index);
@@ -212,8 +245,10 @@ private:
     // protocol of the table, a universe in its range and a channel from 1 to 512.
     QString positionText(const PatchPosition& position) const;
     std::optional<PatchPosition> parsePosition(const QString& text) const;
-    // The row of every fixture by ID, rebuilt after a removal.
-    void indexRows();
+    // The row of every fixture by ID, rebuilt after a removal when next asked for.
+    void indexRows() const;
+    // The index of every kept fixture by ID, rebuilt after a removal when next asked for.
+    void indexKept() const;
     void countFixture(const LampDevice* device, int sign);
     std::unique_ptr<LampDevice> takeLampDevice(int id, const LampDevice* device);
     void destroyLampDevice(std::unique_ptr<LampDevice> device);
@@ -222,11 +257,18 @@ private:
     std::map<QString, std::unique_ptr<LampType>> m_types;
     std::map<int, std::unique_ptr<LampDevice>> m_devices;
     QList<int> m_order;
-    QHash<int, int> m_rows;
+    mutable QHash<int, int> m_rows;
+    mutable bool m_rowsValid = true;
     int m_showParts = 0;
     int m_showChannels = 0;
     QDomDocument m_keptDocument;
     QList<KeptEntry> m_kept;
+    // The directory the kept fixtures' type folders were read from.
+    QString m_keptDirectory;
+    mutable QHash<int, int> m_keptIndex;
+    mutable bool m_keptIndexValid = true;
+    // (universe key, DMX address) of every start a kept fixture stores, and the fixture's ID.
+    QMultiHash<AddressKey, int> m_keptAddresses;
     QStringList m_skipped;
     QStringList m_unplaced;
     QStringList m_saveProblems;

@@ -100,7 +100,18 @@ void PipvelDeviceSchedule::handleDoubleClick(const QModelIndex&)
 
 void PipvelDeviceSchedule::controlDevice()
 {
-    const QList<LampDevice*> devices = m_model->selectedLampDevices(selectedSourceIndexes());
+    const QModelIndexList indexes = selectedSourceIndexes();
+    const QList<LampDevice*> devices = m_model->selectedLampDevices(indexes);
+    // A fixture the open could not take has no type to drive: the operator hears which and why.
+    const QString notLoaded = m_model->notLoadedText(indexes);
+    if (!notLoaded.isEmpty()) {
+        QMessageBox::critical(
+            this, tr("Critical Error"),
+            tr("These devices were not loaded with the project and can't be controlled:\n") + notLoaded,
+            QMessageBox::Ok);
+        if (devices.isEmpty())
+            return;
+    }
     // The dock's parent is the main window: schedule, its dock's inner widget, the dock, the window.
     QWidget* window = parentWidget() && parentWidget()->parentWidget()
                           ? parentWidget()->parentWidget()->parentWidget()
@@ -168,7 +179,12 @@ void PipvelDeviceSchedule::patchDevice()
 {
     // Each selected unpatched fixture goes where the open of its project or Add & Patch meant to
     // place it but could not; the box words the refusals as Add & Patch does.
-    const QString text = LampPatchRefusalText::sections(m_model->patchLampDevices(selectedSourceIndexes()));
+    const QModelIndexList indexes = selectedSourceIndexes();
+    QString text = LampPatchRefusalText::sections(m_model->patchLampDevices(indexes));
+    const QString notLoaded = m_model->notLoadedText(indexes);
+    if (!notLoaded.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) +
+                tr("Unable to patch following devices, they were not loaded with the project:\n") + notLoaded;
     if (!text.isEmpty())
         QMessageBox::critical(this, tr("Critical Error"), text + tr("\nDevices are left unpatched."),
                               QMessageBox::Ok);

@@ -15,10 +15,10 @@ class QTreeView;
 class QVBoxLayout;
 class ShowData;
 
-// The show's fixtures with their parts, ID, type and patch, content of the "Patch" dock: opens the
-// control panel of the selected fixtures, patches them again where they were meant to go,
-// unpatches or removes them, and highlights their slots in the universe views while they are
-// selected.
+// The show's fixtures with their parts, ID, type and patch, and the fixtures the open could not
+// take with why, content of the "Patch" dock: opens the control panel of the selected fixtures,
+// patches them again where they were meant to go, unpatches or removes them, and highlights their
+// slots in the universe views while they are selected.
 class PipvelDeviceSchedule : public QWidget
 {
     Q_OBJECT

@@ -316,7 +316,13 @@ bool PipvelPatchWidget::addToSchedule()
     QString report;
     for (int id = first; id <= last; ++id) {
         m_addedIds << id;
-        if (m_show.isLampDeviceIdInUse(id))
+        // A fixture the open could not take is named with why, as the schedule lists it.
+        if (const ShowData::KeptLampDevice* kept = m_show.keptLampDevice(id))
+            report +=
+                tr("Device ID %1 already used in device schedule by a fixture that was not loaded: %2\n")
+                    .arg(id)
+                    .arg(kept->reason);
+        else if (m_show.isLampDeviceIdInUse(id))
             report += tr("Device ID %1 already used in device schedule\n").arg(id);
     }
     if (!report.isEmpty()) {

@@ -2,26 +2,35 @@
 // writes and Open places again, a fixture type gone from the library neither vanishes from a
 // save nor lets the save report success, an open that skips a fixture names it, and a fixture
 // whose stored patch can't be placed opens unpatched, named, and keeps its patch through a save.
+// A fixture the open can't take shows in the schedule, holds its ID and stored addresses and can
+// be removed; there are at most so many of them, and a schedule of more is kept whole.
 #include "GlobalVar.h"
 #include "LampDevice.h"
 #include "LampType.h"
 #include "MainWindowTestSupport.h"
 #include "PatchParts.h"
 #include "PatchTestLibrary.h"
+#include "PipvelDeviceSchedule.h"
 #include "PipvelPatchTabWidget.h"
 #include "PipvelPatchWidget.h"
 #include "Preferences.h"
+#include "ProcessFigures.h"
 #include "ShowData.h"
 #include "UniverseProtocols.h"
+#include "UniverseSpinBox.h"
 #include "ZipArchive.h"
 
 #include <QComboBox>
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -42,6 +51,9 @@ private slots:
     void unplaceablePatchKeptThroughOpenAndSave();
     void fixturesTheOpenCannotTakeAreKept();
     void keptScheduleAsksOnlyOnceAFixtureIsAdded();
+    void keptFixturesShowInTheScheduleAndCanBeRemoved();
+    void keptFixturesHaveABoundOfTheirOwn_data();
+    void keptFixturesHaveABoundOfTheirOwn();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -51,6 +63,15 @@ private:
     static QStringList storedPatches(const QString& directory);
     // The open project, changed on disk by change (given its data folder), archived as name.
     QString archivedCopy(const QString& name, const std::function<bool(const QString&)>& change);
+    // A project of fixture 1 of a type that contains itself (stored at ArtNet 4/7), fixture 2 of a
+    // type the project lacks (1/100 and 2/200), fixture 3 a Block (0/33) and fixture 4 of a type
+    // whose file is not XML (5/1), archived as name; its PatchInfo elements as storedPatches gives
+    // them in stored.
+    QString keptProject(const QString& name, QStringList* stored);
+    // The schedule's rows in the order it shows them: "id|type|patched".
+    static QStringList scheduleRows(const PipvelDeviceSchedule& schedule);
+    // Selects the rows of the IDs in the schedule as the operator would.
+    static void selectRows(PipvelDeviceSchedule& schedule, const QList<int>& ids);
 
     QTemporaryDir m_library;
     QTemporaryDir m_projects;
@@ -390,25 +411,22 @@ void TestProjectFixtures::unplaceablePatchKeptThroughOpenAndSave()
     QCOMPARE(m_dialogs.errors.size(), 1);
 }
 
-// A project whose fixture 1 is of a type that contains itself, fixture 2 of a type the project
-// lacks, and fixture 3 an ordinary one: the open names the first two, and Save, Save As and a
-// reopen keep all three entries with their stored patches, and the refused type's folder.
-void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
+QString TestProjectFixtures::keptProject(const QString& name, QStringList* stored)
 {
-    QVERIFY(!addFixture(3, "Block").isEmpty());
-    const QString saved = m_projects.filePath(QStringLiteral("ordinary.ovx"));
-    QVERIFY(global().saveDataAs(saved));
-
+    if (addFixture(3, "Block").isEmpty())
+        return QString();
+    if (!global().saveDataAs(m_projects.filePath(name + "-ordinary.ovx")))
+        return QString();
     QTemporaryDir copy;
     const QString data = copy.filePath("OrviNetData");
-    QVERIFY(QDir().mkpath(data));
-    QVERIFY(ShowData::copyDirectory(global().projectDataDirectory(), data));
-    QFile loop(data + "/device_library/b/loop/main.xml");
-    QVERIFY(QDir().mkpath(data + "/device_library/b/loop"));
-    QVERIFY(loop.open(QIODevice::WriteOnly));
-    loop.write("<MainDevice Name=\"Loop\">\n <SubDevice Name=\"Self\" XmlFile=\"main.xml\" Patch=\"true\"/>\n"
-               "</MainDevice>\n");
-    loop.close();
+    if (!QDir().mkpath(data) || !ShowData::copyDirectory(global().projectDataDirectory(), data) ||
+        !TestLampLibrary::writeFile(
+            data + "/device_library/b/loop/main.xml",
+            "<MainDevice Name=\"Loop\">\n <SubDevice Name=\"Self\" XmlFile=\"main.xml\" Patch=\"true\"/>\n"
+            "</MainDevice>\n") ||
+        !TestLampLibrary::writeFile(data + "/device_library/b/torn/main.xml",
+                                    "<MainDevice Name=\"Torn\">\n <SubDevice"))
+        return QString();
     const QByteArray schedule =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n"
         " <LampId id=\"1\" manufacturer=\"B\" type=\"device_library/b/loop\" legend=\"looped\">\n"
@@ -417,18 +435,54 @@ void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
         "  <PatchInfo protocol=\"ArtNet\" universe=\"1\" channel=\"100\"/>\n"
         "  <PatchInfo protocol=\"ArtNet\" universe=\"2\" channel=\"200\"/>\n </LampId>\n"
         " <LampId id=\"3\" manufacturer=\"B\" type=\"device_library/b/block\" legend=\"\">\n"
-        "  <PatchInfo protocol=\"ArtNet\" universe=\"0\" channel=\"33\"/>\n </LampId>\n</LampSchedule>\n";
-    QFile file(data + "/lampschedule.xml");
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(schedule), qint64(schedule.size()));
-    file.close();
-    const QStringList stored{"1:ArtNet 4/7", "2:ArtNet 1/100", "2:ArtNet 2/200", "3:ArtNet 0/33"};
-    QCOMPARE(storedPatches(data), stored);
-    const QString project = m_projects.filePath(QStringLiteral("kept.ovx"));
+        "  <PatchInfo protocol=\"ArtNet\" universe=\"0\" channel=\"33\"/>\n </LampId>\n"
+        " <LampId id=\"4\" manufacturer=\"B\" type=\"device_library/b/torn\" legend=\"\">\n"
+        "  <PatchInfo protocol=\"ArtNet\" universe=\"5\" channel=\"1\"/>\n </LampId>\n</LampSchedule>\n";
+    if (!TestLampLibrary::writeFile(data + "/lampschedule.xml", schedule))
+        return QString();
+    *stored = storedPatches(data);
+    const QString project = m_projects.filePath(name + ".ovx");
     QString error;
-    QVERIFY2(
-        archiveDirectory(project, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
-        qPrintable(error));
+    if (!archiveDirectory(project, data, QStringLiteral("This is a OrviNetMonitor project archieve"),
+                          &error)) {
+        qWarning() << "keptProject:" << error;
+        return QString();
+    }
+    return project;
+}
+
+QStringList TestProjectFixtures::scheduleRows(const PipvelDeviceSchedule& schedule)
+{
+    QStringList rows;
+    const QAbstractItemModel* proxy = schedule.proxy();
+    for (int row = 0; row < proxy->rowCount(); ++row)
+        rows << QStringLiteral("%1|%2|%3")
+                    .arg(proxy->index(row, 0).data().toInt())
+                    .arg(proxy->index(row, 2).data().toString(), proxy->index(row, 4).data().toString());
+    return rows;
+}
+
+void TestProjectFixtures::selectRows(PipvelDeviceSchedule& schedule, const QList<int>& ids)
+{
+    QItemSelection selection;
+    const QAbstractItemModel* proxy = schedule.proxy();
+    for (int row = 0; row < proxy->rowCount(); ++row) {
+        if (ids.contains(proxy->index(row, 0).data().toInt()))
+            selection.select(proxy->index(row, 0), proxy->index(row, proxy->columnCount() - 1));
+    }
+    schedule.view()->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+// Fixture 1 of a type that contains itself, fixture 2 of a type the project lacks, fixture 4 of a
+// type that is not XML, and fixture 3 an ordinary one: the open names the first ones, and Save,
+// Save As and a reopen keep all entries with their stored patches, and the refused type's folder.
+void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
+{
+    QStringList stored;
+    const QString project = keptProject(QStringLiteral("kept"), &stored);
+    QVERIFY(!project.isEmpty());
+    QCOMPARE(stored, QStringList({"1:ArtNet 4/7", "2:ArtNet 1/100", "2:ArtNet 2/200", "3:ArtNet 0/33",
+                                  "4:ArtNet 5/1"}));
 
     QVERIFY(global().newProject());
     m_dialogs.errors.clear();
@@ -441,7 +495,8 @@ void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
                       "with their patch and type folder:\n"
                       "fixture 1 skipped: its type device_library/b/loop is refused, the fixture type "
                       "\"Loop\" (device_library/b/loop/main.xml) contains itself as a part\n"
-                      "fixture 2 skipped: its type device_library/b/gone is not in the project"),
+                      "fixture 2 skipped: its type device_library/b/gone is not in the project\n"
+                      "fixture 4 skipped: its type device_library/b/torn can't be read"),
         qPrintable(text));
     // The box as the program shows it, on the screen, for looking at.
     const QString screenshots = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
@@ -454,12 +509,6 @@ void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
         QTest::qWait(500);
         QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshots +
                                                                      "/open_project_kept_fixtures.png"));
-    }
-    // The IDs stay taken.
-    {
-        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
-        QVERIFY(addFixture(1, "Block").isEmpty());
-        QCOMPARE(answerer.seen, QStringList{"Device ID 1 already used in device schedule\n"});
     }
 
     QVERIFY(global().saveData());
@@ -513,6 +562,212 @@ void TestProjectFixtures::keptScheduleAsksOnlyOnceAFixtureIsAdded()
              qPrintable(question));
     QCOMPARE(stored(), cut);
     QCOMPARE(m_dialogs.errors.size(), 1);
+}
+
+// The fixtures the open could not take, in the schedule as the window shows it: each listed with
+// its ID, stored type and why it is not loaded, not controllable; Add with its ID and Add & Patch
+// over its stored addresses are refused naming it; Remove takes it away, its addresses are free,
+// and the next save drops it.
+void TestProjectFixtures::keptFixturesShowInTheScheduleAndCanBeRemoved()
+{
+    QStringList stored;
+    const QString project = keptProject(QStringLiteral("listed"), &stored);
+    QVERIFY(!project.isEmpty());
+    PipvelDeviceSchedule schedule(global().showData());
+    schedule.setProtocolNames(&global().protocolNames());
+    schedule.resize(900, 400);
+    schedule.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&schedule));
+    QVERIFY(global().newProject());
+    QVERIFY(global().openDataFile(project));
+    const QString loop = "1|device_library/b/loop|not loaded: its type device_library/b/loop is refused, the "
+                         "fixture type \"Loop\" (device_library/b/loop/main.xml) contains itself as a part";
+    const QString gone =
+        "2|device_library/b/gone|not loaded: its type device_library/b/gone is not in the project";
+    QStringList rows = scheduleRows(schedule);
+    QCOMPARE(rows.mid(0, 3), QStringList({loop, gone, "3|Block|ArtNet 0-33"}));
+    QVERIFY2(rows.value(3).startsWith(
+                 "4|device_library/b/torn|not loaded: its type device_library/b/torn can't be "
+                 "read"),
+             qPrintable(rows.value(3)));
+    QCOMPARE(rows.size(), 4);
+    const QString screenshots = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
+    if (!screenshots.isEmpty()) {
+        QTest::qWait(300);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(screenshots +
+                                                                     "/schedule_kept_fixtures.png"));
+    }
+
+    // Not controllable: Control names it, and opens no panel for it.
+    selectRows(schedule, {2});
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(schedule.findChild<QPushButton*>("controlButton"), Qt::LeftButton);
+        QCOMPARE(answerer.seen, QStringList{"These devices were not loaded with the project and can't be "
+                                            "controlled:\nDevice 2: its type device_library/b/gone is not in "
+                                            "the project\n"});
+    }
+    // Its ID is taken, by it.
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        QVERIFY(addFixture(2, "Block").isEmpty());
+        QCOMPARE(answerer.seen,
+                 QStringList{"Device ID 2 already used in device schedule by a fixture that was "
+                             "not loaded: its type device_library/b/gone is not in the "
+                             "project\n"});
+    }
+    // So are its stored addresses: an Octo at ArtNet 1/95 would take 100.
+    {
+        PipvelPatchWidget widget(global().showData(), m_protocols);
+        QVERIFY(PatchParts::selectType(widget, "Octo"));
+        auto* tab = qobject_cast<PipvelPatchTabWidget*>(widget.deviceTabWidget()->widget(0));
+        QVERIFY(tab);
+        tab->universeSpinBox()->setValue(1);
+        tab->channelSpinBox()->setValue(95);
+        widget.startIdSpinBox()->setValue(6);
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+        QCOMPARE(answerer.seen,
+                 QStringList{"Unable to patch following devices some patch channels are already in "
+                             "use:\nDevice 6: Octo, DMX address 100 of universe 1 is held by "
+                             "fixture 2, which was not loaded\n\nDevices are added to schedule but "
+                             "left unpatched."});
+    }
+    QCOMPARE(fixtures(), QStringList({"3=0:33", "6=-"}));
+
+    // Removed: gone from the schedule, its addresses free for the fixture that waited for them.
+    selectRows(schedule, {2});
+    schedule.removeDevice();
+    rows = scheduleRows(schedule);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(0), loop);
+    QCOMPARE(rows.mid(1, 1), QStringList{"3|Block|ArtNet 0-33"});
+    QCOMPARE(rows.at(3), QStringLiteral("6|Octo|"));
+    QVERIFY(!global().showData().isLampDeviceIdInUse(2));
+    selectRows(schedule, {6});
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        QVERIFY(QMetaObject::invokeMethod(&schedule, "patchDevice"));
+        QCOMPARE(answerer.seen, QStringList());
+    }
+    QCOMPARE(fixtures(), QStringList({"3=0:33", "6=1:95"}));
+
+    // The save drops it and keeps the others.
+    QVERIFY(global().saveData());
+    const QStringList saved{"1:ArtNet 4/7", "3:ArtNet 0/33", "4:ArtNet 5/1", "6:ArtNet 1/95"};
+    QCOMPARE(storedPatches(global().projectDataDirectory()), saved);
+    QVERIFY(global().newProject());
+    QVERIFY(global().openDataFile(project));
+    QCOMPARE(storedPatches(global().projectDataDirectory()), saved);
+    rows = scheduleRows(schedule);
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(0), loop);
+    QCOMPARE(rows.mid(1, 1), QStringList{"3|Block|ArtNet 0-33"});
+    QCOMPARE(rows.at(3), QStringLiteral("6|Octo|ArtNet 1-95"));
+}
+
+void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn_data()
+{
+    QTest::addColumn<int>("kept");   // fixtures of a type the project lacks, first in the file
+    QTest::addColumn<int>("loaded"); // fixtures of one one-channel part, each patched, after them
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("megabytes");
+    QTest::addColumn<bool>("whole"); // past the bound: the schedule file is kept whole
+    QTest::newRow("32,768 kept and 32,768 loaded") << 32768 << 32768 << 5 << 1024 << false;
+    QTest::newRow("one kept past the bound") << 32769 << 10 << 5 << 1024 << true;
+}
+
+// Fixtures the open can't take count toward a bound of their own: up to it they open beside as
+// many loaded fixtures within the bounds of time and memory, every one in the schedule; past it
+// the schedule file is not loaded, the box says so, and the saves keep it byte for byte.
+void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn()
+{
+    QFETCH(int, kept);
+    QFETCH(int, loaded);
+    QFETCH(int, seconds);
+    QFETCH(int, megabytes);
+    QFETCH(bool, whole);
+    QTemporaryDir source;
+    const QString data = source.filePath("OrviNetData");
+    QVERIFY(TestLampLibrary::writeFile(
+        data + "/device_library/b/one/main.xml",
+        "<MainDevice Name=\"One\">\n <SubDevice Name=\"Cell\" XmlFile=\"part.xml\" Patch=\"true\"/>\n"
+        "</MainDevice>\n"));
+    QVERIFY(
+        TestLampLibrary::writeFile(data + "/device_library/b/one/part.xml", PatchTestLibrary::part("1", 1)));
+    QByteArray schedule =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
+    for (int i = 0; i < kept; ++i)
+        schedule += " <LampId id=\"" + QByteArray::number(i + 1) +
+                    "\" manufacturer=\"B\" type=\"device_library/b/gone\" legend=\"\">\n  <PatchInfo "
+                    "protocol=\"ArtNet\" universe=\"" +
+                    QByteArray::number(100 + i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
+                    "\"/>\n </LampId>\n";
+    for (int i = 0; i < loaded; ++i)
+        schedule += " <LampId id=\"" + QByteArray::number(kept + i + 1) +
+                    "\" manufacturer=\"B\" type=\"device_library/b/one\" legend=\"\">\n  <PatchInfo "
+                    "protocol=\"ArtNet\" universe=\"" +
+                    QByteArray::number(i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
+                    "\"/>\n </LampId>\n";
+    schedule += "</LampSchedule>\n";
+    QVERIFY(TestLampLibrary::writeFile(data + "/lampschedule.xml", schedule));
+    const QString project = m_projects.filePath(QStringLiteral("bound-%1.ovx").arg(kept));
+    QString error;
+    QVERIFY2(
+        archiveDirectory(project, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
+        qPrintable(error));
+
+    // The schedule as the window shows it: sorted, every row's part asked for its parent.
+    PipvelDeviceSchedule view(global().showData());
+    view.setProtocolNames(&global().protocolNames());
+    view.resize(600, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    m_dialogs.errors.clear();
+    // A debug line per fixture read would be most of the time; the window shows none of them.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    const qint64 before = ProcessFigures::peakRssKb();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(global().openDataFile(project));
+    QCoreApplication::processEvents();
+    const qint64 ms = timer.elapsed();
+    const qint64 grownMb = (ProcessFigures::peakRssKb() - before) / 1024;
+    QLoggingCategory::setFilterRules(QString());
+    qInfo("%d kept and %d loaded fixtures: %lld ms, %lld MB", kept, loaded, ms, grownMb);
+    QVERIFY2(ms < seconds * 1000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(ms)));
+    QVERIFY2(grownMb < megabytes, qPrintable(QString::number(grownMb)));
+    const ShowData& show = global().showData();
+    QCOMPARE(m_dialogs.errors.size(), 1);
+    const QString text = m_dialogs.errors.first();
+    if (!whole) {
+        QCOMPARE(show.lampDeviceIds().size(), loaded);
+        QCOMPARE(view.proxy()->rowCount(), kept + loaded);
+        QCOMPARE(view.proxy()->index(0, 4).data().toString(),
+                 QStringLiteral("not loaded: its type device_library/b/gone is not in the project"));
+        QVERIFY2(
+            text.contains("\nfixture 1 skipped: its type device_library/b/gone is not in the project\n") &&
+                text.endsWith(QStringLiteral("\nand %1 more fixtures").arg(kept - 20)),
+            qPrintable(text.left(2000)));
+        QVERIFY(global().showData().isLampDeviceIdInUse(kept));
+        QVERIFY(global().saveData());
+        QCOMPARE(storedPatches(global().projectDataDirectory()).size(), kept + loaded);
+        return;
+    }
+    // Past the bound nothing of the file is loaded, and it is kept as it was.
+    QVERIFY(show.lampDeviceIds().isEmpty());
+    QCOMPARE(view.proxy()->rowCount(), 0);
+    QVERIFY(!global().showData().isLampDeviceIdInUse(1));
+    QVERIFY2(
+        text.contains(QStringLiteral("these of its files were not loaded; saving the project keeps them as "
+                                     "they are until content of their kind is made, and then asks before "
+                                     "it replaces them:\nlampschedule.xml: it names more than 32768 "
+                                     "fixtures that can't be loaded")),
+        qPrintable(text.left(2000)));
+    QVERIFY(global().saveData());
+    QFile saved(global().projectDataDirectory() + "/lampschedule.xml");
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY(saved.readAll() == schedule);
 }
 
 int main(int argc, char* argv[])

@@ -15,8 +15,10 @@
 
 #include "MainWindowTestSupport.h"
 #include "PatchTestLibrary.h"
+#include "ProcessFigures.h"
 
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
@@ -39,6 +41,7 @@ private slots:
     void columnsAndParts();
     void patchTextAndUnpatch();
     void removeTopRowWithItsPartOnce();
+    void selectAllAndRemoveTenThousand();
     void highlightFollowsSelection();
     void nestedPartReportsParentRow();
     void controlOpensOneFloatingPanel();
@@ -239,6 +242,48 @@ void TestPipvelDeviceSchedule::removeTopRowWithItsPartOnce()
     schedule.view()->selectionModel()->select(parts, QItemSelectionModel::ClearAndSelect);
     schedule.removeDevice();
     QCOMPARE(m_show->lampDeviceIds(), QList<int>({1, 3}));
+}
+
+// Select all and Remove in the schedule as the window shows it (sorted, exposed) takes 10,000
+// fixtures away at once, not one re-indexed show per fixture.
+void TestPipvelDeviceSchedule::selectAllAndRemoveTenThousand()
+{
+    // Fixtures of one one-channel part, each patched: 20 universes.
+    constexpr int fixtures = 10000;
+    QVERIFY(PatchTestLibrary::writeType(m_library->path(), "Cell", "cell", {"Body|true|1|1"}));
+    const QString cell = m_library->path() + "/device_library/b/cell/main.xml";
+    QVERIFY(m_show->insertLampType("B", cell));
+    for (int id = 1; id <= fixtures; ++id) {
+        QCOMPARE(m_show->addLampDevice(cell, id, nullptr, false), id);
+        QList<PatchPosition> starts{{quint64((id - 1) / 512), quint16(1 + (id - 1) % 512)}};
+        PatchPosition running = starts.first();
+        QCOMPARE(m_show->patchLampDevice(m_show->lampDevice(id), starts, running, false), 0);
+    }
+    PipvelDeviceSchedule schedule(*m_show);
+    QList<QList<int>> highlighted;
+    schedule.setHighlightDevices([&](const QList<int>& ids) { highlighted << ids; });
+    schedule.resize(600, 400);
+    schedule.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&schedule));
+    QCOMPARE(schedule.proxy()->rowCount(), fixtures);
+    schedule.view()->selectAll();
+    QCOMPARE(highlighted.last().size(), fixtures);
+
+    QElapsedTimer timer;
+    timer.start();
+    schedule.removeDevice();
+    QCoreApplication::processEvents();
+    const qint64 ms = timer.elapsed();
+    qInfo("%d fixtures removed in %lld ms", fixtures, ms);
+    QVERIFY2(ms < 1000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(ms)));
+    QCOMPARE(schedule.proxy()->rowCount(), 0);
+    QVERIFY(m_show->lampDeviceIds().isEmpty());
+    QCOMPARE(m_show->showParts(), 0);
+    QVERIFY(!m_show->patchUniverse(19)->channelAt(0));
+    // The show goes on: a fixture added afterwards gets its row.
+    QVERIFY(addDuo(5));
+    QCOMPARE(schedule.proxy()->rowCount(), 1);
+    QCOMPARE(schedule.proxy()->index(0, 0).data().toInt(), 5);
 }
 
 void TestPipvelDeviceSchedule::highlightFollowsSelection()

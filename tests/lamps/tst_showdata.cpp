@@ -13,6 +13,7 @@
 #include "ShowSlotLabels.h"
 
 #include "DebugLog.h"
+#include "ProcessFigures.h"
 #include "TestLampLibrary.h"
 #include "UniverseTestPackets.h"
 
@@ -42,26 +43,8 @@ QStringList filesBelow(const QString& folder)
     return files;
 }
 
-// The sanitizers of the test build slow the open down several times over; the bounds hold for the
-// program, and the tests allow for them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int sanitizerSlowdown = 4;
-#else
-constexpr int sanitizerSlowdown = 1;
-#endif
-
-// The peak resident size of the process so far, in kB.
-qint64 peakRssKb()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
+using ProcessFigures::peakRssKb;
+using ProcessFigures::sanitizerSlowdown;
 
 // A type in the project's folder "device_library/m/<name>": parts "flag:channels", each part a
 // description of that many one-byte channels (Align 1 each).
@@ -809,7 +792,8 @@ void TestShowData::showBoundOpensAndKeepsTheRest()
         qInfo("%d fixtures: %lld ms, %lld MB", fixtures, ms, grownMb);
         QVERIFY2(ms < seconds * 1000 * sanitizerSlowdown, qPrintable(QString::number(ms)));
         QVERIFY2(grownMb < megabytes, qPrintable(QString::number(grownMb)));
-        QCOMPARE(model.rowCount(), loaded);
+        // The fixtures past the bound are listed too, as not loaded.
+        QCOMPARE(model.rowCount(), fixtures);
         QCOMPARE(show.showParts(), loaded);
         QVERIFY(show.unplacedLampDevices().isEmpty());
         const QStringList kept = show.keptLampDevices();

@@ -952,26 +952,6 @@ void TestPipvelPatchWidget::screenshots()
         QVERIFY(widget.deviceTabWidget()->findChild<QLabel*>("refusalLabel"));
         saveScreenshot(&widget, QStringLiteral("patch_dock_refused_%1.png").arg(suffix));
     }
-    // A type refused for a channel of its part, with the dock at its place in the window: the
-    // whole screen.
-    {
-        QVERIFY(writeRefusedTypes(m_library->path()));
-        QMainWindow window;
-        window.resize(1366, 740);
-        auto* dock = new QDockWidget(QStringLiteral("Lamp library"), &window);
-        auto* widget = new PipvelPatchWidget(*m_show, m_protocols, dock);
-        dock->setWidget(widget);
-        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
-        window.setCentralWidget(new QWidget(&window));
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(PatchParts::selectType(*widget, "Channel 513"));
-        QVERIFY(widget->deviceTabWidget()->findChild<QLabel*>("refusalLabel")->isVisible());
-        QTest::qWait(300);
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
-            qEnvironmentVariable("ORVINET_SCREENSHOT_DIR") +
-            QStringLiteral("/patch_dock_refused_cause.png")));
-    }
     QApplication::setStyle(QStyleFactory::create(dayStyle));
     qApp->setPalette(dayPalette);
     qApp->setStyleSheet(QString());
@@ -1037,6 +1017,27 @@ void TestPipvelPatchWidget::screenshots()
     poll.start(20);
     chooseFromMenu(schedule, "Patch");
     QVERIFY(taken);
+
+    // Types refused for what their files say, with the dock at its place in the window: the whole
+    // screen.
+    QVERIFY(writeRefusedTypes(m_library->path()));
+    QMainWindow window;
+    window.resize(1366, 740);
+    auto* dock = new QDockWidget(QStringLiteral("Lamp library"), &window);
+    auto* dockWidget = new PipvelPatchWidget(*m_show, m_protocols, dock);
+    dock->setWidget(dockWidget);
+    window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    window.setCentralWidget(new QWidget(&window));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QString& type : {QStringLiteral("Channel 513"), QStringLiteral("Torn")}) {
+        QVERIFY(PatchParts::selectType(*dockWidget, type));
+        QVERIFY(dockWidget->deviceTabWidget()->findChild<QLabel*>("refusalLabel")->isVisible());
+        QTest::qWait(300);
+        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            qEnvironmentVariable("ORVINET_SCREENSHOT_DIR") +
+            QStringLiteral("/patch_dock_refused_%1.png").arg(type == "Torn" ? "xml" : "channel")));
+    }
 }
 
 QTEST_MAIN(TestPipvelPatchWidget)

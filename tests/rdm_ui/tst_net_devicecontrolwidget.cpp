@@ -106,28 +106,12 @@ QJsonObject modeDimmer()
                                       {"script", QJsonObject{{"0x0020", QJsonObject{{"nack", 0}}}}}});
 }
 
-// A moving light read whole, then polled by the keep-alive every 2 s (the preference's default),
-// which it refuses: it has no queued messages to tell (NACK UNKNOWN_PID), as many real responders.
-struct RefusingLight
+// The scripted node with one responder, the program that read it, and a panel of it in a window
+// of its own.
+struct NodePanel
 {
-    RefusingLight() { QSettings().setValue(QStringLiteral("RdmTimingPref/keepAlive"), true); }
-    ~RefusingLight() { QSettings().setValue(QStringLiteral("RdmTimingPref/keepAlive"), false); }
-
-    bool start()
-    {
-        const QJsonObject light =
-            responder("7ff700000001",
-                      {{"start", 20},
-                       {"supported", QJsonArray{0x0082, 0x00F0}},
-                       {"params", QJsonObject{{"0x0082", QString(QByteArray("Dummy Moving Light").toHex())}}},
-                       {"script", QJsonObject{{"0x0020", QJsonObject{{"nack", 0}}}}}});
-        return start(light, [](const RdmDevice* device) {
-            return device->label() == QStringLiteral("Dummy Moving Light") && device->hasValue(0x00F0);
-        });
-    }
-
-    // Another responder of the same habit; read once it holds what the test needs.
-    bool start(const QJsonObject& responder, const std::function<bool(const RdmDevice*)>& read)
+    // Starts the node with the responder; true once the program holds what read tells.
+    bool start(const QJsonObject& responder, const std::function<bool(RdmDevice*)>& read)
     {
         if (!fake.start(config({node("127.0.0.2", 0, 0, {port(1, 3, {responder})})})) || !rig.start() ||
             !rig.registerDevices(QStringLiteral("127.0.0.2"), 1))
@@ -150,14 +134,36 @@ struct RefusingLight
         return QTest::qWaitForWindowActive(&host);
     }
 
-    int refusedPolls() const { return received(fake, 0x20, 0x0020).size(); }
-
     FakeNodeProcess fake;
     RdmNetRig rig;
     RdmDevice* device = nullptr;
     QList<RdmDevice*> devices;
     QDialog host;
     RdmDeviceControlWidget* panel = nullptr;
+};
+
+// A moving light read whole, then polled by the keep-alive every 2 s (the preference's default),
+// which it refuses: it has no queued messages to tell (NACK UNKNOWN_PID), as many real responders.
+struct RefusingLight : NodePanel
+{
+    RefusingLight() { QSettings().setValue(QStringLiteral("RdmTimingPref/keepAlive"), true); }
+    ~RefusingLight() { QSettings().setValue(QStringLiteral("RdmTimingPref/keepAlive"), false); }
+
+    using NodePanel::start;
+    bool start()
+    {
+        const QJsonObject light =
+            responder("7ff700000001",
+                      {{"start", 20},
+                       {"supported", QJsonArray{0x0082, 0x00F0}},
+                       {"params", QJsonObject{{"0x0082", QString(QByteArray("Dummy Moving Light").toHex())}}},
+                       {"script", QJsonObject{{"0x0020", QJsonObject{{"nack", 0}}}}}});
+        return start(light, [](const RdmDevice* device) {
+            return device->label() == QStringLiteral("Dummy Moving Light") && device->hasValue(0x00F0);
+        });
+    }
+
+    int refusedPolls() const { return received(fake, 0x20, 0x0020).size(); }
 };
 
 } // namespace
@@ -230,30 +236,23 @@ private slots:
                                        {"params", QJsonObject{{"0x0082", hex("Dimmer rack")},
                                                               {"0x0082/1", hex("Dummy Dimmer")},
                                                               {"0x0082/2", hex("Dummy Dimmer")}}}});
-        FakeNodeProcess fake;
-        QVERIFY2(fake.start(config({node("127.0.0.2", 0, 0, {port(1, 3, {dimmer})})})),
-                 qPrintable(fake.error()));
-        RdmNetRig rig;
-        QVERIFY(rig.start());
-        QVERIFY(rig.registerDevices(QStringLiteral("127.0.0.2"), 1));
-        RdmDevice* device = rig.registry.deviceList().first();
+        NodePanel read;
         // The whole read is over once the last sub-device told its information.
-        QTRY_VERIFY_WITH_TIMEOUT(device->subDevice(2) && device->subDevice(2)->hasValue(0x00F0) &&
-                                     rig.registry.pendingRequestCount() == 0,
-                                 10000);
+        QVERIFY2(read.start(dimmer,
+                            [](RdmDevice* device) {
+                                return device->subDevice(2) && device->subDevice(2)->hasValue(0x00F0);
+                            }),
+                 qPrintable(read.fake.error()));
+        FakeNodeProcess& fake = read.fake;
+        RdmNetRig& rig = read.rig;
+        RdmDevice* device = read.device;
         QCOMPARE(device->label(), QStringLiteral("Dimmer rack"));
         for (const QJsonObject& asked : received(fake, 0x20, 0x0082))
             QCOMPARE(asked["sub"].toInt(), 0);
 
-        const QList<RdmDevice*> devices{device};
-        QDialog host;
-        auto* layout = new QVBoxLayout(&host);
-        auto* panel = new RdmDeviceControlWidget(&devices, rig.control.get(), &host);
-        layout->addWidget(panel);
-        host.resize(900, 520);
-        host.show();
-        QApplication::setActiveWindow(&host);
-        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QVERIFY(read.open());
+        RdmDeviceControlWidget* panel = read.panel;
+        QDialog& host = read.host;
         panel->subDeviceBox()->setCurrentIndex(panel->subDeviceBox()->findData(1u));
         QCOMPARE(panel->currentSubDeviceNumber(), quint16(1));
         panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::InfoTab);

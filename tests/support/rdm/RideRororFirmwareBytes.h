@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -18,10 +17,16 @@ inline QByteArray firmwareBytes(const QByteArray& label, quint16 model, quint32 
 {
     QByteArray bytes(43, '\0');
     std::copy(label.begin(), label.begin() + qMin(32, label.size()), bytes.begin());
-    qToBigEndian(model, bytes.data() + 32);
-    qToBigEndian(software, bytes.data() + 34);
+    // Written byte by byte, high byte first: the optimiser takes a qToBigEndian into the array's
+    // data for a write past its end and fails the optimised build.
+    const auto putBigEndian = [&bytes](int at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = char((value >> (8 * (size - 1 - i))) & 0xFF);
+    };
+    putBigEndian(32, model, 2);
+    putBigEndian(34, software, 4);
     bytes[38] = char(type);
-    qToBigEndian(length, bytes.data() + 39);
+    putBigEndian(39, length, 4);
     bytes += image;
     if (crc >= 0) {
         bytes += char(crc >> 8);

@@ -305,18 +305,27 @@ QMap<QString, QByteArray> lampMultiplyProject()
     return files;
 }
 
-// A project of fixtures fixtures of a type of one flagged part of one channel, each patched, one
-// universe after the other.
-QMap<QString, QByteArray> lampFixturesProject(int fixtures)
+// A "LampId" entry of the type folder "device_library/bench/<type>" patched at the channel of the
+// Art-Net universe.
+QByteArray lampEntryXml(int id, const char* type, int universe, int channel)
+{
+    return " <LampId id=\"" + QByteArray::number(id) +
+           "\" manufacturer=\"Bench\" type=\"device_library/bench/" + type +
+           "\" legend=\"\">\n  <PatchInfo protocol=\"ArtNet\" universe=\"" + QByteArray::number(universe) +
+           "\" channel=\"" + QByteArray::number(channel) + "\"/>\n </LampId>\n";
+}
+
+// A project of kept fixtures of a type the project lacks, each storing a patch, followed by
+// loaded fixtures of a type of one flagged part of one channel, each patched, one universe after
+// the other.
+QMap<QString, QByteArray> lampKeptProject(int kept, int loaded)
 {
     QByteArray xml =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
-    for (int i = 0; i < fixtures; ++i)
-        xml += " <LampId id=\"" + QByteArray::number(i + 1) +
-               "\" manufacturer=\"Bench\" type=\"device_library/bench/one\" legend=\"\">\n  <PatchInfo "
-               "protocol=\"ArtNet\" universe=\"" +
-               QByteArray::number(i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
-               "\"/>\n </LampId>\n";
+    for (int i = 0; i < kept; ++i)
+        xml += lampEntryXml(i + 1, "gone", 100 + i / 512, 1 + i % 512);
+    for (int i = 0; i < loaded; ++i)
+        xml += lampEntryXml(kept + i + 1, "one", i / 512, 1 + i % 512);
     QMap<QString, QByteArray> files;
     files.insert(QStringLiteral("device_library/bench/one/main.xml"), lampMainXml("One", 1));
     files.insert(QStringLiteral("device_library/bench/one/part.xml"), lampPartXml(1));
@@ -324,27 +333,10 @@ QMap<QString, QByteArray> lampFixturesProject(int fixtures)
     return files;
 }
 
-// A project of kept fixtures of a type the project lacks, each storing a patch, followed by
-// loaded fixtures of one flagged part of one channel, each patched.
-QMap<QString, QByteArray> lampKeptProject(int kept, int loaded)
+// A project of fixtures fixtures of a type of one flagged part of one channel, each patched.
+QMap<QString, QByteArray> lampFixturesProject(int fixtures)
 {
-    QMap<QString, QByteArray> files = lampFixturesProject(0);
-    QByteArray xml =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
-    for (int i = 0; i < kept; ++i)
-        xml += " <LampId id=\"" + QByteArray::number(i + 1) +
-               "\" manufacturer=\"Bench\" type=\"device_library/bench/gone\" legend=\"\">\n  <PatchInfo "
-               "protocol=\"ArtNet\" universe=\"" +
-               QByteArray::number(100 + i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
-               "\"/>\n </LampId>\n";
-    for (int i = 0; i < loaded; ++i)
-        xml += " <LampId id=\"" + QByteArray::number(kept + i + 1) +
-               "\" manufacturer=\"Bench\" type=\"device_library/bench/one\" legend=\"\">\n  <PatchInfo "
-               "protocol=\"ArtNet\" universe=\"" +
-               QByteArray::number(i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
-               "\"/>\n </LampId>\n";
-    files.insert(QStringLiteral("lampschedule.xml"), xml + "</LampSchedule>\n");
-    return files;
+    return lampKeptProject(0, fixtures);
 }
 
 // A schedule of entries of two attributes each, every one of a type the project lacks: as many

@@ -146,6 +146,9 @@ QVariant PipvelDeviceScheduleModel::keptData(const QModelIndex& index, const Sho
         font.setItalic(true);
         return font;
     }
+    // The reason in full wherever the pointer rests: a narrow dock cuts the "Patched" cell short.
+    if (role == Qt::ToolTipRole)
+        return tr("not loaded: %1").arg(kept.reason);
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {

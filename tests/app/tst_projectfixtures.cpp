@@ -20,6 +20,7 @@
 #include "UniverseSpinBox.h"
 #include "ZipArchive.h"
 
+#include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDomDocument>
 #include <QElapsedTimer>
@@ -574,6 +575,7 @@ void TestProjectFixtures::keptFixturesShowInTheScheduleAndCanBeRemoved()
     const QString project = keptProject(QStringLiteral("listed"), &stored);
     QVERIFY(!project.isEmpty());
     PipvelDeviceSchedule schedule(global().showData());
+    QAbstractItemModelTester tester(schedule.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     schedule.setProtocolNames(&global().protocolNames());
     schedule.resize(900, 400);
     schedule.show();
@@ -698,17 +700,11 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn()
     QByteArray schedule =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
     for (int i = 0; i < kept; ++i)
-        schedule += " <LampId id=\"" + QByteArray::number(i + 1) +
-                    "\" manufacturer=\"B\" type=\"device_library/b/gone\" legend=\"\">\n  <PatchInfo "
-                    "protocol=\"ArtNet\" universe=\"" +
-                    QByteArray::number(100 + i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
-                    "\"/>\n </LampId>\n";
+        schedule +=
+            TestLampLibrary::scheduleEntry(i + 1, "B", "device_library/b/gone", 100 + i / 512, 1 + i % 512);
     for (int i = 0; i < loaded; ++i)
-        schedule += " <LampId id=\"" + QByteArray::number(kept + i + 1) +
-                    "\" manufacturer=\"B\" type=\"device_library/b/one\" legend=\"\">\n  <PatchInfo "
-                    "protocol=\"ArtNet\" universe=\"" +
-                    QByteArray::number(i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
-                    "\"/>\n </LampId>\n";
+        schedule +=
+            TestLampLibrary::scheduleEntry(kept + i + 1, "B", "device_library/b/one", i / 512, 1 + i % 512);
     schedule += "</LampSchedule>\n";
     QVERIFY(TestLampLibrary::writeFile(data + "/lampschedule.xml", schedule));
     const QString project = m_projects.filePath(QStringLiteral("bound-%1.ovx").arg(kept));

@@ -764,12 +764,7 @@ void TestShowData::showBoundOpensAndKeepsTheRest()
     QVERIFY(writeProjectType(project, "one", {"true:1"}));
     QByteArray schedule = "<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
     for (int i = 0; i < fixtures; ++i)
-        schedule +=
-            "<LampId id=\"" + QByteArray::number(i + 1) +
-            "\" manufacturer=\"M\" type=\"device_library/m/one\" legend=\"\"><PatchInfo protocol=\"ArtNet\" "
-            "universe=\"" +
-            QByteArray::number(i / 512) + "\" channel=\"" + QByteArray::number(1 + i % 512) +
-            "\"/></LampId>\n";
+        schedule += TestLampLibrary::scheduleEntry(i + 1, "M", "device_library/m/one", i / 512, 1 + i % 512);
     schedule += "</LampSchedule>\n";
     QVERIFY(TestLampLibrary::writeFile(project + "/lampschedule.xml", schedule));
     const int loaded = std::min(fixtures, ShowData::maxShowParts);

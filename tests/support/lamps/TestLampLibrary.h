@@ -52,6 +52,17 @@ inline QString barMain(const QString& library)
     return library + QLatin1Char('/') + barFolder() + QStringLiteral("/main.xml");
 }
 
+// A "LampId" entry of "lampschedule.xml" whose one "PatchInfo" starts at the channel of the
+// Art-Net universe.
+inline QByteArray scheduleEntry(int id, const QByteArray& manufacturer, const QByteArray& type, int universe,
+                                int channel)
+{
+    return " <LampId id=\"" + QByteArray::number(id) + "\" manufacturer=\"" + manufacturer + "\" type=\"" +
+           type + "\" legend=\"\">\n  <PatchInfo protocol=\"ArtNet\" universe=\"" +
+           QByteArray::number(universe) + "\" channel=\"" + QByteArray::number(channel) +
+           "\"/>\n </LampId>\n";
+}
+
 inline bool writeFile(const QString& path, const QByteArray& content)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <algorithm>
 
@@ -16,15 +15,18 @@
 inline QByteArray firmwareBytes(const QByteArray& label, quint16 model, quint32 software, quint8 type,
                                 quint32 length, const QByteArray& image, int crc = 0xBEEF)
 {
-    // Built in a plain array: GCC's optimiser can't see the size of a QByteArray's buffer and
-    // warns of a write past it.
-    char header[43] = {};
-    std::copy(label.begin(), label.begin() + qMin(32, label.size()), header);
-    qToBigEndian(model, header + 32);
-    qToBigEndian(software, header + 34);
-    header[38] = char(type);
-    qToBigEndian(length, header + 39);
-    QByteArray bytes(header, int(sizeof header));
+    QByteArray bytes(43, '\0');
+    std::copy(label.begin(), label.begin() + qMin(32, label.size()), bytes.begin());
+    // Written byte by byte, high byte first: the optimiser takes a qToBigEndian into the array's
+    // data for a write past its end and fails the optimised build.
+    const auto putBigEndian = [&bytes](int at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = char((value >> (8 * (size - 1 - i))) & 0xFF);
+    };
+    putBigEndian(32, model, 2);
+    putBigEndian(34, software, 4);
+    bytes[38] = char(type);
+    putBigEndian(39, length, 4);
     bytes += image;
     if (crc >= 0) {
         bytes += char(crc >> 8);

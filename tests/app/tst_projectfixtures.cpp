@@ -11,6 +11,7 @@
 #include "PatchParts.h"
 #include "PatchTestLibrary.h"
 #include "PipvelDeviceSchedule.h"
+#include "PipvelDeviceScheduleModel.h"
 #include "PipvelPatchTabWidget.h"
 #include "PipvelPatchWidget.h"
 #include "Preferences.h"

@@ -15,7 +15,7 @@
 PipvelDeviceScheduleModel::PipvelDeviceScheduleModel(ShowData& show, QObject* parent)
     : QAbstractItemModel(parent), m_show(show),
       m_headerLabels({tr("Id"), tr("Manufacturer"), tr("Type"), tr("Legend"), tr("Patched"), tr("Lock")}),
-      m_rowCount(show.lampDeviceCount() + show.keptLampDeviceCount())
+      m_rowCount(show.lampDeviceCount() + show.keptLampDeviceCount()), m_loadedRows(show.lampDeviceCount())
 {
     connect(&m_show, &ShowData::lampDeviceAdded, this, &PipvelDeviceScheduleModel::lampDeviceItemAdded);
     connect(&m_show, &ShowData::lampDeviceChanged, this, &PipvelDeviceScheduleModel::lampDeviceItemChanged);
@@ -54,7 +54,9 @@ int PipvelDeviceScheduleModel::showRowCount() const
 
 const ShowData::KeptLampDevice* PipvelDeviceScheduleModel::keptAt(int row) const
 {
-    const int index = row - m_show.lampDeviceCount();
+    // Counted from the loaded rows the view knows of: the show takes a new fixture before the view
+    // is told, and until then the kept rows stay where the view has them.
+    const int index = row - m_loadedRows;
     return index >= 0 && index < m_show.keptLampDeviceCount() ? &m_show.keptLampDeviceAt(index) : nullptr;
 }
 
@@ -267,6 +269,7 @@ void PipvelDeviceScheduleModel::removeLampDevices(const QModelIndexList& indexes
         if (last >= loaded)
             m_show.removeKeptLampDevices(std::max(first, loaded) - loaded, last - loaded);
         m_rowCount = showRowCount();
+        m_loadedRows = m_show.lampDeviceCount();
         endRemoveRows();
     }
 }
@@ -302,6 +305,7 @@ void PipvelDeviceScheduleModel::lampDeviceItemAdded(int row)
     // The show has taken the fixture already; the view learns of it only now.
     beginInsertRows(QModelIndex(), row, row);
     m_rowCount = showRowCount();
+    m_loadedRows = m_show.lampDeviceCount();
     endInsertRows();
 }
 
@@ -320,6 +324,7 @@ void PipvelDeviceScheduleModel::lampDeviceDataAboutToBeCleared()
 void PipvelDeviceScheduleModel::lampDeviceDataCleared()
 {
     m_rowCount = showRowCount();
+    m_loadedRows = m_show.lampDeviceCount();
     endResetModel();
 }
 
@@ -334,5 +339,6 @@ void PipvelDeviceScheduleModel::lampDevicesLoaded()
 {
     m_loading = false;
     m_rowCount = showRowCount();
+    m_loadedRows = m_show.lampDeviceCount();
     endResetModel();
 }

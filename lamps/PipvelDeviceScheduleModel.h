@@ -83,6 +83,8 @@ private:
     const QHash<int, QString>* m_protocolNames = nullptr;
     // The top-level rows the views know of: the show files a new fixture before it says so.
     int m_rowCount;
+    // The loaded fixtures' rows as the view knows them; the kept fixtures' rows follow.
+    int m_loadedRows;
     // While an open adds fixtures, the model is being reset: no row is announced one by one.
     bool m_loading = false;
 };

@@ -498,7 +498,8 @@ void TestProjectFixtures::fixturesTheOpenCannotTakeAreKept()
                       "fixture 1 skipped: its type device_library/b/loop is refused, the fixture type "
                       "\"Loop\" (device_library/b/loop/main.xml) contains itself as a part\n"
                       "fixture 2 skipped: its type device_library/b/gone is not in the project\n"
-                      "fixture 4 skipped: its type device_library/b/torn can't be read"),
+                      "fixture 4 skipped: its type device_library/b/torn is refused, the fixture file "
+                      "device_library/b/torn/main.xml can't be read: "),
         qPrintable(text));
     // The box as the program shows it, on the screen, for looking at.
     const QString screenshots = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
@@ -590,8 +591,8 @@ void TestProjectFixtures::keptFixturesShowInTheScheduleAndCanBeRemoved()
     QStringList rows = scheduleRows(schedule);
     QCOMPARE(rows.mid(0, 3), QStringList({loop, gone, "3|Block|ArtNet 0-33"}));
     QVERIFY2(rows.value(3).startsWith(
-                 "4|device_library/b/torn|not loaded: its type device_library/b/torn can't be "
-                 "read"),
+                 "4|device_library/b/torn|not loaded: its type device_library/b/torn is refused, the "
+                 "fixture file device_library/b/torn/main.xml can't be read: "),
              qPrintable(rows.value(3)));
     QCOMPARE(rows.size(), 4);
     const QString screenshots = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");

@@ -278,6 +278,7 @@ private slots:
             QVERIFY(document->findBlockByNumber(i).text().endsWith(QStringLiteral("Unknown PID %1").arg(i)));
         QVERIFY2(document->lastBlock().text().endsWith(QStringLiteral("Unknown PID 99 (5000 times)")),
                  qPrintable(document->lastBlock().text()));
+        saveScreenshot(&log, QStringLiteral("rdm_message_log_folded_lines.png"));
     }
 
     // 5,000 answers with a wrong checksum in one burst, from a host behind which no device sits,

@@ -1624,7 +1624,7 @@ void TestProject::noRegularFileIsNamedAndNeverWaitedOn()
         });
     }
     QVERIFY(probe.ready);
-    QVERIFY2(probe.slowestMs < 1000, qPrintable(QStringLiteral("an open took %1 ms").arg(probe.slowestMs)));
+    QVERIFY2(!probe.waited, "an open of the project was held in the FIFO until it was let go");
     for (const QString& refusal : probe.refusals)
         QCOMPARE(refusal, QString("refused"));
     if (kind != "swapped")

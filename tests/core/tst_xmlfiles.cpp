@@ -351,7 +351,7 @@ void TestXmlFiles::noRegularFileIsNamedAndNeverWaitedOn()
                        : QStringLiteral("status %1: %2").arg(int(result.status)).arg(result.cause);
         });
     QVERIFY(probe.ready);
-    QVERIFY2(probe.slowestMs < 1000, qPrintable(QStringLiteral("a read took %1 ms").arg(probe.slowestMs)));
+    QVERIFY2(!probe.waited, "a read was held in the open of the FIFO until it was let go");
     for (const QString& refusal : probe.refusals)
         QCOMPARE(refusal, QString("it is not a regular file"));
     if (kind == "swapped") {

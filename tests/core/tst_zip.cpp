@@ -22,8 +22,8 @@ private slots:
     void missingArchiveIsNamed();
     void noRegularArchiveIsNamedAndNeverWaitedOn_data();
     void noRegularArchiveIsNamedAndNeverWaitedOn();
-    void noRegularFileIsPackedOrWaitedOn_data();
-    void noRegularFileIsPackedOrWaitedOn();
+    void deviceInThePackedDirectoryIsNamed();
+    void swappedFileIsNeverWaitedOnWhilePacking();
     void hostileArchives_data();
     void hostileArchives();
     void failedSaveKeepsOldArchive_data();
@@ -197,7 +197,7 @@ void TestZip::noRegularArchiveIsNamedAndNeverWaitedOn()
                        : error;
         });
     QVERIFY(probe.ready);
-    QVERIFY2(probe.slowestMs < 1000, qPrintable(QStringLiteral("an unpack took %1 ms").arg(probe.slowestMs)));
+    QVERIFY2(!probe.waited, "an unpack was held in the open of the FIFO until it was let go");
     for (const QString& refusal : probe.refusals)
         QCOMPARE(refusal, QString("refused"));
     if (kind == "swapped") {
@@ -209,27 +209,39 @@ void TestZip::noRegularArchiveIsNamedAndNeverWaitedOn()
     }
 }
 
-void TestZip::noRegularFileIsPackedOrWaitedOn_data()
+// A link in the packed directory to /dev/zero: the pack names it as no regular file at once instead
+// of reading without end (run in a child process, which is stopped after 10 s), and the old archive
+// stays.
+void TestZip::deviceInThePackedDirectoryIsNamed()
 {
-    QTest::addColumn<QString>("kind");
-    for (const char* kind : {"device link", "swapped"})
-        QTest::newRow(kind) << kind;
-}
-
-// A link in the packed directory to /dev/zero, or one that names a FIFO by turns: the pack names it
-// as no regular file at once instead of reading without end or waiting in the open, and the old
-// archive stays.
-void TestZip::noRegularFileIsPackedOrWaitedOn()
-{
-    QFETCH(QString, kind);
     QTemporaryDir work;
     const QString directory = work.filePath("project");
     writeFile(directory + "/a.xml", "<A/>");
     const QString archive = work.filePath("project.ovx");
     QVERIFY(archiveDirectory(archive, directory, "c"));
     const QByteArray before = readFile(archive);
-    const NonRegularFiles::Probe probe = NonRegularFiles::probe(
-        kind, directory, QString(kind).replace(' ', '-') + ".xml", "<B/>", [&](const QString& path) {
+    const QString device = NonRegularFiles::make("device link", directory, "zero.xml");
+    QVERIFY(!device.isEmpty());
+    const std::optional<QByteArray> error = NonRegularFiles::returnedWithin(10000, [&] {
+        QString text;
+        return archiveDirectory(archive, directory, "c", &text) ? QByteArray("packed") : text.toUtf8();
+    });
+    QVERIFY2(error, "the pack did not return within 10 s");
+    QCOMPARE(QString::fromUtf8(*error),
+             QString("write error: %1 can't be read: it is not a regular file").arg(device));
+    QCOMPARE(readFile(archive), before);
+}
+
+// A link in the packed directory that names a FIFO by turns: the pack names it as no regular file
+// at once instead of waiting in the open.
+void TestZip::swappedFileIsNeverWaitedOnWhilePacking()
+{
+    QTemporaryDir work;
+    const QString directory = work.filePath("project");
+    writeFile(directory + "/a.xml", "<A/>");
+    const QString archive = work.filePath("project.ovx");
+    const NonRegularFiles::Probe probe =
+        NonRegularFiles::probe("swapped", directory, "swapped.xml", "<B/>", [&](const QString& path) {
             QString error;
             if (archiveDirectory(archive, directory, "c", &error))
                 return QString();
@@ -243,15 +255,10 @@ void TestZip::noRegularFileIsPackedOrWaitedOn()
             return error;
         });
     QVERIFY(probe.ready);
-    QVERIFY2(probe.slowestMs < 1000, qPrintable(QStringLiteral("a pack took %1 ms").arg(probe.slowestMs)));
+    QVERIFY2(!probe.waited, "a pack was held in the open of the FIFO until it was let go");
     for (const QString& refusal : probe.refusals)
         QCOMPARE(refusal, QString("refused"));
-    if (kind == "swapped") {
-        QVERIFY(!probe.refusals.isEmpty());
-    } else {
-        QCOMPARE(probe.refusals.size(), 1);
-        QCOMPARE(readFile(archive), before);
-    }
+    QVERIFY(!probe.refusals.isEmpty());
 }
 
 // kind of archive, whether it unpacks, a part of the message, and what lands

@@ -14,7 +14,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -132,20 +134,20 @@ private:
 };
 
 // What a reader did with a path that is no regular file: the refusals it gave, how often it
-// opened the regular file instead (a swapped path names one by turns), and its slowest call.
+// opened the regular file instead (a swapped path names one by turns), and whether it waited.
 struct Probe
 {
     bool ready = false; // the path could be made
     QStringList refusals;
     int opened = 0;
-    qint64 slowestMs = 0;
+    bool waited = false; // a call was held in the open of the FIFO until it was let go
 };
 
 // Runs open (which returns its refusal, or an empty text when it opened what it was given) on a
 // path of kind made in directory as name: "fifo", "directory" and "device link" (see make) once,
 // "swapped" (a FifoSwap whose regular file holds content) again and again for 1.5 s. A reader held
-// in a FIFO's open is let go after 2.5 s, so that code which opens before it looks fails on the
-// time its call took instead of hanging the test.
+// in a FIFO's open is let go after 2.5 s, so that code which opens before it looks fails (waited)
+// instead of hanging the test.
 inline Probe probe(const QString& kind, const QString& directory, const QString& name,
                    const QByteArray& content, const std::function<QString(const QString& path)>& open)
 {
@@ -173,15 +175,60 @@ inline Probe probe(const QString& kind, const QString& directory, const QString&
     QElapsedTimer run;
     run.start();
     do {
-        QElapsedTimer call;
-        call.start();
         const QString refusal = open(path);
-        result.slowestMs = qMax(result.slowestMs, call.elapsed());
         if (refusal.isEmpty())
             ++result.opened;
         else
             result.refusals << refusal;
     } while (swap && run.elapsed() < 1500);
+    result.waited = release && release->released();
+    return result;
+}
+
+// Runs call in a child process and gives back what it returned, or nothing when it had not
+// returned after ms (the child is then killed): a reader that would read a device such as
+// /dev/zero without end fails its test instead of hanging it. Nothing call changes in memory
+// reaches this process; what it writes to files does.
+inline std::optional<QByteArray> returnedWithin(int ms, const std::function<QByteArray()>& call)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return std::nullopt;
+    }
+    if (child == 0) {
+        ::close(ends[0]);
+        const QByteArray result = call();
+        for (qint64 done = 0; done < result.size();) {
+            const ssize_t written = ::write(ends[1], result.constData() + done, size_t(result.size() - done));
+            if (written <= 0)
+                break;
+            done += written;
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    QElapsedTimer timer;
+    timer.start();
+    int status = 0;
+    bool exited = false;
+    while (!(exited = ::waitpid(child, &status, WNOHANG) == child) && timer.elapsed() < ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!exited) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ::close(ends[0]);
+        return std::nullopt;
+    }
+    QByteArray result;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, int(got));
+    ::close(ends[0]);
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "RdmErrorLog.h"
 #include "RdmResponseDecoder.h"
 #include "RdmSlotFixture.h"
+#include "ProcessFigures.h"
 #include "ScreenshotSupport.h"
 
 #include <QElapsedTimer>
@@ -36,26 +37,22 @@ QString nackLine(int number)
         .arg(number);
 }
 
-// Time the window's thread spends on count NACK lines until the last one is on screen: the
-// appends and the event loop's work, not the idle wait for the frame.
+// Processor time the window's thread spends on count NACK lines until the last one is on screen:
+// the appends and the event loop's work, not the idle wait for the frame nor the time other
+// processes held the processor.
 qint64 busyNsForLines(RdmErrorLog& log, int count, int& next)
 {
-    QElapsedTimer clock;
-    qint64 busy = 0;
-    clock.start();
+    const qint64 start = ProcessFigures::threadCpuNs();
     for (int i = 0; i < count; ++i)
         log.processLogMessage(nackLine(next++), 1);
-    busy += clock.nsecsElapsed();
     const QString last = QStringLiteral("Unknown PID %1").arg(next - 1);
     QElapsedTimer wait;
     wait.start();
     while (!log.textEdit()->document()->lastBlock().text().endsWith(last) && wait.elapsed() < 60000) {
-        clock.restart();
         QCoreApplication::processEvents();
-        busy += clock.nsecsElapsed();
         QThread::msleep(1);
     }
-    return busy;
+    return ProcessFigures::threadCpuNs() - start;
 }
 
 // A NACK answer of the fixture's device whose checksum is wrong.

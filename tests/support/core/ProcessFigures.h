@@ -1,13 +1,15 @@
 #pragma once
 
-// What the tests of an open's time and memory share: the process's peak resident size, and how
-// many times over the sanitizers of the test build slow the program down (the bounds hold for the
-// program, and the tests allow for them).
+// What the tests of time and memory share: the process's peak resident size, the processor time
+// of the calling thread, and how many times over the sanitizers of the test build slow the program
+// down (the bounds hold for the program, and the tests allow for them).
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QtGlobal>
+
+#include <ctime>
 
 namespace ProcessFigures {
 
@@ -29,6 +31,15 @@ inline qint64 peakRssKb()
             return line.mid(6).trimmed().split(' ').value(0).toLongLong();
     }
     return 0;
+}
+
+// The processor time the calling thread has used, in ns. Unlike the time on the clock, the
+// machine's other work (a parallel build, other tests) does not add to it.
+inline qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 } // namespace ProcessFigures

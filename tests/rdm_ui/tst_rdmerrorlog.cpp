@@ -1,11 +1,11 @@
 // The RDM message log: colours by level, the threshold and Clear; a line costs the same at any
 // length of the log, repeated lines are folded with a count, and a flood of corrupt answers is
 // at most two lines a second per host.
+#include "ProcessFigures.h"
 #include "RdmAnswer.h"
 #include "RdmErrorLog.h"
 #include "RdmResponseDecoder.h"
 #include "RdmSlotFixture.h"
-#include "ProcessFigures.h"
 #include "ScreenshotSupport.h"
 
 #include <QElapsedTimer>

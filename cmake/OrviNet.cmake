@@ -64,6 +64,10 @@ function(orvinet_add_folder folder)
     target_link_libraries(orvinet_${folder}_widgets PRIVATE orvinet_${used} orvinet_${used}_widgets)
   endforeach()
   set_target_properties(orvinet_${folder}_widgets PROPERTIES AUTOUIC_SEARCH_PATHS ${CMAKE_SOURCE_DIR}/${folder}/widgets)
+  if(ORVINET_UNITY_BUILD)
+    set_target_properties(orvinet_${folder} orvinet_${folder}_widgets PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  endif()
 endfunction()
 
 # orvinet_use_folder(<target> <folder>): <target> (a test, a bench, the program) uses <folder>'s

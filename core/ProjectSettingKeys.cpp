@@ -3,14 +3,14 @@
 #include <QMetaType>
 
 namespace {
-struct Row
+struct KeyRow
 {
     const char* group;
     const char* key;
     int type;
 };
 
-const Row rows[] = {
+const KeyRow rows[] = {
     {"RdmPatchWidget", "autoIdentify", QMetaType::Bool},
     {"RdmPatchWidget", "autoIncrement", QMetaType::Bool},
     {"RdmPatchWidget", "all", QMetaType::Bool},
@@ -62,7 +62,7 @@ bool matches(const QString& text, const QLatin1String pattern)
 
 int ProjectSettingKeys::typeOf(const QString& group, const QString& key)
 {
-    for (const Row& row : rows) {
+    for (const KeyRow& row : rows) {
         if (matches(group, QLatin1String(row.group)) && matches(key, QLatin1String(row.key)))
             return row.type;
     }

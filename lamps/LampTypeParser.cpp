@@ -11,7 +11,7 @@ const char* const separator = "************************\n";
 
 constexpr int maxChannelNo = 512;
 
-QString tr(const char* text)
+QString parserTr(const char* text)
 {
     return QCoreApplication::translate("LampTypeParser", text);
 }
@@ -29,7 +29,7 @@ QString attributeAt(const LampXmlReader& reader, const char* name)
 {
     return QStringLiteral("%1 \"%2\" ")
                .arg(QLatin1String(name), reader.channelAttribute(name).value_or(QString())) +
-           tr("at line %1").arg(reader.channelLine());
+           parserTr("at line %1").arg(reader.channelLine());
 }
 
 // Fills the item that the channel heads; false (logged, and said in cause) when its category or
@@ -42,7 +42,8 @@ bool fillHeadingItem(ChannelItem& item, const LampXmlReader& reader, int resolut
     const auto categoryIt = item.categories().constFind(category);
     if (categoryIt == item.categories().constEnd()) {
         qDebug().noquote() << "Invalid channel category: " + category;
-        fail(cause, tr("%1 is not one of the library's categories").arg(attributeAt(reader, "Category")));
+        fail(cause,
+             parserTr("%1 is not one of the library's categories").arg(attributeAt(reader, "Category")));
         return false;
     }
     item.setCategoryIndex(categoryIt.value());
@@ -50,7 +51,8 @@ bool fillHeadingItem(ChannelItem& item, const LampXmlReader& reader, int resolut
     const auto nameIt = item.channelNames().constFind(name);
     if (nameIt == item.channelNames().constEnd()) {
         qDebug().noquote() << "Invalid channel name: " + name;
-        fail(cause, tr("%1 is not one of the library's channel names").arg(attributeAt(reader, "Name")));
+        fail(cause,
+             parserTr("%1 is not one of the library's channel names").arg(attributeAt(reader, "Name")));
         return false;
     }
     item.setName(name);
@@ -73,8 +75,8 @@ bool parseLampType(LampType& type, LampXmlReader& reader, QString* cause)
     if (kind != LampXmlKind::DeviceDescription) {
         qDebug() << "invalid xml main or device file";
         qDebug().noquote() << separator;
-        return fail(cause, tr("it is neither a fixture type (MainDevice) nor a part description "
-                              "(DeviceDescription)"));
+        return fail(cause, parserTr("it is neither a fixture type (MainDevice) nor a part description "
+                                    "(DeviceDescription)"));
     }
 
     type.setAlignment(reader.channelAlign());
@@ -85,9 +87,11 @@ bool parseLampType(LampType& type, LampXmlReader& reader, QString* cause)
         if (channelNo < 1 || channelNo > maxChannelNo) {
             qDebug() << "Invalid channel numbr";
             if (!reader.channelAttribute("ChannelNo"))
-                return fail(cause, tr("the Channel at line %1 gives no ChannelNo").arg(reader.channelLine()));
-            return fail(cause,
-                        tr("%1 is outside 1 to %2").arg(attributeAt(reader, "ChannelNo")).arg(maxChannelNo));
+                return fail(cause,
+                            parserTr("the Channel at line %1 gives no ChannelNo").arg(reader.channelLine()));
+            return fail(
+                cause,
+                parserTr("%1 is outside 1 to %2").arg(attributeAt(reader, "ChannelNo")).arg(maxChannelNo));
         }
         int master = reader.masterChannelNo();
         if (master == -1) {
@@ -100,7 +104,7 @@ bool parseLampType(LampType& type, LampXmlReader& reader, QString* cause)
         // A negative byte number would become a huge unsigned byte index.
         if (!isInteger || byteIndex < 0) {
             qDebug() << "Invalid byteNo";
-            return fail(cause, tr("%1 is not a number from 0 to 2").arg(attributeAt(reader, "ByteNo")));
+            return fail(cause, parserTr("%1 is not a number from 0 to 2").arg(attributeAt(reader, "ByteNo")));
         }
         const QString resolutionText = reader.bitRes();
         int resolution = 0;
@@ -119,12 +123,12 @@ bool parseLampType(LampType& type, LampXmlReader& reader, QString* cause)
                 << QStringLiteral("%1: byteNo set for 24 bit: %2").arg(channelNo).arg(byteIndex);
         } else {
             qDebug().noquote() << "Invalid channel resolution: " + resolutionText;
-            return fail(cause, tr("%1 is not 8, 16 or 24").arg(attributeAt(reader, "BitRes")));
+            return fail(cause, parserTr("%1 is not 8, 16 or 24").arg(attributeAt(reader, "BitRes")));
         }
         if (byteIndex > 2) {
             qDebug().noquote()
                 << QStringLiteral("Invalid bytNo / resolution: %1 / %2").arg(byteIndex).arg(resolutionText);
-            return fail(cause, tr("%1 is outside 0 to %2 for BitRes \"%3\"")
+            return fail(cause, parserTr("%1 is outside 0 to %2 for BitRes \"%3\"")
                                    .arg(attributeAt(reader, "ByteNo"))
                                    .arg(resolution)
                                    .arg(resolutionText));
@@ -132,17 +136,18 @@ bool parseLampType(LampType& type, LampXmlReader& reader, QString* cause)
         ChannelItem* item = type.addChannel(master, channelNo, quint32(byteIndex), reader.semantic());
         if (!item) {
             qDebug() << "Invalid channel description";
-            return fail(cause,
-                        tr("the Channel at line %1 gives a byte of master channel %2 that another Channel "
-                           "gives already")
-                            .arg(reader.channelLine())
-                            .arg(master));
+            return fail(
+                cause,
+                parserTr("the Channel at line %1 gives a byte of master channel %2 that another Channel "
+                         "gives already")
+                    .arg(reader.channelLine())
+                    .arg(master));
         }
         // A part of more channels than a universe has slots can never be patched whole; reading
         // on would only cost time and memory.
         if (type.dmxChannelCount() > maxChannelNo) {
             qDebug() << "Too many channels";
-            return fail(cause, tr("it has more than %1 channels").arg(maxChannelNo));
+            return fail(cause, parserTr("it has more than %1 channels").arg(maxChannelNo));
         }
         if (channelNo == master && !fillHeadingItem(*item, reader, resolution, cause))
             return true;

@@ -12,14 +12,14 @@
 
 namespace {
 const char* const settingsGroup = "Test-Hub210";
-const char* const defaultAddresses[4] = {"2.0.0.2", "2.0.0.3", "2.0.0.4", "2.0.0.5"};
-constexpr int tickMs = 200;
+const char* const hubDefaultAddresses[4] = {"2.0.0.2", "2.0.0.3", "2.0.0.4", "2.0.0.5"};
+constexpr int hubTickMs = 200;
 
 using Connectors = TwoInputConnectors;
 } // namespace
 
 TvrDmxHub210Test::TvrDmxHub210Test(ArtNetEngine* engine)
-    : m_engine(engine), m_loop(new ArtNetDataLoop(engine, PortCount, tickMs, this)), m_testIp(4)
+    : m_engine(engine), m_loop(new ArtNetDataLoop(engine, PortCount, hubTickMs, this)), m_testIp(4)
 {
     connect(this, &TvrDmxHub210Test::stepUp, this, &TvrDmxHub210Test::step);
     connect(m_loop, &ArtNetDataLoop::finished, this, &TvrDmxHub210Test::loopFinished);
@@ -131,7 +131,7 @@ void TvrDmxHub210Test::setupTest()
     settings.beginGroup(QLatin1String(settingsGroup));
     QStringList stored;
     for (int i = 0; i < 4; ++i)
-        stored << settings.value(QStringLiteral("testip%1").arg(i + 1), QLatin1String(defaultAddresses[i]))
+        stored << settings.value(QStringLiteral("testip%1").arg(i + 1), QLatin1String(hubDefaultAddresses[i]))
                       .toString();
     const QVariant storedQuick = settings.value(QStringLiteral("quick"));
 

@@ -20,9 +20,9 @@
 #include <algorithm>
 
 namespace {
-const QString redStyleSheet = QStringLiteral("QLabel { color: \"red\"; }");
+const QString warningStyleSheet = QStringLiteral("QLabel { color: \"red\"; }");
 
-QString defaultChooser(QWidget* parent, const QString& title, const QString& start)
+QString chooseDirectoryByDialog(QWidget* parent, const QString& title, const QString& start)
 {
     return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
 }
@@ -32,7 +32,7 @@ LampLibraryInitializationDialog::LampLibraryInitializationDialog(Preferences* pr
                                                                  std::function<void()> onInstalled,
                                                                  QWidget* parent, Qt::WindowFlags flags)
     : QDialog(parent, flags), m_preferences(preferences), m_onInstalled(std::move(onInstalled)),
-      m_chooseDirectory(defaultChooser), m_downloader(new LampLibraryDownloader(preferences, this))
+      m_chooseDirectory(chooseDirectoryByDialog), m_downloader(new LampLibraryDownloader(preferences, this))
 {
     setObjectName(QStringLiteral("LampLibraryInitializationDialog"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -162,7 +162,7 @@ void LampLibraryInitializationDialog::setOnlineVersion(const std::optional<Versi
             m_checkFailure.isEmpty()
                 ? tr("could not connect to %1 to retrieve the latest version").arg(host)
                 : tr("could not connect to %1 to retrieve the latest version: %2").arg(host, m_checkFailure));
-        m_versionLabel->setStyleSheet(redStyleSheet);
+        m_versionLabel->setStyleSheet(warningStyleSheet);
         m_installButton->setEnabled(false);
     }
     growDialogToFit(this);

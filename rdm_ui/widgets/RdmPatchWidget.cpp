@@ -19,7 +19,7 @@
 namespace {
 const QString settingsGroup = QStringLiteral("RdmPatchWidget");
 constexpr quint16 NoAddress = 0xFFFF;
-constexpr quint16 LastChannel = 512;
+constexpr quint16 LastPatchChannel = 512;
 constexpr quint8 LockCode = 1;
 constexpr quint8 ReleaseCode = 2;
 
@@ -301,7 +301,7 @@ QList<quint16> RdmPatchWidget::addOverruleChannels(ZarbDmxNode* node, quint8 out
     QList<quint16> added;
     if (start == NoAddress || start == 0)
         return added;
-    for (int channel = start; channel < int(start) + int(count) && channel <= LastChannel; ++channel) {
+    for (int channel = start; channel < int(start) + int(count) && channel <= LastPatchChannel; ++channel) {
         if (!found->channels.contains(quint16(channel))) {
             found->channels.append(quint16(channel));
             added.append(quint16(channel));

@@ -37,6 +37,7 @@
 #include "HugePageHeap.h"
 #include "MainWindowImpl.h"
 #include "OperatorWarning.h"
+#include "PipvelDeviceSchedule.h"
 #include "PipvelPatchWidget.h"
 #include "PreferenceDialog.h"
 #include "ProjectDialogs.h"
@@ -57,6 +58,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -560,6 +562,26 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
                      int(global.showData().lampDeviceIds().size()), expectedFixtures);
         return 1;
     }
+    // The fixtures the open can't take are kept up to their bound, and a schedule of more is kept
+    // whole without loading any.
+    int expectedKept = -1;
+    if (scenario == QLatin1String("lampkept"))
+        expectedKept = ShowData::maxKeptFixtures;
+    else if (scenario == QLatin1String("lampkeptflood"))
+        expectedKept = 0;
+    if (expectedKept >= 0 && global.showData().keptLampDeviceCount() != expectedKept) {
+        std::fprintf(stderr, "%s: %s keeps %d fixtures, not %d\n", program, qPrintable(project),
+                     global.showData().keptLampDeviceCount(), expectedKept);
+        return 1;
+    }
+    // The schedule dock lists every fixture, loaded or kept: its rows belong to the open.
+    const auto* schedule = window.findChild<PipvelDeviceSchedule*>();
+    const int scheduleRows = schedule && schedule->isVisible() ? schedule->proxy()->rowCount() : -1;
+    if (lampScenario &&
+        scheduleRows != global.showData().lampDeviceCount() + global.showData().keptLampDeviceCount()) {
+        std::fprintf(stderr, "%s: the schedule dock shows %d rows\n", program, scheduleRows);
+        return 1;
+    }
     const long rssAfterOpen = peakRssKb();
     QByteArray extra;
     if (scenario == QLatin1String("rdmdevices")) {
@@ -597,9 +619,10 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
                     .toUtf8();
     }
     if (lampScenario)
-        extra = QStringLiteral(" fixtures=%1 kept=%2")
+        extra = QStringLiteral(" fixtures=%1 kept=%2 schedule_rows=%3")
                     .arg(global.showData().lampDeviceIds().size())
                     .arg(global.showData().keptLampDeviceCount())
+                    .arg(scheduleRows)
                     .toUtf8();
     if (scenario == QLatin1String("lampchannels")) {
         // The type alone, read once more by a show of its own: the part of the open that the

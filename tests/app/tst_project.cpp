@@ -1567,9 +1567,13 @@ void TestProject::keptFileQuestionBox()
             return;
         }
         for (QAbstractButton* button : box->buttons()) {
-            if (button->text().remove('&') == press)
+            if (button->text().remove('&') == press) {
                 button->click();
+                return;
+            }
         }
+        // A box without that button is closed, so that the test fails instead of waiting on it.
+        box->reject();
     });
     answerer.start();
     QCOMPARE(int(boxes.keepOrReplace("The file generators.xml ...")), choice);

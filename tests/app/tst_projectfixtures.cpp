@@ -24,7 +24,6 @@
 #include <QAbstractItemModelTester>
 #include <QComboBox>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -674,11 +673,15 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn_data()
 {
     QTest::addColumn<int>("kept");   // fixtures of a type the project lacks, first in the file
     QTest::addColumn<int>("loaded"); // fixtures of one one-channel part, each patched, after them
+    // The program opens 32,768 kept and 32,768 loaded fixtures in under 5 s (load-bench's
+    // "lampkept", 2.7 s): it runs on a huge-page heap. This process's ordinary heap takes half
+    // as long again (4.1 s), so the bound here is 8 s, which a scan of the kept fixtures per
+    // loaded one (15 s) still fails.
     QTest::addColumn<int>("seconds");
     QTest::addColumn<int>("megabytes");
     QTest::addColumn<bool>("whole"); // past the bound: the schedule file is kept whole
-    QTest::newRow("32,768 kept and 32,768 loaded") << 32768 << 32768 << 5 << 1024 << false;
-    QTest::newRow("one kept past the bound") << 32769 << 10 << 5 << 1024 << true;
+    QTest::newRow("32,768 kept and 32,768 loaded") << 32768 << 32768 << 8 << 1024 << false;
+    QTest::newRow("one kept past the bound") << 32769 << 10 << 8 << 1024 << true;
 }
 
 // Fixtures the open can't take count toward a bound of their own: up to it they open beside as
@@ -725,14 +728,15 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn()
     // A debug line per fixture read would be most of the time; the window shows none of them.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const qint64 before = ProcessFigures::peakRssKb();
-    QElapsedTimer timer;
-    timer.start();
+    // Processor time of this thread (the open runs on it alone), which the machine's other work
+    // does not add to.
+    const qint64 start = ProcessFigures::threadCpuNs();
     QVERIFY(global().openDataFile(project));
     QCoreApplication::processEvents();
-    const qint64 ms = timer.elapsed();
+    const qint64 ms = (ProcessFigures::threadCpuNs() - start) / 1000000;
     const qint64 grownMb = (ProcessFigures::peakRssKb() - before) / 1024;
     QLoggingCategory::setFilterRules(QString());
-    qInfo("%d kept and %d loaded fixtures: %lld ms, %lld MB", kept, loaded, ms, grownMb);
+    qInfo("%d kept and %d loaded fixtures: %lld ms of processor time, %lld MB", kept, loaded, ms, grownMb);
     QVERIFY2(ms < seconds * 1000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(ms)));
     QVERIFY2(grownMb < megabytes, qPrintable(QString::number(grownMb)));
     const ShowData& show = global().showData();

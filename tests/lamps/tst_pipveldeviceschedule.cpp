@@ -18,7 +18,6 @@
 #include "ProcessFigures.h"
 
 #include <QAbstractItemModelTester>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
@@ -269,12 +268,12 @@ void TestPipvelDeviceSchedule::selectAllAndRemoveTenThousand()
     schedule.view()->selectAll();
     QCOMPARE(highlighted.last().size(), fixtures);
 
-    QElapsedTimer timer;
-    timer.start();
+    // Processor time of this thread, which the machine's other work does not add to.
+    const qint64 start = ProcessFigures::threadCpuNs();
     schedule.removeDevice();
     QCoreApplication::processEvents();
-    const qint64 ms = timer.elapsed();
-    qInfo("%d fixtures removed in %lld ms", fixtures, ms);
+    const qint64 ms = (ProcessFigures::threadCpuNs() - start) / 1000000;
+    qInfo("%d fixtures removed in %lld ms of processor time", fixtures, ms);
     QVERIFY2(ms < 1000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(ms)));
     QCOMPARE(schedule.proxy()->rowCount(), 0);
     QVERIFY(m_show->lampDeviceIds().isEmpty());

@@ -19,7 +19,6 @@
 
 #include <QDirIterator>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -648,11 +647,12 @@ void TestShowData::fanOutTypeIsRefusedAtOnce()
     QVERIFY(TestLampLibrary::writeMultiplyingType(project + "/device_library/m/t", 10, 8, 1));
     ShowData show;
     useLibrary(show);
-    QElapsedTimer timer;
-    timer.start();
+    // Processor time of this thread, which the machine's other work does not add to.
+    const qint64 start = ProcessFigures::threadCpuNs();
     QString cause;
     QVERIFY(!show.insertLampType("M", project + "/device_library/m/t/main.xml", project, &cause));
-    QVERIFY2(timer.elapsed() < 1000 * sanitizerSlowdown, qPrintable(QString::number(timer.elapsed())));
+    const qint64 ms = (ProcessFigures::threadCpuNs() - start) / 1000000;
+    QVERIFY2(ms < 1000 * sanitizerSlowdown, qPrintable(QString::number(ms)));
     QVERIFY2(cause.contains("more than 512 DMX channels"), qPrintable(cause));
 }
 
@@ -777,14 +777,15 @@ void TestShowData::showBoundOpensAndKeepsTheRest()
         schedule.show();
         QVERIFY(QTest::qWaitForWindowExposed(&schedule));
         const qint64 before = peakRssKb();
-        QElapsedTimer timer;
-        timer.start();
+        // Processor time of this thread (the open runs on it alone), which the machine's other
+        // work does not add to.
+        const qint64 start = ProcessFigures::threadCpuNs();
         QVERIFY(show.LoadLampScheduleData(project));
         QCoreApplication::processEvents();
-        const qint64 ms = timer.elapsed();
+        const qint64 ms = (ProcessFigures::threadCpuNs() - start) / 1000000;
         QAbstractItemModel& model = *schedule.view()->model();
         const qint64 grownMb = (peakRssKb() - before) / 1024;
-        qInfo("%d fixtures: %lld ms, %lld MB", fixtures, ms, grownMb);
+        qInfo("%d fixtures: %lld ms of processor time, %lld MB", fixtures, ms, grownMb);
         QVERIFY2(ms < seconds * 1000 * sanitizerSlowdown, qPrintable(QString::number(ms)));
         QVERIFY2(grownMb < megabytes, qPrintable(QString::number(grownMb)));
         // The fixtures past the bound are listed too, as not loaded.

@@ -9,6 +9,7 @@
 #include "GlobalVar.h"
 #include "NetworkDeviceData.h"
 #include "Preferences.h"
+#include "ProjectArchiveFile.h"
 #include "ProjectDialogBoxes.h"
 #include "RdmContainer.h"
 #include "RdmControl.h"
@@ -51,18 +52,6 @@ private:
     QTimer m_timer;
     QPointer<QMessageBox> m_last;
 };
-
-// The bytes of one file of a project archive; null when it holds none of that name.
-QByteArray projectFile(const QString& archive, const QString& file)
-{
-    QTemporaryDir unpacked;
-    if (!unarchiveFile(archive, unpacked.path()))
-        return QByteArray();
-    QFile entry(unpacked.filePath("OrviNetData/" + file));
-    if (!entry.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return entry.readAll();
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "NonRegularFiles.h"
 #include "Preferences.h"
 #include "ProfileMap.h"
+#include "ProjectArchiveFile.h"
 #include "ProjectDialogBoxes.h"
 #include "ProjectDialogs.h"
 #include "RdmControl.h"
@@ -1302,20 +1303,6 @@ void TestProject::unloadedFilesAreNamedAfterTheOpen()
         QVERIFY2(text.contains(damaged) && text.contains(cause), qPrintable(text));
     }
 }
-
-namespace {
-// The bytes of one file of a project archive; null when it holds none of that name.
-QByteArray projectFile(const QString& archive, const QString& file)
-{
-    QTemporaryDir unpacked;
-    if (!unarchiveFile(archive, unpacked.path()))
-        return QByteArray();
-    QFile entry(unpacked.filePath("OrviNetData/" + file));
-    if (!entry.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return entry.readAll();
-}
-} // namespace
 
 void TestProject::unloadedFileIsKeptThroughSaves_data()
 {

@@ -102,7 +102,7 @@ void RdmSubDevice::clearRefusal(quint16 pid)
 
 void RdmSubDevice::setModelDescr(const QString& text)
 {
-    store(m_modelDescr, text);
+    storeRead(Rdm::PidDeviceModelDescription, m_modelDescr, text);
 }
 
 QString RdmSubDevice::modelDescr() const
@@ -112,7 +112,7 @@ QString RdmSubDevice::modelDescr() const
 
 void RdmSubDevice::setManufacturer(const QString& text)
 {
-    store(m_manufacturer, text);
+    storeRead(Rdm::PidManufacturerLabel, m_manufacturer, text);
 }
 
 QString RdmSubDevice::manufacturer() const
@@ -122,7 +122,7 @@ QString RdmSubDevice::manufacturer() const
 
 void RdmSubDevice::setManUrl(const QString& text)
 {
-    store(m_manUrl, text);
+    storeRead(Rdm::PidManufacturerUrl, m_manUrl, text);
 }
 
 QString RdmSubDevice::manUrl() const
@@ -132,7 +132,7 @@ QString RdmSubDevice::manUrl() const
 
 void RdmSubDevice::setProdUrl(const QString& text)
 {
-    store(m_prodUrl, text);
+    storeRead(Rdm::PidProductUrl, m_prodUrl, text);
 }
 
 QString RdmSubDevice::prodUrl() const
@@ -142,7 +142,7 @@ QString RdmSubDevice::prodUrl() const
 
 void RdmSubDevice::setFirmUrl(const QString& text)
 {
-    store(m_firmUrl, text);
+    storeRead(Rdm::PidFirmwareUrl, m_firmUrl, text);
 }
 
 QString RdmSubDevice::firmUrl() const
@@ -152,7 +152,7 @@ QString RdmSubDevice::firmUrl() const
 
 void RdmSubDevice::setSwLabel(const QString& text)
 {
-    store(m_swLabel, text);
+    storeRead(Rdm::PidSoftwareVersionLabel, m_swLabel, text);
 }
 
 QString RdmSubDevice::swLabel() const
@@ -167,7 +167,7 @@ void RdmSubDevice::setBootVerId(quint32 id)
 
 void RdmSubDevice::setBootVerLabel(const QString& text)
 {
-    store(m_bootVerLabel, text);
+    storeRead(Rdm::PidBootSoftwareVersionLabel, m_bootVerLabel, text);
 }
 
 QString RdmSubDevice::bootVerLabel() const
@@ -177,7 +177,7 @@ QString RdmSubDevice::bootVerLabel() const
 
 void RdmSubDevice::setSerialNumber(const QString& text)
 {
-    store(m_serialNumber, text);
+    storeRead(Rdm::PidSerialNumber, m_serialNumber, text);
 }
 
 QString RdmSubDevice::serialNumber() const

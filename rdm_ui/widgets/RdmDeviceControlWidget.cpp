@@ -42,9 +42,9 @@ namespace {
 
 const quint32 MaxUnsigned32 = 4294967295u;
 
-// The parameters whose widgets show the value the device told: empty until it did. The capture
-// preset has nothing to read; of the texts only the label can be set, and a sub-device's label is
-// read only when the operator asks for it.
+// The parameters whose widgets show the value the device told: empty (a text: "not read yet")
+// until it did. The capture preset has nothing to read; of the texts only the label can be set,
+// and a sub-device's texts, its label among them, are read only when the operator asks for them.
 const QSet<quint16> ReadValuePids{
     Rdm::PidDeviceLabel,    Rdm::PidDmxPersonality, Rdm::PidDmxStartAddress,  Rdm::PidDmxFailMode,
     Rdm::PidDmxStartupMode, Rdm::PidMinimumLevel,   Rdm::PidMaximumLevel,     Rdm::PidCurve,
@@ -52,6 +52,14 @@ const QSet<quint16> ReadValuePids{
     Rdm::PidDisplayInvert,  Rdm::PidDisplayLevel,   Rdm::PidPanInvert,        Rdm::PidTiltInvert,
     Rdm::PidPanTiltSwap,    Rdm::PidShippingLock,   Rdm::PidDeviceUnitNumber, Rdm::PidIdentifyDevice,
     Rdm::PidPowerState,     Rdm::PidIdentifyTimeout};
+
+// Texts the device holds for itself, empty until read, as every text of a sub-device is. The
+// device's own model description, manufacturer and software version label come from the
+// catalogue, which names one it does not know.
+const QSet<quint16> ReadTextPids{Rdm::PidBootSoftwareVersionLabel, Rdm::PidManufacturerUrl,
+                                 Rdm::PidProductUrl, Rdm::PidFirmwareUrl, Rdm::PidSerialNumber};
+const QSet<quint16> ModelTextPids{Rdm::PidDeviceModelDescription, Rdm::PidManufacturerLabel,
+                                  Rdm::PidSoftwareVersionLabel};
 
 struct TabRange
 {
@@ -903,7 +911,8 @@ QList<RdmCtrlWidget*> RdmDeviceControlWidget::createParamWidgets(quint16 pid)
         widget->setSubDevice(m_subDeviceNumber);
         widget->setTitle(title);
         widget->setPid(pid);
-        if (ReadValuePids.contains(pid))
+        if (ReadValuePids.contains(pid) || ReadTextPids.contains(pid) ||
+            (m_subDeviceNumber != 0 && ModelTextPids.contains(pid)))
             widget->setReadPid(pid);
         // Every form shows from the start what the device told, or nothing where it told
         // nothing: no later answer may be needed to replace a value the form made up.

@@ -551,6 +551,10 @@ private slots:
         };
         const QHash<RdmDevice*, int> quiet = run(400, 0);
         const QHash<RdmDevice*, int> flooded = run(600, 100);
+        double worst = 1e9;
+        for (int i = 1; i < devices.size(); ++i)
+            worst = qMin(worst, flooded.value(devices.at(i)) / 600.0 / (quiet.value(devices.at(i)) / 400.0));
+        qInfo("worst pace ratio %.2f, at most %d requests waiting", worst, maxWaiting);
         for (int i = 1; i < devices.size(); ++i) {
             const double quietPace = quiet.value(devices.at(i)) / 400.0;
             const double floodedPace = flooded.value(devices.at(i)) / 600.0;

@@ -220,6 +220,50 @@ private slots:
         QVERIFY(sent.first().is(RdmUiHarness::Get, quint16(pid)));
     }
 
+    void textsNeverReadShowAsNotRead_data()
+    {
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<int>("subDevice");
+        for (int pid : {0x0080, 0x0081, 0x0082, 0x00C0, 0x00C2, 0x00D0, 0x00D1, 0x00D2, 0x00D3})
+            QTest::newRow(qPrintable(QStringLiteral("sub-device, 0x%1").arg(pid, 4, 16, QLatin1Char('0'))))
+                << pid << 3;
+        // The device's model description, manufacturer and software version label are the
+        // catalogue's, which names those it does not know.
+        for (int pid : {0x0082, 0x00C2, 0x00D0, 0x00D1, 0x00D2, 0x00D3})
+            QTest::newRow(qPrintable(QStringLiteral("device, 0x%1").arg(pid, 4, 16, QLatin1Char('0'))))
+                << pid << 0;
+    }
+
+    // A text never read shows as not read, not as an empty text the device told; the answer to
+    // its Get shows it.
+    void textsNeverReadShowAsNotRead()
+    {
+        QFETCH(int, pid);
+        QFETCH(int, subDevice);
+        RdmUiHarness h;
+        h.dev->setSubDeviceCount(1);
+        h.dev->createSubDevice(3);
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        if (subDevice != 0)
+            host.panel->subDeviceBox()->setCurrentIndex(1);
+        QCOMPARE(host.panel->currentSubDeviceNumber(), quint16(subDevice));
+        const QList<RdmCtrlWidget*> widgets = host.panel->createParamWidgets(quint16(pid));
+        const auto release = qScopeGuard([&widgets] { qDeleteAll(widgets); });
+        QCOMPARE(widgets.size(), 1);
+        auto* text = qobject_cast<RdmCtrlWidgetText*>(widgets.first());
+        QVERIFY(text);
+        QCOMPARE(text->lineEdit()->text(), QString());
+        QCOMPARE(text->lineEdit()->placeholderText(), QStringLiteral("not read yet"));
+
+        const QByteArray told("https://example.org/a");
+        h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, quint16(pid),
+                                                 RdmAnswer::Ack, told, quint16(subDevice)),
+                                h.dev->nodeAddress(), 6454);
+        QTRY_COMPARE(text->lineEdit()->text(), QString::fromLatin1(told));
+        QCOMPARE(text->lineEdit()->placeholderText(), QString());
+    }
+
     void personalitiesAndStartAddress()
     {
         RdmUiHarness h;

@@ -14,6 +14,7 @@
 #include "RdmDmxModeInfo.h"
 #include "RdmNetRig.h"
 #include "RdmParamDescription.h"
+#include "ScreenScreenshot.h"
 #include "ScreenshotSupport.h"
 
 #include <QAbstractButton>
@@ -128,7 +129,9 @@ struct NodePanel
         auto* layout = new QVBoxLayout(&host);
         panel = new RdmDeviceControlWidget(&devices, rig.control.get(), &host);
         layout->addWidget(panel);
-        host.resize(900, 520);
+        // As wide as the program opens it, every tab title shown.
+        layout->setContentsMargins(0, 0, 0, 0);
+        host.resize(panel->openingSize().expandedTo(QSize(900, 520)));
         host.show();
         QApplication::setActiveWindow(&host);
         return QTest::qWaitForWindowActive(&host);
@@ -263,23 +266,14 @@ private slots:
         QCOMPARE(edit->text(), QString());
         QCOMPARE(edit->placeholderText(), QStringLiteral("not read yet"));
         // On a real display the whole screen, window manager and all, as the operator sees it.
-        const auto shoot = [&host](const QString& name) {
-            const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
-            QCoreApplication::processEvents();
-            if (QGuiApplication::platformName() == QLatin1String("xcb") && !directory.isEmpty())
-                QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(directory + QLatin1Char('/') +
-                                                                             name));
-            else
-                saveScreenshot(&host, name);
-        };
-        shoot(QStringLiteral("rdm_panel_subdevice_label_unread.png"));
+        saveScreenScreenshot(&host, QStringLiteral("rdm_panel_subdevice_label_unread.png"));
 
         QTest::mouseClick(label->setButton(), Qt::LeftButton);
         auto* problem = label->findChild<QLabel*>(QStringLiteral("entryProblemLabel"));
         QVERIFY(problem && problem->isVisible());
         QCOMPARE(problem->text(),
                  QStringLiteral("Nothing sent: Device label was not read yet, and no text was typed."));
-        shoot(QStringLiteral("rdm_panel_subdevice_label_not_sent.png"));
+        saveScreenScreenshot(&host, QStringLiteral("rdm_panel_subdevice_label_not_sent.png"));
         QTest::mouseClick(label->getButton(), Qt::LeftButton);
         QVERIFY(!problem->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("Dummy Dimmer"), 10000);
@@ -320,11 +314,10 @@ private slots:
         QTest::keyClicks(box, QStringLiteral("77"));
         QCOMPARE(box->text(), QStringLiteral("77"));
 
+        // The keep-alive goes on, refused each time: four refused polls, about 8 s at its 2 s.
         const int before = light.refusedPolls();
-        QTest::qWait(10000);
-        // The keep-alive went on, refused each time.
-        QVERIFY2(light.refusedPolls() - before >= 4,
-                 qPrintable(QString::number(light.refusedPolls() - before)));
+        QTRY_VERIFY2_WITH_TIMEOUT(light.refusedPolls() - before >= 4,
+                                  qPrintable(QString::number(light.refusedPolls() - before)), 20000);
         QCOMPARE(box->text(), QStringLiteral("77"));
         saveScreenshot(&light.host, QStringLiteral("rdm_panel_typed_address_refused_polls.png"));
 
@@ -492,7 +485,9 @@ private slots:
         auto* layout = new QVBoxLayout(&host);
         auto* panel = new RdmDeviceControlWidget(&devices, rig.control.get(), &host);
         layout->addWidget(panel);
-        host.resize(900, 520);
+        // As wide as the program opens it, every tab title shown.
+        layout->setContentsMargins(0, 0, 0, 0);
+        host.resize(panel->openingSize().expandedTo(QSize(900, 520)));
         host.show();
         panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::CustomTab);
         const auto custom = [panel] {

@@ -6,11 +6,13 @@
 #include "RdmErrorLog.h"
 #include "RdmResponseDecoder.h"
 #include "RdmSlotFixture.h"
+#include "ScreenScreenshot.h"
 #include "ScreenshotSupport.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -327,46 +329,66 @@ private slots:
 
     // The same flood from the address of the node that carries the device (any host can send
     // from it): the first answer is logged with what is wrong with it, the others are counted in
-    // one more line, and the entries before the flood stay in view.
+    // one more line, and the entries before the flood stay in view, a refusal repeated in a row
+    // as one line with its count.
     void corruptFloodFromTheNodeOfADeviceLeavesTheEarlierEntries()
     {
         RdmSlotFixture fixture;
         RdmErrorLog log;
-        log.resize(1366, 300);
+        // A window that fits a laptop's screen, frame and all.
+        log.resize(1100, 420);
         log.show();
         QVERIFY(QTest::qWaitForWindowExposed(&log));
         QObject::connect(&fixture.control, &RdmControl::sendRdmErrorMsg, &log,
                          qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
         QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
-        // Earlier entries: the device refuses three parameters.
-        const QList<quint16> refused{0x0081, 0x0082, 0x00C0};
+        // Earlier entries: the device refuses three parameters, the second of them three times.
+        const QList<quint16> refused{0x0081, 0x0082, 0x0082, 0x0082, 0x00C0};
         for (quint16 pid : refused)
             fixture.control.processArtRdm(RdmAnswer::build(*fixture.dev, RdmSlotFixture::ControllerUid, 0x21,
                                                            pid, RdmAnswer::NackReason,
                                                            QByteArray("\x00\x00", 2)),
                                           fixture.dev->nodeAddress(), 6454);
-        QCOMPARE(reports.count(), 3);
+        QCOMPARE(reports.count(), refused.size());
+        // The lines they make: a report the same as the one before it (text and level, its time to
+        // the second included) adds to that line's count.
+        QStringList earlier;
+        QList<int> times;
+        for (const QList<QVariant>& report : qAsConst(reports)) {
+            const QString text = report.at(0).toString();
+            if (!earlier.isEmpty() && earlier.last() == text) {
+                ++times.last();
+                continue;
+            }
+            earlier << text;
+            times << 1;
+        }
         qint64 busyMs = 0;
         QVERIFY(floodWithin(fixture, corruptAnswer(fixture), fixture.dev->nodeAddress(), 5000, busyMs));
-        QCOMPARE(reports.count(), 4);
+        QCOMPARE(reports.count(), refused.size() + 1);
         QVERIFY(reports.last().at(0).toString().contains(QStringLiteral("Incorrect checkum")));
         fixture.now += RdmResponseDecoder::CorruptCountMs;
         QVERIFY(reports.wait(5000));
-        QCOMPARE(reports.count(), 5);
+        QCOMPARE(reports.count(), refused.size() + 2);
         QVERIFY2(reports.last().at(0).toString().endsWith(
                      QStringLiteral("4999 more corrupt ArtRdm answers from 127.0.0.2 within a second, a host "
                                     "that carries known RDM devices")),
                  qPrintable(reports.last().at(0).toString()));
-        QTRY_COMPARE(log.textEdit()->document()->blockCount(), 5);
+        QTRY_COMPARE(log.textEdit()->document()->blockCount(), earlier.size() + 2);
         const QTextDocument* document = log.textEdit()->document();
-        for (int i = 0; i < refused.size(); ++i) {
+        QSet<quint16> seen;
+        for (int i = 0; i < earlier.size(); ++i) {
             const QString line = document->findBlockByNumber(i).text();
-            QVERIFY2(line.contains(QStringLiteral("PID: 0x%1").arg(refused.at(i), 4, 16, QLatin1Char('0'))) &&
+            const QString pid = earlier.at(i).section(QStringLiteral("PID: 0x"), 1).left(4);
+            seen.insert(quint16(pid.toUShort(nullptr, 16)));
+            QVERIFY2(line.contains(QStringLiteral("PID: 0x") + pid) &&
                          line.contains(QStringLiteral("Nack with reason")),
                      qPrintable(line));
+            QCOMPARE(line.endsWith(QStringLiteral("(%1 times)").arg(times.at(i))), times.at(i) > 1);
         }
+        QCOMPARE(seen, (QSet<quint16>{0x0081, 0x0082, 0x00C0}));
         QVERIFY2(busyMs < 1000, qPrintable(QStringLiteral("%1 ms").arg(busyMs)));
-        saveScreenshot(&log, QStringLiteral("rdm_message_log_after_flood.png"));
+        saveScreenScreenshot(&log, QStringLiteral("rdm_message_log_after_flood.png"));
     }
 };
 

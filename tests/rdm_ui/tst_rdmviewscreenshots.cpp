@@ -14,6 +14,7 @@
 #include "RdmStatusMessage.h"
 #include "RdmStatusMsgWidget.h"
 #include "RdmUiHarness.h"
+#include "ScreenScreenshot.h"
 #include "ScreenshotSupport.h"
 
 #include <QApplication>
@@ -49,21 +50,6 @@ bool headersFit(QHeaderView* header)
             return false;
     }
     return true;
-}
-
-// The whole screen where there is one (a window manager draws the frames), else the window itself.
-void saveScreenScreenshot(QWidget* window, const QString& name)
-{
-    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
-    if (directory.isEmpty())
-        return;
-    QCoreApplication::processEvents();
-    QTest::qWait(150);
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QVERIFY(QGuiApplication::primaryScreen()->grabWindow(0).save(directory + QLatin1Char('/') + name));
-        return;
-    }
-    saveScreenshot(window, name);
 }
 
 // Runs a tool window through the real dialogs; once it shows, act() works on it, then it closes.

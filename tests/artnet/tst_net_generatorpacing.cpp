@@ -16,7 +16,7 @@ private slots:
     void guiAnswersUnderAHundredGenerators();
 };
 
-// The longest the GUI thread may wait for the generators.
+// The longest the GUI thread's event loop may wait while the generators send.
 constexpr qint64 GuiWaitBoundMs = 250;
 
 void TestNetGeneratorPacing::guiAnswersUnderAHundredGenerators()
@@ -59,9 +59,8 @@ void TestNetGeneratorPacing::guiAnswersUnderAHundredGenerators()
             QVERIFY2(generators.generatorAt(i)->phase() > 0, qPrintable(QString::number(i)));
         QVERIFY(engine.packetCount() > sentBefore + 10000);
         // The bound is set by what a fault costs, not by an idle machine's figure: frames built
-        // on the GUI thread, or a worker holding the frames for a whole pass over the hundred
-        // generators, make the GUI wait far longer. A short wait more is the scheduler's, when other
-        // processes share the machine's two or so processors with the worker.
+        // on the GUI thread make it wait seconds. A short wait more is the scheduler's, when
+        // other processes share the machine's two or so processors with the worker.
         QVERIFY2(worst < GuiWaitBoundMs,
                  qPrintable(QStringLiteral("GUI thread waited %1 ms (%2 probes)").arg(worst).arg(probes)));
         QVERIFY(probes > 200);
@@ -70,7 +69,7 @@ void TestNetGeneratorPacing::guiAnswersUnderAHundredGenerators()
         QElapsedTimer stopping;
         stopping.start();
         generators.deleteGenerator(0);
-        QVERIFY2(stopping.elapsed() < GuiWaitBoundMs, qPrintable(QString::number(stopping.elapsed())));
+        QVERIFY2(stopping.elapsed() < 100, qPrintable(QString::number(stopping.elapsed())));
         generators.clear();
         QCOMPARE(generators.output()->waiting(), 0);
         generators.setArtNetEngine(nullptr);

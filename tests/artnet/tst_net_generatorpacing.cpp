@@ -59,8 +59,9 @@ void TestNetGeneratorPacing::guiAnswersUnderAHundredGenerators()
             QVERIFY2(generators.generatorAt(i)->phase() > 0, qPrintable(QString::number(i)));
         QVERIFY(engine.packetCount() > sentBefore + 10000);
         // The bound is set by what a fault costs, not by an idle machine's figure: frames built
-        // on the GUI thread make it wait seconds. A short wait more is the scheduler's, when
-        // other processes share the machine's two or so processors with the worker.
+        // on the GUI thread (a hundred generators over every universe) hold it far longer. A
+        // short wait more is the scheduler's, when other processes share the machine's two or so
+        // processors with the worker.
         QVERIFY2(worst < GuiWaitBoundMs,
                  qPrintable(QStringLiteral("GUI thread waited %1 ms (%2 probes)").arg(worst).arg(probes)));
         QVERIFY(probes > 200);

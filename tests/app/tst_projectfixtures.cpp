@@ -10,6 +10,7 @@
 #include "MainWindowTestSupport.h"
 #include "PatchParts.h"
 #include "PatchTestLibrary.h"
+#include "PatchTestProject.h"
 #include "PipvelDeviceSchedule.h"
 #include "PipvelDeviceScheduleModel.h"
 #include "PipvelPatchTabWidget.h"
@@ -89,12 +90,7 @@ void TestProjectFixtures::initTestCase()
 void TestProjectFixtures::init()
 {
     // A fresh library each time: some tests take a type folder away.
-    QDir(m_library.path()).removeRecursively();
-    QVERIFY(QDir().mkpath(m_library.path()));
-    QVERIFY(PatchTestLibrary::write(m_library.path()));
-    Preferences::instance()->setLampLibraryPath(m_library.path());
-    global().loadLampEnumerations();
-    QVERIFY(global().newProject());
+    QVERIFY(newProjectOverPatchTestLibrary(m_library.path()));
     m_dialogs = MainWindowTest::ScriptedProjectDialogs();
 }
 

@@ -11,6 +11,7 @@
 #include "MainWindowTestSupport.h"
 #include "PatchParts.h"
 #include "PatchTestLibrary.h"
+#include "PatchTestProject.h"
 #include "PipvelDeviceScheduleModel.h"
 #include "PipvelPatchTabWidget.h"
 #include "PipvelPatchWidget.h"
@@ -134,12 +135,7 @@ void TestProjectPatchGroups::initTestCase()
 
 void TestProjectPatchGroups::init()
 {
-    QDir(m_library.path()).removeRecursively();
-    QVERIFY(QDir().mkpath(m_library.path()));
-    QVERIFY(PatchTestLibrary::write(m_library.path()));
-    Preferences::instance()->setLampLibraryPath(m_library.path());
-    global().loadLampEnumerations();
-    QVERIFY(global().newProject());
+    QVERIFY(newProjectOverPatchTestLibrary(m_library.path()));
     m_dialogs = MainWindowTest::ScriptedProjectDialogs();
 }
 

@@ -366,7 +366,9 @@ void TestDeviceRegistry::secondDetectConnectsTcpNode()
     QElapsedTimer elapsed;
     elapsed.start();
     QTRY_VERIFY_WITH_TIMEOUT(!node->isConnectPending(), 5000);
-    QVERIFY2(elapsed.elapsed() >= 3200, qPrintable(QString::number(elapsed.elapsed())));
+    // The time-out is a coarse timer, which Qt may fire up to 5 % early.
+    QVERIFY2(elapsed.elapsed() >= ZarbNode::ConnectTimeoutMs * 95 / 100 - 50,
+             qPrintable(QString::number(elapsed.elapsed())));
     QCOMPARE(items.size(), 1); // a known node is no new item
     // Once the socket is up, detects change nothing.
     node->setConnected(true);

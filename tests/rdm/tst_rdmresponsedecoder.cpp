@@ -427,8 +427,8 @@ private slots:
         // status ids.
         for (int first = 0; first < RdmDeviceData::maxWaitingUnsolicited; first += 25) {
             QByteArray entries;
-            for (int id = 0x8000 + first; id < 0x8000 + qMin(first + 25, RdmDeviceData::maxWaitingUnsolicited);
-                 ++id)
+            for (int id = 0x8000 + first;
+                 id < 0x8000 + qMin(first + 25, RdmDeviceData::maxWaitingUnsolicited); ++id)
                 entries += QByteArray::fromHex("000002") + char(id >> 8) + char(id) + QByteArray(4, '\0');
             Answer status{0x0030, entries};
             status.tn = 200;

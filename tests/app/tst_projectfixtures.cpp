@@ -10,7 +10,7 @@
 #include "MainWindowTestSupport.h"
 #include "PatchParts.h"
 #include "PatchTestLibrary.h"
-#include "PatchTestProject.h"
+#include "PatchTestLibraryCopy.h"
 #include "PipvelDeviceSchedule.h"
 #include "PipvelDeviceScheduleModel.h"
 #include "PipvelPatchTabWidget.h"
@@ -90,7 +90,9 @@ void TestProjectFixtures::initTestCase()
 void TestProjectFixtures::init()
 {
     // A fresh library each time: some tests take a type folder away.
-    QVERIFY(newProjectOverPatchTestLibrary(m_library.path()));
+    QVERIFY(freshPatchTestLibrary(m_library.path()));
+    global().loadLampEnumerations();
+    QVERIFY(global().newProject());
     m_dialogs = MainWindowTest::ScriptedProjectDialogs();
 }
 

@@ -11,7 +11,7 @@
 #include "MainWindowTestSupport.h"
 #include "PatchParts.h"
 #include "PatchTestLibrary.h"
-#include "PatchTestProject.h"
+#include "PatchTestLibraryCopy.h"
 #include "PipvelDeviceScheduleModel.h"
 #include "PipvelPatchTabWidget.h"
 #include "PipvelPatchWidget.h"
@@ -135,7 +135,9 @@ void TestProjectPatchGroups::initTestCase()
 
 void TestProjectPatchGroups::init()
 {
-    QVERIFY(newProjectOverPatchTestLibrary(m_library.path()));
+    QVERIFY(freshPatchTestLibrary(m_library.path()));
+    global().loadLampEnumerations();
+    QVERIFY(global().newProject());
     m_dialogs = MainWindowTest::ScriptedProjectDialogs();
 }
 

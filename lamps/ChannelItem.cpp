@@ -106,6 +106,7 @@ void ChannelItem::walkPatch(LampDevice& device, quint64 universeKey, qint64 star
                 walk.conflictUniverseKey = universeKey;
                 walk.conflictAddress = int(address);
                 walk.conflictOwner = holder ? int(holder->rootDeviceId()) : keptOwner;
+                walk.conflictOwnerNotLoaded = keptOwner != 0;
             }
             ++walk.conflicts;
             continue;

@@ -33,12 +33,14 @@ struct PatchWalk
     int overflowChannel = 0;
     qint64 overflowAddress = 0;
     // The first taken slot met: its universe key, DMX address and the ID of the fixture that holds
-    // it in the tables (0 when the slot is one this patch itself, or a fixture of the batch before
-    // it, would take twice).
+    // it in the tables or, for a fixture the open of the project could not take, as its stored
+    // start (0 when the slot is one this patch itself, or a fixture of the batch before it, would
+    // take twice), and whether the holder is such a fixture.
     bool conflictFound = false;
     quint64 conflictUniverseKey = 0;
     int conflictAddress = 0;
     int conflictOwner = 0;
+    bool conflictOwnerNotLoaded = false;
     // (universe key, slot) of every channel a check placed so far.
     Slots claimed;
 

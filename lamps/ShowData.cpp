@@ -357,7 +357,7 @@ std::optional<LampPatchRefusal> ShowData::placeLampDevice(LampDevice* device,
         refusal.address = check.conflictAddress;
         refusal.universeKey = check.conflictUniverseKey;
         refusal.owner = check.conflictOwner;
-        refusal.ownerNotLoaded = refusal.owner != 0 && keptLampDevice(refusal.owner);
+        refusal.ownerNotLoaded = check.conflictOwnerNotLoaded;
     } else {
         QList<PatchPosition> remaining = starts;
         PatchPosition position = running;
@@ -413,8 +413,7 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
                 refusal.part = check.overflowPart->parent() ? check.overflowPart->number() : 1;
                 refusal.channel = check.overflowChannel;
                 refusal.address = check.overflowAddress;
-            } else if (check.conflictFound && check.conflictOwner != 0 &&
-                       keptLampDevice(check.conflictOwner)) {
+            } else if (check.conflictOwnerNotLoaded) {
                 nameNotLoadedOwner(refusal, check.conflictUniverseKey, check.conflictAddress,
                                    check.conflictOwner);
             }

@@ -6,6 +6,8 @@
 #include "GeneratorControlPanel.h"
 #include "LampDevice.h"
 #include "LampPatchChannel.h"
+#include "LampPatchGroup.h"
+#include "LampPatchRefusal.h"
 #include "LampType.h"
 #include "PipvelDeviceSchedule.h"
 #include "Preferences.h"
@@ -130,6 +132,8 @@ private slots:
     void leadingPartsKeepTheirStart_data();
     void leadingPartsKeepTheirStart();
     void keptTypeFolderThatIsGoneFailsTheSave();
+    void keptStartHoldsItsAddress_data();
+    void keptStartHoldsItsAddress();
     void showBoundOpensAndKeepsTheRest_data();
     void showBoundOpensAndKeepsTheRest();
     void wrongRootIsNamed_data();
@@ -741,6 +745,67 @@ void TestShowData::keptTypeFolderThatIsGoneFailsTheSave()
                        "can't be kept"));
     // The entry itself is still written.
     QVERIFY(readAll(third + "/lampschedule.xml").contains("type=\"device_library/m/loop\""));
+}
+
+// A start address that a fixture the open could not take stores stays its own: a patch over it is
+// refused naming that fixture as not loaded, whether a batch is checked or placed or the schedule
+// patches the fixture again; a patch over a loaded fixture names no such fixture.
+void TestShowData::keptStartHoldsItsAddress_data()
+{
+    // Held at ArtNet 0/10 by the kept fixture 2, or else by the loaded fixture 7 patched there.
+    QTest::addColumn<bool>("kept");
+    // "how: owner@universe key/address", with " not loaded" where the owner is a kept fixture.
+    QTest::addColumn<QStringList>("refusals");
+    QTest::newRow("a kept fixture's stored start")
+        << true
+        << QStringList{"checked: 2@0/10 not loaded", "placed: 2@0/10 not loaded",
+                       "pending: 2@0/10 not loaded"};
+    QTest::newRow("a patched fixture")
+        << false << QStringList{"checked: 0@0/0", "placed: 0@0/0", "pending: 7@0/10"};
+}
+
+void TestShowData::keptStartHoldsItsAddress()
+{
+    QFETCH(bool, kept);
+    QFETCH(QStringList, refusals);
+    const QString project = m_work->filePath("OrviNetData");
+    const QByteArray entry = kept ? "<LampId id=\"2\" manufacturer=\"M\" type=\"device_library/m/gone\" "
+                                    "legend=\"\"><PatchInfo protocol=\"ArtNet\" universe=\"0\" "
+                                    "channel=\"10\"/></LampId>"
+                                  : "";
+    QVERIFY(TestLampLibrary::writeFile(project + "/lampschedule.xml",
+                                       "<!DOCTYPE LampScheduleData>\n<LampSchedule>" + entry +
+                                           "</LampSchedule>"));
+    ShowData show;
+    useLibrary(show);
+    QVERIFY(show.LoadLampScheduleData(project));
+    QCOMPARE(show.keptLampDeviceCount(), kept ? 1 : 0);
+    if (!kept)
+        QVERIFY(addMover(show, 7, 0, 10));
+    const QString main = TestLampLibrary::moverMain(m_library->path());
+    QVERIFY(show.insertLampType("Acme", main));
+    QCOMPARE(show.addLampDevice(main, 5, nullptr, false), 5);
+
+    const auto text = [](const QString& how, const QList<LampPatchRefusal>& list) {
+        if (list.size() != 1 || list.first().id != 5 ||
+            list.first().reason != LampPatchRefusal::Reason::SlotsTaken)
+            return how + QStringLiteral(": not one refusal of slots taken");
+        const LampPatchRefusal& refusal = list.first();
+        return QStringLiteral("%1: %2@%3/%4%5")
+            .arg(how)
+            .arg(refusal.owner)
+            .arg(refusal.universeKey)
+            .arg(refusal.address)
+            .arg(refusal.ownerNotLoaded ? QStringLiteral(" not loaded") : QString());
+    };
+    // Four channels from 0/8: the slot at 10 is the first one held.
+    const QList<LampPatchGroup> groups{{0, 8, 4, 4, true}};
+    QStringList got;
+    got << text("checked", show.patchLampDevices({5}, groups, true));
+    got << text("placed", show.patchLampDevices({5}, groups));
+    got << text("pending", show.patchPendingLampDevices({5}));
+    QCOMPARE(got, refusals);
+    QVERIFY(!show.lampDevice(5)->isPatched());
 }
 
 // The show's bound: a project of fixtures of one one-channel part each, every one patched, opens

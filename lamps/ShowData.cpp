@@ -897,10 +897,17 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
     // Texts many kept entries have alike are held once: a reason, a type folder, a manufacturer.
     QSet<QString> texts;
     const auto shared = [&texts](const QString& text) { return *texts.insert(text); };
-    // What a type the open could not read gave: the cause of a refusal (empty when there is none)
-    // and whether its file is there. Each type is read once, however many fixtures name it.
-    QHash<QString, QPair<QString, bool>> unreadTypes;
-    QHash<QString, bool> typeFolders;
+    // What a type the open could not read gave, the cause of a refusal (empty when there is none),
+    // and whether a type's file is there: each type is read and looked for once, however many
+    // fixtures name it.
+    QHash<QString, QString> unreadTypes;
+    QHash<QString, bool> typeFiles;
+    const auto typeFilePresent = [&typeFiles](const QString& path) {
+        auto file = typeFiles.find(path);
+        if (file == typeFiles.end())
+            file = typeFiles.insert(path, QFileInfo(path).isFile());
+        return file.value();
+    };
     bool pastKeptBound = false;
     // The fixture the next kept entry follows.
     int previous = 0;
@@ -936,47 +943,38 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
                 pastKeptBound = true;
                 return false;
             }
-            auto folder = typeFolders.find(typeFolder);
-            if (folder == typeFolders.end())
-                folder = typeFolders.insert(
-                    typeFolder, QFileInfo(QDir::cleanPath(directory + QLatin1Char('/') + typeFolder) +
-                                          QStringLiteral("/main.xml"))
-                                    .isFile());
             KeptEntry kept;
             kept.id = int(id);
             kept.manufacturer = shared(manufacturer);
             kept.typeFolder = shared(typeFolder);
             kept.reason = shared(reason);
             kept.after = previous;
-            kept.folderPresent = folder.value();
+            kept.folderPresent = typeFilePresent(path);
             keepEntry(entry, kept);
             return true;
         };
         QString cause;
-        bool typeFilePresent = false;
         const LampType* type = nullptr;
         const auto unread = unreadTypes.constFind(path);
         if (unread != unreadTypes.constEnd()) {
-            cause = unread->first;
-            typeFilePresent = unread->second;
+            cause = unread.value();
         } else {
             type = insertLampType(manufacturer, path, directory, &cause);
-            if (!type) {
-                typeFilePresent = QFileInfo(path).isFile();
-                unreadTypes.insert(path, qMakePair(cause, typeFilePresent));
-            }
+            if (!type)
+                unreadTypes.insert(path, cause);
         }
         if (!type) {
+            const bool present = typeFilePresent(path);
             // A refused type is named with why, its files by their place in the project.
-            if (!cause.isEmpty() && typeFilePresent) {
+            if (!cause.isEmpty() && present) {
                 if (!keep(tr("its type %1 is refused, %2")
                               .arg(typeFolder,
                                    QString(cause).replace(directory + QLatin1Char('/'), QString()))))
                     break;
                 continue;
             }
-            if (!keep(typeFilePresent ? tr("its type %1 can't be read").arg(typeFolder)
-                                      : tr("its type %1 is not in the project").arg(typeFolder)))
+            if (!keep(present ? tr("its type %1 can't be read").arg(typeFolder)
+                              : tr("its type %1 is not in the project").arg(typeFolder)))
                 break;
             continue;
         }

@@ -515,17 +515,11 @@ void ShowData::destroyLampDevice(std::unique_ptr<LampDevice> device)
 void ShowData::removeLampDevice(int row, LampDevice* device)
 {
     const int id = device ? lampDeviceId(device) : lampDeviceIdAt(row);
-    std::unique_ptr<LampDevice> taken = takeLampDevice(id, device);
-    if (!taken)
+    if (id == 0)
         return;
-    if (row >= 0 && row < m_order.size() && m_order.at(row) == id)
-        m_order.removeAt(row);
-    else
-        m_order.removeOne(id);
-    // Re-indexed when next asked for: removing many fixtures one after the other re-indexes once.
-    m_rowsValid = false;
-    countFixture(taken.get(), -1);
-    destroyLampDevice(std::move(taken));
+    if (row < 0 || row >= m_order.size() || m_order.at(row) != id)
+        row = m_order.indexOf(id);
+    removeLampDeviceRows(row, row);
 }
 
 void ShowData::removeLampDeviceRows(int first, int last)
@@ -538,6 +532,7 @@ void ShowData::removeLampDeviceRows(int first, int last)
         destroyLampDevice(std::move(taken));
     }
     m_order.erase(m_order.begin() + first, m_order.begin() + last + 1);
+    // Re-indexed when next asked for: removing many runs of rows one after the other re-indexes once.
     m_rowsValid = false;
 }
 

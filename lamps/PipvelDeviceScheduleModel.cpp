@@ -15,7 +15,7 @@
 PipvelDeviceScheduleModel::PipvelDeviceScheduleModel(ShowData& show, QObject* parent)
     : QAbstractItemModel(parent), m_show(show),
       m_headerLabels({tr("Id"), tr("Manufacturer"), tr("Type"), tr("Legend"), tr("Patched"), tr("Lock")}),
-      m_rowCount(show.lampDeviceCount() + show.keptLampDeviceCount()), m_loadedRows(show.lampDeviceCount())
+      m_loadedRows(show.lampDeviceCount())
 {
     connect(&m_show, &ShowData::lampDeviceAdded, this, &PipvelDeviceScheduleModel::lampDeviceItemAdded);
     connect(&m_show, &ShowData::lampDeviceChanged, this, &PipvelDeviceScheduleModel::lampDeviceItemChanged);
@@ -45,11 +45,6 @@ int PipvelDeviceScheduleModel::subDeviceNumber(const LampDevice* parent, const L
 LampDevice* PipvelDeviceScheduleModel::deviceOf(const QModelIndex& index) const
 {
     return index.isValid() ? static_cast<LampDevice*>(index.internalPointer()) : nullptr;
-}
-
-int PipvelDeviceScheduleModel::showRowCount() const
-{
-    return m_show.lampDeviceCount() + m_show.keptLampDeviceCount();
 }
 
 const ShowData::KeptLampDevice* PipvelDeviceScheduleModel::keptAt(int row) const
@@ -103,7 +98,8 @@ int PipvelDeviceScheduleModel::rowCount(const QModelIndex& parent) const
         const LampDevice* device = deviceOf(parent);
         return device ? int(device->subDevices().size()) : 0;
     }
-    return m_rowCount;
+    // The kept fixtures change only inside a reset or a removal the views are told of.
+    return m_loadedRows + m_show.keptLampDeviceCount();
 }
 
 int PipvelDeviceScheduleModel::columnCount(const QModelIndex&) const
@@ -248,9 +244,10 @@ QString PipvelDeviceScheduleModel::notLoadedText(const QModelIndexList& indexes)
 
 void PipvelDeviceScheduleModel::removeLampDevices(const QModelIndexList& indexes)
 {
+    const int topRows = rowCount();
     std::vector<int> rows;
     for (const QModelIndex& index : indexes) {
-        if (index.isValid() && index.column() == 0 && !index.parent().isValid() && index.row() < m_rowCount)
+        if (index.isValid() && index.column() == 0 && !index.parent().isValid() && index.row() < topRows)
             rows.push_back(index.row());
     }
     std::sort(rows.begin(), rows.end(), std::greater<int>());
@@ -268,7 +265,6 @@ void PipvelDeviceScheduleModel::removeLampDevices(const QModelIndexList& indexes
             m_show.removeLampDeviceRows(first, std::min(last, loaded - 1));
         if (last >= loaded)
             m_show.removeKeptLampDevices(std::max(first, loaded) - loaded, last - loaded);
-        m_rowCount = showRowCount();
         m_loadedRows = m_show.lampDeviceCount();
         endRemoveRows();
     }
@@ -304,7 +300,6 @@ void PipvelDeviceScheduleModel::lampDeviceItemAdded(int row)
         return;
     // The show has taken the fixture already; the view learns of it only now.
     beginInsertRows(QModelIndex(), row, row);
-    m_rowCount = showRowCount();
     m_loadedRows = m_show.lampDeviceCount();
     endInsertRows();
 }
@@ -323,7 +318,6 @@ void PipvelDeviceScheduleModel::lampDeviceDataAboutToBeCleared()
 
 void PipvelDeviceScheduleModel::lampDeviceDataCleared()
 {
-    m_rowCount = showRowCount();
     m_loadedRows = m_show.lampDeviceCount();
     endResetModel();
 }
@@ -338,7 +332,6 @@ void PipvelDeviceScheduleModel::lampDevicesAboutToBeLoaded()
 void PipvelDeviceScheduleModel::lampDevicesLoaded()
 {
     m_loading = false;
-    m_rowCount = showRowCount();
     m_loadedRows = m_show.lampDeviceCount();
     endResetModel();
 }

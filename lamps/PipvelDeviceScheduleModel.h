@@ -74,16 +74,14 @@ private:
     // The kept fixture of a top-level row, or null for a fixture's row.
     const ShowData::KeptLampDevice* keptAt(int row) const;
     QVariant keptData(const QModelIndex& index, const ShowData::KeptLampDevice& kept, int role) const;
-    int showRowCount() const;
     static int subDeviceNumber(const LampDevice* parent, const LampDevice* device);
     static LampDevice* subDeviceAt(const LampDevice* parent, int number);
 
     ShowData& m_show;
     const QStringList m_headerLabels;
     const QHash<int, QString>* m_protocolNames = nullptr;
-    // The top-level rows the views know of: the show files a new fixture before it says so.
-    int m_rowCount;
-    // The loaded fixtures' rows as the view knows them; the kept fixtures' rows follow.
+    // The loaded fixtures' rows the views know of (the show files a new fixture before it says so);
+    // the kept fixtures' rows follow.
     int m_loadedRows;
     // While an open adds fixtures, the model is being reset: no row is announced one by one.
     bool m_loading = false;

@@ -3,7 +3,6 @@
 #include "LampLibrary.h"
 #include "ZipArchive.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,11 +10,6 @@
 #include <QTemporaryDir>
 
 namespace {
-QString installerTr(const char* text)
-{
-    return QCoreApplication::translate("LampLibraryInstaller", text);
-}
-
 bool exists(const QString& path)
 {
     const QFileInfo info(path);
@@ -43,8 +37,8 @@ bool LampLibraryInstaller::install(const QString& archivePath, const QString& li
     // Hidden, so that nothing that lists the library takes them for a part of it.
     QTemporaryDir staging(library.filePath(QStringLiteral(".staging-XXXXXX")));
     if (!staging.isValid()) {
-        *cause = installerTr("could not create a staging folder in '%1': %2")
-                     .arg(libraryDirectory, staging.errorString());
+        *cause =
+            tr("could not create a staging folder in '%1': %2").arg(libraryDirectory, staging.errorString());
         return false;
     }
     QString error;
@@ -57,14 +51,13 @@ bool LampLibraryInstaller::install(const QString& archivePath, const QString& li
     }
     const QString problem = lampLibraryProblem(staging.path());
     if (!problem.isEmpty()) {
-        *cause = installerTr("the archive holds no complete Lamp library: %1").arg(problem);
+        *cause = tr("the archive holds no complete Lamp library: %1").arg(problem);
         return false;
     }
 
     QTemporaryDir aside(library.filePath(QStringLiteral(".previous-XXXXXX")));
     if (!aside.isValid()) {
-        *cause =
-            installerTr("could not create a folder in '%1': %2").arg(libraryDirectory, aside.errorString());
+        *cause = tr("could not create a folder in '%1': %2").arg(libraryDirectory, aside.errorString());
         return false;
     }
     const QStringList entries =
@@ -100,12 +93,11 @@ bool LampLibraryInstaller::install(const QString& archivePath, const QString& li
     if (!restored) {
         // What could not be put back must not be deleted with the folder.
         aside.setAutoRemove(false);
-        *cause =
-            installerTr("could not replace '%1'; the old library could not be put back completely, what is "
-                        "left of it is in '%2'")
-                .arg(failed, aside.path());
+        *cause = tr("could not replace '%1'; the old library could not be put back completely, what is "
+                    "left of it is in '%2'")
+                     .arg(failed, aside.path());
         return false;
     }
-    *cause = installerTr("could not replace '%1'").arg(failed);
+    *cause = tr("could not replace '%1'").arg(failed);
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QtGlobal>
 
@@ -13,6 +14,7 @@
 // It may run on any thread.
 class LampLibraryInstaller
 {
+    Q_DECLARE_TR_FUNCTIONS(LampLibraryInstaller)
 public:
     // The most entries a library archive may hold: a library of some ten thousand fixture types
     // stays well below; an archive of more is refused before anything is unpacked.

@@ -129,14 +129,8 @@ public:
     // after the next request has left (a node that is slower than the pace); it is still that
     // request's.
     bool awaitsAnswer(quint8 number) const { return m_unansweredRequests.test(number); }
-    // The answer with this number has come: true when a request that left with it awaited it,
-    // false when it matches no request sent (or one already answered).
-    bool takeAnswer(quint8 number)
-    {
-        const bool awaited = m_unansweredRequests.test(number);
-        m_unansweredRequests.reset(number);
-        return awaited;
-    }
+    // The answer with this number has come: the request that left with it awaits none any more.
+    void markAnswered(quint8 number) { m_unansweredRequests.reset(number); }
 
     // How many requests for this device wait in the port queues; the queues
     // keep it, so that asking costs nothing however long they are.

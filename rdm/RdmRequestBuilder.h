@@ -31,7 +31,6 @@ public:
     // as following from such an answer, so the queues hold it to their rule for those (built
     // with this builder's controller UID; its log lines are this builder's).
     RdmRequestBuilder& forUnsolicitedAnswers() { return *m_unsolicited; }
-    RdmRequestOrigin origin() const { return m_origin; }
 
     // The packet of one request to dev (null: no device, zero UID, universe 0), not yet filed.
     ArtRdm buildRequest(RdmDevice* dev, ushort subDev, Rdm::CommandClass commandClass, quint16 pid,

@@ -42,25 +42,27 @@ bool RdmRequestQueues::enqueueRequest(RdmDevice* device, const ArtRdm& packet, b
         return true;
     }
     const bool unsolicited = origin == RdmRequestOrigin::UnsolicitedAnswer;
+    // An answer nobody asked for, repeated by the thousand, would otherwise file its follow-up
+    // requests as often, ahead of every other responder of the port.
+    if (unsolicited)
+        front = false;
     const quint32 node = device->nodeAddress().toIPv4Address();
     const quint64 key = portQueueKey(node, device->universe(), device->portNo());
     if (m_lastPortQueue && key == m_lastPortQueueKey) {
-        if (!mayFile(m_lastPortQueue, node, packet, device, origin, front))
+        if (!mayFile(m_lastPortQueue, node, packet, device, origin))
             return false;
         m_lastPortQueue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands, unsolicited);
         return true;
     }
     RdmRequestQueue*& queue = m_portQueues[key];
     if (queue) {
-        if (!mayFile(queue, node, packet, device, origin, front))
+        if (!mayFile(queue, node, packet, device, origin))
             return false;
         queue->enqueue(packet, device, pidFilter, node, front, m_filingTextCommands, unsolicited);
     } else {
         RdmNodePortTable*& table = m_requestTables[node];
         if (!table)
             table = new RdmNodePortTable(device->nodeAddress(), m_clock);
-        if (unsolicited)
-            front = false;
         queue = table->enqueue(device->universe(), device->portNo(), packet, device, pidFilter, front,
                                m_filingTextCommands, unsolicited);
     }
@@ -70,13 +72,12 @@ bool RdmRequestQueues::enqueueRequest(RdmDevice* device, const ArtRdm& packet, b
 }
 
 bool RdmRequestQueues::mayFile(RdmRequestQueue* queue, quint32 node, const ArtRdm& packet,
-                               const RdmDevice* device, RdmRequestOrigin origin, bool& front) const
+                               const RdmDevice* device, RdmRequestOrigin origin) const
 {
     if (origin != RdmRequestOrigin::UnsolicitedAnswer)
         return true;
-    // An answer nobody asked for, repeated by the thousand, would otherwise file its follow-up
-    // requests as often, ahead of every other responder of the port.
-    front = false;
+    // Such a request waits once, and only so many of them per port: a flood of those answers must
+    // not fill the queue.
     const bool full = queue->unsolicitedCount() >= maxWaitingUnsolicited;
     if (!full && !queue->holds(packet, device))
         return true;

@@ -82,9 +82,9 @@ private:
     }
     RdmRequestQueue* findPortQueue(quint32 ipv4Address, quint16 universe, quint8 port) const;
     // Whether a request of that origin may be filed in the queue (always but for the requests of
-    // answers nobody asked for, which go to the back).
+    // answers nobody asked for).
     bool mayFile(RdmRequestQueue* queue, quint32 node, const ArtRdm& packet, const RdmDevice* device,
-                 RdmRequestOrigin origin, bool& front) const;
+                 RdmRequestOrigin origin) const;
     void reportRefusal(RdmRequestQueue* queue, quint32 node, const ArtRdm& packet, const RdmDevice* device,
                        bool full) const;
 

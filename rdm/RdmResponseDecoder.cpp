@@ -268,15 +268,13 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
     // requests that follow from it must not crowd out the port's other responders, as anyone can
     // send in the node's name, as often as he likes.
     const quint8 number = response.transactionNumber();
-    if (RdmUid(response.destinationUid()) != m_requests.controllerUid()) {
-        // An answer meant for another controller leaves the request's own answer to come.
-        RdmRequestBuilder& requests =
-            device->awaitsAnswer(number) ? m_requests : m_requests.forUnsolicitedAnswers();
-        if (!acceptForeignDestination(response, device, sub, requests))
-            return;
-    }
     RdmRequestBuilder& requests =
-        device->takeAnswer(number) ? m_requests : m_requests.forUnsolicitedAnswers();
+        device->awaitsAnswer(number) ? m_requests : m_requests.forUnsolicitedAnswers();
+    // An answer meant for another controller leaves the request's own answer to come.
+    if (RdmUid(response.destinationUid()) != m_requests.controllerUid() &&
+        !acceptForeignDestination(response, device, sub, requests))
+        return;
+    device->markAnswered(number);
 
     const quint8 expected = device->expectedTransactionNumber();
     if (response.transactionNumber() != expected) {

@@ -115,10 +115,11 @@ void RdmTextCommandHandler::handleDoubleClearCommand(const QStringList& fields, 
 
 void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const QHostAddress& sender)
 {
-    if (fields.size() < 6) {
+    const auto parseError = [&] {
         replyUdp(QStringLiteral("RDM|") + fields.at(1) + QStringLiteral("|ERROR|PARSE_ERROR"), sender);
-        return;
-    }
+    };
+    if (fields.size() < 6)
+        return parseError();
     const quint8 commandClass = isKeyword(fields.at(1), "GET") ? GetCommand : SetCommand;
 
     bool ok = false;
@@ -185,9 +186,6 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
 
     const QStringList parts = uidField.split(QLatin1Char(':'));
     const int star = parts.indexOf(QStringLiteral("*"));
-    const auto parseError = [&] {
-        replyUdp(QStringLiteral("RDM|") + fields.at(1) + QStringLiteral("|ERROR|PARSE_ERROR"), sender);
-    };
     if (star >= 0) {
         // The "*" ends a wildcard: with anything after it ("*:zz") a mistyped UID would reach
         // every device.

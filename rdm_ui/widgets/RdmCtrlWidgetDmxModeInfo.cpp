@@ -139,8 +139,7 @@ void RdmCtrlWidgetDmxModeInfo::showUnread()
 
 bool RdmCtrlWidgetDmxModeInfo::fieldHasValue(int field) const
 {
-    return field >= SceneField && field <= LevelField && m_spins[field - 1]->hasValue() &&
-           !m_spins[field - 1]->entryRefused();
+    return field >= SceneField && field <= LevelField && m_spins[field - 1]->hasValueToSend();
 }
 
 QString RdmCtrlWidgetDmxModeInfo::fieldProblem(int field) const
@@ -148,6 +147,5 @@ QString RdmCtrlWidgetDmxModeInfo::fieldProblem(int field) const
     if (fieldHasValue(field))
         return QString();
     const auto* spin = m_spins[field - 1];
-    return wantedValue(m_names[field - 1], spin->minimum(), spin->maximum(),
-                       spin->entryRefused() ? spin->refusedEntry() : QString());
+    return wantedValue(m_names[field - 1], spin->minimum(), spin->maximum(), spin->refusedEntry());
 }

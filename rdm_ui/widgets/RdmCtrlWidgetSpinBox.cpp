@@ -54,7 +54,7 @@ void RdmCtrlWidgetSpinBox::setValue()
     // before an entry it does not take.
     if (!hasValue()) {
         refuseEntries({wantedValue(m_group->title(), qint64(m_spin->minimum()), qint64(m_spin->maximum()),
-                                   m_spin->entryRefused() ? m_spin->refusedEntry() : QString())});
+                                   m_spin->refusedEntry())});
         return;
     }
     const double value = m_spin->value();

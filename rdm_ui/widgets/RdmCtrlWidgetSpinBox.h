@@ -53,7 +53,7 @@ public:
     void setCurrentValue(qint64 value);
     // False while the box shows no value (never read, nothing entered, or an entry outside the
     // range): Set then sends nothing.
-    bool hasValue() const { return m_spin->hasValue() && !m_spin->entryRefused(); }
+    bool hasValue() const { return m_spin->hasValueToSend(); }
     QDoubleSpinBox* spinBox() const { return m_spin; }
 
     void setTitle(const QString& text) override;

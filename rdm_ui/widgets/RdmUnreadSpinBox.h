@@ -25,11 +25,13 @@ public:
     }
 
     bool hasValue() const { return !m_unread; }
-    // The operator's entry is text the box does not take as a value (emptied, or a number outside
-    // the range such as "5" where the minimum is 10): the box keeps showing it, and its value()
-    // is still the one before, which is not what the operator sees.
-    bool entryRefused() const { return m_refused; }
-    QString refusedEntry() const { return m_refusedText; }
+    // A value Set may send: the box shows one, and no entry was refused. An operator's entry is
+    // refused when the box does not take it as a value (emptied, or a number outside the range
+    // such as "5" where the minimum is 10): the box keeps showing it, and its value() is still
+    // the one before, which is not what the operator sees.
+    bool hasValueToSend() const { return !m_unread && !m_refused; }
+    // The text of a refused entry; empty when none was refused or the box was emptied.
+    QString refusedEntry() const { return m_refused ? m_refusedText : QString(); }
     // Called whenever the operator changes the value: typing, stepping, the wheel.
     void setEditedHandler(std::function<void()> handler) { m_edited = std::move(handler); }
     // Shows nothing until a value comes.

@@ -671,15 +671,18 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn_data()
 {
     QTest::addColumn<int>("kept");   // fixtures of a type the project lacks, first in the file
     QTest::addColumn<int>("loaded"); // fixtures of one one-channel part, each patched, after them
-    // The program opens 32,768 kept and 32,768 loaded fixtures in under 5 s (load-bench's
-    // "lampkept", 2.7 s): it runs on a huge-page heap. This process's ordinary heap takes half
-    // as long again (4.1 s), so the bound here is 8 s, which a scan of the kept fixtures per
-    // loaded one (15 s) still fails.
+    // The bound on the open's processor time, as a multiple of the open of the same show without
+    // its kept fixtures, made just before in this process (0: none), so that a loaded machine,
+    // which slows both, moves no bound. The loaded fixtures alone take 1.3 s here, with the kept
+    // ones twice that; a scan of the kept fixtures per loaded one adds 15 s (ten times over).
+    QTest::addColumn<double>("timesLoadedAlone");
+    // The bound in seconds where nothing is loaded to compare with: keeping the file whole takes
+    // 1.7 s.
     QTest::addColumn<int>("seconds");
     QTest::addColumn<int>("megabytes");
     QTest::addColumn<bool>("whole"); // past the bound: the schedule file is kept whole
-    QTest::newRow("32,768 kept and 32,768 loaded") << 32768 << 32768 << 8 << 1024 << false;
-    QTest::newRow("one kept past the bound") << 32769 << 10 << 8 << 1024 << true;
+    QTest::newRow("32,768 kept and 32,768 loaded") << 32768 << 32768 << 4.0 << 0 << 1024 << false;
+    QTest::newRow("one kept past the bound") << 32769 << 10 << 0.0 << 8 << 1024 << true;
 }
 
 // Fixtures the open can't take count toward a bound of their own: up to it they open beside as
@@ -689,32 +692,40 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn()
 {
     QFETCH(int, kept);
     QFETCH(int, loaded);
+    QFETCH(double, timesLoadedAlone);
     QFETCH(int, seconds);
     QFETCH(int, megabytes);
     QFETCH(bool, whole);
-    QTemporaryDir source;
-    const QString data = source.filePath("OrviNetData");
-    QVERIFY(TestLampLibrary::writeFile(
-        data + "/device_library/b/one/main.xml",
-        "<MainDevice Name=\"One\">\n <SubDevice Name=\"Cell\" XmlFile=\"part.xml\" Patch=\"true\"/>\n"
-        "</MainDevice>\n"));
-    QVERIFY(
-        TestLampLibrary::writeFile(data + "/device_library/b/one/part.xml", PatchTestLibrary::part("1", 1)));
-    QByteArray schedule =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
-    for (int i = 0; i < kept; ++i)
-        schedule +=
-            TestLampLibrary::scheduleEntry(i + 1, "B", "device_library/b/gone", 100 + i / 512, 1 + i % 512);
-    for (int i = 0; i < loaded; ++i)
-        schedule +=
-            TestLampLibrary::scheduleEntry(kept + i + 1, "B", "device_library/b/one", i / 512, 1 + i % 512);
-    schedule += "</LampSchedule>\n";
-    QVERIFY(TestLampLibrary::writeFile(data + "/lampschedule.xml", schedule));
-    const QString project = m_projects.filePath(QStringLiteral("bound-%1.ovx").arg(kept));
-    QString error;
-    QVERIFY2(
-        archiveDirectory(project, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
-        qPrintable(error));
+    // A project of the fixtures of the type the project lacks, first, and of the loaded ones.
+    const auto project = [this, loaded](int kept, const QString& name) {
+        QTemporaryDir source;
+        const QString data = source.filePath("OrviNetData");
+        QByteArray schedule =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
+        for (int i = 0; i < kept; ++i)
+            schedule += TestLampLibrary::scheduleEntry(i + 1, "B", "device_library/b/gone", 100 + i / 512,
+                                                       1 + i % 512);
+        for (int i = 0; i < loaded; ++i)
+            schedule += TestLampLibrary::scheduleEntry(kept + i + 1, "B", "device_library/b/one", i / 512,
+                                                       1 + i % 512);
+        schedule += "</LampSchedule>\n";
+        const QString file = m_projects.filePath(name);
+        QString error;
+        if (!TestLampLibrary::writeFile(data + "/device_library/b/one/main.xml",
+                                        "<MainDevice Name=\"One\">\n <SubDevice Name=\"Cell\" "
+                                        "XmlFile=\"part.xml\" Patch=\"true\"/>\n</MainDevice>\n") ||
+            !TestLampLibrary::writeFile(data + "/device_library/b/one/part.xml",
+                                        PatchTestLibrary::part("1", 1)) ||
+            !TestLampLibrary::writeFile(data + "/lampschedule.xml", schedule) ||
+            !archiveDirectory(file, data, QStringLiteral("This is a OrviNetMonitor project archieve"),
+                              &error)) {
+            qWarning() << "keptFixturesHaveABoundOfTheirOwn:" << error;
+            return std::make_pair(QString(), QByteArray());
+        }
+        return std::make_pair(file, schedule);
+    };
+    const auto [file, schedule] = project(kept, QStringLiteral("bound-%1.ovx").arg(kept));
+    QVERIFY(!file.isEmpty());
 
     // The schedule as the window shows it: sorted, every row's part asked for its parent.
     PipvelDeviceSchedule view(global().showData());
@@ -722,20 +733,37 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn()
     view.resize(600, 400);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    m_dialogs.errors.clear();
-    // A debug line per fixture read would be most of the time; the window shows none of them.
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    // Processor time of this thread (the open runs on it alone) in ms, which the machine's other
+    // work adds less to than to the time on the clock. A debug line per fixture read would be
+    // most of the time; the window shows none of them.
+    const auto openTime = [](const QString& path) {
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        const qint64 start = ProcessFigures::threadCpuNs();
+        const bool opened = global().openDataFile(path);
+        QCoreApplication::processEvents();
+        const qint64 ms = (ProcessFigures::threadCpuNs() - start) / 1000000;
+        QLoggingCategory::setFilterRules(QString());
+        return opened ? ms : qint64(-1);
+    };
     const qint64 before = ProcessFigures::peakRssKb();
-    // Processor time of this thread (the open runs on it alone), which the machine's other work
-    // does not add to.
-    const qint64 start = ProcessFigures::threadCpuNs();
-    QVERIFY(global().openDataFile(project));
-    QCoreApplication::processEvents();
-    const qint64 ms = (ProcessFigures::threadCpuNs() - start) / 1000000;
+    // The bound: a multiple of the open of the same show without its kept fixtures, made first
+    // (it also takes the costs of a first open), or a bound of its own.
+    qint64 boundMs = seconds * 1000 * ProcessFigures::sanitizerSlowdown;
+    if (timesLoadedAlone > 0) {
+        const QString alone = project(0, QStringLiteral("bound-%1-alone.ovx").arg(kept)).first;
+        QVERIFY(!alone.isEmpty());
+        const qint64 aloneMs = openTime(alone);
+        QVERIFY(aloneMs >= 0);
+        qInfo("%d loaded fixtures alone: %lld ms of processor time", loaded, aloneMs);
+        boundMs = qint64(aloneMs * timesLoadedAlone);
+    }
+    m_dialogs.errors.clear();
+    const qint64 ms = openTime(file);
+    // The peak of both opens; the second holds more.
     const qint64 grownMb = (ProcessFigures::peakRssKb() - before) / 1024;
-    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(ms >= 0);
     qInfo("%d kept and %d loaded fixtures: %lld ms of processor time, %lld MB", kept, loaded, ms, grownMb);
-    QVERIFY2(ms < seconds * 1000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(ms)));
+    QVERIFY2(ms < boundMs, qPrintable(QStringLiteral("%1 ms, bound %2 ms").arg(ms).arg(boundMs)));
     QVERIFY2(grownMb < megabytes, qPrintable(QString::number(grownMb)));
     const ShowData& show = global().showData();
     QCOMPARE(m_dialogs.errors.size(), 1);

@@ -674,7 +674,7 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn_data()
     // The bound on the open's processor time, as a multiple of the open of the same show without
     // its kept fixtures, made just before in this process (0: none), so that a loaded machine,
     // which slows both, moves no bound. The loaded fixtures alone take 1.3 s here, with the kept
-    // ones twice that; a scan of the kept fixtures per loaded one adds 15 s (ten times over).
+    // ones twice that; a scan of the kept fixtures per loaded one takes six times that.
     QTest::addColumn<double>("timesLoadedAlone");
     // The bound in seconds where nothing is loaded to compare with: keeping the file whole takes
     // 1.7 s.

@@ -129,9 +129,117 @@ struct Host
         panel = new RdmDeviceControlWidget(devices, control, &dialog);
         layout->addWidget(panel);
     }
+    // Shown at the size the tests look at it and active, as the operator has it.
+    bool showActive()
+    {
+        dialog.resize(900, 520);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        return QTest::qWaitForWindowActive(&dialog);
+    }
     QDialog dialog;
     RdmDeviceControlWidget* panel;
 };
+
+// The device's answer to the controller, through the controller's decoder.
+void tell(RdmUiHarness& h, quint8 commandClass, quint16 pid, const QByteArray& data, quint16 subDevice = 0)
+{
+    h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, commandClass, pid,
+                                             RdmAnswer::Ack, data, subDevice),
+                            h.node.address(), 0);
+}
+
+// A fan speed of the maker's own, listed and described: one unsigned word from 0 to 1000.
+RdmParamDescription* describeFanSpeed(RdmUiHarness& h, quint16 pid)
+{
+    h.catalogue.addSupportedParam(h.dev->modelKey(), pid);
+    h.catalogue.addParamDescription(h.dev->modelKey(), pid);
+    RdmParamDescription* description = h.catalogue.paramDescription(h.dev->modelKey(), pid);
+    description->setPdlSize(2);
+    description->setDataType(5);
+    description->setCmdClass(3);
+    description->setMax(1000);
+    description->setDescr(QStringLiteral("Fan speed"));
+    return description;
+}
+
+// The dimmer's preset information with fail and start-up delays of at least 10.
+void givePresetsWithDelaysFrom10(RdmUiHarness& h)
+{
+    RdmPresetInfo* preset = dimmerPresets();
+    preset->setMinFailDelayTime(10);
+    preset->setMinStartupDelayTime(10);
+    h.dev->setPresetInfo(preset);
+}
+
+// A form of the panel as a test drives it: the widget, the editor the operator types in (a DMX
+// mode form's field), and what the form shows (a DMX mode form's four fields joined by '|', a
+// select's entry index).
+struct FormUnderTest
+{
+    RdmCtrlWidget* widget = nullptr;
+    QWidget* editor = nullptr;
+    std::function<QString()> shown;
+};
+
+// The panel's widget of a parameter on whichever tab holds it.
+template <typename W> W* titledOnAnyTab(RdmDeviceControlWidget* panel, const QString& title)
+{
+    for (int tab = 0; tab < RdmDeviceControlWidget::TabCount; ++tab) {
+        if (W* widget = titled<W>(panel, tab, title))
+            return widget;
+    }
+    return nullptr;
+}
+
+FormUnderTest findForm(RdmDeviceControlWidget* panel, const RdmContainer& catalogue, int form, quint16 pid,
+                       int field)
+{
+    FormUnderTest found;
+    const QString title = catalogue.pidName(pid);
+    switch (form) {
+    case SpinForm:
+        if (auto* spin = titledOnAnyTab<RdmCtrlWidgetSpinBox>(panel, title)) {
+            found = {spin, spin->spinBox(), [spin] { return spin->spinBox()->text(); }};
+        }
+        break;
+    case TextForm:
+        if (auto* text = titledOnAnyTab<RdmCtrlWidgetText>(panel, title))
+            found = {text, text->lineEdit(), [text] { return text->lineEdit()->text(); }};
+        break;
+    case SelectForm:
+        if (auto* select = titledOnAnyTab<RdmCtrlWidgetSelect>(panel, title)) {
+            found = {select, select->selectBox(),
+                     [select] { return QString::number(select->selectBox()->currentIndex()); }};
+        }
+        break;
+    case ModeForm:
+        if (auto* mode = titledOnAnyTab<RdmCtrlWidgetDmxModeInfo>(panel, title))
+            found = {mode, mode->spinBox(field), [mode] { return fieldTexts(mode); }};
+        break;
+    default: {
+        // Titled by its description, with its unit.
+        for (auto* custom :
+             panel->page(RdmDeviceControlWidget::CustomTab)->findChildren<RdmCtrlWidgetCustomPid*>()) {
+            if (custom->description().pid() == pid && custom->editors().size() == 1) {
+                QLineEdit* editor = custom->editors().first()->lineEdit();
+                found = {custom, editor, [editor] { return editor->text(); }};
+            }
+        }
+        break;
+    }
+    }
+    return found;
+}
+
+// Makes the tab that holds the widget the shown one.
+void showTabOf(RdmDeviceControlWidget* panel, const QWidget* widget)
+{
+    for (int tab = 0; tab < RdmDeviceControlWidget::TabCount; ++tab) {
+        if (panel->page(tab)->isAncestorOf(widget))
+            panel->tabs()->setCurrentIndex(tab);
+    }
+}
 
 } // namespace
 
@@ -458,9 +566,7 @@ private slots:
         RdmUiHarness h;
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
         auto* mode = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab,
                                                       h.catalogue.pidName(quint16(pid)));
@@ -645,11 +751,7 @@ private slots:
         QFETCH(QStringList, mended);
         QFETCH(QByteArray, sent);
         RdmUiHarness h;
-        // Delays of at least 10.
-        RdmPresetInfo* preset = dimmerPresets();
-        preset->setMinFailDelayTime(10);
-        preset->setMinStartupDelayTime(10);
-        h.dev->setPresetInfo(preset);
+        givePresetsWithDelaysFrom10(h);
         const auto record = [](quint16 scene) {
             auto* mode = new RdmDmxModeInfo;
             mode->setScene(scene);
@@ -663,10 +765,7 @@ private slots:
         h.dev->setDmxStartAddress(20);
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         const int tab = pid == 0x1030 ? RdmDeviceControlWidget::ControlTab : RdmDeviceControlWidget::DmxTab;
         host.panel->tabs()->setCurrentIndex(tab);
         const QString title = h.catalogue.pidName(quint16(pid));
@@ -745,15 +844,10 @@ private slots:
         h.dev->setSubDeviceCount(1);
         h.dev->createSubDevice(3);
         if (read)
-            h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, 0x0082,
-                                                     RdmAnswer::Ack, QByteArray("Dimmer 12")),
-                                    h.node.address(), 0);
+            tell(h, 0x21, 0x0082, QByteArray("Dimmer 12"));
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         if (subDevice != 0)
             host.panel->subDeviceBox()->setCurrentIndex(1);
         QCOMPARE(host.panel->currentSubDeviceNumber(), quint16(subDevice));
@@ -803,7 +897,7 @@ private slots:
     {
         QTest::addColumn<int>("form");
         QTest::addColumn<int>("pid");
-        QTest::addColumn<int>("field");      // of a DMX mode form; 0 for the others
+        QTest::addColumn<int>("field");      // of a DMX mode form
         QTest::addColumn<QString>("entry");  // typed over the field; empty: emptied
         QTest::addColumn<QString>("said");   // the line below the form
         QTest::addColumn<QString>("ending"); // "leave", "get", or "type" ("3" typed over the field)
@@ -858,125 +952,70 @@ private slots:
         QFETCH(QString, ending);
         QFETCH(QString, shown);
         RdmUiHarness h;
-        // Delays of at least 10.
-        RdmPresetInfo* preset = dimmerPresets();
-        preset->setMinFailDelayTime(10);
-        preset->setMinStartupDelayTime(10);
-        h.dev->setPresetInfo(preset);
-        // A fan speed of the maker's own: one unsigned word.
+        givePresetsWithDelaysFrom10(h);
         const quint16 fan = 0x8001;
-        h.catalogue.addSupportedParam(h.dev->modelKey(), fan);
-        h.catalogue.addParamDescription(h.dev->modelKey(), fan);
-        RdmParamDescription* description = h.catalogue.paramDescription(h.dev->modelKey(), fan);
-        description->setPdlSize(2);
-        description->setDataType(5);
-        description->setCmdClass(3);
-        description->setMax(1000);
-        description->setDescr(QStringLiteral("Fan speed"));
-        const auto answer = [&h](quint8 commandClass, quint16 answered, const QByteArray& data) {
-            h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, commandClass,
-                                                     answered, RdmAnswer::Ack, data),
-                                    h.node.address(), 0);
-        };
+        describeFanSpeed(h, fan);
         // What the device told before the panel opened; its label it did not tell.
-        answer(0x21, 0x00F0, QByteArray("\x00\x14", 2));
-        answer(0x21, 0x0141, QByteArray("\x00\x00\x00\x14\x00\x00\xFF", 7));
-        answer(0x21, 0x0142, QByteArray("\x00\x01\x00\x14\x00\x00\xFF", 7));
-        answer(0x21, fan, QByteArray("\x00\x64", 2));
+        tell(h, 0x21, 0x00F0, QByteArray("\x00\x14", 2));
+        tell(h, 0x21, 0x0141, QByteArray("\x00\x00\x00\x14\x00\x00\xFF", 7));
+        tell(h, 0x21, 0x0142, QByteArray("\x00\x01\x00\x14\x00\x00\xFF", 7));
+        tell(h, 0x21, fan, QByteArray("\x00\x64", 2));
 
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         auto* startup = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab,
                                                          h.catalogue.pidName(0x0142));
         QVERIFY(startup);
         QCOMPARE(fieldTexts(startup), QStringLiteral("1|20|0|255"));
-
-        const QString title = h.catalogue.pidName(quint16(pid));
-        RdmCtrlWidget* widget = nullptr;
-        QWidget* editor = nullptr;
-        std::function<QString()> entered;
-        QString lineName = QStringLiteral("entryProblemLabel");
-        // The GET a text command files, and the device's answer to it.
+        const FormUnderTest under = findForm(host.panel, h.catalogue, form, quint16(pid), field);
+        QVERIFY(under.widget && under.editor);
+        // The GET a text command files (none for a capture), and the device's answer to it.
         std::function<void()> ask;
         QByteArray told;
-        switch (form) {
-        case SpinForm: {
-            auto* spin = titled<RdmCtrlWidgetSpinBox>(host.panel, RdmDeviceControlWidget::DmxTab, title);
-            QVERIFY(spin);
-            widget = spin;
-            editor = spin->spinBox();
-            entered = [spin] { return spin->spinBox()->text(); };
+        switch (pid) {
+        case 0x00F0:
             ask = [&h] { h.control.rdmGetDmxStartAddr(h.dev); };
             told = QByteArray("\x00\x21", 2);
             break;
-        }
-        case ModeForm: {
-            const int tab =
-                pid == 0x1030 ? RdmDeviceControlWidget::ControlTab : RdmDeviceControlWidget::DmxTab;
-            auto* mode = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, tab, title);
-            QVERIFY(mode);
-            widget = mode;
-            editor = mode->spinBox(field);
-            entered = [mode] { return fieldTexts(mode); };
-            if (pid == 0x0141) {
-                ask = [&h] { h.control.rdmGetDmxFailMode(h.dev); };
-                told = QByteArray("\x00\x02\x00\x0A\x00\x14\xFF", 7);
-            }
+        case 0x0141:
+            ask = [&h] { h.control.rdmGetDmxFailMode(h.dev); };
+            told = QByteArray("\x00\x02\x00\x0A\x00\x14\xFF", 7);
             break;
-        }
-        case TextForm: {
-            auto* text = titled<RdmCtrlWidgetText>(host.panel, RdmDeviceControlWidget::InfoTab, title);
-            QVERIFY(text);
-            widget = text;
-            editor = text->lineEdit();
-            entered = [text] { return text->lineEdit()->text(); };
+        case 0x0082:
             ask = [&h] { h.control.rdmGetDevLabel(h.dev); };
             told = QByteArray("Balcony");
             break;
-        }
-        default: {
-            auto* custom =
-                host.panel->page(RdmDeviceControlWidget::CustomTab)->findChild<RdmCtrlWidgetCustomPid*>();
-            QVERIFY(custom);
-            QCOMPARE(custom->editors().size(), 1);
-            widget = custom;
-            editor = custom->editors().first()->lineEdit();
-            entered = [custom] { return custom->editors().first()->lineEdit()->text(); };
-            lineName = QStringLiteral("refusedLabel");
+        case fan:
             ask = [&h, fan] { h.control.rdmGetCustomPid(fan, QByteArray(), 0, h.dev); };
             told = QByteArray("\x02\x00", 2);
             break;
+        default:
+            break;
         }
-        }
-        QVERIFY(widget && editor);
-        const auto typeOver = [editor](const QString& text) {
-            editor->setFocus();
-            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(editor, text);
+        const auto typeOver = [&under](const QString& text) {
+            under.editor->setFocus();
+            QTest::keyClick(under.editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(under.editor, text);
         };
 
         // Another form's Set, whose re-read comes after the refusal.
         h.drainRequests();
         host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
         QTest::mouseClick(startup->setButton(), Qt::LeftButton);
-        for (int tab = 0; tab < RdmDeviceControlWidget::TabCount; ++tab) {
-            if (host.panel->page(tab)->isAncestorOf(editor))
-                host.panel->tabs()->setCurrentIndex(tab);
-        }
+        showTabOf(host.panel, under.editor);
         if (entry.isEmpty()) {
             // A field never read is emptied by typing and deleting.
             typeOver(form == TextForm ? QStringLiteral("x") : QString());
-            QTest::keyClick(editor, Qt::Key_Backspace);
+            QTest::keyClick(under.editor, Qt::Key_Backspace);
         } else {
             typeOver(entry);
         }
-        const QString refused = entered();
-        QTest::mouseClick(widget->setButton(), Qt::LeftButton);
-        auto* line = widget->findChild<QLabel*>(lineName);
+        const QString refused = under.shown();
+        QTest::mouseClick(under.widget->setButton(), Qt::LeftButton);
+        // A custom parameter's form has a line of its own.
+        auto* line = under.widget->findChild<QLabel*>(
+            form == CustomForm ? QStringLiteral("refusedLabel") : QStringLiteral("entryProblemLabel"));
         QVERIFY(line);
         QVERIFY(line->isVisible());
         QCOMPARE(line->text(), said);
@@ -985,13 +1024,13 @@ private slots:
         QList<DrainedRequest> sent = h.drainRequests();
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent.first().is(RdmUiHarness::Set, 0x0142));
-        answer(0x31, 0x0142, QByteArray());
+        tell(h, 0x31, 0x0142, QByteArray());
         sent = h.drainRequests();
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent.first().is(RdmUiHarness::Get, 0x0142));
-        answer(0x21, 0x0142, QByteArray("\x00\x02\x00\x14\x00\x00\xFF", 7));
+        tell(h, 0x21, 0x0142, QByteArray("\x00\x02\x00\x14\x00\x00\xFF", 7));
         QCOMPARE(fieldTexts(startup), QStringLiteral("2|20|0|255"));
-        QCOMPARE(entered(), refused);
+        QCOMPARE(under.shown(), refused);
         QVERIFY(line->isVisible());
         QCOMPARE(line->text(), said);
 
@@ -1001,8 +1040,8 @@ private slots:
             sent = h.drainRequests();
             QCOMPARE(sent.size(), 1);
             QVERIFY(sent.first().is(RdmUiHarness::Get, quint16(pid)));
-            answer(0x21, quint16(pid), told);
-            QCOMPARE(entered(), refused);
+            tell(h, 0x21, quint16(pid), told);
+            QCOMPARE(under.shown(), refused);
             QVERIFY(line->isVisible());
             QCOMPARE(line->text(), said);
         }
@@ -1014,39 +1053,42 @@ private slots:
         if (ending == QLatin1String("leave")) {
             host.panel->deviceBox()->setFocus();
         } else if (ending == QLatin1String("get")) {
-            QTest::mouseClick(widget->getButton(), Qt::LeftButton);
+            QTest::mouseClick(under.widget->getButton(), Qt::LeftButton);
             QVERIFY(!line->isVisible());
             sent = h.drainRequests();
             QCOMPARE(sent.size(), 1);
             QVERIFY(sent.first().is(RdmUiHarness::Get, quint16(pid)));
-            answer(0x21, quint16(pid), told);
+            tell(h, 0x21, quint16(pid), told);
         } else {
             typeOver(QStringLiteral("3"));
         }
-        QCOMPARE(entered(), shown);
+        QCOMPARE(under.shown(), shown);
         QVERIFY(!line->isVisible());
     }
 
     void refusalWithoutEntryGoesWithTheAnswer_data()
     {
+        QTest::addColumn<int>("form");
         QTest::addColumn<int>("pid");
         QTest::addColumn<QString>("said");
         QTest::addColumn<QByteArray>("told");
         QTest::addColumn<QString>("shown");
         QTest::newRow("fail mode never read")
-            << 0x0141
+            << int(ModeForm) << 0x0141
             << "Nothing sent: Scene needs a value from 0 to 65535; Delay needs a value from 0 to 65535; Hold "
                "needs a value from 0 to 65535; Level needs a value from 0 to 255."
             << QByteArray("\x00\x01\x00\x0A\x00\x14\xFF", 7) << "1|10|20|255";
         QTest::newRow("label never read")
-            << 0x0082 << "Nothing sent: Device label was not read yet, and no text was typed."
-            << QByteArray("Balcony") << "Balcony";
+            << int(TextForm) << 0x0082
+            << "Nothing sent: Device label was not read yet, and no text was typed." << QByteArray("Balcony")
+            << "Balcony";
     }
 
     // Set clicked on a form never read and never typed in: nothing to keep. The answer that then
     // tells the value fills the form, and the line that said why nothing was sent goes with it.
     void refusalWithoutEntryGoesWithTheAnswer()
     {
+        QFETCH(int, form);
         QFETCH(int, pid);
         QFETCH(QString, said);
         QFETCH(QByteArray, told);
@@ -1054,30 +1096,15 @@ private slots:
         RdmUiHarness h;
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
-        const QString title = h.catalogue.pidName(quint16(pid));
-        RdmCtrlWidget* widget = nullptr;
-        std::function<QString()> entered;
-        if (pid == 0x0082) {
-            auto* text = titled<RdmCtrlWidgetText>(host.panel, RdmDeviceControlWidget::InfoTab, title);
-            QVERIFY(text);
-            widget = text;
-            entered = [text] { return text->lineEdit()->text(); };
-            host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::InfoTab);
-        } else {
-            auto* mode = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab, title);
-            QVERIFY(mode);
-            widget = mode;
-            entered = [mode] { return fieldTexts(mode); };
-            host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
-        }
+        QVERIFY(host.showActive());
+        const FormUnderTest under =
+            findForm(host.panel, h.catalogue, form, quint16(pid), RdmCtrlWidgetDmxModeInfo::SceneField);
+        QVERIFY(under.widget);
+        showTabOf(host.panel, under.widget);
         h.drainRequests();
-        QTest::mouseClick(widget->setButton(), Qt::LeftButton);
+        QTest::mouseClick(under.widget->setButton(), Qt::LeftButton);
         QVERIFY(h.drainRequests().isEmpty());
-        auto* line = widget->findChild<QLabel*>(QStringLiteral("entryProblemLabel"));
+        auto* line = under.widget->findChild<QLabel*>(QStringLiteral("entryProblemLabel"));
         QVERIFY(line && line->isVisible());
         QCOMPARE(line->text(), said);
 
@@ -1089,10 +1116,8 @@ private slots:
         const QList<DrainedRequest> sent = h.drainRequests();
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent.first().is(RdmUiHarness::Get, quint16(pid)));
-        h.control.processArtRdm(
-            RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, quint16(pid), RdmAnswer::Ack, told),
-            h.node.address(), 0);
-        QCOMPARE(entered(), shown);
+        tell(h, 0x21, quint16(pid), told);
+        QCOMPARE(under.shown(), shown);
         QVERIFY(!line->isVisible());
     }
 
@@ -1196,20 +1221,10 @@ private slots:
         QFETCH(QStringList, kept);
         RdmUiHarness h;
         const quint16 fan = 0x8001;
-        h.catalogue.addSupportedParam(h.dev->modelKey(), fan);
-        h.catalogue.addParamDescription(h.dev->modelKey(), fan);
-        RdmParamDescription* description = h.catalogue.paramDescription(h.dev->modelKey(), fan);
-        description->setPdlSize(2);
-        description->setDataType(5);
-        description->setCmdClass(3);
-        description->setMax(1000);
-        description->setDescr(QStringLiteral("Fan speed"));
+        RdmParamDescription* description = describeFanSpeed(h, fan);
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::CustomTab);
         QWidget* page = host.panel->page(RdmDeviceControlWidget::CustomTab);
         QPointer<RdmCtrlWidgetCustomPid> old = page->findChild<RdmCtrlWidgetCustomPid*>();
@@ -1256,10 +1271,7 @@ private slots:
         RdmDevice* other = h.addDevice(2, 0x0010, {0x0082});
         const QList<RdmDevice*> devices{h.dev, other};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         QPointer<RdmCtrlWidgetText> label = titled<RdmCtrlWidgetText>(
             host.panel, RdmDeviceControlWidget::InfoTab, h.catalogue.pidName(0x0082));
         QVERIFY(label);
@@ -1405,102 +1417,51 @@ private slots:
         QFETCH(QString, entered);
         QFETCH(QString, shownAfterLeaving);
         RdmUiHarness h;
-        // A fan speed of the maker's own: one unsigned word.
         const quint16 fan = 0x8001;
-        h.catalogue.addSupportedParam(h.dev->modelKey(), fan);
-        h.catalogue.addParamDescription(h.dev->modelKey(), fan);
-        RdmParamDescription* description = h.catalogue.paramDescription(h.dev->modelKey(), fan);
-        description->setPdlSize(2);
-        description->setDataType(5);
-        description->setCmdClass(3);
-        description->setMax(1000);
-        description->setDescr(QStringLiteral("Fan speed"));
-        const auto answer = [&h](quint16 pid, const QByteArray& data) {
-            h.control.processArtRdm(
-                RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, pid, RdmAnswer::Ack, data),
-                h.node.address(), 0);
-        };
+        describeFanSpeed(h, fan);
         // What the device told before the panel opened.
-        answer(0x00F0, QByteArray("\x00\x14", 2));
-        answer(0x0082, QByteArray("Dimmer 12"));
-        answer(0x00E0, QByteArray("\x01\x03", 2));
+        tell(h, 0x21, 0x00F0, QByteArray("\x00\x14", 2));
+        tell(h, 0x21, 0x0082, QByteArray("Dimmer 12"));
+        tell(h, 0x21, 0x00E0, QByteArray("\x01\x03", 2));
 
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         // The records the panel shows once they come.
-        answer(0x0141, QByteArray("\x00\x00\x00\x0A\x00\x14\xFF", 7));
-        answer(fan, QByteArray("\x00\x64", 2));
+        tell(h, 0x21, 0x0141, QByteArray("\x00\x00\x00\x0A\x00\x14\xFF", 7));
+        tell(h, 0x21, fan, QByteArray("\x00\x64", 2));
 
-        QWidget* editor = nullptr;
-        std::function<QString()> entry;
+        // Each form's parameter, and the device's own value of it that comes while typing.
         quint16 pid = 0;
         QByteArray update;
         switch (form) {
-        case SpinForm: {
-            auto* widget = titled<RdmCtrlWidgetSpinBox>(host.panel, RdmDeviceControlWidget::DmxTab,
-                                                        h.catalogue.pidName(0x00F0));
-            QVERIFY(widget);
-            editor = widget->spinBox();
-            entry = [widget] { return widget->spinBox()->text(); };
+        case SpinForm:
             pid = 0x00F0;
             update = QByteArray("\x00\x21", 2);
             break;
-        }
-        case TextForm: {
-            auto* widget = titled<RdmCtrlWidgetText>(host.panel, RdmDeviceControlWidget::InfoTab,
-                                                     h.catalogue.pidName(0x0082));
-            QVERIFY(widget);
-            editor = widget->lineEdit();
-            entry = [widget] { return widget->lineEdit()->text(); };
+        case TextForm:
             pid = 0x0082;
             update = QByteArray("Balcony");
             break;
-        }
-        case SelectForm: {
-            auto* widget = titled<RdmCtrlWidgetSelect>(host.panel, RdmDeviceControlWidget::DmxTab,
-                                                       h.catalogue.pidName(0x00E0));
-            QVERIFY(widget);
-            editor = widget->selectBox();
-            entry = [widget] { return QString::number(widget->selectBox()->currentIndex()); };
+        case SelectForm:
             pid = 0x00E0;
             update = QByteArray("\x03\x03", 2);
             break;
-        }
-        case ModeForm: {
-            auto* widget = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab,
-                                                            h.catalogue.pidName(0x0141));
-            QVERIFY(widget);
-            editor = widget->spinBox(RdmCtrlWidgetDmxModeInfo::SceneField);
-            entry = [widget] {
-                QStringList texts;
-                for (int field = 1; field <= 4; ++field)
-                    texts << widget->spinBox(field)->text();
-                return texts.join(QLatin1Char('|'));
-            };
+        case ModeForm:
             pid = 0x0141;
             update = QByteArray("\x00\x07\x00\x0A\x00\x14\xFF", 7);
             break;
-        }
-        default: {
-            auto* widget =
-                host.panel->page(RdmDeviceControlWidget::CustomTab)->findChild<RdmCtrlWidgetCustomPid*>();
-            QVERIFY(widget);
-            QCOMPARE(widget->editors().size(), 1);
-            editor = widget->editors().first()->lineEdit();
-            entry = [widget] { return widget->editors().first()->lineEdit()->text(); };
+        default:
             pid = fan;
             update = QByteArray("\x02\x00", 2);
             break;
         }
-        }
-        for (int tab = 0; tab < RdmDeviceControlWidget::TabCount; ++tab) {
-            if (host.panel->page(tab)->isAncestorOf(editor))
-                host.panel->tabs()->setCurrentIndex(tab);
-        }
+        const FormUnderTest under =
+            findForm(host.panel, h.catalogue, form, pid, RdmCtrlWidgetDmxModeInfo::SceneField);
+        QVERIFY(under.widget && under.editor);
+        QWidget* editor = under.editor;
+        const std::function<QString()>& entry = under.shown;
+        showTabOf(host.panel, editor);
         editor->setFocus();
         QVERIFY(editor->hasFocus());
         if (form == SelectForm) {
@@ -1516,7 +1477,7 @@ private slots:
                                                  RdmAnswer::NackReason, QByteArray("\x00\x00", 2)),
                                 h.node.address(), 0);
         QCOMPARE(entry(), entered);
-        answer(pid, update);
+        tell(h, 0x21, pid, update);
         QCOMPARE(entry(), entered);
         QVERIFY(editor->hasFocus());
 

@@ -122,6 +122,14 @@ struct NodePanel
             [this, &read] { return read(device) && rig.registry.pendingRequestCount() == 0; }, 10000);
     }
 
+    // Starts the node with the dimmer of modeDimmer; true once its modes and presets are read.
+    bool startModeDimmer()
+    {
+        return start(modeDimmer(), [](const RdmDevice* device) {
+            return device->dmxFailModeInfo() && device->dmxStartupModeInfo() && device->presetInfo();
+        });
+    }
+
     // Opens the panel in a window of its own, active, as the operator has it.
     bool open()
     {
@@ -315,12 +323,7 @@ private slots:
     void refusedEntryOutlastsTheNextAnswer()
     {
         NodePanel dimmer;
-        QVERIFY2(dimmer.start(modeDimmer(),
-                              [](const RdmDevice* device) {
-                                  return device->dmxFailModeInfo() && device->dmxStartupModeInfo() &&
-                                         device->presetInfo();
-                              }),
-                 qPrintable(dimmer.fake.error()));
+        QVERIFY2(dimmer.startModeDimmer(), qPrintable(dimmer.fake.error()));
         QVERIFY(dimmer.open());
         dimmer.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
         auto* fail = titled<RdmCtrlWidgetDmxModeInfo>(dimmer.panel, RdmDeviceControlWidget::DmxTab,
@@ -444,12 +447,7 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, afterSet);
         RefusingLight dimmer;
-        QVERIFY2(dimmer.start(modeDimmer(),
-                              [](const RdmDevice* device) {
-                                  return device->dmxFailModeInfo() && device->dmxStartupModeInfo() &&
-                                         device->presetInfo();
-                              }),
-                 qPrintable(dimmer.fake.error()));
+        QVERIFY2(dimmer.startModeDimmer(), qPrintable(dimmer.fake.error()));
         QVERIFY(dimmer.open());
         dimmer.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
         const RdmContainer* catalogue = dimmer.rig.control->catalogue();

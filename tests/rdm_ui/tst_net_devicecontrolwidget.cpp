@@ -122,6 +122,14 @@ struct NodePanel
             [this, &read] { return read(device) && rig.registry.pendingRequestCount() == 0; }, 10000);
     }
 
+    // Starts the node with the dimmer of modeDimmer; true once its modes and presets are read.
+    bool startModeDimmer()
+    {
+        return start(modeDimmer(), [](const RdmDevice* device) {
+            return device->dmxFailModeInfo() && device->dmxStartupModeInfo() && device->presetInfo();
+        });
+    }
+
     // Opens the panel in a window of its own, active, as the operator has it.
     bool open()
     {
@@ -274,6 +282,19 @@ private slots:
         QCOMPARE(problem->text(),
                  QStringLiteral("Nothing sent: Device label was not read yet, and no text was typed."));
         saveScreenScreenshot(&host, QStringLiteral("rdm_panel_subdevice_label_not_sent.png"));
+        // A character typed and deleted again is no text typed either: still nothing goes out,
+        // and the same line says so.
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_X);
+        QVERIFY(!problem->isVisible());
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(edit->placeholderText(), QStringLiteral("not read yet"));
+        QTest::mouseClick(label->setButton(), Qt::LeftButton);
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(),
+                 QStringLiteral("Nothing sent: Device label was not read yet, and no text was typed."));
+        saveScreenScreenshot(&host, QStringLiteral("rdm_panel_subdevice_label_emptied_not_sent.png"));
         QTest::mouseClick(label->getButton(), Qt::LeftButton);
         QVERIFY(!problem->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("Dummy Dimmer"), 10000);
@@ -294,6 +315,45 @@ private slots:
             QStringLiteral("Dimmer 1"));
         QTRY_COMPARE_WITH_TIMEOUT(device->subDevice(1)->label(), QStringLiteral("Dimmer 1"), 10000);
         QVERIFY(fake.stop());
+    }
+
+    // The DMX fail mode's Hold emptied: Set sends nothing and says why. The answer to a GET of the
+    // mode that a text command files updates the device; the emptied Hold and its line stay until
+    // the operator leaves the form, which then shows what the device holds.
+    void refusedEntryOutlastsTheNextAnswer()
+    {
+        NodePanel dimmer;
+        QVERIFY2(dimmer.startModeDimmer(), qPrintable(dimmer.fake.error()));
+        QVERIFY(dimmer.open());
+        dimmer.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
+        auto* fail = titled<RdmCtrlWidgetDmxModeInfo>(dimmer.panel, RdmDeviceControlWidget::DmxTab,
+                                                      dimmer.rig.control->catalogue()->pidName(0x0141));
+        QVERIFY(fail);
+        QCOMPARE(fieldTexts(fail), QStringLiteral("0|10|0|0"));
+        QSpinBox* hold = fail->spinBox(RdmCtrlWidgetDmxModeInfo::HoldField);
+        hold->setFocus();
+        QTest::keyClick(hold, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(hold, Qt::Key_Backspace);
+        QCOMPARE(fieldTexts(fail), QStringLiteral("0|10||0"));
+        QTest::mouseClick(fail->setButton(), Qt::LeftButton);
+        auto* line = fail->findChild<QLabel*>(QStringLiteral("entryProblemLabel"));
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("Nothing sent: Hold needs a value from 0 to 65535."));
+
+        QSignalSpy updates(dimmer.device, &RdmSubDevice::rdmDeviceUpdated);
+        dimmer.rig.control->rdmGetDmxFailMode(dimmer.device, 0, true);
+        QTRY_VERIFY_WITH_TIMEOUT(received(dimmer.fake, 0x20, 0x0141).size() == 2 && !updates.isEmpty(),
+                                 10000);
+        QCOMPARE(fieldTexts(fail), QStringLiteral("0|10||0"));
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("Nothing sent: Hold needs a value from 0 to 65535."));
+        saveScreenScreenshot(&dimmer.host, QStringLiteral("rdm_panel_refused_entry_after_answer.png"));
+
+        dimmer.panel->deviceBox()->setFocus();
+        QCOMPARE(fieldTexts(fail), QStringLiteral("0|10|0|0"));
+        QVERIFY(!line->isVisible());
+        QVERIFY(received(dimmer.fake, 0x30, 0x0141).isEmpty());
+        QVERIFY(dimmer.fake.stop());
     }
 
     // A start address typed while the keep-alive's requests are refused stays until Set, and Set
@@ -387,12 +447,7 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, afterSet);
         RefusingLight dimmer;
-        QVERIFY2(dimmer.start(modeDimmer(),
-                              [](const RdmDevice* device) {
-                                  return device->dmxFailModeInfo() && device->dmxStartupModeInfo() &&
-                                         device->presetInfo();
-                              }),
-                 qPrintable(dimmer.fake.error()));
+        QVERIFY2(dimmer.startModeDimmer(), qPrintable(dimmer.fake.error()));
         QVERIFY(dimmer.open());
         dimmer.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
         const RdmContainer* catalogue = dimmer.rig.control->catalogue();

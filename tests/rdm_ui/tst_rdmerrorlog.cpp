@@ -159,6 +159,16 @@ Stops runFlood(RdmSlotFixture& fixture, const QString& flood, int answers, const
     }
     return stops;
 }
+
+// A refusal of the parameter from the fixture's device, with the transaction number given.
+ArtRdm refusalNumbered(const RdmSlotFixture& fixture, quint16 pid, quint8 number)
+{
+    ArtRdm packet = RdmAnswer::build(*fixture.dev, RdmSlotFixture::ControllerUid, 0x21, pid,
+                                     RdmAnswer::NackReason, QByteArray("\x00\x00", 2));
+    packet.RdmPacket[14] = number;
+    RdmRequest::writeChecksum(packet);
+    return packet;
+}
 } // namespace
 
 class TestRdmErrorLog : public QObject
@@ -510,6 +520,8 @@ private slots:
                                           fixture.dev->nodeAddress(), 6454);
         waitShown(log);
         QCOMPARE(log.textEdit()->document()->blockCount(), refused.size());
+        // Their painting is no part of the flood.
+        QCoreApplication::processEvents();
         const Stops shown = runFlood(fixture, flood, answers, lines.last(), &log, reports);
         qInfo("%s: longest stop of the window's thread %.1f ms (%.1f ms processor time), without the "
               "log %.1f ms (%.1f ms)",
@@ -534,6 +546,78 @@ private slots:
                  qPrintable(QStringLiteral("%1 ns against %2 ns").arg(shown.cpuNs).arg(alone.cpuNs)));
         if (flood == QLatin1String("hosts"))
             saveScreenScreenshot(&log, QStringLiteral("rdm_message_log_after_many_host_flood.png"));
+    }
+
+    // Up to four hosts a second are counted each on its own; from five on, the second is one line.
+    void corruptAnswersOfAFewHostsAndOfMany_data()
+    {
+        QTest::addColumn<int>("hosts");
+        QTest::addColumn<QStringList>("lines");
+        QStringList own;
+        for (int host = 1; host <= 4; ++host)
+            own << QStringLiteral(
+                       "10 corrupt ArtRdm answers per second from 10.0.0.%1, a host that carries no "
+                       "known RDM device")
+                       .arg(host);
+        QTest::newRow("four hosts") << 4 << own;
+        QTest::newRow("five hosts") << 5 << QStringList{"50 corrupt ArtRdm answers per second from 5 hosts"};
+    }
+
+    void corruptAnswersOfAFewHostsAndOfMany()
+    {
+        QFETCH(int, hosts);
+        QFETCH(QStringList, lines);
+        RdmSlotFixture fixture;
+        QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
+        const ArtRdm packet = corruptAnswer(fixture);
+        for (int round = 0; round < 10; ++round) {
+            for (int host = 1; host <= hosts; ++host)
+                fixture.control.processArtRdm(packet, QHostAddress(quint32(0x0A000000 + host)), 6454);
+        }
+        QCOMPARE(reports.count(), 0);
+        fixture.now += RdmResponseDecoder::CorruptCountMs;
+        QTRY_COMPARE_WITH_TIMEOUT(reports.count(), lines.size(), 5000);
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(reports.at(i).at(0).toString().endsWith(lines.at(i)),
+                     qPrintable(reports.at(i).at(0).toString()));
+    }
+
+    // While the answers of a device that match no request are counted, a late answer to a request
+    // that left before the last one is logged in full as ever.
+    void lateAnswerIsLoggedBesideCountedOnes()
+    {
+        RdmSlotFixture fixture;
+        QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
+        fixture.dev->setExpectedTransactionNumber(5);
+        fixture.dev->setExpectedTransactionNumber(6);
+        const auto texts = [&](int from) {
+            QStringList all;
+            for (int i = from; i < reports.count(); ++i)
+                all << reports.at(i).at(0).toString();
+            return all.join(QLatin1Char('\n'));
+        };
+        // The first answer that matches no request is logged in full, the next only counted.
+        fixture.control.processArtRdm(refusalNumbered(fixture, 0x8001, 200), fixture.dev->nodeAddress(),
+                                      6454);
+        QCOMPARE(reports.count(), 2);
+        QVERIFY2(texts(0).contains(QStringLiteral("Unexpected transaction no 200, expected 6")) &&
+                     texts(0).contains(QStringLiteral("Nack with reason")),
+                 qPrintable(texts(0)));
+        fixture.control.processArtRdm(refusalNumbered(fixture, 0x8002, 201), fixture.dev->nodeAddress(),
+                                      6454);
+        QCOMPARE(reports.count(), 2);
+        fixture.control.processArtRdm(refusalNumbered(fixture, 0x0082, 5), fixture.dev->nodeAddress(), 6454);
+        QCOMPARE(reports.count(), 4);
+        QVERIFY2(texts(2).contains(QStringLiteral("Unexpected transaction no 5, expected 6")) &&
+                     texts(2).contains(QStringLiteral("PID: 0x0082")) &&
+                     texts(2).contains(QStringLiteral("Nack with reason")),
+                 qPrintable(texts(2)));
+        fixture.now += RdmResponseDecoder::CorruptCountMs;
+        QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 5, 5000);
+        QVERIFY2(
+            texts(4).endsWith(QStringLiteral(
+                "1 more answers with unexpected transaction numbers from 7f:f7:00:00:00:01 within a second")),
+            qPrintable(texts(4)));
     }
 };
 

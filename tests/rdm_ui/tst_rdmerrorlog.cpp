@@ -67,6 +67,16 @@ ArtRdm corruptAnswer(const RdmSlotFixture& fixture)
     return packet;
 }
 
+// Shows the log at the size given, with the reports of the fixture's controller going to it.
+bool showLogOf(RdmSlotFixture& fixture, RdmErrorLog& log, int width, int height)
+{
+    log.resize(width, height);
+    log.show();
+    QObject::connect(&fixture.control, &RdmControl::sendRdmErrorMsg, &log,
+                     qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
+    return QTest::qWaitForWindowExposed(&log);
+}
+
 // Sends count copies of the packet from the sender in bursts of 100, each followed by what the
 // event loop has to do; false when the window's thread was busy for a second or more.
 bool floodWithin(RdmSlotFixture& fixture, const ArtRdm& packet, const QHostAddress& sender, int count,
@@ -370,11 +380,7 @@ private slots:
     {
         RdmSlotFixture fixture;
         RdmErrorLog log;
-        log.resize(1366, 300);
-        log.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&log));
-        QObject::connect(&fixture.control, &RdmControl::sendRdmErrorMsg, &log,
-                         qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
+        QVERIFY(showLogOf(fixture, log, 1366, 300));
         QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
         const ArtRdm packet = corruptAnswer(fixture);
         const QHostAddress stranger(QStringLiteral("127.0.0.9"));
@@ -419,11 +425,7 @@ private slots:
         RdmSlotFixture fixture;
         RdmErrorLog log;
         // A window that fits a laptop's screen, frame and all.
-        log.resize(1100, 420);
-        log.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&log));
-        QObject::connect(&fixture.control, &RdmControl::sendRdmErrorMsg, &log,
-                         qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
+        QVERIFY(showLogOf(fixture, log, 1100, 420));
         QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
         // Earlier entries: the device refuses three parameters, the second of them three times.
         const QList<quint16> refused{0x0081, 0x0082, 0x0082, 0x0082, 0x00C0};
@@ -505,11 +507,7 @@ private slots:
         }
         RdmSlotFixture fixture;
         RdmErrorLog log;
-        log.resize(1100, 420);
-        log.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&log));
-        QObject::connect(&fixture.control, &RdmControl::sendRdmErrorMsg, &log,
-                         qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
+        QVERIFY(showLogOf(fixture, log, 1100, 420));
         QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
         // Earlier entries: the device refuses three parameters.
         const QList<quint16> refused{0x0081, 0x0082, 0x00C0};

@@ -21,6 +21,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 const QChar Bullet(0x2022);
@@ -178,6 +180,52 @@ ArtRdm refusalNumbered(const RdmSlotFixture& fixture, quint16 pid, quint8 number
     packet.RdmPacket[14] = number;
     RdmRequest::writeChecksum(packet);
     return packet;
+}
+
+// Of two rounds the one whose longest stop took less processor time.
+Stops cheaper(const Stops& one, const Stops& other)
+{
+    return other.cpuNs < one.cpuNs ? other : one;
+}
+
+// The flood against a log that shows three refusals from before it: afterwards the refusals are
+// still the log's first lines, and the lines given the only others. The longest stop meanwhile.
+Stops floodTheLog(const QString& flood, int answers, const QStringList& lines, bool screenshot)
+{
+    RdmSlotFixture fixture;
+    RdmErrorLog log;
+    Stops stops;
+    [&] {
+        QVERIFY(showLogOf(fixture, log, 1100, 420));
+        QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
+        const QList<quint16> refused{0x0081, 0x0082, 0x00C0};
+        for (quint16 pid : refused)
+            fixture.control.processArtRdm(
+                refusalNumbered(fixture, pid, fixture.dev->expectedTransactionNumber()),
+                fixture.dev->nodeAddress(), 6454);
+        waitShown(log);
+        QCOMPARE(log.textEdit()->document()->blockCount(), refused.size());
+        // Their painting is no part of the flood.
+        QCoreApplication::processEvents();
+        stops = runFlood(fixture, flood, answers, lines.last(), &log, reports);
+        const QTextDocument* document = log.textEdit()->document();
+        QStringList added;
+        for (int i = refused.size(); i < document->blockCount(); ++i)
+            added << document->findBlockByNumber(i).text();
+        QVERIFY2(document->blockCount() == refused.size() + lines.size(),
+                 qPrintable(added.mid(0, 5).join('\n')));
+        for (int i = 0; i < refused.size(); ++i) {
+            const QString line = document->findBlockByNumber(i).text();
+            QVERIFY2(line.contains(QStringLiteral("PID: 0x%1").arg(refused.at(i), 4, 16, QLatin1Char('0'))) &&
+                         line.contains(QStringLiteral("Nack with reason")),
+                     qPrintable(line));
+        }
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(added.at(i).endsWith(lines.at(i)), qPrintable(added.at(i)));
+        if (screenshot && flood == QLatin1String("hosts"))
+            saveScreenScreenshot(&log, QStringLiteral("rdm_message_log_after_many_host_flood.png"));
+    }();
+    return stops;
 }
 } // namespace
 
@@ -498,52 +546,28 @@ private slots:
         QFETCH(QString, flood);
         QFETCH(int, answers);
         QFETCH(QStringList, lines);
-        // The same flood without the log first: what it costs the window's thread on its own.
-        Stops alone;
-        {
+        // Each three times, the cheapest round counting: the machine's other work only adds. The
+        // same flood without the log first: what it costs the window's thread on its own.
+        const int rounds = 3;
+        Stops alone{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+        for (int round = 0; round < rounds; ++round) {
             RdmSlotFixture fixture;
             QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
-            alone = runFlood(fixture, flood, answers, lines.last(), nullptr, reports);
+            alone = cheaper(alone, runFlood(fixture, flood, answers, lines.last(), nullptr, reports));
         }
-        RdmSlotFixture fixture;
-        RdmErrorLog log;
-        QVERIFY(showLogOf(fixture, log, 1100, 420));
-        QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
-        // Earlier entries: the device refuses three parameters.
-        const QList<quint16> refused{0x0081, 0x0082, 0x00C0};
-        for (quint16 pid : refused)
-            fixture.control.processArtRdm(RdmAnswer::build(*fixture.dev, RdmSlotFixture::ControllerUid, 0x21,
-                                                           pid, RdmAnswer::NackReason,
-                                                           QByteArray("\x00\x00", 2)),
-                                          fixture.dev->nodeAddress(), 6454);
-        waitShown(log);
-        QCOMPARE(log.textEdit()->document()->blockCount(), refused.size());
-        // Their painting is no part of the flood.
-        QCoreApplication::processEvents();
-        const Stops shown = runFlood(fixture, flood, answers, lines.last(), &log, reports);
+        Stops shown{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+        for (int round = 0; round < rounds; ++round) {
+            shown = cheaper(shown, floodTheLog(flood, answers, lines, round == 0));
+            if (QTest::currentTestFailed())
+                return;
+        }
         qInfo("%s: longest stop of the window's thread %.1f ms (%.1f ms processor time), without the "
               "log %.1f ms (%.1f ms)",
               QTest::currentDataTag(), shown.wallNs / 1e6, shown.cpuNs / 1e6, alone.wallNs / 1e6,
               alone.cpuNs / 1e6);
-        const QTextDocument* document = log.textEdit()->document();
-        QStringList added;
-        for (int i = refused.size(); i < document->blockCount(); ++i)
-            added << document->findBlockByNumber(i).text();
-        QVERIFY2(document->blockCount() == refused.size() + lines.size(),
-                 qPrintable(added.mid(0, 5).join('\n')));
-        for (int i = 0; i < refused.size(); ++i) {
-            const QString line = document->findBlockByNumber(i).text();
-            QVERIFY2(line.contains(QStringLiteral("PID: 0x%1").arg(refused.at(i), 4, 16, QLatin1Char('0'))) &&
-                         line.contains(QStringLiteral("Nack with reason")),
-                     qPrintable(line));
-        }
-        for (int i = 0; i < lines.size(); ++i)
-            QVERIFY2(added.at(i).endsWith(lines.at(i)), qPrintable(added.at(i)));
         // The few lines cost the thread little beside the flood itself.
         QVERIFY2(shown.cpuNs < 2 * alone.cpuNs + 20000000 * ProcessFigures::sanitizerSlowdown,
                  qPrintable(QStringLiteral("%1 ns against %2 ns").arg(shown.cpuNs).arg(alone.cpuNs)));
-        if (flood == QLatin1String("hosts"))
-            saveScreenScreenshot(&log, QStringLiteral("rdm_message_log_after_many_host_flood.png"));
     }
 
     // Up to four hosts a second are counted each on its own; from five on, the second is one line.

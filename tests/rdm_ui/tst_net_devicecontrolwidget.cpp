@@ -525,12 +525,12 @@ private slots:
         late.insert("answer_delay_ms", 450);
         late.insert("generate",
                     QJsonObject{{"responders", 1}, {"profile", "full"}, {"first_uid", "7ff700000001"}});
-        FakeNodeProcess fake;
-        QVERIFY2(fake.start(config({late})), qPrintable(fake.error()));
-        RdmNetRig rig;
+        NodePanel read;
+        QVERIFY2(read.fake.start(config({late})), qPrintable(read.fake.error()));
+        RdmNetRig& rig = read.rig;
         QVERIFY(rig.start());
         QVERIFY(rig.registerDevices(QStringLiteral("127.0.0.2"), 1));
-        RdmDevice* device = rig.registry.deviceList().first();
+        RdmDevice* device = read.device = rig.registry.deviceList().first();
         const auto readWhole = [device] {
             const RdmSensor* supply = device->sensorCount() == 2 ? device->sensor(1) : nullptr;
             const RdmDimmerInfo* dimmer = device->dimmerInfo();
@@ -541,17 +541,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(readWhole(), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(rig.registry.pendingRequestCount() == 0, 10000);
 
-        const QList<RdmDevice*> devices{device};
-        QDialog host;
-        auto* layout = new QVBoxLayout(&host);
-        auto* panel = new RdmDeviceControlWidget(&devices, rig.control.get(), &host);
-        layout->addWidget(panel);
-        layout->setContentsMargins(0, 0, 0, 0);
-        host.resize(panel->openingSize().expandedTo(QSize(900, 520)));
-        host.show();
-        QApplication::setActiveWindow(&host);
-        QVERIFY(QTest::qWaitForWindowActive(&host));
-
+        QVERIFY(read.open());
+        RdmDeviceControlWidget* panel = read.panel;
+        QDialog& host = read.host;
         panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::SensorTab);
         QStringList sensors;
         for (const RdmSensorWidget* sensor :
@@ -567,7 +559,7 @@ private slots:
         QVERIFY(maximum->getButton()->isEnabled());
         QCOMPARE(maximum->spinBox()->value(), double(0xFFF0));
         saveScreenScreenshot(&host, QStringLiteral("rdm_panel_late_responder_dimmer.png"));
-        QVERIFY(fake.stop());
+        QVERIFY(read.fake.stop());
     }
 };
 

@@ -260,6 +260,7 @@ void RdmDevice::setExpectedTransactionNumber(quint8 number, qint64 now, quint16 
     m_unansweredRequests.set(number);
     const bool list = pid == Rdm::PidSupportedParameters;
     m_awaitedAnswers.push_back({now + answerTimeoutMs, list ? subDevice : quint16(0), number, list});
+    m_awaitedLists += list ? 1 : 0;
 }
 
 bool RdmDevice::awaitsAnswer(quint8 number, qint64 now)
@@ -275,6 +276,9 @@ void RdmDevice::markAnswered(quint8 number)
 
 bool RdmDevice::awaitsSupportedList(quint16 subDevice, qint64 now)
 {
+    // Asked for every filtered request that leaves: mostly none is on its way.
+    if (m_awaitedLists == 0)
+        return false;
     expireAnswers(now);
     return std::any_of(m_awaitedAnswers.begin(), m_awaitedAnswers.end(),
                        [subDevice](const AwaitedAnswer& awaited) {
@@ -288,6 +292,7 @@ void RdmDevice::expireAnswers(qint64 now)
     auto end = m_awaitedAnswers.begin();
     while (end != m_awaitedAnswers.end() && end->deadline <= now) {
         m_unansweredRequests.reset(end->number);
+        m_awaitedLists -= end->supportedList ? 1 : 0;
         ++end;
     }
     m_awaitedAnswers.erase(m_awaitedAnswers.begin(), end);
@@ -301,8 +306,10 @@ void RdmDevice::forgetAwaited(quint8 number)
     const auto awaited =
         std::find_if(m_awaitedAnswers.begin(), m_awaitedAnswers.end(),
                      [number](const AwaitedAnswer& entry) { return entry.number == number; });
-    if (awaited != m_awaitedAnswers.end())
+    if (awaited != m_awaitedAnswers.end()) {
+        m_awaitedLists -= awaited->supportedList ? 1 : 0;
         m_awaitedAnswers.erase(awaited);
+    }
 }
 
 quint16 RdmDevice::takeStatusIdOfTransaction(quint8 transaction)

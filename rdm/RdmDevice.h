@@ -194,6 +194,8 @@ private:
         bool supportedList;
     };
     std::vector<AwaitedAnswer> m_awaitedAnswers;
+    // Of them, the SUPPORTED_PARAMETERS requests.
+    int m_awaitedLists = 0;
     // Gives up the requests whose answers have not come by now.
     void expireAnswers(qint64 now);
     void forgetAwaited(quint8 number);

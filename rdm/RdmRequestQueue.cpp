@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QHostAddress>
+#include <QLoggingCategory>
 
 #include <cstddef>
 #include <cstring>
@@ -204,6 +205,9 @@ RdmRequest* RdmRequestQueue::takeNextDue(qint64 now)
 
 void RdmRequestQueue::reportDropped(const Record& record, quint16 pid, quint16 subDevice) const
 {
+    // Thousands may go in one tick: the line is made only for a debug log that takes it.
+    if (!QLoggingCategory::defaultCategory()->isDebugEnabled())
+        return;
     RdmDevice* device = record.head.device;
     const RdmContainer* catalogue = device ? device->catalogue() : nullptr;
     const bool listed = catalogue && catalogue->hasSupportedParams(device->modelKey());
@@ -231,7 +235,7 @@ bool RdmRequestQueue::waitsForSupportedList(const Record& record, qint64 now)
         return false;
     const quint16 pid = fieldAt(record.bytes, record.head.size, Message + 20);
     const quint16 subDevice = fieldAt(record.bytes, record.head.size, Message + 17);
-    return !passesFilter(device, pid, subDevice) && device->awaitsSupportedList(subDevice, now);
+    return device->awaitsSupportedList(subDevice, now) && !passesFilter(device, pid, subDevice);
 }
 
 RdmRequest* RdmRequestQueue::handOut(const Record& record, quint16 pid, quint16 subDevice, qint64 now)

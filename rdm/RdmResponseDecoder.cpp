@@ -311,19 +311,24 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
         return;
     RdmSubDevice* sub = device->subDevice(response.subDevice());
 
-    // The first answer with the number of a request that left for the device and has had no
-    // answer yet is that request's, also when it comes after the device's next request has left.
-    // Any other answer matches no request sent: it may still say what the device holds, but the
-    // requests that follow from it must not crowd out the port's other responders, as anyone can
-    // send in the node's name, as often as he likes.
-    const quint8 number = response.transactionNumber();
-    const bool asked = device->awaitsAnswer(number);
-    RdmRequestBuilder& requests = asked ? m_requests : m_requests.forUnsolicitedAnswers();
-    // An answer meant for another controller leaves the request's own answer to come.
-    if (RdmUid(response.destinationUid()) != m_requests.controllerUid() &&
-        !acceptForeignDestination(response, device, sub, requests))
+    // An answer meant for another controller answers none of this controller's requests: it
+    // leaves the request's own answer to come, and what follows from it is filed as for an
+    // answer nobody asked for. Only a DEVICE_INFO answer that the "ignoreDuid" preference takes
+    // as this controller's counts as one.
+    const bool foreign = RdmUid(response.destinationUid()) != m_requests.controllerUid();
+    if (foreign && !acceptForeignDestination(response, device, sub, m_requests.forUnsolicitedAnswers()))
         return;
-    device->markAnswered(number);
+    const bool ours = !foreign || (m_ignoreDuid && response.pid() == Rdm::PidDeviceInfo);
+    // The first answer with the number of a request that left for the device and has had no
+    // answer yet is that request's, also when it comes after the device's next request has left,
+    // until the request times out. Any other answer matches no request sent: it may still say
+    // what the device holds, but the requests that follow from it must not crowd out the port's
+    // other responders, as anyone can send in the node's name, as often as he likes.
+    const quint8 number = response.transactionNumber();
+    const bool asked = ours && device->awaitsAnswer(number, now());
+    if (asked)
+        device->markAnswered(number);
+    RdmRequestBuilder& requests = asked ? m_requests : m_requests.forUnsolicitedAnswers();
 
     const quint8 expected = device->expectedTransactionNumber();
     // Answers that match no request sent come in any number, with a new number each: only the
@@ -523,7 +528,7 @@ struct RdmResponseDecoder::SplitterRow
 bool RdmResponseDecoder::decodeAck(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
                                    RdmRequestBuilder& requests)
 {
-    if (decodeSplitterAck(response, device))
+    if (decodeSplitterAck(response, device, requests))
         return true;
     if (decodeEndpoint(response, device, sub, requests))
         return true;
@@ -1033,15 +1038,16 @@ const RdmResponseDecoder::SplitterRow* RdmResponseDecoder::findSplitterRow(quint
     return nullptr;
 }
 
-bool RdmResponseDecoder::decodeSplitterAck(const RdmResponse& r, RdmDevice* device)
+bool RdmResponseDecoder::decodeSplitterAck(const RdmResponse& r, RdmDevice* device,
+                                           RdmRequestBuilder& requests)
 {
     if (!device->isOwnManufacturer())
         return false;
     const SplitterRow* row = findSplitterRow(r.pid(), r.isSet());
     if (!row)
         return false;
-    Answer answer{*this,         r,          device, device->subDevice(r.subDevice()), device->catalogue(),
-                  r.subDevice(), m_requests, true};
+    Answer answer{*this,         r,        device, device->subDevice(r.subDevice()), device->catalogue(),
+                  r.subDevice(), requests, true};
     row->decode(answer);
     return true;
 }

@@ -131,7 +131,7 @@ private:
                                   bool draft, RdmRequestBuilder& requests);
     // False when the PID is none of the maker's splitter parameters (or the device is another
     // maker's).
-    bool decodeSplitterAck(const RdmResponse& response, RdmDevice* device);
+    bool decodeSplitterAck(const RdmResponse& response, RdmDevice* device, RdmRequestBuilder& requests);
     void decodeCustomPid(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
 
     RdmDeviceData* m_deviceData;

@@ -11,9 +11,12 @@
 #include "RdmCtrlWidgetText.h"
 #include "RdmDevice.h"
 #include "RdmDeviceControlWidget.h"
+#include "RdmDimmerInfo.h"
 #include "RdmDmxModeInfo.h"
 #include "RdmNetRig.h"
 #include "RdmParamDescription.h"
+#include "RdmSensor.h"
+#include "RdmSensorWidget.h"
 #include "ScreenScreenshot.h"
 #include "ScreenshotSupport.h"
 
@@ -566,6 +569,52 @@ private slots:
         custom()->getButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!received(fake, 0x20, 0x8001).isEmpty(), 10000);
         QVERIFY(fake.stop());
+    }
+
+    // A responder alone on its port whose node answers later than the port's hold after
+    // SUPPORTED_PARAMETERS is read whole all the same: the panel names its sensors with their
+    // values and fills its dimmer's levels.
+    void lateResponderAloneShownWhole()
+    {
+        QJsonObject late = node("127.0.0.2", 0, 0, {});
+        late.insert("answer_delay_ms", 450);
+        late.insert("generate",
+                    QJsonObject{{"responders", 1}, {"profile", "full"}, {"first_uid", "7ff700000001"}});
+        NodePanel read;
+        QVERIFY2(read.fake.start(config({late})), qPrintable(read.fake.error()));
+        RdmNetRig& rig = read.rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.registerDevices(QStringLiteral("127.0.0.2"), 1));
+        RdmDevice* device = read.device = rig.registry.deviceList().first();
+        const auto readWhole = [device] {
+            const RdmSensor* supply = device->sensorCount() == 2 ? device->sensor(1) : nullptr;
+            const RdmDimmerInfo* dimmer = device->dimmerInfo();
+            return supply && supply->definition() && supply->value() == 0xE6 && dimmer &&
+                   dimmer->maxLevel() == 0xFFF0 && dimmer->minLevelIncreasing() == 0x10 &&
+                   device->label() == QStringLiteral("Generated");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readWhole(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.registry.pendingRequestCount() == 0, 10000);
+
+        QVERIFY(read.open());
+        RdmDeviceControlWidget* panel = read.panel;
+        QDialog& host = read.host;
+        panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::SensorTab);
+        QStringList sensors;
+        for (const RdmSensorWidget* sensor :
+             panel->page(RdmDeviceControlWidget::SensorTab)->findChildren<RdmSensorWidget*>())
+            sensors << sensor->title().section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(sensors, (QStringList{"Temp", "Supply"}));
+        saveScreenScreenshot(&host, QStringLiteral("rdm_panel_late_responder_sensors.png"));
+
+        panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DimmerTab);
+        auto* maximum = titled<RdmCtrlWidgetSpinBox>(panel, RdmDeviceControlWidget::DimmerTab,
+                                                     rig.control->catalogue()->pidName(0x0342));
+        QVERIFY(maximum);
+        QVERIFY(maximum->getButton()->isEnabled());
+        QCOMPARE(maximum->spinBox()->value(), double(0xFFF0));
+        saveScreenScreenshot(&host, QStringLiteral("rdm_panel_late_responder_dimmer.png"));
+        QVERIFY(read.fake.stop());
     }
 };
 

@@ -610,34 +610,48 @@ bool ShowData::fitsShow(const LampType* type, qint64 count) const
            m_showChannels + count * type->fixtureChannels() <= maxShowChannels;
 }
 
-QString ShowData::noPatchGroupCause(const QString& name, const QString& path)
+QString ShowData::noPatchGroupCause(const LampType& type, const QString& path)
 {
+    if (type.fixtureChannels() == 0)
+        return tr("the fixture type \"%1\" (%2) has no patch group: its parts hold no DMX channel, so its "
+                  "fixtures can be added but not patched")
+            .arg(type.name(), path);
     return tr("the fixture type \"%1\" (%2) has no patch group: its parts step over no DMX address, so its "
               "fixtures can be added but not patched")
-        .arg(name, path);
+        .arg(type.name(), path);
 }
 
 namespace {
 // The walk behind ShowData::patchGroups: the parts in patch order, each flagged one closing the
-// group before it.
+// group before it. Only a group that holds DMX channels is one: a flagged part whose group holds
+// none (a type of flagged parts of its own) takes no start, as the patch itself walks it.
 struct GroupWalk
 {
     const ShowData& show;
     QList<LampType::PatchGroup> groups;
     LampType::PatchGroup current;
+    bool holdsChannels = false;
+    // A flagged group that holds channels but steps over no address: no start and step place it.
+    bool unplaceable = false;
 
     void close()
     {
+        if (!holdsChannels)
+            return;
         if (current.footprint != 0)
             groups << current;
+        else if (current.startsGroup)
+            unplaceable = true;
     }
     void walk(const LampType* type, bool flagged, const QString& name)
     {
         if (flagged) {
             close();
             current = LampType::PatchGroup{name, 0, true};
+            holdsChannels = false;
         }
         current.footprint += type->advance();
+        holdsChannels = holdsChannels || type->dmxChannelCount() > 0;
         for (const LampType::Part& part : type->parts()) {
             if (const LampType* partType = show.lampType(partPath(type->filePath(), part.xmlFile)))
                 walk(partType, part.startsGroup, part.name);
@@ -653,6 +667,8 @@ QList<LampType::PatchGroup> ShowData::patchGroups(const LampType* type) const
     GroupWalk walk{*this, {}, {}};
     walk.walk(type, false, QString());
     walk.close();
+    if (walk.unplaceable)
+        return {};
     return walk.groups;
 }
 

@@ -76,10 +76,13 @@ public:
     // file naming more is not loaded at all and kept whole.
     static constexpr int maxKeptFixtures = 64 * LampPatchUniverse::slotCount;
     static QString tooManyPartsCause(const QString& name, const QString& path);
-    // Why fixtures of a type named name, read from path, can be added but not patched.
-    static QString noPatchGroupCause(const QString& name, const QString& path);
-    // The patch groups of a fixture of the type, in patch order; a group whose parts step over no
-    // address is left out (it can't be placed by a start and a step).
+    // Why fixtures of the type, read from path, can be added but not patched.
+    static QString noPatchGroupCause(const LampType& type, const QString& path);
+    // The patch groups of a fixture of the type, in patch order: one for each flagged part that
+    // takes a start (its group holds DMX channels, see LampDevice::patchPartCount), after the one of
+    // the parts before the first flagged part when they hold channels and step over an address.
+    // None when a flagged part's group holds channels but steps over no address: it can't be
+    // placed by a start and a step.
     QList<LampType::PatchGroup> patchGroups(const LampType* type) const;
     // The parts and DMX channels of the show's fixtures, and whether count more fixtures of the
     // type stay within the show's bounds.

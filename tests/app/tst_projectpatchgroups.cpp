@@ -17,12 +17,12 @@
 #include "PipvelPatchTabWidget.h"
 #include "PipvelPatchWidget.h"
 #include "Preferences.h"
+#include "ScheduleEntries.h"
 #include "ShowData.h"
 #include "UniverseProtocols.h"
 #include "UniverseSpinBox.h"
 #include "ZipArchive.h"
 
-#include <QDomDocument>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -48,34 +48,6 @@ bool writeGroupedType(const QString& folder, int groups, int parts)
     return TestLampLibrary::writeFile(folder + "/main.xml", main + "</MainDevice>\n") &&
            TestLampLibrary::writeFile(folder + "/group/main.xml", group + "</MainDevice>\n") &&
            TestLampLibrary::writeFile(folder + "/group/cell.xml", TestLampLibrary::partOfChannels(1));
-}
-
-// Every LampId of lampschedule.xml in directory with its attributes and its children's, each list
-// sorted by name: what the file holds, whatever order the attributes were written in.
-QStringList scheduleEntries(const QString& directory)
-{
-    QFile file(directory + "/lampschedule.xml");
-    QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
-        return {"unreadable"};
-    const auto attributes = [](const QDomElement& element) {
-        QStringList texts;
-        const QDomNamedNodeMap map = element.attributes();
-        for (int i = 0; i < map.count(); ++i)
-            texts << map.item(i).nodeName() + "=" + map.item(i).nodeValue();
-        texts.sort();
-        return element.tagName() + " " + texts.join(' ');
-    };
-    QStringList entries;
-    for (QDomElement entry = document.documentElement().firstChildElement(); !entry.isNull();
-         entry = entry.nextSiblingElement()) {
-        QString text = attributes(entry);
-        for (QDomElement child = entry.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement())
-            text += " | " + attributes(child);
-        entries << text;
-    }
-    return entries;
 }
 
 // The slots of the universe key that fixture id holds, as "first-last"; "none" when it holds none,
@@ -191,7 +163,7 @@ QStringList heldRuns(const ShowData& show, int id)
     return runs;
 }
 
-// The entry of fixture 1 of type t as scheduleEntries gives it: leadstart (none when empty) and
+// The entry of fixture 1 of type t as ScheduleEntries::read gives it: leadstart (none when empty) and
 // one PatchInfo per "universe/channel" of starts.
 QString nestedEntry(const QString& t, const QString& leadStart, const QStringList& starts)
 {
@@ -303,7 +275,7 @@ void TestProjectPatchGroups::nestedGroupsOpenWhereStoredAndSaveUnchanged()
         project(QStringLiteral("nest-%1.ovx").arg(QTest::currentDataTag()), [&](const QString& data) {
             const bool ok = TestLampLibrary::writeFile(data + "/lampschedule.xml", schedule(entry)) &&
                             writeGroupedType(data + "/device_library/b/nest", groups, parts);
-            stored = scheduleEntries(data);
+            stored = ScheduleEntries::read(data);
             return ok;
         });
     QVERIFY(!file.isEmpty());
@@ -325,7 +297,7 @@ void TestProjectPatchGroups::nestedGroupsOpenWhereStoredAndSaveUnchanged()
                  shown.join(" / "));
 
         QVERIFY(global().saveData());
-        QCOMPARE(scheduleEntries(global().projectDataDirectory()), stored);
+        QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), stored);
     }
 }
 
@@ -372,7 +344,7 @@ void TestProjectPatchGroups::refusedNestedAddAndPatchHoldsNothing()
     const QString file = m_projects.filePath("refused-nest.ovx");
     QVERIFY(global().saveDataAs(file));
     QCOMPARE(
-        scheduleEntries(global().projectDataDirectory()),
+        ScheduleEntries::read(global().projectDataDirectory()),
         QStringList({"LampId id=1 legend= manufacturer=B type=device_library/b/block | PatchInfo channel=1 "
                      "protocol=ArtNet universe=0",
                      "LampId id=2 legend= manufacturer=B type=device_library/b/nest",
@@ -426,7 +398,7 @@ void TestProjectPatchGroups::leadStartOutOfRangePlacesNothingAndIsKept()
                             QDir().mkpath(data + "/device_library/b") &&
                             ShowData::copyDirectory(m_library.filePath("device_library/b/lead"),
                                                     data + "/device_library/b/lead");
-            stored = scheduleEntries(data);
+            stored = ScheduleEntries::read(data);
             return ok && QDir().exists(data + "/device_library/b/lead");
         });
     QVERIFY(!file.isEmpty());
@@ -454,7 +426,7 @@ void TestProjectPatchGroups::leadStartOutOfRangePlacesNothingAndIsKept()
         QCOMPARE(PatchParts::text(device), QStringLiteral("-,-,-"));
     }
     QVERIFY(global().saveData());
-    QCOMPARE(scheduleEntries(global().projectDataDirectory()), stored);
+    QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), stored);
     const QString again =
         m_projects.filePath(QStringLiteral("lead-again-%1.ovx").arg(QTest::currentDataTag()));
     QVERIFY(global().saveDataAs(again));
@@ -462,7 +434,7 @@ void TestProjectPatchGroups::leadStartOutOfRangePlacesNothingAndIsKept()
     QVERIFY(global().openDataFile(again));
     QCOMPARE(PatchParts::text(global().showData().lampDevice(1)),
              placed ? QStringLiteral("3:20,0:100,0:200") : QStringLiteral("-,-,-"));
-    QCOMPARE(scheduleEntries(global().projectDataDirectory()), stored);
+    QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), stored);
 }
 
 void TestProjectPatchGroups::refusedTypeIsNamedWithItsCause_data()
@@ -602,7 +574,7 @@ void TestProjectPatchGroups::flaggedPartsWithoutChannelsTakeNoStart()
         project(QStringLiteral("nested-%1.ovx").arg(QTest::currentDataTag()), [&](const QString& data) {
             const bool ok = TestLampLibrary::writeFile(data + "/lampschedule.xml", schedule(entry)) &&
                             writeNestedType(data, type);
-            stored = scheduleEntries(data);
+            stored = ScheduleEntries::read(data);
             return ok;
         });
     QVERIFY(!file.isEmpty());
@@ -629,7 +601,7 @@ void TestProjectPatchGroups::flaggedPartsWithoutChannelsTakeNoStart()
         QVERIFY(global().showData().lampDevice(1));
         QCOMPARE(heldRuns(global().showData(), 1), runs);
         QVERIFY(global().saveData());
-        QCOMPARE(scheduleEntries(global().projectDataDirectory()), expectedSaved);
+        QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), expectedSaved);
         opened = m_projects.filePath(
             QStringLiteral("nested-again-%1-%2.ovx").arg(QTest::currentDataTag()).arg(round));
         QVERIFY(global().saveDataAs(opened));
@@ -700,14 +672,14 @@ void TestProjectPatchGroups::addAndPatchNestedGroupsSavesAndReopens()
     const QString file = m_projects.filePath(QStringLiteral("dock-%1.ovx").arg(QTest::currentDataTag()));
     QVERIFY(global().saveDataAs(file));
     const QStringList expected{nestedEntry(type, savedLead, saved)};
-    QCOMPARE(scheduleEntries(global().projectDataDirectory()), expected);
+    QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), expected);
     QVERIFY(global().newProject());
     m_dialogs.errors.clear();
     QVERIFY(global().openDataFile(file));
     QCOMPARE(m_dialogs.errors, QStringList());
     QCOMPARE(heldRuns(global().showData(), 1), nestedRuns(type));
     QVERIFY(global().saveData());
-    QCOMPARE(scheduleEntries(global().projectDataDirectory()), expected);
+    QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), expected);
 }
 
 int main(int argc, char* argv[])

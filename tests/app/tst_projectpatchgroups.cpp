@@ -2,7 +2,9 @@
 // own opens placed where the project stores each group and saves its patch unchanged; a refused
 // Add & Patch of such a fixture leaves no slot and nothing in the saved file; a stored start of
 // the parts before the first group that is no position in range places nothing, is named and is
-// saved as it was; a fixture type the open refuses is named with why.
+// saved as it was; a fixture type the open refuses is named with why. A flagged part whose group
+// holds no channel takes no start: the open, the dock's tabs and the save agree on one start per
+// group that holds channels, and the start per flagged part earlier versions were given still opens.
 #include "GlobalVar.h"
 #include "LampDevice.h"
 #include "LampPatchChannel.h"

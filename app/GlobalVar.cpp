@@ -431,14 +431,12 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
             lines << QStringLiteral("%1: %2").arg(QDir(directory).relativeFilePath(result.path),
                                                   result.cause);
     }
-    // An entry that reaches outside the project or repeats an ID is not loaded and not kept:
-    // it says so apart from the files the saves keep.
-    const QStringList skipped = m_showData.skippedLampDevices();
     // A fixture whose stored patch can't be placed is kept unpatched; its patch is not lost.
     const QStringList unplaced = m_showData.unplacedLampDevices();
-    // A fixture the show could not take is kept in the project as it is stored.
+    // A fixture the show could not take, or an entry it could not read as one, is kept in the
+    // project as it is stored.
     const QStringList kept = m_showData.keptLampDevices();
-    if (lines.isEmpty() && unplaced.isEmpty() && kept.isEmpty() && skipped.isEmpty())
+    if (lines.isEmpty() && unplaced.isEmpty() && kept.isEmpty())
         return;
     QString text;
     if (!lines.isEmpty())
@@ -458,9 +456,6 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
                             "saving the project keeps their stored patch until they are patched again:\n%1"));
     addSection(kept, tr("these fixtures were not loaded; saving the project keeps them as they are stored, "
                         "with their patch and type folder:\n%1"));
-    addSection(
-        skipped,
-        tr("these entries of lampschedule.xml were not loaded, and saving the project drops them:\n%1"));
     showError(false, tr("Open Project"), text);
 }
 

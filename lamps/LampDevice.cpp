@@ -55,20 +55,46 @@ void LampDevice::checkPatch(QList<PatchPosition> starts, PatchPosition position,
 
 bool LampDevice::walkWholePatch(QList<PatchPosition>& starts, PatchPosition& position, PatchWalk& walk)
 {
-    if (starts.size() < patchPartCount())
+    const std::vector<FlaggedPart> flagged = flaggedParts(false);
+    if (!matchStarts(starts, flagged))
         return false;
     quint64 universeKey = position.universeKey;
     qint64 address = position.address;
-    walkPatch(starts, universeKey, address, walk);
+    std::size_t next = 0;
+    walkPatch(starts, universeKey, address, walk, flagged, next);
     // Past the device; an address beyond the last one a position holds stays there.
     position = PatchPosition{universeKey, quint16(std::min<qint64>(address, 0xFFFF))};
     return true;
 }
 
-void LampDevice::walkPatch(QList<PatchPosition>& starts, quint64& universeKey, qint64& address,
-                           PatchWalk& walk)
+bool LampDevice::matchStarts(QList<PatchPosition>& starts, const std::vector<FlaggedPart>& flagged)
 {
-    if (m_patchFlag) {
+    const int taking = int(std::count_if(flagged.begin(), flagged.end(),
+                                         [](const FlaggedPart& part) { return part.holdsChannels; }));
+    const int all = int(flagged.size());
+    // Every group holds channels: one start each, any further ones unused, as always.
+    if (taking == all)
+        return starts.size() >= taking;
+    if (starts.size() == taking)
+        return true;
+    // A start for every flagged part, as earlier versions stored them: those of the parts whose
+    // group is empty placed nothing, and go. Any other count can't be told apart.
+    if (starts.size() != all)
+        return false;
+    QList<PatchPosition> matched;
+    for (int i = 0; i < all; ++i) {
+        if (flagged.at(std::size_t(i)).holdsChannels)
+            matched << starts.at(i);
+    }
+    starts = matched;
+    return true;
+}
+
+void LampDevice::walkPatch(QList<PatchPosition>& starts, quint64& universeKey, qint64& address,
+                           PatchWalk& walk, const std::vector<FlaggedPart>& flagged, std::size_t& next)
+{
+    // A flagged part whose group holds no channel places nothing: it takes no start.
+    if (m_patchFlag && flagged.at(next++).holdsChannels) {
         if (starts.isEmpty()) {
             walk.startsMissing = true;
             return;
@@ -88,27 +114,46 @@ void LampDevice::walkPatch(QList<PatchPosition>& starts, quint64& universeKey, q
         address += m_type->alignment() < 0 ? m_type->highestChannelNo() : m_type->alignment();
     }
     for (const auto& sub : m_subDevices)
-        sub.second->walkPatch(starts, universeKey, address, walk);
+        sub.second->walkPatch(starts, universeKey, address, walk, flagged, next);
+}
+
+std::vector<LampDevice::FlaggedPart> LampDevice::flaggedParts(bool withSlots) const
+{
+    std::vector<FlaggedPart> parts;
+    collectFlaggedParts(parts, withSlots);
+    return parts;
+}
+
+void LampDevice::collectFlaggedParts(std::vector<FlaggedPart>& parts, bool withSlots) const
+{
+    if (m_patchFlag)
+        parts.push_back(FlaggedPart{this, false, std::nullopt});
+    // The parts before the first flagged one follow on from the running position: no group's.
+    if (!parts.empty()) {
+        FlaggedPart& group = parts.back();
+        if (m_type && m_type->dmxChannelCount() > 0)
+            group.holdsChannels = true;
+        if (withSlots)
+            lowerToOwnChannels(group.lowest);
+    }
+    for (const auto& sub : m_subDevices)
+        sub.second->collectFlaggedParts(parts, withSlots);
 }
 
 int LampDevice::patchPartCount() const
 {
-    int count = m_patchFlag ? 1 : 0;
-    for (const auto& sub : m_subDevices)
-        count += sub.second->patchPartCount();
-    return count;
+    const std::vector<FlaggedPart> parts = flaggedParts(false);
+    return int(std::count_if(parts.begin(), parts.end(),
+                             [](const FlaggedPart& part) { return part.holdsChannels; }));
 }
 
 QList<PatchPosition> LampDevice::patchStarts() const
 {
     QList<PatchPosition> starts;
-    if (m_patchFlag) {
-        // A flagged part that is a type of parts of its own holds no slot itself: its group does.
-        if (const std::optional<PatchPosition> lowest = groupPatchPosition())
-            starts << (m_placedStart ? *m_placedStart : *lowest);
+    for (const FlaggedPart& group : flaggedParts(true)) {
+        if (group.lowest)
+            starts << (group.part->m_placedStart ? *group.part->m_placedStart : *group.lowest);
     }
-    for (const auto& sub : m_subDevices)
-        starts << sub.second->patchStarts();
     return starts;
 }
 

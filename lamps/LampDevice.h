@@ -66,20 +66,25 @@ public:
     // The ID of the top-level device this one belongs to.
     int rootId() const;
 
-    // Patches the device and its sub-devices: each flagged part takes the next entry of starts,
-    // an unflagged one follows on from position. Returns 0 or minus the number of taken slots met;
-    // -1 when starts has fewer entries than flagged parts (nothing is patched then). position
-    // comes back advanced past the device.
+    // Patches the device and its sub-devices: each flagged part that takes a start (see
+    // patchPartCount) takes the next entry of starts, any other part follows on from position.
+    // starts may also give one entry for every flagged part, as earlier versions stored them.
+    // Returns 0 or minus the number of taken slots met; -1 when starts can't be matched to the
+    // parts, fewer entries among them (nothing is patched then). position comes back advanced past
+    // the device.
     int patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly);
     // Walks the patch as patch() would, without touching any table: every group of the device is
     // checked against the tables (and the walk's taken slots) and against the other groups, and
     // every channel against the last slot. The walk's mode is set to Check.
     void checkPatch(QList<PatchPosition> starts, PatchPosition position, PatchWalk& check);
-    // The number of flagged parts, this device included.
+    // The number of flagged parts that take a start, this device included: those whose patch
+    // group holds DMX channels. A part's group is the part and the unflagged parts after it in patch
+    // order (depth first), up to the next flagged part; a flagged part that is a type of flagged
+    // parts of its own has an empty group, places nothing and takes no start.
     int patchPartCount() const;
-    // The start of each flagged part whose group (the part and the unflagged parts inside it)
-    // holds slots, depth first: where the part was placed, or its lowest slot for a part whose
-    // channels were placed one item at a time.
+    // The start of each flagged part that takes one and whose group holds slots, in patch order:
+    // where the part was placed, or its group's lowest slot for a part whose channels were placed
+    // one item at a time.
     QList<PatchPosition> patchStarts() const;
     // The patched slot with the lowest DMX address; a default position without any.
     PatchPosition lowestPatchPosition() const;
@@ -107,6 +112,21 @@ public:
     void preparePatchChannels();
 
 private:
+    // A flagged part met in patch order: whether its group holds DMX channels (so that it takes a
+    // start) and the lowest slot its group holds.
+    struct FlaggedPart
+    {
+        const LampDevice* part = nullptr;
+        bool holdsChannels = false;
+        std::optional<PatchPosition> lowest;
+    };
+    // The flagged parts of the device in patch order, with their groups' lowest slots when withSlots
+    // is set.
+    std::vector<FlaggedPart> flaggedParts(bool withSlots) const;
+    void collectFlaggedParts(std::vector<FlaggedPart>& parts, bool withSlots) const;
+    // Matches starts to the flagged parts that take one, dropping those a project of an earlier
+    // version gave the parts that take none; false when the count fits neither form.
+    static bool matchStarts(QList<PatchPosition>& starts, const std::vector<FlaggedPart>& flagged);
     void releasePatchChannels();
     // leadPatchPosition's walk: true once a flagged part is met.
     bool collectLeadPosition(std::optional<PatchPosition>& lowest) const;
@@ -114,12 +134,14 @@ private:
     void collectGroupPosition(std::optional<PatchPosition>& lowest, bool first) const;
     // Lowers lowest to the device's own lowest patched slot.
     void lowerToOwnChannels(std::optional<PatchPosition>& lowest) const;
-    // The one walk behind patch and checkPatch: a flagged part starts at the next entry of starts,
-    // an unflagged one follows on at the running address, which is wide so that a chain of parts
-    // runs past the last slot instead of wrapping round onto the first ones. Every channel item
-    // walks its channels under the walk's mode.
-    void walkPatch(QList<PatchPosition>& starts, quint64& universeKey, qint64& address, PatchWalk& walk);
-    // Starts the walk of the whole device; false when starts has fewer entries than flagged parts.
+    // The one walk behind patch and checkPatch: a flagged part that takes a start starts at the
+    // next entry of starts, any other part follows on at the running address, which is wide so that
+    // a chain of parts runs past the last slot instead of wrapping round onto the first ones. Every
+    // channel item walks its channels under the walk's mode. flagged holds the device's flagged
+    // parts in patch order; next counts those met.
+    void walkPatch(QList<PatchPosition>& starts, quint64& universeKey, qint64& address, PatchWalk& walk,
+                   const std::vector<FlaggedPart>& flagged, std::size_t& next);
+    // Starts the walk of the whole device; false when starts can't be matched to its flagged parts.
     bool walkWholePatch(QList<PatchPosition>& starts, PatchPosition& position, PatchWalk& walk);
 
     ShowData* m_show;

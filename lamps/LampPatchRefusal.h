@@ -6,8 +6,9 @@
 // A fixture left unpatched, and why: some of its slots are taken (or a group would run past the
 // last slot, or there is no group to start it), one of its channels would lie past the last slot
 // of its universe (which part, channel and address), its patch names fewer starts than it has
-// flagged parts, there is no patch to place it at, its type has no patch group to place it by, or
-// the stored start of its parts before the first flagged one is no position in range.
+// flagged parts that take one (or a count that can't be matched to them), there is no patch to place it at,
+// its type has no patch group to place it by, or the stored start of its parts before the first flagged one
+// is no position in range.
 struct LampPatchRefusal
 {
     enum class Reason
@@ -34,7 +35,8 @@ struct LampPatchRefusal
     quint64 universeKey = 0;
     int owner = 0;
     bool ownerNotLoaded = false;
-    // For StartsMissing: the starts the patch names and the flagged parts the fixture has.
+    // For StartsMissing: the starts the patch names and the flagged parts of the fixture that take
+    // one (more starts only when they fit neither that count nor the one of earlier versions).
     int startCount = 0;
     int partCount = 0;
     // For LeadStartUnreadable: the stored text.

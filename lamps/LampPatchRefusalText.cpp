@@ -5,6 +5,7 @@ QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
     QString taken;
     QString overflow;
     QString startsMissing;
+    QString startsUnmatched;
     QString noPatch;
     QString noPatchGroup;
     QString leadStart;
@@ -34,7 +35,11 @@ QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
                             .arg(refusal.address);
             break;
         case LampPatchRefusal::Reason::StartsMissing:
-            startsMissing += device;
+            // More starts than groups, in a count that can't be matched to them, are no fewer.
+            if (refusal.startCount > refusal.partCount)
+                startsUnmatched += device;
+            else
+                startsMissing += device;
             break;
         case LampPatchRefusal::Reason::NoPatch:
             noPatch += device;
@@ -63,11 +68,14 @@ QString LampPatchRefusalText::sections(const QList<LampPatchRefusal>& refusals)
     section(tr("Unable to patch following devices, their patch gives fewer start addresses than they have "
                "patch groups:\n"),
             startsMissing);
+    section(tr("Unable to patch following devices, their patch gives more start addresses than they have "
+               "patch groups, and which group each is for is not known:\n"),
+            startsUnmatched);
     section(tr("Unable to patch following devices, they have no patch to be placed at (they were added "
                "without one, or unpatched):\n"),
             noPatch);
-    section(tr("Unable to patch following devices, their type has no patch group (its parts step over no DMX "
-               "address):\n"),
+    section(tr("Unable to patch following devices, their type has no patch group (its parts hold no DMX "
+               "channel or step over no DMX address):\n"),
             noPatchGroup);
     section(
         tr("Unable to patch following devices, the stored start of their parts before the first patch group "

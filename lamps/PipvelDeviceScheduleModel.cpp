@@ -151,7 +151,8 @@ QVariant PipvelDeviceScheduleModel::keptData(const QModelIndex& index, const Sho
         return QVariant();
     switch (index.column()) {
     case IdColumn:
-        return kept.id;
+        // An entry without a usable ID shows what it stores.
+        return kept.id != 0 ? QVariant(kept.id) : QVariant(kept.shownId());
     case ManufacturerColumn:
         return kept.manufacturer;
     case TypeColumn:
@@ -229,12 +230,13 @@ QList<int> PipvelDeviceScheduleModel::selectedRootIds(const QModelIndexList& ind
 
 QString PipvelDeviceScheduleModel::notLoadedText(const QModelIndexList& indexes) const
 {
-    std::map<int, QString> lines;
+    // By ID; an entry that repeats one, or gives none, has a line of its own.
+    std::multimap<int, QString> lines;
     for (const QModelIndex& index : indexes) {
         if (!index.isValid() || index.column() != 0 || index.parent().isValid())
             continue;
         if (const ShowData::KeptLampDevice* kept = keptAt(index.row()))
-            lines.emplace(kept->id, tr("Device %1: %2\n").arg(kept->id).arg(kept->reason));
+            lines.emplace(kept->id, tr("Device %1: %2\n").arg(kept->shownId(), kept->reason));
     }
     QString text;
     for (const auto& line : lines)

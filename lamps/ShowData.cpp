@@ -610,34 +610,48 @@ bool ShowData::fitsShow(const LampType* type, qint64 count) const
            m_showChannels + count * type->fixtureChannels() <= maxShowChannels;
 }
 
-QString ShowData::noPatchGroupCause(const QString& name, const QString& path)
+QString ShowData::noPatchGroupCause(const LampType& type, const QString& path)
 {
+    if (type.fixtureChannels() == 0)
+        return tr("the fixture type \"%1\" (%2) has no patch group: its parts hold no DMX channel, so its "
+                  "fixtures can be added but not patched")
+            .arg(type.name(), path);
     return tr("the fixture type \"%1\" (%2) has no patch group: its parts step over no DMX address, so its "
               "fixtures can be added but not patched")
-        .arg(name, path);
+        .arg(type.name(), path);
 }
 
 namespace {
 // The walk behind ShowData::patchGroups: the parts in patch order, each flagged one closing the
-// group before it.
+// group before it. Only a group that holds DMX channels is one: a flagged part whose group holds
+// none (a type of flagged parts of its own) takes no start, as the patch itself walks it.
 struct GroupWalk
 {
     const ShowData& show;
     QList<LampType::PatchGroup> groups;
     LampType::PatchGroup current;
+    bool holdsChannels = false;
+    // A flagged group that holds channels but steps over no address: no start and step place it.
+    bool unplaceable = false;
 
     void close()
     {
+        if (!holdsChannels)
+            return;
         if (current.footprint != 0)
             groups << current;
+        else if (current.startsGroup)
+            unplaceable = true;
     }
     void walk(const LampType* type, bool flagged, const QString& name)
     {
         if (flagged) {
             close();
             current = LampType::PatchGroup{name, 0, true};
+            holdsChannels = false;
         }
         current.footprint += type->advance();
+        holdsChannels = holdsChannels || type->dmxChannelCount() > 0;
         for (const LampType::Part& part : type->parts()) {
             if (const LampType* partType = show.lampType(partPath(type->filePath(), part.xmlFile)))
                 walk(partType, part.startsGroup, part.name);
@@ -653,6 +667,8 @@ QList<LampType::PatchGroup> ShowData::patchGroups(const LampType* type) const
     GroupWalk walk{*this, {}, {}};
     walk.walk(type, false, QString());
     walk.close();
+    if (walk.unplaceable)
+        return {};
     return walk.groups;
 }
 
@@ -789,18 +805,20 @@ QList<PatchPosition> ShowData::storedStarts(const QDomElement& entry) const
 void ShowData::keepEntry(const QDomElement& entry, KeptEntry kept)
 {
     kept.element = m_keptDocument.importNode(entry, true).toElement();
-    // Its stored starts stay its own: a placement over one of them is refused naming it.
-    kept.addresses = storedStarts(entry);
-    if (entry.hasAttribute(leadStartAttribute)) {
-        if (const std::optional<PatchPosition> lead = parsePosition(entry.attribute(leadStartAttribute)))
-            kept.addresses.prepend(*lead);
+    if (kept.holdsId) {
+        // Its stored starts stay its own: a placement over one of them is refused naming it.
+        kept.addresses = storedStarts(entry);
+        if (entry.hasAttribute(leadStartAttribute)) {
+            if (const std::optional<PatchPosition> lead = parsePosition(entry.attribute(leadStartAttribute)))
+                kept.addresses.prepend(*lead);
+        }
+        for (const PatchPosition& position : qAsConst(kept.addresses)) {
+            if (position.address >= 1 && position.address <= LampPatchUniverse::slotCount)
+                m_keptAddresses.insert(AddressKey(position.universeKey, position.address), kept.id);
+        }
+        if (m_keptIndexValid)
+            m_keptIndex.insert(kept.id, m_kept.size());
     }
-    for (const PatchPosition& position : qAsConst(kept.addresses)) {
-        if (position.address >= 1 && position.address <= LampPatchUniverse::slotCount)
-            m_keptAddresses.insert(AddressKey(position.universeKey, position.address), kept.id);
-    }
-    if (m_keptIndexValid)
-        m_keptIndex.insert(kept.id, m_kept.size());
     m_kept << kept;
 }
 
@@ -821,7 +839,7 @@ QStringList ShowData::keptLampDevices() const
             lines << tr("and %1 more fixtures").arg(m_kept.size() - namedKeptFixtures);
             break;
         }
-        lines << tr("fixture %1 skipped: %2").arg(kept.id).arg(kept.reason);
+        lines << tr("fixture %1 skipped: %2").arg(kept.shownId(), kept.reason);
     }
     return lines;
 }
@@ -832,8 +850,10 @@ void ShowData::indexKept() const
         return;
     m_keptIndex.clear();
     m_keptIndex.reserve(m_kept.size());
-    for (int i = 0; i < m_kept.size(); ++i)
-        m_keptIndex.insert(m_kept.at(i).id, i);
+    for (int i = 0; i < m_kept.size(); ++i) {
+        if (m_kept.at(i).holdsId)
+            m_keptIndex.insert(m_kept.at(i).id, i);
+    }
     m_keptIndexValid = true;
 }
 
@@ -874,7 +894,6 @@ bool ShowData::isLampDeviceIdInUse(int id) const
 
 XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 {
-    m_skipped.clear();
     m_unplaced.clear();
     QDomDocument document;
     XmlFiles::LoadResult result = XmlFiles::load(directory + scheduleFile, QStringLiteral("LampSchedule"),
@@ -911,43 +930,62 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         const QString typeFolder = entry.attribute(QStringLiteral("type"));
         const QString manufacturer = entry.attribute(QStringLiteral("manufacturer"));
         const QString legend = entry.attribute(QStringLiteral("legend"));
+        const QString idText = entry.attribute(QStringLiteral("id"));
         bool isNumber = false;
-        const uint id = entry.attribute(QStringLiteral("id")).toUInt(&isNumber, 10);
-        if (!isNumber || id == 0 || id > uint(std::numeric_limits<int>::max()) || typeFolder.isEmpty())
-            continue;
-        // A project file never reaches outside the project.
-        if (!isInsidePath(directory, typeFolder)) {
-            qDebug().noquote()
-                << QStringLiteral("LoadLampScheduleData: type %1 of id %2 skipped: not inside the project")
-                       .arg(typeFolder)
-                       .arg(id);
-            m_skipped
-                << tr("fixture %1 skipped: its type %2 lies outside the project").arg(id).arg(typeFolder);
-            continue;
-        }
-        if (isLampDeviceIdInUse(int(id))) {
-            qDebug().noquote() << QStringLiteral("LoadLampScheduleData: repeated id %1 skipped").arg(id);
-            m_skipped << tr("fixture %1 skipped: its ID is given twice").arg(id);
-            continue;
-        }
-        const QString path = directory + QLatin1Char('/') + typeFolder + QStringLiteral("/main.xml");
-        // A fixture the show can't take stays in the project as it is stored, for every save; past
-        // the bound of such fixtures the file is not loaded at all (false).
-        const auto keep = [&](const QString& reason) {
+        const uint number = idText.toUInt(&isNumber, 10);
+        // 0: the entry gives no ID a fixture can have.
+        const int id = isNumber && number <= uint(std::numeric_limits<int>::max()) ? int(number) : 0;
+        // Only a type inside the project is looked at: a project file never reaches outside it.
+        const bool inside = !typeFolder.isEmpty() && isInsidePath(directory, typeFolder);
+        const QString path =
+            inside ? directory + QLatin1Char('/') + typeFolder + QStringLiteral("/main.xml") : QString();
+        // An entry the show can't take stays in the project as it is stored, for every save; past
+        // the bound of such entries the file is not loaded at all (false). One that gives no usable
+        // ID, or one already used, holds neither the ID nor its stored addresses: it is written back
+        // and nothing more.
+        const auto keep = [&](const QString& reason, bool holdsId) {
             if (m_kept.size() == maxKeptFixtures) {
                 pastKeptBound = true;
                 return false;
             }
             KeptEntry kept;
-            kept.id = int(id);
+            kept.id = id;
+            if (id == 0)
+                kept.idText = idText;
+            kept.holdsId = holdsId;
             kept.manufacturer = shared(manufacturer);
             kept.typeFolder = shared(typeFolder);
             kept.reason = shared(reason);
             kept.after = previous;
-            kept.folderPresent = typeFilePresent(path);
+            kept.folderPresent = inside && typeFilePresent(path);
             keepEntry(entry, kept);
             return true;
         };
+        const QString skip =
+            id == 0 ? tr("its ID is not a number from 1 to %1").arg(std::numeric_limits<int>::max())
+            : isLampDeviceIdInUse(id) ? tr("its ID is given twice")
+                                      : QString();
+        if (!skip.isEmpty()) {
+            qDebug().noquote()
+                << QStringLiteral("LoadLampScheduleData: entry of id %1 not loaded: %2").arg(idText, skip);
+            if (!keep(skip, false))
+                break;
+            continue;
+        }
+        if (typeFolder.isEmpty()) {
+            if (!keep(tr("it names no type"), true))
+                break;
+            continue;
+        }
+        if (!inside) {
+            qDebug().noquote()
+                << QStringLiteral("LoadLampScheduleData: type %1 of id %2 not loaded: not inside the project")
+                       .arg(typeFolder)
+                       .arg(id);
+            if (!keep(tr("its type %1 lies outside the project").arg(typeFolder), true))
+                break;
+            continue;
+        }
         QString cause;
         const LampType* type = nullptr;
         const auto unread = unreadTypes.constFind(path);
@@ -962,31 +1000,34 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
             const bool present = typeFilePresent(path);
             // A refused type is named with why, its files by their place in the project.
             if (!cause.isEmpty() && present) {
-                if (!keep(tr("its type %1 is refused, %2")
-                              .arg(typeFolder,
-                                   QString(cause).replace(directory + QLatin1Char('/'), QString()))))
+                if (!keep(
+                        tr("its type %1 is refused, %2")
+                            .arg(typeFolder, QString(cause).replace(directory + QLatin1Char('/'), QString())),
+                        true))
                     break;
                 continue;
             }
             if (!keep(present ? tr("its type %1 can't be read").arg(typeFolder)
-                              : tr("its type %1 is not in the project").arg(typeFolder)))
+                              : tr("its type %1 is not in the project").arg(typeFolder),
+                      true))
                 break;
             continue;
         }
         if (!fitsShow(type, 1)) {
             if (!keep(tr("the show would hold more than %1 parts or %2 DMX channels")
                           .arg(maxShowParts)
-                          .arg(maxShowChannels)))
+                          .arg(maxShowChannels),
+                      true))
                 break;
             continue;
         }
-        if (addLampDevice(path, int(id), nullptr, false) == 0) {
-            if (!keep(tr("its type %1 can't be used").arg(typeFolder)))
+        if (addLampDevice(path, id, nullptr, false) == 0) {
+            if (!keep(tr("its type %1 can't be used").arg(typeFolder), true))
                 break;
             continue;
         }
-        previous = int(id);
-        LampDevice* device = lampDevice(int(id));
+        previous = id;
+        LampDevice* device = lampDevice(id);
         device->setLegend(legend);
         const QList<PatchPosition> starts = storedStarts(entry);
         // The parts before the first flagged one are placed at their own start when the file gives
@@ -1020,7 +1061,6 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         // take, and the operator hears why.
         removeLampDeviceRows(firstRow, m_order.size() - 1);
         clearKept();
-        m_skipped.clear();
         m_unplaced.clear();
         result.status = XmlFiles::LoadResult::Status::Refused;
         result.cause = tr("it names more than %1 fixtures that can't be loaded (their type is refused, "

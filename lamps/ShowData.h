@@ -76,10 +76,13 @@ public:
     // file naming more is not loaded at all and kept whole.
     static constexpr int maxKeptFixtures = 64 * LampPatchUniverse::slotCount;
     static QString tooManyPartsCause(const QString& name, const QString& path);
-    // Why fixtures of a type named name, read from path, can be added but not patched.
-    static QString noPatchGroupCause(const QString& name, const QString& path);
-    // The patch groups of a fixture of the type, in patch order; a group whose parts step over no
-    // address is left out (it can't be placed by a start and a step).
+    // Why fixtures of the type, read from path, can be added but not patched.
+    static QString noPatchGroupCause(const LampType& type, const QString& path);
+    // The patch groups of a fixture of the type, in patch order: one for each flagged part that
+    // takes a start (its group holds DMX channels, see LampDevice::patchPartCount), after the one of
+    // the parts before the first flagged part when they hold channels and step over an address.
+    // None when a flagged part's group holds channels but steps over no address: it can't be
+    // placed by a start and a step.
     QList<LampType::PatchGroup> patchGroups(const LampType* type) const;
     // The parts and DMX channels of the show's fixtures, and whether count more fixtures of the
     // type stay within the show's bounds.
@@ -128,14 +131,24 @@ public:
 
     // A fixture the last open could not take, as its entry in "lampschedule.xml" stores it: its
     // ID, manufacturer and type folder, why it is not loaded (naming its type folder where that is
-    // the cause), and the start addresses it stores, which stay its own.
+    // the cause), and the start addresses it stores, which stay its own. An entry without a usable
+    // ID (id 0; idText is its id as stored) or with one already used holds neither the ID nor any
+    // address: it is only written back.
     struct KeptLampDevice
     {
         int id = 0;
+        QString idText;
+        bool holdsId = true;
         QString manufacturer;
         QString typeFolder;
         QString reason;
         QList<PatchPosition> addresses;
+
+        // The ID as the lists show it: the number, or the stored text in quotes.
+        QString shownId() const
+        {
+            return id != 0 ? QString::number(id) : QStringLiteral("\"%1\"").arg(idText);
+        }
     };
     // The fixtures the last open could not take, in the order of the file; the saves write them
     // back until they are removed.
@@ -166,21 +179,21 @@ public:
     LampPatchUniverse* createPatchUniverse(quint64 key);
 
     // Reads "lampschedule.xml" of the project data directory: a missing file loads nothing, a
-    // present one that can't be read is named by the result. A fixture whose type is refused
-    // (see insertLampType), missing or unreadable, or that would take the show past its bounds, is
-    // not loaded but kept (keptLampDevices); the other fixtures are loaded all the same. A file
-    // naming more such fixtures than maxKeptFixtures loads nothing and is refused by the result.
+    // present one that can't be read is named by the result. An entry without a usable ID, with
+    // one already used or without a type, and a fixture whose type lies outside the project, is
+    // refused (see insertLampType), missing or unreadable, or that would take the show past its
+    // bounds, is not loaded but kept (keptLampDevices); the other fixtures are loaded all the same.
+    // A file naming more such entries than maxKeptFixtures loads nothing and is refused by the
+    // result.
     XmlFiles::LoadResult LoadLampScheduleData(const QString& directory);
-    // The fixtures the last LoadLampScheduleData skipped, one line each naming the fixture and
-    // why, for the box that names the project's unread files.
-    QStringList skippedLampDevices() const { return m_skipped; }
     // The fixtures the last LoadLampScheduleData left unpatched because their stored patch can't
     // be placed (a slot in use, a channel past the last slot), one line each naming the fixture
     // and why. Each keeps its stored patch, and a save writes it unchanged, until
     // the operator patches or unpatches it.
     QStringList unplacedLampDevices() const { return m_unplaced; }
-    // The fixtures the last LoadLampScheduleData could not take (their type is refused, missing
-    // or unreadable, or the show would pass its bounds), one line each naming the fixture and why.
+    // The fixtures the last LoadLampScheduleData could not take (their ID is not usable or already
+    // used, they name no type, their type lies outside the project, is refused, missing or
+    // unreadable, or the show would pass its bounds), one line each naming the fixture and why.
     // Each save writes their entries and type folders back as the project had them.
     QStringList keptLampDevices() const;
     // Writes "lampschedule.xml" and copies the folders of the types in use into the directory;
@@ -269,7 +282,6 @@ private:
     mutable bool m_keptIndexValid = true;
     // (universe key, DMX address) of every start a kept fixture stores, and the fixture's ID.
     QMultiHash<AddressKey, int> m_keptAddresses;
-    QStringList m_skipped;
     QStringList m_unplaced;
     QStringList m_saveProblems;
     const Enumeration* m_categories;

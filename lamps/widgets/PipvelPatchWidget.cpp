@@ -274,7 +274,7 @@ void PipvelPatchWidget::typeSelectionChanged(int index)
         appendNoticePage(cause.isEmpty() ? tr("Unable to add device type %1").arg(m_typePath) : cause,
                          tr("Refused"));
     } else if (groups.isEmpty()) {
-        appendNoticePage(ShowData::noPatchGroupCause(type->name(), m_typePath), tr("No patch group"));
+        appendNoticePage(ShowData::noPatchGroupCause(*type, m_typePath), tr("No patch group"));
     }
     for (const LampType::PatchGroup& group : groups)
         appendPatchTab(group.footprint, group.startsGroup, group.name);

@@ -17,6 +17,7 @@
 #include "PipvelPatchWidget.h"
 #include "Preferences.h"
 #include "ProcessFigures.h"
+#include "ScheduleEntries.h"
 #include "ShowData.h"
 #include "UniverseProtocols.h"
 #include "UniverseSpinBox.h"
@@ -48,7 +49,7 @@ private slots:
     void typeGoneFromLibraryFailsTheSave();
     void typeGoneFromLibraryKeepsTheProjectsFolder();
     void openNamesSkippedFixtures();
-    void openNamesDroppedEntriesApart();
+    void openKeepsTheEntriesItSkips();
     void unplaceablePatchKeptThroughOpenAndSave_data();
     void unplaceablePatchKeptThroughOpenAndSave();
     void fixturesTheOpenCannotTakeAreKept();
@@ -237,40 +238,94 @@ void TestProjectFixtures::openNamesSkippedFixtures()
              qPrintable(text));
 }
 
-// An entry that repeats an ID is not loaded and not kept: the box says so, and does not count it
-// among the files the saves keep.
-void TestProjectFixtures::openNamesDroppedEntriesApart()
+// Entries the open can't read as a fixture: an ID of 0, one that is not a number, one past the
+// largest, none at all, an entry without a type, one that repeats an ID and one whose type lies
+// outside the project, each with a stored patch. They are kept and named with why, show in the
+// schedule, and every save writes them back as they stand, where the file had them. They hold no
+// address: fixture 2 opens placed at 0/100, where the entry of ID 0 stores its patch; and the
+// IDs they could not have stay free.
+void TestProjectFixtures::openKeepsTheEntriesItSkips()
 {
     QVERIFY(!addFixture(1, "Block").isEmpty());
     QVERIFY(!addFixture(2, "Octo").isEmpty());
-    const QString good = m_projects.filePath(QStringLiteral("good.ovx"));
-    QVERIFY(global().saveDataAs(good));
-
-    const QString damaged = archivedCopy(QStringLiteral("twice.ovx"), [](const QString& data) {
-        QFile file(data + "/lampschedule.xml");
-        QDomDocument document;
-        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
-            return false;
-        file.close();
-        const QDomElement second = document.documentElement().lastChildElement("LampId");
-        if (second.attribute("id") != QLatin1String("2"))
-            return false;
-        document.documentElement().appendChild(second.cloneNode(true));
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-               file.write(document.toByteArray()) > 0;
+    QVERIFY(global().saveDataAs(m_projects.filePath(QStringLiteral("good.ovx"))));
+    const auto entry = [](const QByteArray& attributes, int channel) {
+        return " <LampId " + attributes +
+               " manufacturer=\"B\" legend=\"\">\n  <PatchInfo protocol=\"ArtNet\" "
+               "universe=\"0\" channel=\"" +
+               QByteArray::number(channel) + "\"/>\n </LampId>\n";
+    };
+    const QByteArray block = "type=\"device_library/b/block\"";
+    const QByteArray octo = "type=\"device_library/b/octo\"";
+    QStringList stored;
+    const QString damaged = archivedCopy(QStringLiteral("skipped.ovx"), [&](const QString& data) {
+        const bool written = TestLampLibrary::writeFile(
+            data + "/lampschedule.xml",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n" +
+                entry("id=\"1\" " + block, 1) + entry("id=\"0\" " + octo, 100) +
+                entry("id=\"abc\" " + octo, 120) + entry("id=\"2147483648\" " + octo, 130) +
+                entry(octo, 140) + entry("id=\"3\"", 150) + entry("id=\"1\" " + octo, 160) +
+                entry("id=\"4\" type=\"../outside\"", 180) + entry("id=\"2\" " + octo, 100) +
+                "</LampSchedule>\n");
+        stored = ScheduleEntries::read(data);
+        return written;
     });
     QVERIFY(!damaged.isEmpty());
+    QCOMPARE(stored.size(), 9);
 
-    QVERIFY(global().newProject());
-    m_dialogs.errors.clear();
-    QVERIFY(global().openDataFile(damaged));
-    QCOMPARE(global().showData().lampDeviceIds(), QList<int>({1, 2}));
-    QCOMPARE(m_dialogs.errors.size(), 1);
-    const QString text = m_dialogs.errors.first();
-    QVERIFY2(text.contains("these entries of lampschedule.xml were not loaded, and saving the project drops "
-                           "them:\nfixture 2 skipped: its ID is given twice") &&
-                 !text.contains("files were not loaded"),
-             qPrintable(text));
+    PipvelDeviceSchedule schedule(global().showData());
+    schedule.setProtocolNames(&global().protocolNames());
+    const QString notANumber = "its ID is not a number from 1 to 2147483647";
+    QString opened = damaged;
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(global().newProject());
+        m_dialogs.errors.clear();
+        QVERIFY(global().openDataFile(opened));
+        QCOMPARE(fixtures(), QStringList({"1=0:1", "2=0:100"}));
+        QCOMPARE(m_dialogs.errors.size(), 1);
+        const QString text = m_dialogs.errors.first();
+        QVERIFY2(text.endsWith("these fixtures were not loaded; saving the project keeps them as they are "
+                               "stored, with their patch and type folder:\n"
+                               "fixture \"0\" skipped: " +
+                               notANumber +
+                               "\n"
+                               "fixture \"abc\" skipped: " +
+                               notANumber +
+                               "\n"
+                               "fixture \"2147483648\" skipped: " +
+                               notANumber +
+                               "\n"
+                               "fixture \"\" skipped: " +
+                               notANumber +
+                               "\n"
+                               "fixture 3 skipped: it names no type\n"
+                               "fixture 1 skipped: its ID is given twice\n"
+                               "fixture 4 skipped: its type ../outside lies outside the project"),
+                 qPrintable(text));
+        // Sorted by ID: those without a usable one first, by the text they store.
+        QCOMPARE(scheduleRows(schedule),
+                 QStringList({"\"\"|device_library/b/octo|not loaded: " + notANumber,
+                              "\"0\"|device_library/b/octo|not loaded: " + notANumber,
+                              "\"2147483648\"|device_library/b/octo|not loaded: " + notANumber,
+                              "\"abc\"|device_library/b/octo|not loaded: " + notANumber, "1|Block|ArtNet 0-1",
+                              "1|device_library/b/octo|not loaded: its ID is given twice",
+                              "2|Octo|ArtNet 0-100", "3||not loaded: it names no type",
+                              "4|../outside|not loaded: its type ../outside lies outside the project"}));
+        QVERIFY(global().saveData());
+        QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), stored);
+        opened = m_projects.filePath(QStringLiteral("skipped-again-%1.ovx").arg(round));
+        QVERIFY(global().saveDataAs(opened));
+        QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), stored);
+    }
+    // An ID such an entry could not have is free; one it stores without a type is its own.
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        QVERIFY(addFixture(3, "Block").isEmpty());
+        QCOMPARE(answerer.seen,
+                 QStringList{"Device ID 3 already used in device schedule by a fixture that was "
+                             "not loaded: it names no type\n"});
+        QVERIFY(!addFixture(5, "Block").isEmpty());
+    }
 }
 
 QString TestProjectFixtures::archivedCopy(const QString& name,
@@ -456,7 +511,7 @@ QStringList TestProjectFixtures::scheduleRows(const PipvelDeviceSchedule& schedu
     const QAbstractItemModel* proxy = schedule.proxy();
     for (int row = 0; row < proxy->rowCount(); ++row)
         rows << QStringLiteral("%1|%2|%3")
-                    .arg(proxy->index(row, 0).data().toInt())
+                    .arg(proxy->index(row, 0).data().toString())
                     .arg(proxy->index(row, 2).data().toString(), proxy->index(row, 4).data().toString());
     return rows;
 }

@@ -2,11 +2,14 @@
 // own opens placed where the project stores each group and saves its patch unchanged; a refused
 // Add & Patch of such a fixture leaves no slot and nothing in the saved file; a stored start of
 // the parts before the first group that is no position in range places nothing, is named and is
-// saved as it was; a fixture type the open refuses is named with why.
+// saved as it was; a fixture type the open refuses is named with why. A flagged part whose group
+// holds no channel takes no start: the open, the dock's tabs and the save agree on one start per
+// group that holds channels, and the start per flagged part earlier versions were given still opens.
 #include "GlobalVar.h"
 #include "LampDevice.h"
 #include "LampPatchChannel.h"
 #include "LampPatchRefusal.h"
+#include "LampPatchRefusalText.h"
 #include "LampPatchUniverse.h"
 #include "MainWindowTestSupport.h"
 #include "PatchParts.h"
@@ -16,12 +19,12 @@
 #include "PipvelPatchTabWidget.h"
 #include "PipvelPatchWidget.h"
 #include "Preferences.h"
+#include "ScheduleEntries.h"
 #include "ShowData.h"
 #include "UniverseProtocols.h"
 #include "UniverseSpinBox.h"
 #include "ZipArchive.h"
 
-#include <QDomDocument>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -49,34 +52,6 @@ bool writeGroupedType(const QString& folder, int groups, int parts)
            TestLampLibrary::writeFile(folder + "/group/cell.xml", TestLampLibrary::partOfChannels(1));
 }
 
-// Every LampId of lampschedule.xml in directory with its attributes and its children's, each list
-// sorted by name: what the file holds, whatever order the attributes were written in.
-QStringList scheduleEntries(const QString& directory)
-{
-    QFile file(directory + "/lampschedule.xml");
-    QDomDocument document;
-    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
-        return {"unreadable"};
-    const auto attributes = [](const QDomElement& element) {
-        QStringList texts;
-        const QDomNamedNodeMap map = element.attributes();
-        for (int i = 0; i < map.count(); ++i)
-            texts << map.item(i).nodeName() + "=" + map.item(i).nodeValue();
-        texts.sort();
-        return element.tagName() + " " + texts.join(' ');
-    };
-    QStringList entries;
-    for (QDomElement entry = document.documentElement().firstChildElement(); !entry.isNull();
-         entry = entry.nextSiblingElement()) {
-        QString text = attributes(entry);
-        for (QDomElement child = entry.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement())
-            text += " | " + attributes(child);
-        entries << text;
-    }
-    return entries;
-}
-
 // The slots of the universe key that fixture id holds, as "first-last"; "none" when it holds none,
 // "gaps" when they are not one run.
 QString heldRun(const ShowData& show, quint64 key, int id)
@@ -99,6 +74,111 @@ QString heldRun(const ShowData& show, quint64 key, int id)
     return count == last - first + 1 ? QStringLiteral("%1-%2").arg(first).arg(last) : QStringLiteral("gaps");
 }
 
+// Writes the fixture type t into root's "device_library/b/t" (false when a file failed). Cells are
+// 200 one-channel parts, none flagged; Mid holds two flagged Cells (and, for "mixed", a 4-channel
+// Body before them); Big holds two flagged Mids. The types:
+//   big: Big, two levels of flagged parts; only the Cells groups hold channels (4 groups);
+//   top: Top, two flagged Bigs, three levels (8 groups);
+//   side: Side, a flagged 4-channel Head beside a flagged Mid (3 groups);
+//   mixed: two flagged Mids each with a Body of its own before its Cells (6 groups);
+//   leadbig: an unflagged 4-channel Front before two flagged Mids (4 groups and the Front).
+bool writeNestedType(const QString& root, const QString& t)
+{
+    const QString folder = root + "/device_library/b/" + t;
+    const auto mainXml = [](const QByteArray& name, const QList<QByteArrayList>& parts) {
+        QByteArray text = "<?xml version=\"1.0\"?>\n<MainDevice Name=\"" + name + "\">\n";
+        for (const QByteArrayList& part : parts)
+            text += " <SubDevice Name=\"" + part.at(0) + "\" XmlFile=\"" + part.at(1) + "\" Patch=\"" +
+                    part.at(2) + "\"/>\n";
+        return text + "</MainDevice>\n";
+    };
+    const auto writeMid = [&](const QString& at, bool body) {
+        QByteArray cells = "<?xml version=\"1.0\"?>\n<MainDevice Name=\"Cells\">\n";
+        for (int c = 1; c <= 200; ++c)
+            cells +=
+                " <SubDevice Name=\"C" + QByteArray::number(c) + "\" XmlFile=\"cell.xml\" Patch=\"0\"/>\n";
+        QList<QByteArrayList> parts;
+        if (body)
+            parts << QByteArrayList{"Body", "body.xml", "0"};
+        parts << QByteArrayList{"Cells 1", "cells/main.xml", "1"}
+              << QByteArrayList{"Cells 2", "cells/main.xml", "1"};
+        return TestLampLibrary::writeFile(at + "/main.xml", mainXml("Mid", parts)) &&
+               (!body || TestLampLibrary::writeFile(at + "/body.xml", PatchTestLibrary::part("4", 4))) &&
+               TestLampLibrary::writeFile(at + "/cells/main.xml", cells + "</MainDevice>\n") &&
+               TestLampLibrary::writeFile(at + "/cells/cell.xml", TestLampLibrary::partOfChannels(1));
+    };
+    const QList<QByteArrayList> twoMids{{"Mid 1", "mid/main.xml", "1"}, {"Mid 2", "mid/main.xml", "1"}};
+    if (t == "big")
+        return writeMid(folder + "/mid", false) &&
+               TestLampLibrary::writeFile(folder + "/main.xml", mainXml("Big", twoMids));
+    if (t == "top")
+        return writeMid(folder + "/big/mid", false) &&
+               TestLampLibrary::writeFile(folder + "/big/main.xml", mainXml("Big", twoMids)) &&
+               TestLampLibrary::writeFile(
+                   folder + "/main.xml",
+                   mainXml("Top", {{"Big 1", "big/main.xml", "1"}, {"Big 2", "big/main.xml", "1"}}));
+    if (t == "side")
+        return writeMid(folder + "/mid", false) &&
+               TestLampLibrary::writeFile(folder + "/head.xml", PatchTestLibrary::part("4", 4)) &&
+               TestLampLibrary::writeFile(
+                   folder + "/main.xml",
+                   mainXml("Side", {{"Head", "head.xml", "1"}, {"Mid", "mid/main.xml", "1"}}));
+    if (t == "mixed")
+        return writeMid(folder + "/mid", true) &&
+               TestLampLibrary::writeFile(folder + "/main.xml", mainXml("Mixed", twoMids));
+    if (t == "leadbig")
+        return writeMid(folder + "/mid", false) &&
+               TestLampLibrary::writeFile(folder + "/front.xml", PatchTestLibrary::part("4", 4)) &&
+               TestLampLibrary::writeFile(
+                   folder + "/main.xml",
+                   mainXml("LeadBig", QList<QByteArrayList>{{"Front", "front.xml", "0"}} + twoMids));
+    return false;
+}
+
+// Where each group of a fixture of the nested type t lies when group g (counted from 1) starts at
+// ArtNet universe 100 + g, channel 1, and the parts before the first flagged one at universe 100:
+// "universe:first-last" for each universe the fixture holds slots in.
+QStringList nestedRuns(const QString& t)
+{
+    QStringList runs;
+    if (t == "side")
+        return {"101:1-4", "102:1-200", "103:1-200"};
+    if (t == "mixed")
+        return {"101:1-4", "102:1-200", "103:1-200", "104:1-4", "105:1-200", "106:1-200"};
+    if (t == "leadbig")
+        runs << "100:1-4";
+    const int groups = t == "top" ? 8 : 4;
+    for (int g = 1; g <= groups; ++g)
+        runs << QStringLiteral("%1:1-200").arg(100 + g);
+    return runs;
+}
+
+// The universes 0 to 120 in which fixture id holds slots, as nestedRuns gives them.
+QStringList heldRuns(const ShowData& show, int id)
+{
+    QStringList runs;
+    for (quint64 key = 0; key <= 120; ++key) {
+        const QString run = heldRun(show, key, id);
+        if (run != QStringLiteral("none"))
+            runs << QStringLiteral("%1:%2").arg(key).arg(run);
+    }
+    return runs;
+}
+
+// The entry of fixture 1 of type t as ScheduleEntries::read gives it: leadstart (none when empty) and
+// one PatchInfo per "universe/channel" of starts.
+QString nestedEntry(const QString& t, const QString& leadStart, const QStringList& starts)
+{
+    QString text = "LampId id=1";
+    if (!leadStart.isEmpty())
+        text += " leadstart=" + leadStart;
+    text += " legend= manufacturer=B type=device_library/b/" + t;
+    for (const QString& start : starts)
+        text += " | PatchInfo channel=" + start.section('/', 1) +
+                " protocol=ArtNet universe=" + start.section('/', 0, 0);
+    return text;
+}
+
 } // namespace
 
 class TestProjectPatchGroups : public QObject
@@ -114,6 +194,10 @@ private slots:
     void leadStartOutOfRangePlacesNothingAndIsKept();
     void refusedTypeIsNamedWithItsCause_data();
     void refusedTypeIsNamedWithItsCause();
+    void flaggedPartsWithoutChannelsTakeNoStart_data();
+    void flaggedPartsWithoutChannelsTakeNoStart();
+    void addAndPatchNestedGroupsSavesAndReopens_data();
+    void addAndPatchNestedGroupsSavesAndReopens();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -193,7 +277,7 @@ void TestProjectPatchGroups::nestedGroupsOpenWhereStoredAndSaveUnchanged()
         project(QStringLiteral("nest-%1.ovx").arg(QTest::currentDataTag()), [&](const QString& data) {
             const bool ok = TestLampLibrary::writeFile(data + "/lampschedule.xml", schedule(entry)) &&
                             writeGroupedType(data + "/device_library/b/nest", groups, parts);
-            stored = scheduleEntries(data);
+            stored = ScheduleEntries::read(data);
             return ok;
         });
     QVERIFY(!file.isEmpty());
@@ -215,7 +299,7 @@ void TestProjectPatchGroups::nestedGroupsOpenWhereStoredAndSaveUnchanged()
                  shown.join(" / "));
 
         QVERIFY(global().saveData());
-        QCOMPARE(scheduleEntries(global().projectDataDirectory()), stored);
+        QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), stored);
     }
 }
 
@@ -262,7 +346,7 @@ void TestProjectPatchGroups::refusedNestedAddAndPatchHoldsNothing()
     const QString file = m_projects.filePath("refused-nest.ovx");
     QVERIFY(global().saveDataAs(file));
     QCOMPARE(
-        scheduleEntries(global().projectDataDirectory()),
+        ScheduleEntries::read(global().projectDataDirectory()),
         QStringList({"LampId id=1 legend= manufacturer=B type=device_library/b/block | PatchInfo channel=1 "
                      "protocol=ArtNet universe=0",
                      "LampId id=2 legend= manufacturer=B type=device_library/b/nest",
@@ -316,7 +400,7 @@ void TestProjectPatchGroups::leadStartOutOfRangePlacesNothingAndIsKept()
                             QDir().mkpath(data + "/device_library/b") &&
                             ShowData::copyDirectory(m_library.filePath("device_library/b/lead"),
                                                     data + "/device_library/b/lead");
-            stored = scheduleEntries(data);
+            stored = ScheduleEntries::read(data);
             return ok && QDir().exists(data + "/device_library/b/lead");
         });
     QVERIFY(!file.isEmpty());
@@ -344,7 +428,7 @@ void TestProjectPatchGroups::leadStartOutOfRangePlacesNothingAndIsKept()
         QCOMPARE(PatchParts::text(device), QStringLiteral("-,-,-"));
     }
     QVERIFY(global().saveData());
-    QCOMPARE(scheduleEntries(global().projectDataDirectory()), stored);
+    QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), stored);
     const QString again =
         m_projects.filePath(QStringLiteral("lead-again-%1.ovx").arg(QTest::currentDataTag()));
     QVERIFY(global().saveDataAs(again));
@@ -352,7 +436,7 @@ void TestProjectPatchGroups::leadStartOutOfRangePlacesNothingAndIsKept()
     QVERIFY(global().openDataFile(again));
     QCOMPARE(PatchParts::text(global().showData().lampDevice(1)),
              placed ? QStringLiteral("3:20,0:100,0:200") : QStringLiteral("-,-,-"));
-    QCOMPARE(scheduleEntries(global().projectDataDirectory()), stored);
+    QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), stored);
 }
 
 void TestProjectPatchGroups::refusedTypeIsNamedWithItsCause_data()
@@ -405,6 +489,199 @@ void TestProjectPatchGroups::refusedTypeIsNamedWithItsCause()
     QVERIFY2(m_dialogs.errors.first().contains(
                  "\nfixture 1 skipped: its type device_library/b/bad is refused, " + cause),
              qPrintable(m_dialogs.errors.first()));
+}
+
+void TestProjectPatchGroups::flaggedPartsWithoutChannelsTakeNoStart_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("leadStart");  // stored; empty for none
+    QTest::addColumn<QStringList>("starts"); // stored, "universe/channel"
+    QTest::addColumn<QString>("refusal");    // the open's line for the fixture; empty: placed
+    QTest::addColumn<QString>("patchText");  // what Patch in the schedule's menu then says
+    QTest::addColumn<QString>("savedLead");  // what the saves write, when placed
+    QTest::addColumn<QStringList>("saved");
+
+    const QString none;
+    const QStringList four{"101/1", "102/1", "103/1", "104/1"};
+    QTest::newRow("two levels, a start per group") << "big" << none << four << none << none << none << four;
+    // Earlier versions gave each flagged part a start, those of the Mid parts unused.
+    QTest::newRow("two levels, a start per flagged part")
+        << "big" << none << QStringList{"0/1", "101/1", "102/1", "0/300", "103/1", "104/1"} << none << none
+        << none << four;
+    const QStringList eight{"101/1", "102/1", "103/1", "104/1", "105/1", "106/1", "107/1", "108/1"};
+    QTest::newRow("three levels, a start per group")
+        << "top" << none << eight << none << none << none << eight;
+    QTest::newRow("three levels, a start per flagged part")
+        << "top" << none << QStringList{"0/1", "0/2", "101/1", "102/1", "0/3", "103/1", "104/1",
+                                        "0/4", "0/5", "105/1", "106/1", "0/6", "107/1", "108/1"}
+        << none << none << none << eight;
+    const QStringList three{"101/1", "102/1", "103/1"};
+    QTest::newRow("a flagged part with channels beside nested groups")
+        << "side" << none << three << none << none << none << three;
+    QTest::newRow("a flagged part with channels beside nested groups, a start per flagged part")
+        << "side" << none << QStringList{"101/1", "0/9", "102/1", "103/1"} << none << none << none << three;
+    // Each Mid holds a Body of its own: every flagged part takes a start.
+    const QStringList six{"101/1", "102/1", "103/1", "104/1", "105/1", "106/1"};
+    QTest::newRow("nested groups with channels of their own")
+        << "mixed" << none << six << none << none << none << six;
+    QTest::newRow("a leading part before nested groups")
+        << "leadbig"
+        << "ArtNet/100/1" << four << none << none << "ArtNet/100/1" << four;
+    // Without leadstart the Front follows on from the first stored start, as it always has.
+    QTest::newRow("a leading part before nested groups, a start per flagged part")
+        << "leadbig" << none << QStringList{"100/1", "101/1", "102/1", "100/300", "103/1", "104/1"} << none
+        << none << "ArtNet/100/1" << four;
+    // Neither one start per group nor one per flagged part: which start is whose is not known.
+    QTest::newRow("five starts")
+        << "big" << none << QStringList{"101/1", "102/1", "103/1", "104/1", "105/1"}
+        << "fixture 1 (Big): its patch gives 5 start addresses, its type needs 4"
+        << "Unable to patch following devices, their patch gives more start addresses "
+           "than they have patch groups, and which group each is for is not known:\n"
+           "Device 1: Big\n"
+        << none << QStringList();
+    QTest::newRow("three starts")
+        << "big" << none << QStringList{"101/1", "102/1", "103/1"}
+        << "fixture 1 (Big): its patch gives 3 start addresses, its type needs 4"
+        << "Unable to patch following devices, their patch gives fewer start addresses "
+           "than they have patch groups:\nDevice 1: Big\n"
+        << none << QStringList();
+}
+
+// A flagged part whose group holds no channel (a type of flagged parts of its own) takes no start:
+// the open places the fixture by one start per group that holds channels, as the save writes
+// them, and also reads the start per flagged part that earlier versions were given. Saved,
+// opened again and saved once more, every entry stays as the first save wrote it; a fixture
+// whose starts fit neither count is named, left unpatched and saved as it was stored.
+void TestProjectPatchGroups::flaggedPartsWithoutChannelsTakeNoStart()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, leadStart);
+    QFETCH(QStringList, starts);
+    QFETCH(QString, refusal);
+    QFETCH(QString, patchText);
+    QFETCH(QString, savedLead);
+    QFETCH(QStringList, saved);
+
+    QByteArray entry =
+        " <LampId id=\"1\" manufacturer=\"B\" type=\"device_library/b/" + type.toUtf8() + "\" legend=\"\"";
+    if (!leadStart.isEmpty())
+        entry += " leadstart=\"" + leadStart.toUtf8() + "\"";
+    entry += ">\n";
+    for (const QString& start : starts)
+        entry += "  <PatchInfo protocol=\"ArtNet\" universe=\"" + start.section('/', 0, 0).toUtf8() +
+                 "\" channel=\"" + start.section('/', 1).toUtf8() + "\"/>\n";
+    entry += " </LampId>\n";
+    QStringList stored;
+    const QString file =
+        project(QStringLiteral("nested-%1.ovx").arg(QTest::currentDataTag()), [&](const QString& data) {
+            const bool ok = TestLampLibrary::writeFile(data + "/lampschedule.xml", schedule(entry)) &&
+                            writeNestedType(data, type);
+            stored = ScheduleEntries::read(data);
+            return ok;
+        });
+    QVERIFY(!file.isEmpty());
+    QCOMPARE(stored, QStringList{nestedEntry(type, leadStart, starts)});
+    const QStringList expectedSaved =
+        refusal.isEmpty() ? QStringList{nestedEntry(type, savedLead, saved)} : stored;
+    const QStringList runs = refusal.isEmpty() ? nestedRuns(type) : QStringList();
+
+    QString opened = file;
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(global().newProject());
+        m_dialogs.errors.clear();
+        QVERIFY(global().openDataFile(opened));
+        if (refusal.isEmpty()) {
+            QCOMPARE(m_dialogs.errors, QStringList());
+        } else {
+            QCOMPARE(m_dialogs.errors.size(), 1);
+            QVERIFY2(m_dialogs.errors.first().endsWith(":\n" + refusal),
+                     qPrintable(m_dialogs.errors.first()));
+            // Patch in the schedule's menu tries the stored patch again, and says why it can't.
+            QCOMPARE(LampPatchRefusalText::sections(global().showData().patchPendingLampDevices({1})),
+                     patchText);
+        }
+        QVERIFY(global().showData().lampDevice(1));
+        QCOMPARE(heldRuns(global().showData(), 1), runs);
+        QVERIFY(global().saveData());
+        QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), expectedSaved);
+        opened = m_projects.filePath(
+            QStringLiteral("nested-again-%1-%2.ovx").arg(QTest::currentDataTag()).arg(round));
+        QVERIFY(global().saveDataAs(opened));
+    }
+}
+
+void TestProjectPatchGroups::addAndPatchNestedGroupsSavesAndReopens_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("tabs"); // the patch tabs' names
+    QTest::addColumn<QString>("savedLead");
+    QTest::addColumn<QStringList>("saved");
+
+    QTest::newRow("two levels") << "big" << QStringList{"Cells 1", "Cells 2", "Cells 1", "Cells 2"} << ""
+                                << QStringList{"101/1", "102/1", "103/1", "104/1"};
+    QStringList unnamed;
+    for (int i = 0; i < 8; ++i)
+        unnamed << QString();
+    QTest::newRow("three levels") << "top" << unnamed << ""
+                                  << QStringList{"101/1", "102/1", "103/1", "104/1",
+                                                 "105/1", "106/1", "107/1", "108/1"};
+    QTest::newRow("a flagged part with channels beside nested groups")
+        << "side" << QStringList{"Head", "Cells 1", "Cells 2"} << ""
+        << QStringList{"101/1", "102/1", "103/1"};
+    QTest::newRow("nested groups with channels of their own")
+        << "mixed" << QStringList{"Mid 1", "Cells 1", "Cells 2", "Mid 2", "Cells 1", "Cells 2"} << ""
+        << QStringList{"101/1", "102/1", "103/1", "104/1", "105/1", "106/1"};
+    QTest::newRow("a leading part before nested groups")
+        << "leadbig" << QStringList{"", "Cells 1", "Cells 2", "Cells 1", "Cells 2"} << "ArtNet/100/1"
+        << QStringList{"101/1", "102/1", "103/1", "104/1"};
+}
+
+// The dock offers one patch tab per group that holds channels, and Add & Patch places the fixture
+// by them: it is saved with those starts and opens again where it was placed.
+void TestProjectPatchGroups::addAndPatchNestedGroupsSavesAndReopens()
+{
+    QFETCH(QString, type);
+    QFETCH(QStringList, tabs);
+    QFETCH(QString, savedLead);
+    QFETCH(QStringList, saved);
+
+    QVERIFY(writeNestedType(m_library.path(), type));
+    QVERIFY(TestLampLibrary::writeFile(m_library.filePath("device_library/b/list.xml"),
+                                       "<TypeList Name=\"B\">\n <Type Name=\"Nested\" Location=\"" +
+                                           type.toUtf8() + "/\"/>\n</TypeList>\n"));
+    PipvelPatchWidget widget(global().showData(), m_protocols);
+    QVERIFY(PatchParts::selectType(widget, "Nested"));
+    QTabWidget* pages = widget.deviceTabWidget();
+    QStringList names;
+    int group = 0;
+    for (int i = 0; i < pages->count(); ++i) {
+        auto* tab = qobject_cast<PipvelPatchTabWidget*>(pages->widget(i));
+        QVERIFY2(tab, qPrintable(pages->tabText(i)));
+        // Tabs without a name are shown as "undefined": the rows name only those they check.
+        names << (tabs.value(i).isEmpty() ? QString() : pages->tabText(i).remove('&'));
+        tab->universeSpinBox()->setValue(tab->startsGroup() ? 100 + ++group : 100);
+    }
+    QCOMPARE(names, tabs);
+    widget.startIdSpinBox()->setValue(1);
+    widget.amountSpinBox()->setValue(1);
+    {
+        MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
+        QCOMPARE(answerer.seen, QStringList());
+    }
+    QCOMPARE(heldRuns(global().showData(), 1), nestedRuns(type));
+
+    const QString file = m_projects.filePath(QStringLiteral("dock-%1.ovx").arg(QTest::currentDataTag()));
+    QVERIFY(global().saveDataAs(file));
+    const QStringList expected{nestedEntry(type, savedLead, saved)};
+    QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), expected);
+    QVERIFY(global().newProject());
+    m_dialogs.errors.clear();
+    QVERIFY(global().openDataFile(file));
+    QCOMPARE(m_dialogs.errors, QStringList());
+    QCOMPARE(heldRuns(global().showData(), 1), nestedRuns(type));
+    QVERIFY(global().saveData());
+    QCOMPARE(ScheduleEntries::read(global().projectDataDirectory()), expected);
 }
 
 int main(int argc, char* argv[])

@@ -351,10 +351,11 @@ void TestPipvelPatchWidget::addAndPatch_data()
         << "Lead" << 1 << 1 << QStringList{"10/4", "50/4", "200/4"} << 0 << QStringList{"1=0:10,0:50,0:200"}
         << QString() << 6;
     // Its own reason, not slots in use.
-    QTest::newRow("no group tab") << "Zero" << 1 << 1 << QStringList() << 0 << QStringList{"1=-,-"}
-                                  << "Unable to patch following devices, their type has no patch group (its "
-                                     "parts step over no DMX address):\nDevice 1: Zero\n"
-                                  << 0;
+    QTest::newRow("no group tab")
+        << "Zero" << 1 << 1 << QStringList() << 0 << QStringList{"1=-,-"}
+        << "Unable to patch following devices, their type has no patch group (its parts hold no DMX channel "
+           "or step over no DMX address):\nDevice 1: Zero\n"
+        << 0;
     // Every tab starts at channel 1: the Right group of the first fixture lies on its own Left
     // group, so the first fixture is refused whole; the second fits.
     QTest::newRow("default starts: groups of one fixture overlap")
@@ -632,7 +633,8 @@ void TestPipvelPatchWidget::batchPastTheShowsBoundAddsNothing()
 
 // A type whose parts are types of parts of their own is counted as the open counts it: 8 x 8 x 8
 // shows a tab for each of its eight groups (64 addresses each) and Add & Patch places each group at
-// its own start in an empty schedule; a nested type over a bound shows its "Refused" page when chosen.
+// its own start in an empty schedule; a nested type over a bound shows its "Refused" page when chosen,
+// and one without channels its "No patch group" page.
 void TestPipvelPatchWidget::nestedTypeShowsItsGroupsOrWhyNot_data()
 {
     QTest::addColumn<int>("fanOut");
@@ -642,8 +644,8 @@ void TestPipvelPatchWidget::nestedTypeShowsItsGroupsOrWhyNot_data()
     QTest::newRow("8 x 8 x 8") << 8 << 3 << 1 << QStringList{"P1 64", "P2 64", "P3 64", "P4 64",
                                                              "P5 64", "P6 64", "P7 64", "P8 64"};
     QTest::newRow("2 x 2 of 300 channels") << 2 << 2 << 300 << QStringList{"Refused"};
-    QTest::newRow("8 x 8 x 8 without channels")
-        << 8 << 3 << 0 << QStringList{"P1 64", "P2 64", "P3 64", "P4 64", "P5 64", "P6 64", "P7 64", "P8 64"};
+    // Its groups step over addresses but hold no channel: none takes a start, none is placed.
+    QTest::newRow("8 x 8 x 8 without channels") << 8 << 3 << 0 << QStringList{"No patch group"};
 }
 
 void TestPipvelPatchWidget::nestedTypeShowsItsGroupsOrWhyNot()
@@ -668,6 +670,13 @@ void TestPipvelPatchWidget::nestedTypeShowsItsGroupsOrWhyNot()
     QCOMPARE(got, pages);
     if (pages.first() == "Refused") {
         QVERIFY(tabs->findChild<QLabel*>("refusalLabel")->text().contains("patch group of more than 512"));
+        return;
+    }
+    if (pages.first() == "No patch group") {
+        QVERIFY(tabs->findChild<QLabel*>("refusalLabel")
+                    ->text()
+                    .endsWith("has no patch group: its parts hold no DMX channel, so its fixtures can be "
+                              "added but not patched"));
         return;
     }
     // Each group at its own start: group i at universe i, channel 1.

@@ -344,7 +344,13 @@ void TestShowData::loaderSkipsBadEntries()
     // Only the patched one is announced.
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), 0);
-    QVERIFY(log.contains("repeated id 5"));
+    // Each entry not loaded is kept, named with why.
+    const QString notANumber = "its ID is not a number from 1 to 2147483647";
+    QCOMPARE(show.keptLampDevices(),
+             QStringList({"fixture \"0\" skipped: " + notANumber, "fixture 4 skipped: it names no type",
+                          "fixture \"x\" skipped: " + notANumber, "fixture 5 skipped: its ID is given twice",
+                          "fixture 7 skipped: its type device_library/none is not in the project"}));
+    QVERIFY(log.contains("entry of id 5 not loaded: its ID is given twice"));
 }
 
 void TestShowData::hostilePathsStayInsideTheProject_data()

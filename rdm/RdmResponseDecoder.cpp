@@ -103,6 +103,18 @@ QString RdmResponseDecoder::unexpectedDevicesText(const QString& timeText, int c
                .arg(devices);
 }
 
+QString RdmResponseDecoder::moreForeignText(const QString& timeText, const QString& uid, int count)
+{
+    return timeText + QStringLiteral("<br/>") +
+           tr("%1 more answers meant for another controller from %2 within a second").arg(count).arg(uid);
+}
+
+QString RdmResponseDecoder::foreignDevicesText(const QString& timeText, int count, int devices)
+{
+    return timeText + QStringLiteral("<br/>") +
+           tr("%1 answers meant for another controller per second from %2 devices").arg(count).arg(devices);
+}
+
 qint64 RdmResponseDecoder::now() const
 {
     return m_deviceData ? m_deviceData->now() : ArtNetDeviceData::monotonicMs();
@@ -140,11 +152,11 @@ bool RdmResponseDecoder::dropCorrupt(const ArtRdm& packet, const QHostAddress& s
     return !checksumOk(packet);
 }
 
-bool RdmResponseDecoder::countUnexpected(const RdmDevice* device)
+bool RdmResponseDecoder::countAnswer(RdmAnswerCounts& counts, const RdmDevice* device)
 {
     const qint64 time = now();
     reportCounts(time);
-    RdmAnswerCounts::Count* first = m_unexpectedCounts.count(device->uid(), time);
+    RdmAnswerCounts::Count* first = counts.count(device->uid(), time);
     startCountTimer();
     if (first)
         first->firstLogged = true;
@@ -167,7 +179,8 @@ void RdmResponseDecoder::reportCounts(qint64 time)
 {
     const QList<RdmAnswerCounts::Count> corrupt = m_corruptCounts.takeOver(time);
     const QList<RdmAnswerCounts::Count> unexpected = m_unexpectedCounts.takeOver(time);
-    if (corrupt.isEmpty() && unexpected.isEmpty())
+    const QList<RdmAnswerCounts::Count> foreign = m_foreignCounts.takeOver(time);
+    if (corrupt.isEmpty() && unexpected.isEmpty() && foreign.isEmpty())
         return;
     const QString timeText = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss"));
     for (const RdmAnswerCounts::Count& count : corrupt) {
@@ -184,6 +197,12 @@ void RdmResponseDecoder::reportCounts(qint64 time)
         else if (count.answers > 1)
             emit sendRdmErrorMsg(moreUnexpectedText(timeText, count.sender, count.answers - 1), 1);
     }
+    for (const RdmAnswerCounts::Count& count : foreign) {
+        if (count.sender.isEmpty())
+            emit sendRdmErrorMsg(foreignDevicesText(timeText, count.answers, count.senders), 1);
+        else if (count.answers > 1)
+            emit sendRdmErrorMsg(moreForeignText(timeText, count.sender, count.answers - 1), 1);
+    }
 }
 
 void RdmResponseDecoder::countTimeOut()
@@ -196,6 +215,8 @@ void RdmResponseDecoder::countTimeOut()
         next = m_corruptCounts.end();
     if (!m_unexpectedCounts.isEmpty())
         next = qMin(next, m_unexpectedCounts.end());
+    if (!m_foreignCounts.isEmpty())
+        next = qMin(next, m_foreignCounts.end());
     if (next != std::numeric_limits<qint64>::max())
         m_countTimer.start(int(qBound<qint64>(1, next - time, RdmAnswerCounts::PeriodMs)));
 }
@@ -314,10 +335,16 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
     // An answer meant for another controller answers none of this controller's requests: it
     // leaves the request's own answer to come, and what follows from it is filed as for an
     // answer nobody asked for. Only a DEVICE_INFO answer that the "ignoreDuid" preference takes
-    // as this controller's counts as one.
+    // as this controller's counts as one. Such answers come as often as the other controller asks
+    // (or anyone sends them in the node's name): only the first of a device's second is logged,
+    // with all its decoding logs, the others are counted.
+    const QScopedValueRollback<bool> quiet(m_quiet);
     const bool foreign = RdmUid(response.destinationUid()) != m_requests.controllerUid();
-    if (foreign && !acceptForeignDestination(response, device, sub, m_requests.forUnsolicitedAnswers()))
-        return;
+    if (foreign) {
+        m_quiet = !countAnswer(m_foreignCounts, device);
+        if (!acceptForeignDestination(response, device, sub, m_requests.forUnsolicitedAnswers()))
+            return;
+    }
     const bool ours = !foreign || (m_ignoreDuid && response.pid() == Rdm::PidDeviceInfo);
     // The first answer with the number of a request that left for the device and has had no
     // answer yet is that request's, also when it comes after the device's next request has left,
@@ -333,9 +360,9 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
     const quint8 expected = device->expectedTransactionNumber();
     // Answers that match no request sent come in any number, with a new number each: only the
     // first of a device's second is logged, with all its decoding logs, the others are counted.
-    const QScopedValueRollback<bool> quiet(m_quiet);
     if (response.transactionNumber() != expected) {
-        m_quiet = !asked && !countUnexpected(device);
+        if (!foreign)
+            m_quiet = !asked && !countAnswer(m_unexpectedCounts, device);
         if (!m_quiet)
             emit sendRdmErrorMsg(tr("%1Unexpected transaction no %2, expected %3")
                                      .arg(logText(packet.RdmPacket, device))
@@ -390,9 +417,8 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
 bool RdmResponseDecoder::acceptForeignDestination(const RdmResponse& response, RdmDevice* device,
                                                   RdmSubDevice* sub, RdmRequestBuilder& requests)
 {
-    emit sendRdmErrorMsg(tr("%1Unexpected DUID, not equal to this controller UID")
-                             .arg(logText(response.packet().RdmPacket, device)),
-                         1);
+    report(tr("%1Unexpected DUID, not equal to this controller UID").arg(logText(response.packet().RdmPacket, device)),
+           1);
     if (response.responseType() == RdmResponse::Ack && response.isSet()) {
         // Another controller's SET, or ours answered elsewhere: not taken as done.
         if (response.pid() == Rdm::PidDmxStartAddress && sub)

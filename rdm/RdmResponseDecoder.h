@@ -43,13 +43,16 @@ public:
     // make one more line. A second with corrupt answers from more than a few hosts makes one line
     // with the count of answers and of hosts. Answers with an unexpected transaction number that
     // match no request sent are counted per device the same way: the first of a device's second
-    // is logged in full, the others make one more line, and more than a few devices one line.
+    // is logged in full, the others make one more line, and more than a few devices one line; so are
+    // the answers of a device meant for another controller.
     static constexpr int CorruptCountMs = RdmAnswerCounts::PeriodMs;
     static QString corruptCountText(const QString& timeText, const QString& host, int count);
     static QString moreCorruptText(const QString& timeText, const QString& host, int count);
     static QString corruptHostsText(const QString& timeText, int count, int hosts);
     static QString moreUnexpectedText(const QString& timeText, const QString& uid, int count);
     static QString unexpectedDevicesText(const QString& timeText, int count, int devices);
+    static QString moreForeignText(const QString& timeText, const QString& uid, int count);
+    static QString foreignDevicesText(const QString& timeText, int count, int devices);
 
     // True when the checksum the message carries equals the computed one; logs otherwise.
     bool checksumOk(const ArtRdm& packet);
@@ -140,9 +143,9 @@ private:
     // A corrupt answer: counted, and logged with its text when it is the first of its host's
     // count and the host carries a device. False when the answer is not corrupt.
     bool dropCorrupt(const ArtRdm& packet, const QHostAddress& sender);
-    // Counts an answer of the device with an unexpected transaction number that matches no request
-    // sent; true when it is to be logged in full.
-    bool countUnexpected(const RdmDevice* device);
+    // Counts an answer of the device (one with an unexpected transaction number that matches no
+    // request sent, or one meant for another controller); true when it is to be logged in full.
+    bool countAnswer(RdmAnswerCounts& counts, const RdmDevice* device);
     // Logs and ends the counts whose time is over at now.
     void reportCounts(qint64 now);
     void startCountTimer();
@@ -156,6 +159,7 @@ private:
     bool m_quiet = false;
     RdmAnswerCounts m_corruptCounts;
     RdmAnswerCounts m_unexpectedCounts;
+    RdmAnswerCounts m_foreignCounts;
     // Reports the counts when no further answer comes to end them.
     QTimer m_countTimer;
 };

@@ -125,6 +125,17 @@ ArtRdm floodAnswer(const RdmSlotFixture& fixture, const QString& flood, int i)
     if (flood == QLatin1String("hosts"))
         return corruptAnswer(fixture);
     const bool refusal = i % 2 == 1;
+    if (flood == QLatin1String("foreign")) {
+        // Another controller's answers, with the number this controller awaits.
+        static constexpr quint8 OtherController[6] = {0x7F, 0xF7, 0xFE, 0x00, 0x00, 0x02};
+        ArtRdm packet = RdmAnswer::build(*fixture.dev, OtherController, 0x21,
+                                         refusal ? quint16(0x8000 + i % 0x1000) : quint16(0x0082),
+                                         refusal ? RdmAnswer::NackReason : RdmAnswer::Ack,
+                                         refusal ? QByteArray("\x00\x00", 2) : QByteArray("Label"));
+        packet.RdmPacket[14] = fixture.dev->expectedTransactionNumber();
+        RdmRequest::writeChecksum(packet);
+        return packet;
+    }
     ArtRdm packet = RdmAnswer::build(*fixture.dev, RdmSlotFixture::ControllerUid, 0x21,
                                      refusal ? quint16(0x8000 + i % 0x1000) : quint16(0x0082),
                                      refusal ? RdmAnswer::NackReason : RdmAnswer::Ack,
@@ -539,6 +550,11 @@ private slots:
             << QStringList{"Unexpected transaction no 1, expected 0",
                            "4999 more answers with unexpected transaction numbers from 7f:f7:00:00:00:01 "
                            "within a second"};
+        QTest::newRow("5,000 answers meant for another controller")
+            << "foreign" << 5000
+            << QStringList{"Unexpected DUID, not equal to this controller UID",
+                           "4999 more answers meant for another controller from 7f:f7:00:00:00:01 "
+                           "within a second"};
     }
 
     void floodsLeaveTheEarlierEntriesInView()
@@ -610,8 +626,8 @@ private slots:
     {
         RdmSlotFixture fixture;
         QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
-        fixture.dev->setExpectedTransactionNumber(5);
-        fixture.dev->setExpectedTransactionNumber(6);
+        fixture.dev->setExpectedTransactionNumber(5, fixture.now);
+        fixture.dev->setExpectedTransactionNumber(6, fixture.now);
         const auto texts = [&](int from) {
             QStringList all;
             for (int i = from; i < reports.count(); ++i)

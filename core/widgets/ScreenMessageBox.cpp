@@ -52,7 +52,8 @@ void ScreenMessageBox::fitScreen()
     const int index = grid && label ? grid->indexOf(label) : -1;
     if (index < 0)
         return;
-    grid->activate();
+    // Laid out at the size the box took, so that the text's own place is known.
+    grid->setGeometry(QRect(QPoint(0, 0), size()));
     int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
     grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
     const int labelHeight = label->height();
@@ -68,5 +69,8 @@ void ScreenMessageBox::fitScreen()
     const int visible = qMax(labelHeight - (height() - limit), 3 * fontMetrics().lineSpacing());
     scroll->setFixedSize(labelWidth + bar, visible);
     grid->addWidget(scroll, row, column, rowSpan, columnSpan);
+    // Made while the box is being shown: shown by hand.
+    label->show();
+    scroll->show();
     setFixedSize(width() + bar, height() - labelHeight + visible);
 }

@@ -9,6 +9,7 @@
 #include "ZipArchive.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
@@ -38,6 +39,8 @@ public:
     QRect box;
     QRect okButton;
     QRect screen;
+    // What shows of the text.
+    QSize textShown;
 
 private:
     void poll()
@@ -49,6 +52,8 @@ private:
         ++boxes;
         text = found->text();
         box = found->frameGeometry();
+        if (auto* label = found->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            textShown = label->visibleRegion().boundingRect().size();
         QAbstractButton* ok = found->button(QMessageBox::Ok);
         if (ok)
             okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
@@ -172,6 +177,9 @@ void TestProjectOpenReport::manyUnplacedFixturesFitTheScreen()
         qPrintable(taker.text));
     QCOMPARE(lines.last(), QStringLiteral("and 180 more"));
     checkOnScreen(taker);
+    // The text shows in a good part of the box, the rest a scroll away.
+    QVERIFY2(taker.textShown.width() > 300 && taker.textShown.height() > taker.screen.height() / 3,
+             qPrintable(QStringLiteral("%1x%2").arg(taker.textShown.width()).arg(taker.textShown.height())));
 }
 
 // A member of 64 KB of name that the reader refuses: the refusal names it shortened in its middle,

@@ -109,6 +109,38 @@ QAction* menuEntry(QMenu* menu, const QStringList& path)
     return nullptr;
 }
 
+// The program's Art-Net engine and RDM controller on loopback, wired to the device network and
+// registry of the application state as the main window wires them; the controller is the
+// application's until this ends.
+struct WiredProgram
+{
+    WiredProgram()
+    {
+        GlobalVar& global = GlobalVar::instance();
+        NetworkDeviceData& network = global.networkDeviceData();
+        network.handleSettingsChanged();
+        engine.setBroadcastAddress("127.255.255.255");
+        QObject::connect(&engine, &ArtNetEngine::receivedArtPollReply, &network,
+                         &NetworkDeviceData::processArtPollReply);
+        QObject::connect(
+            &network, &NetworkDeviceData::requestArtTod, &engine,
+            qOverload<const QList<quint8>&, uchar, const QHostAddress&>(&ArtNetEngine::sendArtTodRequest));
+        control.setControllerUid(RdmNetRig::controllerUid);
+        QObject::connect(&engine, &ArtNetEngine::receivedArtTodData, &control,
+                         &RdmControl::processArtTodData);
+        QObject::connect(&engine, &ArtNetEngine::receivedArtRdm, &control, &RdmControl::processArtRdm);
+        QObject::connect(&control, &RdmControl::sendArtRdm, &engine, &ArtNetEngine::sendArtRdm);
+        QObject::connect(
+            &control, &RdmControl::requestArtTod, &engine,
+            qOverload<const QList<quint8>&, uchar, const QHostAddress&>(&ArtNetEngine::sendArtTodRequest));
+        global.setRdmControl(&control);
+    }
+    ~WiredProgram() { GlobalVar::instance().setRdmControl(nullptr); }
+
+    ArtNetEngine engine{QHostAddress("127.0.0.1"), 6454, 6, false};
+    RdmControl control{&GlobalVar::instance().networkDeviceData(), &GlobalVar::instance().rdmDeviceData()};
+};
+
 } // namespace
 
 class TestNetProjectKeptFiles : public QObject
@@ -159,22 +191,10 @@ void TestNetProjectKeptFiles::discoveryAndANewNameAskNothing()
     ProjectDialogBoxes boxes;
     global.setProjectDialogs(&boxes);
     NetworkDeviceData& network = global.networkDeviceData();
-    network.handleSettingsChanged();
     RdmDeviceData& registry = global.rdmDeviceData();
-    ArtNetEngine engine(QHostAddress("127.0.0.1"), 6454, 6, false);
-    engine.setBroadcastAddress("127.255.255.255");
-    QVERIFY(engine.bindSockets());
-    connect(&engine, &ArtNetEngine::receivedArtPollReply, &network, &NetworkDeviceData::processArtPollReply);
-    connect(&network, &NetworkDeviceData::requestArtTod, &engine,
-            qOverload<const QList<quint8>&, uchar, const QHostAddress&>(&ArtNetEngine::sendArtTodRequest));
-    RdmControl control(&network, &registry);
-    control.setControllerUid(RdmNetRig::controllerUid);
-    connect(&engine, &ArtNetEngine::receivedArtTodData, &control, &RdmControl::processArtTodData);
-    connect(&engine, &ArtNetEngine::receivedArtRdm, &control, &RdmControl::processArtRdm);
-    connect(&control, &RdmControl::sendArtRdm, &engine, &ArtNetEngine::sendArtRdm);
-    connect(&control, &RdmControl::requestArtTod, &engine,
-            qOverload<const QList<quint8>&, uchar, const QHostAddress&>(&ArtNetEngine::sendArtTodRequest));
-    global.setRdmControl(&control);
+    WiredProgram program;
+    QVERIFY(program.engine.bindSockets());
+    ArtNetEngine& engine = program.engine;
 
     {
         EnterOnEveryBox answerer;
@@ -258,22 +278,11 @@ void TestNetProjectKeptFiles::patchMarksAskBeforeTheScheduleIsReplaced()
     ProjectDialogBoxes boxes;
     global.setProjectDialogs(&boxes);
     NetworkDeviceData& network = global.networkDeviceData();
-    network.handleSettingsChanged();
     RdmDeviceData& registry = global.rdmDeviceData();
-    ArtNetEngine engine(QHostAddress("127.0.0.1"), 6454, 6, false);
-    engine.setBroadcastAddress("127.255.255.255");
-    QVERIFY(engine.bindSockets());
-    connect(&engine, &ArtNetEngine::receivedArtPollReply, &network, &NetworkDeviceData::processArtPollReply);
-    connect(&network, &NetworkDeviceData::requestArtTod, &engine,
-            qOverload<const QList<quint8>&, uchar, const QHostAddress&>(&ArtNetEngine::sendArtTodRequest));
-    RdmControl control(&network, &registry);
-    control.setControllerUid(RdmNetRig::controllerUid);
-    connect(&engine, &ArtNetEngine::receivedArtTodData, &control, &RdmControl::processArtTodData);
-    connect(&engine, &ArtNetEngine::receivedArtRdm, &control, &RdmControl::processArtRdm);
-    connect(&control, &RdmControl::sendArtRdm, &engine, &ArtNetEngine::sendArtRdm);
-    connect(&control, &RdmControl::requestArtTod, &engine,
-            qOverload<const QList<quint8>&, uchar, const QHostAddress&>(&ArtNetEngine::sendArtTodRequest));
-    global.setRdmControl(&control);
+    WiredProgram program;
+    QVERIFY(program.engine.bindSockets());
+    ArtNetEngine& engine = program.engine;
+    RdmControl& control = program.control;
     {
         EnterOnEveryBox answerer;
         QVERIFY(global.openDataFile(project));

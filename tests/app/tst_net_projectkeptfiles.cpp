@@ -110,8 +110,8 @@ QAction* menuEntry(QMenu* menu, const QStringList& path)
 }
 
 // The program's Art-Net engine and RDM controller on loopback, wired to the device network and
-// registry of the application state as the main window wires them; the controller is the
-// application's until this ends.
+// registry of the application state as the main window wires them, and the real boxes of the
+// project operations; the controller and the boxes are the application's until this ends.
 struct WiredProgram
 {
     WiredProgram()
@@ -134,9 +134,15 @@ struct WiredProgram
             &control, &RdmControl::requestArtTod, &engine,
             qOverload<const QList<quint8>&, uchar, const QHostAddress&>(&ArtNetEngine::sendArtTodRequest));
         global.setRdmControl(&control);
+        global.setProjectDialogs(&boxes);
     }
-    ~WiredProgram() { GlobalVar::instance().setRdmControl(nullptr); }
+    ~WiredProgram()
+    {
+        GlobalVar::instance().setRdmControl(nullptr);
+        GlobalVar::instance().setProjectDialogs(nullptr);
+    }
 
+    ProjectDialogBoxes boxes;
     ArtNetEngine engine{QHostAddress("127.0.0.1"), 6454, 6, false};
     RdmControl control{&GlobalVar::instance().networkDeviceData(), &GlobalVar::instance().rdmDeviceData()};
 };
@@ -187,13 +193,11 @@ void TestNetProjectKeptFiles::discoveryAndANewNameAskNothing()
     QVERIFY(archiveDirectory(project, work.filePath("source"), "This is a OrviNetMonitor project archieve"));
 
     // The program as the main window wires it, with the real boxes of the project operations.
-    GlobalVar& global = GlobalVar::instance();
-    ProjectDialogBoxes boxes;
-    global.setProjectDialogs(&boxes);
-    NetworkDeviceData& network = global.networkDeviceData();
-    RdmDeviceData& registry = global.rdmDeviceData();
     WiredProgram program;
     QVERIFY(program.engine.bindSockets());
+    GlobalVar& global = GlobalVar::instance();
+    NetworkDeviceData& network = global.networkDeviceData();
+    RdmDeviceData& registry = global.rdmDeviceData();
     ArtNetEngine& engine = program.engine;
 
     {
@@ -274,13 +278,11 @@ void TestNetProjectKeptFiles::patchMarksAskBeforeTheScheduleIsReplaced()
     const QString project = work.filePath("marks.ovx");
     QVERIFY(archiveDirectory(project, work.filePath("source"), "This is a OrviNetMonitor project archieve"));
 
-    GlobalVar& global = GlobalVar::instance();
-    ProjectDialogBoxes boxes;
-    global.setProjectDialogs(&boxes);
-    NetworkDeviceData& network = global.networkDeviceData();
-    RdmDeviceData& registry = global.rdmDeviceData();
     WiredProgram program;
     QVERIFY(program.engine.bindSockets());
+    GlobalVar& global = GlobalVar::instance();
+    NetworkDeviceData& network = global.networkDeviceData();
+    RdmDeviceData& registry = global.rdmDeviceData();
     ArtNetEngine& engine = program.engine;
     RdmControl& control = program.control;
     {

@@ -6,6 +6,7 @@
 #include "LampDevice.h"
 #include "LampType.h"
 #include "LampXmlReader.h"
+#include "ListText.h"
 #include "OperatorWarning.h"
 #include "Preferences.h"
 #include "ProjectDialogs.h"
@@ -391,7 +392,7 @@ bool GlobalVar::loadProject(const QString& fileName)
     setProjectFileName(fileName);
     setBusy(false);
     reportLoadFailures(fileName, dataDirectory, results);
-    const QStringList unplaced = m_rdmDeviceData.unplacedDevices();
+    const QStringList unplaced = ListText::cut(m_rdmDeviceData.unplacedDevices());
     if (!unplaced.isEmpty())
         showError(false, tr("Open Project"),
                   tr("The project %1 was opened, but no single node answers from the address of these RDM "
@@ -431,8 +432,10 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
             lines << QStringLiteral("%1: %2").arg(QDir(directory).relativeFilePath(result.path),
                                                   result.cause);
     }
+    // Every list shows its first lines and counts the rest: the box stays on the screen.
+    lines = ListText::cut(lines);
     // A fixture whose stored patch can't be placed is kept unpatched; its patch is not lost.
-    const QStringList unplaced = m_showData.unplacedLampDevices();
+    const QStringList unplaced = ListText::cut(m_showData.unplacedLampDevices());
     // A fixture the show could not take, or an entry it could not read as one, is kept in the
     // project as it is stored.
     const QStringList kept = m_showData.keptLampDevices();
@@ -535,11 +538,7 @@ void GlobalVar::forgetOperatorEdits()
 QString GlobalVar::keptFileQuestion(const QString& name, const OperatorEdits& made)
 {
     // The box stays within the screen: the first few are named, the rest counted.
-    constexpr int shown = 10;
-    QStringList lines = made.notes().mid(0, shown);
-    const int more = made.count() - lines.size();
-    if (more > 0)
-        lines << tr("and %n more", nullptr, more);
+    const QStringList lines = ListText::cut(made.notes(), made.count());
     return tr("The file %1 of this project was not loaded when the project was opened. Since then you made "
               "content of its kind:\n%2\n\nKeep the file saves the project with %1 as it was, without that "
               "content. Replace the file saves that content in its place; what the file held is lost. Cancel "

@@ -5,8 +5,10 @@
 #include "LampType.h"
 #include "LampTypeParser.h"
 #include "LampXmlReader.h"
+#include "ListText.h"
 #include "NodePatchMapper.h"
 #include "Preferences.h"
+#include "RegularFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -370,12 +372,13 @@ std::optional<LampPatchRefusal> ShowData::placeLampDevice(LampDevice* device,
     return refusal;
 }
 
-void ShowData::nameNotLoadedOwner(LampPatchRefusal& refusal, quint64 universeKey, int address, int owner)
+void ShowData::nameTakenSlot(LampPatchRefusal& refusal, quint64 universeKey, int address, int owner,
+                             bool ownerNotLoaded)
 {
     refusal.universeKey = universeKey;
     refusal.address = address;
     refusal.owner = owner;
-    refusal.ownerNotLoaded = true;
+    refusal.ownerNotLoaded = ownerNotLoaded;
 }
 
 QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const QList<LampPatchGroup>& groups,
@@ -385,6 +388,9 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
     // The slots the fixtures of a dry run would take: the next fixture meets them there as it
     // would meet them in the tables.
     PatchWalk::Slots claimed;
+    // Which fixture of the dry run claimed a slot: the one a later fixture is refused over, as the
+    // real run finds it in the tables.
+    QHash<QPair<quint64, int>, int> claimedBy;
     qint64 n = -1;
     for (const int id : ids) {
         ++n;
@@ -406,6 +412,8 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
             device->checkPatch(starts, running, check);
             if (check.isClean()) {
                 claimed.insert(check.claimed.begin(), check.claimed.end());
+                for (const auto& slot : check.claimed)
+                    claimedBy.insert(qMakePair(slot.first, slot.second), id);
                 continue;
             }
             if (check.overflowPart) {
@@ -413,9 +421,13 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
                 refusal.part = check.overflowPart->parent() ? check.overflowPart->number() : 1;
                 refusal.channel = check.overflowChannel;
                 refusal.address = check.overflowAddress;
-            } else if (check.conflictOwnerNotLoaded) {
-                nameNotLoadedOwner(refusal, check.conflictUniverseKey, check.conflictAddress,
-                                   check.conflictOwner);
+            } else if (check.conflictFound && !check.startsMissing) {
+                const int owner =
+                    check.conflictOwner
+                        ? check.conflictOwner
+                        : claimedBy.value(qMakePair(check.conflictUniverseKey, check.conflictAddress - 1));
+                nameTakenSlot(refusal, check.conflictUniverseKey, check.conflictAddress, owner,
+                              check.conflictOwnerNotLoaded);
             }
         } else if (fits) {
             const std::optional<LampPatchRefusal> placed = placeLampDevice(device, starts, running);
@@ -428,9 +440,10 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
                 refusal.part = placed->part;
                 refusal.channel = placed->channel;
                 refusal.address = placed->address;
-            } else if (placed->ownerNotLoaded) {
-                // A fixture the open could not take shows in no universe view: the batch names it.
-                nameNotLoadedOwner(refusal, placed->universeKey, int(placed->address), placed->owner);
+            } else if (placed->reason == LampPatchRefusal::Reason::SlotsTaken && placed->address != 0) {
+                // The operator hears where the fixture met a taken slot and whose it is.
+                nameTakenSlot(refusal, placed->universeKey, int(placed->address), placed->owner,
+                              placed->ownerNotLoaded);
             }
             // Patch (in the schedule's menu) tries the fixture there again.
             device->setPendingPatch(LampDevice::PendingPatch{starts, running, false, std::nullopt, false});
@@ -756,7 +769,7 @@ QString ShowData::unplacedText(const LampPatchRefusal& refusal) const
 namespace {
 const QString leadStartAttribute = QStringLiteral("leadstart");
 // Fixtures the open could not take named in the box; the rest are counted.
-constexpr int namedKeptFixtures = 20;
+constexpr int namedKeptFixtures = ListText::maxLines;
 } // namespace
 
 QString ShowData::positionText(const PatchPosition& position) const
@@ -836,7 +849,7 @@ QStringList ShowData::keptLampDevices() const
     QStringList lines;
     for (const KeptEntry& kept : m_kept) {
         if (lines.size() == namedKeptFixtures) {
-            lines << tr("and %1 more fixtures").arg(m_kept.size() - namedKeptFixtures);
+            lines << ListText::more(m_kept.size() - namedKeptFixtures);
             break;
         }
         lines << tr("fixture %1 skipped: %2").arg(kept.shownId(), kept.reason);
@@ -1222,7 +1235,8 @@ bool ShowData::copyDirectory(const QString& source, const QString& target)
         if (entry.isDir()) {
             complete = copyDirectory(entry.filePath(), to) && complete;
         } else if (entry.isFile()) {
-            if (!QFileInfo::exists(to) && !QFile::copy(entry.filePath(), to))
+            // Through the checked open: a FIFO put in the folder's place would hold the save.
+            if (!QFileInfo::exists(to) && !RegularFile::copy(entry.filePath(), to))
                 complete = false;
         }
     }

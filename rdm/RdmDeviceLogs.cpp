@@ -7,6 +7,7 @@
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
 #include "RdmStatusMessage.h"
+#include "RegularFile.h"
 #include "XmlFiles.h"
 
 #include <QCoreApplication>
@@ -261,15 +262,18 @@ bool RdmDeviceLogs::logRdmDevice(RdmDevice* device, QString* failure) const
 
     // The head (document type and root) and the tail (the root's closing tag) are checked at every
     // entry; reading the whole log would make each entry cost as much as the log.
-    QFile file(path);
-    bool begin = !file.exists();
+    QFile file;
+    bool begin = !QFileInfo::exists(path);
     QByteArray tail;
     qint64 end = -1;
     if (begin) {
         qDebug().noquote() << QStringLiteral("logRdmDevice: invalid root element: %1").arg(QString());
     } else {
-        if (!file.open(QIODevice::ReadWrite))
-            return fail(deviceLogTr("%1 can't be written: %2").arg(path, file.errorString()));
+        // Through the checked open: a FIFO or device in the log's place is refused, not waited on.
+        const RegularFile::Outcome opened = RegularFile::openForUpdate(file, path);
+        if (!opened.opened())
+            return fail(deviceLogTr("%1 can't be written: %2")
+                            .arg(path, opened.reason.isEmpty() ? opened.errorText() : opened.reason));
         QString reason = headProblem(file);
         if (reason.isEmpty()) {
             end = rootEndOffset(file, &tail);

@@ -714,7 +714,14 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
              if (!a.sub)
                  return;
              a.sub->setDmxStartAddress(a.sub->requestedStartAddress());
+             const int before = a.sub->patchMark();
              a.sub->setPatchMark(1);
+             // Only the operator patches a device's start address, and its mark lives in the
+             // project's schedule alone: content of theirs that no device reports again.
+             if (a.sub->patchMark() != before && a.d.m_deviceData && a.device)
+                 a.d.m_deviceData->operatorEdits().note(tr("RDM device %1 patched at DMX address %2")
+                                                            .arg(a.device->uid())
+                                                            .arg(a.sub->dmxStartAddress()));
          }},
         {Rdm::PidSlotInfo, [](A& a) { a.d.decodeSlotInfo(a.r, a.device, a.sub, a.requests); }, nullptr},
         {Rdm::PidSlotDescription,

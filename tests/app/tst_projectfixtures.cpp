@@ -128,11 +128,13 @@ void TestProjectFixtures::addAndPatchSurvivesSaveAndOpen_data()
     QTest::newRow("default tabs")
         << QStringList{"1/16", "1/4"}
         << "Unable to patch following devices some patch channels are already in "
-           "use:\nDevice 1: Bar\n\nDevices are added to schedule but left unpatched."
+           "use:\nDevice 1: Bar, two of its channels would share DMX address 1 of universe 0\n\nDevices are "
+           "added to schedule but left unpatched."
         << QStringList{"1=-,-,-", "2=0:17,0:25,0:5"};
     QTest::newRow("Right at 10 meets Middle") << QStringList{"1/16", "10/4"}
                                               << "Unable to patch following devices some patch channels are "
-                                                 "already in use:\nDevice 1: Bar\n\nDevices are added to "
+                                                 "already in use:\nDevice 1: Bar, two of its channels would "
+                                                 "share DMX address 10 of universe 0\n\nDevices are added to "
                                                  "schedule but left unpatched."
                                               << QStringList{"1=-,-,-", "2=0:17,0:25,0:14"};
     QTest::newRow("every group placed")
@@ -661,7 +663,7 @@ void TestProjectFixtures::keptFixturesShowInTheScheduleAndCanBeRemoved()
         QTest::mouseClick(schedule.findChild<QPushButton*>("controlButton"), Qt::LeftButton);
         QCOMPARE(answerer.seen, QStringList{"These devices were not loaded with the project and can't be "
                                             "controlled:\nDevice 2: its type device_library/b/gone is not in "
-                                            "the project\n"});
+                                            "the project"});
     }
     // Its ID is taken, by it.
     {
@@ -670,7 +672,7 @@ void TestProjectFixtures::keptFixturesShowInTheScheduleAndCanBeRemoved()
         QCOMPARE(answerer.seen,
                  QStringList{"Device ID 2 already used in device schedule by a fixture that was "
                              "not loaded: its type device_library/b/gone is not in the "
-                             "project\n"});
+                             "project"});
     }
     // So are its stored addresses: an Octo at ArtNet 1/95 would take 100.
     {
@@ -830,7 +832,7 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn()
                  QStringLiteral("not loaded: its type device_library/b/gone is not in the project"));
         QVERIFY2(
             text.contains("\nfixture 1 skipped: its type device_library/b/gone is not in the project\n") &&
-                text.endsWith(QStringLiteral("\nand %1 more fixtures").arg(kept - 20)),
+                text.endsWith(QStringLiteral("\nand %1 more").arg(kept - 20)),
             qPrintable(text.left(2000)));
         QVERIFY(global().showData().isLampDeviceIdInUse(kept));
         QVERIFY(global().saveData());

@@ -26,6 +26,7 @@ private slots:
     void init();
     void projectsAtTheReadersBoundsOpenAndSave_data();
     void projectsAtTheReadersBoundsOpenAndSave();
+    void cleanupTestCase();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -48,6 +49,12 @@ void TestProjectArchiveBounds::init()
 {
     QVERIFY(global().newProject());
     m_dialogs = MainWindowTest::ScriptedProjectDialogs();
+}
+
+void TestProjectArchiveBounds::cleanupTestCase()
+{
+    // The working copy of the last project goes with it.
+    QVERIFY(global().newProject());
 }
 
 namespace {
@@ -89,9 +96,13 @@ void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave_data()
 {
     QTest::addColumn<Entries>("entries");
     QTest::addColumn<int>("fixtures"); // loaded by the open
-    QTest::newRow("100,000 one-byte members") << members(int(ZipArchive::maxEntries), "x") << 0;
-    QTest::newRow("99,991 empty members") << members(99991, QByteArray()) << 0;
-    QTest::newRow("a type folder of 50,000 files") << typeFolderProject(50000 - 2) << 1;
+    // The sanitizers' allocator makes each deflate stream of the save (one per entry, of a
+    // quarter MB) cost a hundred times what it does in the program: their build runs a twentieth of
+    // each figure, the optimised build the figures themselves.
+    const int part = ProcessFigures::sanitizerSlowdown > 1 ? 20 : 1;
+    QTest::newRow("100,000 one-byte members") << members(int(ZipArchive::maxEntries) / part, "x") << 0;
+    QTest::newRow("99,991 empty members") << members(99991 / part, QByteArray()) << 0;
+    QTest::newRow("a type folder of 50,000 files") << typeFolderProject(50000 / part - 2) << 1;
 }
 
 // Opened with the window's wait cursor only: each such project opens within a few seconds of

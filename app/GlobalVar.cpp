@@ -340,10 +340,13 @@ bool GlobalVar::loadProject(const QString& fileName)
     QString error;
     std::unique_ptr<QTemporaryDir> staging = makeStagingDirectory();
     bool ok = staging != nullptr;
-    if (!ok)
+    if (!ok) {
         error = tr("No working directory can be made in %1.").arg(QDir::tempPath());
-    else
-        ok = unarchiveFile(fileName, staging->path(), &error);
+    } else {
+        UnarchiveOptions options;
+        options.reservedNames = ownArchiveEntries();
+        ok = unarchiveFile(fileName, staging->path(), &error, options);
+    }
     const QString dataDirectory = ok ? QDir(staging->path()).absoluteFilePath(dataDirectoryName) : QString();
     if (ok && !QFileInfo(dataDirectory).isDir()) {
         ok = false;
@@ -402,21 +405,36 @@ bool GlobalVar::loadProject(const QString& fileName)
     return true;
 }
 
+QSet<QString> GlobalVar::ownArchiveEntries() const
+{
+    // A project that opened with as many files of its own as an archive may hold is saved with
+    // these beside them, and opens again.
+    QSet<QString> names{QStringLiteral("%1/settings.ini").arg(dataDirectoryName)};
+    for (const OwnerFile& file : m_ownerFiles)
+        names.insert(QStringLiteral("%1/%2").arg(dataDirectoryName, file.name));
+    return names;
+}
+
 XmlFiles::LoadResult GlobalVar::firstRefusedXmlFile(const QString& directory) const
 {
-    // The files the loaders read: the owners' files and the main files of
-    // the fixture folders the show brings along. Whatever else an archive
-    // holds is never parsed, and so not checked either.
+    // The files the loaders read: the owners' files, and the main files of the fixture folders
+    // the show brings along, which count toward the project's total. Whatever else an archive
+    // holds is never parsed, and so not checked either. A fixture file the reader refuses is the
+    // show's to name: it keeps the fixtures of that type and loads the rest, as it does for a
+    // refused part file.
     const QDir data(directory);
     QStringList paths;
     for (const OwnerFile& file : m_ownerFiles)
         paths << data.filePath(file.name);
+    const XmlFiles::LoadResult owners = XmlFiles::checkAll(paths);
+    if (owners.isRefused())
+        return owners;
     QDirIterator it(directory, QStringList{QStringLiteral("main.xml")}, QDir::Files | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         paths << it.next();
-    const XmlFiles::LoadResult result = XmlFiles::checkAll(paths);
-    return result.isRefused() ? result : XmlFiles::LoadResult();
+    const XmlFiles::LoadResult total = XmlFiles::checkTotalSize(paths);
+    return total.isRefused() ? total : XmlFiles::LoadResult();
 }
 
 void GlobalVar::reportLoadFailures(const QString& fileName, const QString& directory,
@@ -626,7 +644,7 @@ bool GlobalVar::saveProject(const QString& fileName)
             error = tr("%1 could not be written in the working directory %2.")
                         .arg(unwritten.join(QStringLiteral(", ")), directory);
         } else {
-            ok = archiveDirectory(fileName, directory, archiveComment, &error);
+            ok = archiveDirectory(fileName, directory, archiveComment, &error, ownArchiveEntries());
         }
     }
     if (ok) {

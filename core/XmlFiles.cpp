@@ -440,6 +440,19 @@ LoadResult checkAll(const QStringList& paths)
         checkedFiles().clear();
     }
     // The sizes first: a project past the total is refused before a byte is read.
+    const LoadResult total = checkTotalSize(paths);
+    if (total.isRefused())
+        return total;
+    for (const QString& path : paths) {
+        const LoadResult result = check(path);
+        if (result.isRefused())
+            return result;
+    }
+    return total;
+}
+
+LoadResult checkTotalSize(const QStringList& paths)
+{
     qint64 total = 0;
     QString first;
     for (const QString& path : paths) {
@@ -451,17 +464,36 @@ LoadResult checkAll(const QStringList& paths)
         total += info.size();
     }
     if (total > maxTotalSize)
-        return failure(
-            LoadResult::Status::Refused, first,
-            xmlFilesTr("refused: the project's XML files hold %1 MB together, more than the cap of %2 MB")
-                .arg((total + 1024 * 1024 - 1) / (1024 * 1024))
-                .arg(maxTotalSize / (1024 * 1024)));
-    for (const QString& path : paths) {
-        const LoadResult result = check(path);
-        if (result.isRefused())
-            return result;
-    }
+        return failure(LoadResult::Status::Refused, first,
+                       xmlFilesTr("refused: the project's XML files hold %1 MB together, more than the cap of %2 MB")
+                           .arg((total + 1024 * 1024 - 1) / (1024 * 1024))
+                           .arg(maxTotalSize / (1024 * 1024)));
     return loaded(first);
+}
+
+qint64 countRootChildren(const QString& path, const QString& name, qint64 limit)
+{
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
+        return 0;
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    qint64 count = 0;
+    int depth = 0;
+    while (!reader.atEnd() && count <= limit) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth == 2 && reader.name() == name)
+                ++count;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return count;
 }
 
 LoadResult read(const QString& path, QDomDocument& document)

@@ -11,7 +11,10 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -92,7 +95,29 @@ void ZipArchive::release()
     m_pendingData.clear();
     m_pendingSize = 0;
     m_entries.clear();
+    m_reservedSeen.clear();
+    m_ordinaryEntries = 0;
+    m_extractTarget.clear();
+    m_extractRoot.clear();
+    m_madeDirectories.clear();
     m_mode = Mode::None;
+}
+
+void ZipArchive::setReservedNames(const QSet<QString>& names)
+{
+    m_reservedNames = names;
+    // More than the room beside maxEntries would let an archive pass the bound by its names.
+    while (quint64(m_reservedNames.size()) > reservedEntries)
+        m_reservedNames.erase(m_reservedNames.begin());
+}
+
+bool ZipArchive::countEntry(const QString& name)
+{
+    if (m_reservedNames.contains(name) && !m_reservedSeen.contains(name)) {
+        m_reservedSeen.insert(name);
+        return true;
+    }
+    return ++m_ordinaryEntries <= maxEntries;
 }
 
 bool ZipArchive::fail(const QString& message)
@@ -166,13 +191,16 @@ bool ZipArchive::open(const QString& path)
         release();
         return fail(zipArchiveTr("%1: bad zip: the entries can't be counted").arg(path));
     }
-    if (quint64(count) > maxEntries) {
+    const auto tooMany = [this, &path](quint64 entries) {
         release();
         return fail(zipArchiveTr("%1 holds %2 entries, more than the %3 an archive may hold")
                         .arg(path)
-                        .arg(count)
+                        .arg(entries)
                         .arg(maxEntries));
-    }
+    };
+    // The reserved names are looked at below; more entries than there is room for fail at once.
+    if (quint64(count) > maxEntries + quint64(m_reservedNames.size()))
+        return tooMany(quint64(count));
 
     int commentLength = 0;
     if (const char* text = zip_get_archive_comment(d->archive, &commentLength, ZIP_FL_ENC_RAW))
@@ -201,8 +229,11 @@ bool ZipArchive::open(const QString& path)
                             .arg(maxUnpackedSize));
         }
         total += stat.size;
+        countEntry(entry.fileName);
         m_entries.append(entry);
     }
+    if (m_ordinaryEntries > maxEntries)
+        return tooMany(m_ordinaryEntries);
     return true;
 }
 
@@ -250,33 +281,90 @@ bool ZipArchive::streamEntry(const ZipEntryInfo& entry, const std::function<bool
     return ok;
 }
 
+bool ZipArchive::makeEntryDirectory(const QString& root, const QString& directory, const QString& entryName)
+{
+    if (m_madeDirectories.contains(directory))
+        return true;
+    if (!QDir().mkpath(directory))
+        return fail(zipArchiveTr("%1: the directory for \"%2\" can't be created in %3")
+                        .arg(m_path, entryName, m_extractTarget));
+    // Nothing in a fresh target is a link, but a target that already holds files may: an entry
+    // must not be written through one. The unpack itself makes no links, so a directory checked
+    // once stays inside.
+    if (!isInside(root, QFileInfo(directory).canonicalFilePath()))
+        return fail(zipArchiveTr("%1: the entry \"%2\" was refused: it would land outside %3")
+                        .arg(m_path, entryName, m_extractTarget));
+    m_madeDirectories.insert(directory);
+    return true;
+}
+
 bool ZipArchive::extract(const ZipEntryInfo& entry, const QString& directory)
 {
     QString reason;
     if (!isSafeEntryName(entry.fileName, &reason))
         return fail(zipArchiveTr("%1: the entry \"%2\" was refused: %3").arg(m_path, entry.fileName, reason));
 
-    const QString root = QFileInfo(directory).canonicalFilePath();
+    if (directory != m_extractTarget || m_extractRoot.isEmpty()) {
+        m_extractTarget = directory;
+        m_extractRoot = QFileInfo(directory).canonicalFilePath();
+        m_madeDirectories.clear();
+    }
+    const QString& root = m_extractRoot;
     if (root.isEmpty())
         return fail(zipArchiveTr("%1: the target directory %2 does not exist").arg(m_path, directory));
     const QString outPath = QDir::cleanPath(root + QLatin1Char('/') + entry.fileName);
     const QString outDir = entry.isDirectory() ? outPath : QFileInfo(outPath).path();
-    if (!QDir().mkpath(outDir))
-        return fail(zipArchiveTr("%1: the directory for \"%2\" can't be created in %3")
-                        .arg(m_path, entry.fileName, directory));
-    // Nothing in a fresh target is a link, but a target that already holds
-    // files may: an entry must not be written through one.
-    if (!isInside(root, QFileInfo(outDir).canonicalFilePath()) || QFileInfo(outPath).isSymLink())
-        return fail(zipArchiveTr("%1: the entry \"%2\" was refused: it would land outside %3")
-                        .arg(m_path, entry.fileName, directory));
+    if (!makeEntryDirectory(root, outDir, entry.fileName))
+        return false;
     if (entry.isDirectory())
         return true;
 
+    // A file new to the target is written in place: made here (never through a link), and taken
+    // away again when it can't be written whole. Nothing waits for it to reach the disk: the
+    // unpacked files are a working copy, and a sync per entry made an archive of many small
+    // entries take minutes.
+    const QByteArray nativeOut = QFile::encodeName(outPath);
+    int fd = -1;
+    do
+        fd = ::open(nativeOut.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+        // Written straight to the descriptor: a file object per entry cost more than the entry.
+        const bool ok = streamEntry(entry, [this, fd, &outPath](const char* chunk, qint64 size) {
+            for (qint64 done = 0; done < size;) {
+                const ssize_t written = ::write(fd, chunk + done, size_t(size - done));
+                if (written < 0 && errno == EINTR)
+                    continue;
+                // A write cut short by a full disk; the rest, tried again, fails with the cause.
+                if (written <= 0)
+                    return fail(
+                        zipArchiveTr("%1: \"%2\" can't be written: %3")
+                            .arg(m_path, outPath,
+                                 QString::fromLocal8Bit(std::strerror(written < 0 ? errno : ENOSPC))));
+                done += written;
+            }
+            return true;
+        });
+        const bool closed = ::close(fd) == 0;
+        if (ok && !closed)
+            fail(zipArchiveTr("%1: \"%2\" can't be written: %3")
+                     .arg(m_path, outPath, QString::fromLocal8Bit(std::strerror(errno))));
+        if (!ok || !closed)
+            ::unlink(nativeOut.constData());
+        return ok && closed;
+    }
+    if (errno != EEXIST)
+        return fail(zipArchiveTr("%1: \"%2\" can't be written: %3")
+                        .arg(m_path, outPath, QString::fromLocal8Bit(std::strerror(errno))));
+    if (QFileInfo(outPath).isSymLink())
+        return fail(zipArchiveTr("%1: the entry \"%2\" was refused: it would land outside %3")
+                        .arg(m_path, entry.fileName, directory));
+
     // A file that is replaced is either the old one or the complete new one.
-    // Unbuffered, so that a full disk fails the write that hit it.
     QSaveFile out(outPath);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(zipArchiveTr("%1: \"%2\" can't be written: %3").arg(m_path, outPath, out.errorString()));
+    // Unbuffered, so that a full disk fails the write that hit it.
     const bool ok = streamEntry(entry, [this, &out, &outPath](const char* chunk, qint64 size) {
         // A write cut short by a full disk sets no error; the rest, tried
         // again, fails with the system's cause ("No space left on device").
@@ -355,14 +443,12 @@ bool ZipArchive::write(const QString& localFilePath, const QString& entryName)
     // An archive past the reading bounds could be saved but never opened
     // again: refuse it now, while the old project file still exists. Checked
     // before and after reading, as the file may still grow.
-    const auto tooLarge = [this](quint64 size) {
-        return quint64(m_pendingData.size()) + 1 > maxEntries || m_pendingSize + size > maxUnpackedSize;
-    };
+    const auto tooLarge = [this](quint64 size) { return m_pendingSize + size > maxUnpackedSize; };
     const QString tooLargeText =
         zipArchiveTr("write error: the project is larger than an archive may hold (%1 entries, %2 bytes)")
             .arg(maxEntries)
             .arg(maxUnpackedSize);
-    if (tooLarge(quint64(opened.size)))
+    if (!countEntry(entryName) || tooLarge(quint64(opened.size)))
         return fail(tooLargeText);
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -472,7 +558,7 @@ bool ZipArchive::save(const QString& path)
 }
 
 bool archiveDirectory(const QString& archivePath, const QString& directoryPath, const QString& comment,
-                      QString* error)
+                      QString* error, const QSet<QString>& reservedNames)
 {
     const QDir directory(directoryPath);
     if (!directory.exists())
@@ -486,6 +572,7 @@ bool archiveDirectory(const QString& archivePath, const QString& directoryPath, 
     std::sort(files.begin(), files.end());
 
     ZipArchive archive;
+    archive.setReservedNames(reservedNames);
     archive.setComment(comment.toUtf8());
     for (const QString& relative : qAsConst(files)) {
         if (!archive.write(directory.filePath(relative), QStringLiteral("OrviNetData/%1").arg(relative)))
@@ -505,13 +592,15 @@ bool unarchiveFile(const QString& archivePath, const QString& targetDirectory, Q
                    const UnarchiveOptions& options)
 {
     ZipArchive archive;
+    archive.setReservedNames(options.reservedNames);
     if (!archive.open(archivePath))
         return reportFailure(error, archive.errorString());
     const quint64 count = quint64(archive.infolist().size());
-    if (count > options.maxEntries)
+    const quint64 counted = archive.countedEntries();
+    if (counted > options.maxEntries)
         return reportFailure(error, zipArchiveTr("%1 holds %2 entries, more than the %3 an archive may hold")
                                         .arg(archivePath)
-                                        .arg(count)
+                                        .arg(counted)
                                         .arg(options.maxEntries));
     quint64 done = 0;
     const auto stepped = [&] {

@@ -909,8 +909,17 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 {
     m_unplaced.clear();
     QDomDocument document;
-    XmlFiles::LoadResult result = XmlFiles::load(directory + scheduleFile, QStringLiteral("LampSchedule"),
-                                                 "LoadLampScheduleData", document);
+    // Every entry is loaded, as one part of the show at least, or kept: a file of more entries than
+    // both bounds together names more than maxKeptFixtures that can't be loaded. It is refused
+    // before its document is built, which would cost more than a GB for a file of a million.
+    const qint64 entryBound = qint64(maxShowParts) + maxKeptFixtures;
+    bool pastKeptBound = XmlFiles::countRootChildren(directory + scheduleFile, QStringLiteral("LampId"),
+                                                     entryBound) > entryBound;
+    XmlFiles::LoadResult result;
+    result.path = directory + scheduleFile;
+    if (!pastKeptBound)
+        result =
+            XmlFiles::load(result.path, QStringLiteral("LampSchedule"), "LoadLampScheduleData", document);
     // The views list the kept fixtures too: those of an earlier open go inside their reset.
     emit lampDevicesAboutToBeLoaded();
     clearKept();
@@ -935,7 +944,6 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
             file = typeFiles.insert(path, QFileInfo(path).isFile());
         return file.value();
     };
-    bool pastKeptBound = false;
     // The fixture the next kept entry follows.
     int previous = 0;
     for (QDomElement entry = root.firstChildElement(QStringLiteral("LampId")); !entry.isNull();

@@ -6,6 +6,7 @@
 #include "LampDevice.h"
 #include "LampType.h"
 #include "LampXmlReader.h"
+#include "ListText.h"
 #include "OperatorWarning.h"
 #include "Preferences.h"
 #include "ProjectDialogs.h"
@@ -339,10 +340,13 @@ bool GlobalVar::loadProject(const QString& fileName)
     QString error;
     std::unique_ptr<QTemporaryDir> staging = makeStagingDirectory();
     bool ok = staging != nullptr;
-    if (!ok)
+    if (!ok) {
         error = tr("No working directory can be made in %1.").arg(QDir::tempPath());
-    else
-        ok = unarchiveFile(fileName, staging->path(), &error);
+    } else {
+        UnarchiveOptions options;
+        options.reservedNames = ownArchiveEntries();
+        ok = unarchiveFile(fileName, staging->path(), &error, options);
+    }
     const QString dataDirectory = ok ? QDir(staging->path()).absoluteFilePath(dataDirectoryName) : QString();
     if (ok && !QFileInfo(dataDirectory).isDir()) {
         ok = false;
@@ -391,7 +395,7 @@ bool GlobalVar::loadProject(const QString& fileName)
     setProjectFileName(fileName);
     setBusy(false);
     reportLoadFailures(fileName, dataDirectory, results);
-    const QStringList unplaced = m_rdmDeviceData.unplacedDevices();
+    const QStringList unplaced = ListText::cut(m_rdmDeviceData.unplacedDevices());
     if (!unplaced.isEmpty())
         showError(false, tr("Open Project"),
                   tr("The project %1 was opened, but no single node answers from the address of these RDM "
@@ -401,21 +405,36 @@ bool GlobalVar::loadProject(const QString& fileName)
     return true;
 }
 
+QSet<QString> GlobalVar::ownArchiveEntries() const
+{
+    // A project that opened with as many files of its own as an archive may hold is saved with
+    // these beside them, and opens again.
+    QSet<QString> names{QStringLiteral("%1/settings.ini").arg(dataDirectoryName)};
+    for (const OwnerFile& file : m_ownerFiles)
+        names.insert(QStringLiteral("%1/%2").arg(dataDirectoryName, file.name));
+    return names;
+}
+
 XmlFiles::LoadResult GlobalVar::firstRefusedXmlFile(const QString& directory) const
 {
-    // The files the loaders read: the owners' files and the main files of
-    // the fixture folders the show brings along. Whatever else an archive
-    // holds is never parsed, and so not checked either.
+    // The files the loaders read: the owners' files, and the main files of the fixture folders
+    // the show brings along, which count toward the project's total. Whatever else an archive
+    // holds is never parsed, and so not checked either. A fixture file the reader refuses is the
+    // show's to name: it keeps the fixtures of that type and loads the rest, as it does for a
+    // refused part file.
     const QDir data(directory);
     QStringList paths;
     for (const OwnerFile& file : m_ownerFiles)
         paths << data.filePath(file.name);
+    const XmlFiles::LoadResult owners = XmlFiles::checkAll(paths);
+    if (owners.isRefused())
+        return owners;
     QDirIterator it(directory, QStringList{QStringLiteral("main.xml")}, QDir::Files | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         paths << it.next();
-    const XmlFiles::LoadResult result = XmlFiles::checkAll(paths);
-    return result.isRefused() ? result : XmlFiles::LoadResult();
+    const XmlFiles::LoadResult total = XmlFiles::checkTotalSize(paths);
+    return total.isRefused() ? total : XmlFiles::LoadResult();
 }
 
 void GlobalVar::reportLoadFailures(const QString& fileName, const QString& directory,
@@ -431,8 +450,10 @@ void GlobalVar::reportLoadFailures(const QString& fileName, const QString& direc
             lines << QStringLiteral("%1: %2").arg(QDir(directory).relativeFilePath(result.path),
                                                   result.cause);
     }
+    // Every list shows its first lines and counts the rest: the box stays on the screen.
+    lines = ListText::cut(lines);
     // A fixture whose stored patch can't be placed is kept unpatched; its patch is not lost.
-    const QStringList unplaced = m_showData.unplacedLampDevices();
+    const QStringList unplaced = ListText::cut(m_showData.unplacedLampDevices());
     // A fixture the show could not take, or an entry it could not read as one, is kept in the
     // project as it is stored.
     const QStringList kept = m_showData.keptLampDevices();
@@ -535,11 +556,7 @@ void GlobalVar::forgetOperatorEdits()
 QString GlobalVar::keptFileQuestion(const QString& name, const OperatorEdits& made)
 {
     // The box stays within the screen: the first few are named, the rest counted.
-    constexpr int shown = 10;
-    QStringList lines = made.notes().mid(0, shown);
-    const int more = made.count() - lines.size();
-    if (more > 0)
-        lines << tr("and %n more", nullptr, more);
+    const QStringList lines = ListText::cut(made.notes(), made.count());
     return tr("The file %1 of this project was not loaded when the project was opened. Since then you made "
               "content of its kind:\n%2\n\nKeep the file saves the project with %1 as it was, without that "
               "content. Replace the file saves that content in its place; what the file held is lost. Cancel "
@@ -627,7 +644,7 @@ bool GlobalVar::saveProject(const QString& fileName)
             error = tr("%1 could not be written in the working directory %2.")
                         .arg(unwritten.join(QStringLiteral(", ")), directory);
         } else {
-            ok = archiveDirectory(fileName, directory, archiveComment, &error);
+            ok = archiveDirectory(fileName, directory, archiveComment, &error, ownArchiveEntries());
         }
     }
     if (ok) {

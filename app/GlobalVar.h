@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -118,6 +119,9 @@ private:
     void clearProject();
     bool loadProject(const QString& fileName);
     XmlFiles::LoadResult firstRefusedXmlFile(const QString& directory) const;
+    // The archive entry names of the files every save writes: they are not counted toward the
+    // archive's bound of entries.
+    QSet<QString> ownArchiveEntries() const;
     void reportLoadFailures(const QString& fileName, const QString& directory,
                             const QList<XmlFiles::LoadResult>& results);
     bool saveProject(const QString& fileName);

@@ -47,6 +47,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLoggingCategory>
 #include <QMap>
 #include <QProcess>
 #include <QSettings>
@@ -117,6 +118,8 @@ ArtRdm getRequest(quint16 pid)
 
 int runQueuesOnly()
 {
+    // The debug log names each request the PID filter drops: a fifth of 100,000 here.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     qint64 now = 1000000;
     RdmContainer catalogue;
     RdmDeviceData registry;

@@ -41,6 +41,11 @@ public:
     // must not be open (it then holds the descriptor, not the name: its fileName() is empty);
     // otherwise file stays closed.
     static Outcome openForReading(QFile& file, const QString& path, qint64 maxSize = NoLimit);
+    // The same for a file that is read and then written in place (a log an entry is added to).
+    static Outcome openForUpdate(QFile& file, const QString& path);
+    // Copies the regular file source to target, which must not exist yet; false, with the cause,
+    // when source is no regular file or either side fails.
+    static bool copy(const QString& source, const QString& target, QString* cause = nullptr);
 
     // The same check and open for a reader that takes a plain descriptor (a library that reads the
     // file itself): the descriptor of the opened regular file, which the caller closes, or -1 with
@@ -49,4 +54,9 @@ public:
 
     // The operator's words for a file that was refused as not regular.
     static QString notRegularText();
+
+private:
+    // access: O_RDONLY or O_RDWR.
+    static int openChecked(const QString& path, int access, qint64 maxSize, Outcome* outcome);
+    static Outcome openFile(QFile& file, const QString& path, int access, qint64 maxSize);
 };

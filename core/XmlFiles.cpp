@@ -18,7 +18,7 @@ namespace XmlFiles {
 
 namespace {
 
-QString tr(const char* text)
+QString xmlFilesTr(const char* text)
 {
     return QCoreApplication::translate("XmlFiles", text);
 }
@@ -41,7 +41,10 @@ LoadResult loaded(const QString& path)
 
 QString notXmlCause(qint64 line, qint64 column, const QString& message)
 {
-    return tr("it is not well-formed XML (line %1, column %2: %3)").arg(line).arg(column).arg(message);
+    return xmlFilesTr("it is not well-formed XML (line %1, column %2: %3)")
+        .arg(line)
+        .arg(column)
+        .arg(message);
 }
 
 // Reads the whole file, or says why not. The file is opened through the checked open: a FIFO, a
@@ -49,8 +52,8 @@ QString notXmlCause(qint64 line, qint64 column, const QString& message)
 // while it is read is still held to the cap.
 LoadResult readBytes(const QString& path, QByteArray& bytes)
 {
-    const QString sizeCause =
-        tr("refused: it is larger than the cap of %1 MB for an XML file").arg(maxFileSize / (1024 * 1024));
+    const QString sizeCause = xmlFilesTr("refused: it is larger than the cap of %1 MB for an XML file")
+                                  .arg(maxFileSize / (1024 * 1024));
     QFile file;
     const RegularFile::Outcome opened = RegularFile::openForReading(file, path, maxFileSize);
     switch (opened.status) {
@@ -62,9 +65,9 @@ LoadResult readBytes(const QString& path, QByteArray& bytes)
         return failure(LoadResult::Status::Refused, path, sizeCause);
     case RegularFile::Status::OpenFailed:
         if (opened.missing())
-            return failure(LoadResult::Status::Missing, path, tr("the file does not exist"));
+            return failure(LoadResult::Status::Missing, path, xmlFilesTr("the file does not exist"));
         return failure(LoadResult::Status::Unreadable, path,
-                       tr("it can't be read: %1").arg(opened.errorText()));
+                       xmlFilesTr("it can't be read: %1").arg(opened.errorText()));
     }
     // Read in chunks into a buffer of the file's own size: asking QFile for the cap at once
     // would reserve the whole cap for every small file. A file that grows while it is read is
@@ -77,7 +80,7 @@ LoadResult readBytes(const QString& path, QByteArray& bytes)
         const qint64 got = file.read(chunk, wanted);
         if (got < 0)
             return failure(LoadResult::Status::Unreadable, path,
-                           tr("it can't be read: %1").arg(file.errorString()));
+                           xmlFilesTr("it can't be read: %1").arg(file.errorString()));
         if (got == 0)
             break;
         bytes.append(chunk, int(got));
@@ -192,11 +195,11 @@ private:
         if (++m_nodes <= maxElements)
             return true;
         if (m_otherNodes == 0)
-            return refuse(tr("refused: it holds more than the cap of %1 elements (line %2)")
+            return refuse(xmlFilesTr("refused: it holds more than the cap of %1 elements (line %2)")
                               .arg(maxElements)
                               .arg(line));
-        return refuse(tr("refused: it holds more than the cap of %1 elements, comments, processing "
-                         "instructions and CDATA sections together (line %2)")
+        return refuse(xmlFilesTr("refused: it holds more than the cap of %1 elements, comments, processing "
+                                 "instructions and CDATA sections together (line %2)")
                           .arg(maxElements)
                           .arg(line));
     }
@@ -259,12 +262,12 @@ private:
             } else if (c == '=') {
                 if (++attributes > maxAttributes)
                     return refuse(
-                        tr("refused: an element carries more than the cap of %1 attributes (line %2)")
+                        xmlFilesTr("refused: an element carries more than the cap of %1 attributes (line %2)")
                             .arg(maxAttributes)
                             .arg(line));
                 // Spread over many elements, each under the cap above.
                 if (++m_attributes > maxFileAttributes)
-                    return refuse(tr("refused: it holds more than the cap of %1 attributes (line %2)")
+                    return refuse(xmlFilesTr("refused: it holds more than the cap of %1 attributes (line %2)")
                                       .arg(maxFileAttributes)
                                       .arg(line));
             } else if (c == '>' || c == '<') {
@@ -274,7 +277,7 @@ private:
             }
         }
         if (last < m_end)
-            return refuse(tr("refused: a start tag is longer than the cap of %1 bytes (line %2)")
+            return refuse(xmlFilesTr("refused: a start tag is longer than the cap of %1 bytes (line %2)")
                               .arg(maxStartTagBytes)
                               .arg(line));
         return true;
@@ -366,7 +369,7 @@ LoadResult check(const QByteArray& bytes, const QString& path)
 {
     if (bytes.size() > maxFileSize)
         return failure(LoadResult::Status::Refused, path,
-                       tr("refused: it is larger than the cap of %1 MB for an XML file")
+                       xmlFilesTr("refused: it is larger than the cap of %1 MB for an XML file")
                            .arg(maxFileSize / (1024 * 1024)));
     // Before Qt's reader: it checks the attributes of a start tag against
     // each other before it hands the tag over.
@@ -386,7 +389,7 @@ LoadResult check(const QByteArray& bytes, const QString& path)
             if (++depth > maxDepth)
                 return failure(
                     LoadResult::Status::Refused, path,
-                    tr("refused: its elements are nested deeper than the cap of %1 levels (line %2)")
+                    xmlFilesTr("refused: its elements are nested deeper than the cap of %1 levels (line %2)")
                         .arg(maxDepth)
                         .arg(reader.lineNumber()));
             break;
@@ -398,10 +401,11 @@ LoadResult check(const QByteArray& bytes, const QString& path)
             // own files carry at most a bare <!DOCTYPE Name>.
             if (!reader.entityDeclarations().isEmpty() || !reader.notationDeclarations().isEmpty() ||
                 reader.text().contains(QLatin1Char('[')))
-                return failure(LoadResult::Status::Refused, path,
-                               tr("refused: it carries a DTD internal subset (entity declarations are not "
-                                  "accepted) (line %1)")
-                                   .arg(reader.lineNumber()));
+                return failure(
+                    LoadResult::Status::Refused, path,
+                    xmlFilesTr("refused: it carries a DTD internal subset (entity declarations are not "
+                               "accepted) (line %1)")
+                        .arg(reader.lineNumber()));
             break;
         default:
             break;
@@ -436,6 +440,19 @@ LoadResult checkAll(const QStringList& paths)
         checkedFiles().clear();
     }
     // The sizes first: a project past the total is refused before a byte is read.
+    const LoadResult total = checkTotalSize(paths);
+    if (total.isRefused())
+        return total;
+    for (const QString& path : paths) {
+        const LoadResult result = check(path);
+        if (result.isRefused())
+            return result;
+    }
+    return total;
+}
+
+LoadResult checkTotalSize(const QStringList& paths)
+{
     qint64 total = 0;
     QString first;
     for (const QString& path : paths) {
@@ -448,15 +465,35 @@ LoadResult checkAll(const QStringList& paths)
     }
     if (total > maxTotalSize)
         return failure(LoadResult::Status::Refused, first,
-                       tr("refused: the project's XML files hold %1 MB together, more than the cap of %2 MB")
+                       xmlFilesTr("refused: the project's XML files hold %1 MB together, more than the cap of %2 MB")
                            .arg((total + 1024 * 1024 - 1) / (1024 * 1024))
                            .arg(maxTotalSize / (1024 * 1024)));
-    for (const QString& path : paths) {
-        const LoadResult result = check(path);
-        if (result.isRefused())
-            return result;
-    }
     return loaded(first);
+}
+
+qint64 countRootChildren(const QString& path, const QString& name, qint64 limit)
+{
+    QByteArray bytes;
+    if (!readBytes(path, bytes))
+        return 0;
+    QXmlStreamReader reader(bytes);
+    reader.setNamespaceProcessing(false);
+    qint64 count = 0;
+    int depth = 0;
+    while (!reader.atEnd() && count <= limit) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth == 2 && reader.name() == name)
+                ++count;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return count;
 }
 
 LoadResult read(const QString& path, QDomDocument& document)
@@ -500,7 +537,7 @@ LoadResult load(const QString& path, const QString& rootName, const char* loader
         qWarning().noquote()
             << QStringLiteral("%1: invalid root element: %2").arg(QLatin1String(loaderName), root);
         return failure(LoadResult::Status::WrongRoot, path,
-                       tr("its root element is \"%1\", not \"%2\"").arg(root, rootName));
+                       xmlFilesTr("its root element is \"%1\", not \"%2\"").arg(root, rootName));
     }
     return result;
 }
@@ -542,8 +579,8 @@ bool save(const QString& path, const QDomDocument& document, int indent)
     // What the file system holds now is what the archive will pack.
     const qint64 onDisk = QFileInfo(path).size();
     if (onDisk != bytes.size())
-        return saveFailed(path,
-                          tr("%1 bytes are on disk instead of the %2 written").arg(onDisk).arg(bytes.size()));
+        return saveFailed(
+            path, xmlFilesTr("%1 bytes are on disk instead of the %2 written").arg(onDisk).arg(bytes.size()));
     return true;
 }
 

@@ -78,6 +78,16 @@ LoadResult check(const QString& path);
 // total past the cap under the first present path), else a loaded one.
 LoadResult checkAll(const QStringList& paths);
 
+// Checks only the sizes of the files together against maxTotalSize; missing files are passed
+// over. A total past the cap is refused under the first present path.
+LoadResult checkTotalSize(const QStringList& paths);
+
+// Counts the children of the root element named name with a streaming reader, building no
+// document, and stops once more than limit are seen (then more than limit is returned): a caller
+// finds a bound of entries before a document of them costs memory. What can't be read or is not
+// well-formed counts as far as it was read.
+qint64 countRootChildren(const QString& path, const QString& name, qint64 limit);
+
 // Reads a file of any root element into document, through the checks above.
 LoadResult read(const QString& path, QDomDocument& document);
 

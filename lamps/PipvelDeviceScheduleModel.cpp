@@ -1,5 +1,7 @@
 #include "PipvelDeviceScheduleModel.h"
 
+#include "ListText.h"
+
 #include "LampDevice.h"
 #include "LampType.h"
 #include "ShowData.h"
@@ -236,12 +238,12 @@ QString PipvelDeviceScheduleModel::notLoadedText(const QModelIndexList& indexes)
         if (!index.isValid() || index.column() != 0 || index.parent().isValid())
             continue;
         if (const KeptLampDevices::Device* kept = keptAt(index.row()))
-            lines.emplace(kept->id, tr("Device %1: %2\n").arg(kept->shownId(), kept->reason));
+            lines.emplace(kept->id, tr("Device %1: %2").arg(kept->shownId(), kept->reason));
     }
-    QString text;
+    QStringList texts;
     for (const auto& line : lines)
-        text += line.second;
-    return text;
+        texts << line.second;
+    return ListText::cut(texts).join(QLatin1Char('\n'));
 }
 
 void PipvelDeviceScheduleModel::removeLampDevices(const QModelIndexList& indexes)
@@ -256,18 +258,35 @@ void PipvelDeviceScheduleModel::removeLampDevices(const QModelIndexList& indexes
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     // Each run of adjacent rows goes at once, the last run first so that the rows before it keep
     // their numbers: the views and the show follow one removal instead of one per fixture.
+    std::vector<std::pair<int, int>> runs;
     for (std::size_t i = 0; i < rows.size();) {
         const int last = rows.at(i);
         int first = last;
         for (++i; i < rows.size() && rows.at(i) == first - 1; ++i)
             first = rows.at(i);
+        runs.emplace_back(first, last);
+    }
+    const auto remove = [this](int first, int last) {
         const int loaded = m_show.lampDeviceCount();
-        beginRemoveRows(QModelIndex(), first, last);
         if (first < loaded)
             m_show.removeLampDeviceRows(first, std::min(last, loaded - 1));
         if (last >= loaded)
             m_show.kept().remove(std::max(first, loaded) - loaded, last - loaded);
         m_loadedRows = m_show.lampDeviceCount();
+    };
+    // A sorted view maps every row left anew at each removal: a selection of many runs (every
+    // other row, a range of the sorted view, rows picked one by one) is told as one reset instead,
+    // which the view follows in time linear in the rows.
+    if (runs.size() > maxRunsRemovedOneByOne) {
+        beginResetModel();
+        for (const auto& run : runs)
+            remove(run.first, run.second);
+        endResetModel();
+        return;
+    }
+    for (const auto& run : runs) {
+        beginRemoveRows(QModelIndex(), run.first, run.second);
+        remove(run.first, run.second);
         endRemoveRows();
     }
 }

@@ -9,6 +9,8 @@
 #include <QModelIndexList>
 #include <QStringList>
 
+#include <cstddef>
+
 class LampDevice;
 
 // The show's fixtures as a tree for the schedule: one top-level row per fixture in schedule order,
@@ -44,12 +46,14 @@ public:
     // The fixtures of the top-level rows among indexes (column 0 only; parts never count).
     QList<LampDevice*> selectedLampDevices(const QModelIndexList& indexes) const;
     QList<int> selectedRootIds(const QModelIndexList& indexes) const;
-    // "Device %1: %2\n" with ID and why it is not loaded, for each row among indexes of a fixture
-    // the open could not take, by ID; empty when there is none.
+    // "Device %1: %2" with ID and why it is not loaded, one line for each row among indexes of a
+    // fixture the open could not take, by ID, the first ones named and the rest counted; empty when
+    // there is none.
     QString notLoadedText(const QModelIndexList& indexes) const;
     // Removes the fixtures of the top-level rows among indexes, loaded or not, each run of rows at
-    // once.
+    // once; more runs than maxRunsRemovedOneByOne go in one reset.
     void removeLampDevices(const QModelIndexList& indexes);
+    static constexpr std::size_t maxRunsRemovedOneByOne = 16;
     // Unpatched fixtures keep no pending patch either: the operator wants them unpatched.
     void unpatchLampDevices(const QModelIndexList& indexes);
     // Places each selected unpatched fixture at its pending patch (ShowData::patchPendingLampDevices);

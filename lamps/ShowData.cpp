@@ -5,8 +5,10 @@
 #include "LampType.h"
 #include "LampTypeParser.h"
 #include "LampXmlReader.h"
+#include "ListText.h"
 #include "NodePatchMapper.h"
 #include "Preferences.h"
+#include "RegularFile.h"
 
 #include <QDebug>
 #include <QDir>
@@ -371,12 +373,13 @@ std::optional<LampPatchRefusal> ShowData::placeLampDevice(LampDevice* device,
     return refusal;
 }
 
-void ShowData::nameNotLoadedOwner(LampPatchRefusal& refusal, quint64 universeKey, int address, int owner)
+void ShowData::nameTakenSlot(LampPatchRefusal& refusal, quint64 universeKey, int address, int owner,
+                             bool ownerNotLoaded)
 {
     refusal.universeKey = universeKey;
     refusal.address = address;
     refusal.owner = owner;
-    refusal.ownerNotLoaded = true;
+    refusal.ownerNotLoaded = ownerNotLoaded;
 }
 
 QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const QList<LampPatchGroup>& groups,
@@ -386,6 +389,9 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
     // The slots the fixtures of a dry run would take: the next fixture meets them there as it
     // would meet them in the tables.
     PatchWalk::Slots claimed;
+    // Which fixture of the dry run claimed a slot: the one a later fixture is refused over, as the
+    // real run finds it in the tables.
+    QHash<QPair<quint64, int>, int> claimedBy;
     qint64 n = -1;
     for (const int id : ids) {
         ++n;
@@ -408,6 +414,8 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
             device->checkPatch(starts, running, check);
             if (check.isClean()) {
                 claimed.insert(check.claimed.begin(), check.claimed.end());
+                for (const auto& slot : check.claimed)
+                    claimedBy.insert(qMakePair(slot.first, slot.second), id);
                 continue;
             }
             if (check.overflowPart) {
@@ -415,9 +423,13 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
                 refusal.part = check.overflowPart->parent() ? check.overflowPart->number() : 1;
                 refusal.channel = check.overflowChannel;
                 refusal.address = check.overflowAddress;
-            } else if (check.conflictOwnerNotLoaded) {
-                nameNotLoadedOwner(refusal, check.conflictUniverseKey, check.conflictAddress,
-                                   check.conflictOwner);
+            } else if (check.conflictFound && !check.startsMissing) {
+                const int owner =
+                    check.conflictOwner
+                        ? check.conflictOwner
+                        : claimedBy.value(qMakePair(check.conflictUniverseKey, check.conflictAddress - 1));
+                nameTakenSlot(refusal, check.conflictUniverseKey, check.conflictAddress, owner,
+                              check.conflictOwnerNotLoaded);
             }
         } else if (fits) {
             const std::optional<LampPatchRefusal> placed = placeLampDevice(device, starts, running);
@@ -430,9 +442,10 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
                 refusal.part = placed->part;
                 refusal.channel = placed->channel;
                 refusal.address = placed->address;
-            } else if (placed->ownerNotLoaded) {
-                // A fixture the open could not take shows in no universe view: the batch names it.
-                nameNotLoadedOwner(refusal, placed->universeKey, int(placed->address), placed->owner);
+            } else if (placed->reason == LampPatchRefusal::Reason::SlotsTaken && placed->address != 0) {
+                // The operator hears where the fixture met a taken slot and whose it is.
+                nameTakenSlot(refusal, placed->universeKey, int(placed->address), placed->owner,
+                              placed->ownerNotLoaded);
             }
             // Patch (in the schedule's menu) tries the fixture there again.
             device->setPendingPatch(LampDevice::PendingPatch{starts, running, false, std::nullopt, false});
@@ -758,7 +771,7 @@ QString ShowData::unplacedText(const LampPatchRefusal& refusal) const
 namespace {
 const QString leadStartAttribute = QStringLiteral("leadstart");
 // Fixtures the open could not take named in the box; the rest are counted.
-constexpr int namedKeptFixtures = 20;
+constexpr int namedKeptFixtures = ListText::maxLines;
 } // namespace
 
 QString ShowData::positionText(const PatchPosition& position) const
@@ -821,7 +834,7 @@ QStringList ShowData::keptLampDevices() const
     QStringList lines;
     for (int i = 0; i < m_kept.count(); ++i) {
         if (lines.size() == namedKeptFixtures) {
-            lines << tr("and %1 more fixtures").arg(m_kept.count() - namedKeptFixtures);
+            lines << ListText::more(m_kept.count() - namedKeptFixtures);
             break;
         }
         const KeptLampDevices::Device& kept = m_kept.at(i);
@@ -839,8 +852,17 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 {
     m_unplaced.clear();
     QDomDocument document;
-    XmlFiles::LoadResult result = XmlFiles::load(directory + scheduleFile, QStringLiteral("LampSchedule"),
-                                                 "LoadLampScheduleData", document);
+    // Every entry is loaded, as one part of the show at least, or kept: a file of more entries than
+    // both bounds together names more than KeptLampDevices::maxFixtures that can't be loaded. It is refused
+    // before its document is built, which would cost more than a GB for a file of a million.
+    const qint64 entryBound = qint64(maxShowParts) + KeptLampDevices::maxFixtures;
+    bool pastKeptBound = XmlFiles::countRootChildren(directory + scheduleFile, QStringLiteral("LampId"),
+                                                     entryBound) > entryBound;
+    XmlFiles::LoadResult result;
+    result.path = directory + scheduleFile;
+    if (!pastKeptBound)
+        result =
+            XmlFiles::load(result.path, QStringLiteral("LampSchedule"), "LoadLampScheduleData", document);
     // The views list the kept fixtures too: those of an earlier open go inside their reset.
     emit lampDevicesAboutToBeLoaded();
     m_kept.clear();
@@ -865,7 +887,6 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
             file = typeFiles.insert(path, QFileInfo(path).isFile());
         return file.value();
     };
-    bool pastKeptBound = false;
     // The fixture the next kept entry follows.
     int previous = 0;
     for (QDomElement entry = root.firstChildElement(QStringLiteral("LampId")); !entry.isNull();
@@ -1165,7 +1186,8 @@ bool ShowData::copyDirectory(const QString& source, const QString& target)
         if (entry.isDir()) {
             complete = copyDirectory(entry.filePath(), to) && complete;
         } else if (entry.isFile()) {
-            if (!QFileInfo::exists(to) && !QFile::copy(entry.filePath(), to))
+            // Through the checked open: a FIFO put in the folder's place would hold the save.
+            if (!QFileInfo::exists(to) && !RegularFile::copy(entry.filePath(), to))
                 complete = false;
         }
     }

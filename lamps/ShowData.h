@@ -195,8 +195,10 @@ private:
     // would lie outside the universe or there is no group.
     static bool batchStarts(const QList<LampPatchGroup>& groups, qint64 n, QList<PatchPosition>& starts,
                             PatchPosition& running);
-    // Fills the refusal's taken address with the kept fixture that holds it.
-    static void nameNotLoadedOwner(LampPatchRefusal& refusal, quint64 universeKey, int address, int owner);
+    // Fills the refusal's taken address with the fixture that holds it (0: none, the patch itself
+    // would take it twice) and whether that is a kept fixture.
+    static void nameTakenSlot(LampPatchRefusal& refusal, quint64 universeKey, int address, int owner,
+                              bool ownerNotLoaded);
     // "ArtNet universe 0", or "universe 0" for a protocol without a name.
     QString universeText(quint64 universeKey) const;
     // The line that names a fixture the open left unpatched, and why.

@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QDomDocument>
 
-using namespace RdmXmlValues;
-
 namespace {
 
 QString modelId(quint64 modelKey)
@@ -21,13 +19,13 @@ QString modelId(quint64 modelKey)
 
 quint64 modelKeyOf(const QDomElement& element)
 {
-    return unsignedAttribute(element, QStringLiteral("id"));
+    return RdmXmlValues::unsignedAttribute(element, QStringLiteral("id"));
 }
 
 QDomElement appendModelList(QDomDocument& document, QDomElement& section, const QString& tag,
                             quint64 modelKey)
 {
-    QDomElement list = appendElement(document, section, tag);
+    QDomElement list = RdmXmlValues::appendElement(document, section, tag);
     list.setAttribute(QStringLiteral("id"), modelId(modelKey));
     return list;
 }
@@ -37,7 +35,7 @@ void writeLabels(QDomDocument& document, QDomElement& section, const QString& ta
 {
     for (auto it = labels.constBegin(); it != labels.constEnd(); ++it) {
         QDomElement element = appendModelList(document, section, tag, it.key());
-        element.setAttribute(QStringLiteral("name"), xmlSafe(it.value()));
+        element.setAttribute(QStringLiteral("name"), RdmXmlValues::xmlSafe(it.value()));
     }
 }
 
@@ -45,7 +43,7 @@ void writeLabels(QDomDocument& document, QDomElement& section, const QString& ta
 void readLabels(const QDomElement& section, const QString& tag, RdmContainer& catalogue,
                 void (RdmContainer::*add)(quint64, const QString&))
 {
-    forEachChild(section, tag, [&](const QDomElement& element) {
+    RdmXmlValues::forEachChild(section, tag, [&](const QDomElement& element) {
         (catalogue.*add)(modelKeyOf(element), element.attribute(QStringLiteral("name")));
     });
 }
@@ -91,16 +89,18 @@ bool RdmContainerFile::save(const QString& directory) const
 
 void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) const
 {
-    QDomElement sensors = appendElement(document, root, QStringLiteral("SensorDefinitions"));
+    QDomElement sensors = RdmXmlValues::appendElement(document, root, QStringLiteral("SensorDefinitions"));
     for (auto model = m_catalogue.m_sensorDefinitions.constBegin();
          model != m_catalogue.m_sensorDefinitions.constEnd(); ++model) {
         QDomElement list = appendModelList(document, sensors, QStringLiteral("SensDefList"), model.key());
         for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
-            QDomElement subList = appendElement(document, list, QStringLiteral("SubDevSensList"));
+            QDomElement subList =
+                RdmXmlValues::appendElement(document, list, QStringLiteral("SubDevSensList"));
             subList.setAttribute(QStringLiteral("subId"), sub.key());
             for (int index = 0; index < sub->size(); ++index) {
                 const RdmSensorDefinition* definition = sub->at(index);
-                QDomElement element = appendElement(document, subList, QStringLiteral("SensorDefinition"));
+                QDomElement element =
+                    RdmXmlValues::appendElement(document, subList, QStringLiteral("SensorDefinition"));
                 element.setAttribute(QStringLiteral("listId"), index);
                 element.setAttribute(QStringLiteral("type"), definition->type());
                 element.setAttribute(QStringLiteral("unit"), definition->unit());
@@ -110,34 +110,35 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
                 element.setAttribute(QStringLiteral("normalMin"), definition->normalMin());
                 element.setAttribute(QStringLiteral("normalMax"), definition->normalMax());
                 element.setAttribute(QStringLiteral("recVal"), definition->recordedValueSupport());
-                element.setAttribute(QStringLiteral("descr"), xmlSafe(definition->description()));
+                element.setAttribute(QStringLiteral("descr"),
+                                     RdmXmlValues::xmlSafe(definition->description()));
             }
         }
     }
 
-    QDomElement statusIds = appendElement(document, root, QStringLiteral("StatusMsgIds"));
+    QDomElement statusIds = RdmXmlValues::appendElement(document, root, QStringLiteral("StatusMsgIds"));
     for (auto model = m_catalogue.m_statusMsgIds.constBegin(); model != m_catalogue.m_statusMsgIds.constEnd();
          ++model) {
         QDomElement list =
             appendModelList(document, statusIds, QStringLiteral("StatusMsgIdList"), model.key());
         for (auto id = model->constBegin(); id != model->constEnd(); ++id) {
-            QDomElement element = appendElement(document, list, QStringLiteral("StatusMsgId"));
+            QDomElement element = RdmXmlValues::appendElement(document, list, QStringLiteral("StatusMsgId"));
             element.setAttribute(QStringLiteral("statId"), id.key());
-            element.setAttribute(QStringLiteral("descr"), xmlSafe(id.value()));
+            element.setAttribute(QStringLiteral("descr"), RdmXmlValues::xmlSafe(id.value()));
         }
     }
 
-    QDomElement supParams = appendElement(document, root, QStringLiteral("SupParams"));
+    QDomElement supParams = RdmXmlValues::appendElement(document, root, QStringLiteral("SupParams"));
     for (auto model = m_catalogue.m_supParams.constBegin(); model != m_catalogue.m_supParams.constEnd();
          ++model) {
         QDomElement list = appendModelList(document, supParams, QStringLiteral("SupParamsList"), model.key());
         for (quint32 entry : model.value()) {
-            QDomElement element = appendElement(document, list, QStringLiteral("SupParam"));
+            QDomElement element = RdmXmlValues::appendElement(document, list, QStringLiteral("SupParam"));
             element.setAttribute(QStringLiteral("param"), entry);
         }
     }
 
-    QDomElement descriptions = appendElement(document, root, QStringLiteral("SupParamDescrs"));
+    QDomElement descriptions = RdmXmlValues::appendElement(document, root, QStringLiteral("SupParamDescrs"));
     for (auto model = m_catalogue.m_supParamDescrs.constBegin();
          model != m_catalogue.m_supParamDescrs.constEnd(); ++model) {
         QDomElement list =
@@ -146,7 +147,8 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
             const RdmParamDescription* description = pid.value();
             if (!description)
                 continue;
-            QDomElement element = appendElement(document, list, QStringLiteral("SupParamDescr"));
+            QDomElement element =
+                RdmXmlValues::appendElement(document, list, QStringLiteral("SupParamDescr"));
             element.setAttribute(QStringLiteral("paramId"), pid.key());
             element.setAttribute(QStringLiteral("pid"), description->pid());
             element.setAttribute(QStringLiteral("getPdl"), description->getPdl());
@@ -163,95 +165,104 @@ void RdmContainerFile::writeSections(QDomDocument& document, QDomElement& root) 
             element.setAttribute(QStringLiteral("min"), description->min());
             element.setAttribute(QStringLiteral("max"), description->max());
             element.setAttribute(QStringLiteral("def"), description->defaultValue());
-            element.setAttribute(QStringLiteral("descr"), xmlSafe(description->descr()));
+            element.setAttribute(QStringLiteral("descr"), RdmXmlValues::xmlSafe(description->descr()));
         }
     }
 
-    QDomElement models = appendElement(document, root, QStringLiteral("Models"));
+    QDomElement models = RdmXmlValues::appendElement(document, root, QStringLiteral("Models"));
     writeLabels(document, models, QStringLiteral("Model"), m_catalogue.m_models);
-    QDomElement manufacturers = appendElement(document, root, QStringLiteral("Manufacturers"));
+    QDomElement manufacturers = RdmXmlValues::appendElement(document, root, QStringLiteral("Manufacturers"));
     writeLabels(document, manufacturers, QStringLiteral("Manufacturer"), m_catalogue.m_manufacturers);
-    QDomElement versions = appendElement(document, root, QStringLiteral("SoftwareVerLabels"));
+    QDomElement versions = RdmXmlValues::appendElement(document, root, QStringLiteral("SoftwareVerLabels"));
     writeLabels(document, versions, QStringLiteral("SoftwareVerLabel"), m_catalogue.m_softwareVerLabels);
 
-    QDomElement personalities = appendElement(document, root, QStringLiteral("DmxPersFootprints"));
+    QDomElement personalities =
+        RdmXmlValues::appendElement(document, root, QStringLiteral("DmxPersFootprints"));
     for (auto model = m_catalogue.m_persFootprints.constBegin();
          model != m_catalogue.m_persFootprints.constEnd(); ++model) {
         QDomElement list =
             appendModelList(document, personalities, QStringLiteral("DmxPersFootprintList"), model.key());
         for (auto pers = model->constBegin(); pers != model->constEnd(); ++pers) {
-            QDomElement element = appendElement(document, list, QStringLiteral("DmxPersFootprint"));
+            QDomElement element =
+                RdmXmlValues::appendElement(document, list, QStringLiteral("DmxPersFootprint"));
             element.setAttribute(QStringLiteral("persId"), pers.key());
             element.setAttribute(QStringLiteral("footprint"), pers.value());
-            element.setAttribute(QStringLiteral("name"),
-                                 xmlSafe(m_catalogue.personalityDescription(model.key(), pers.key())));
+            element.setAttribute(
+                QStringLiteral("name"),
+                RdmXmlValues::xmlSafe(m_catalogue.personalityDescription(model.key(), pers.key())));
         }
     }
 
-    QDomElement curves = appendElement(document, root, QStringLiteral("DimmerCurves"));
+    QDomElement curves = RdmXmlValues::appendElement(document, root, QStringLiteral("DimmerCurves"));
     for (auto model = m_catalogue.m_dimmerCurves.constBegin(); model != m_catalogue.m_dimmerCurves.constEnd();
          ++model) {
         QDomElement list =
             appendModelList(document, curves, QStringLiteral("DimCurveDescrList"), model.key());
         for (auto pers = model->constBegin(); pers != model->constEnd(); ++pers) {
-            QDomElement persList = appendElement(document, list, QStringLiteral("DevPersDimCurveList"));
+            QDomElement persList =
+                RdmXmlValues::appendElement(document, list, QStringLiteral("DevPersDimCurveList"));
             persList.setAttribute(QStringLiteral("persId"), pers.key());
             for (auto curve = pers->constBegin(); curve != pers->constEnd(); ++curve) {
-                QDomElement element = appendElement(document, persList, QStringLiteral("DimmerDescr"));
+                QDomElement element =
+                    RdmXmlValues::appendElement(document, persList, QStringLiteral("DimmerDescr"));
                 element.setAttribute(QStringLiteral("curveId"), curve.key());
-                element.setAttribute(QStringLiteral("descr"), xmlSafe(curve.value()));
+                element.setAttribute(QStringLiteral("descr"), RdmXmlValues::xmlSafe(curve.value()));
             }
         }
     }
 
-    QDomElement lockStates = appendElement(document, root, QStringLiteral("LockStates"));
+    QDomElement lockStates = RdmXmlValues::appendElement(document, root, QStringLiteral("LockStates"));
     for (auto model = m_catalogue.m_lockStateDescriptions.constBegin();
          model != m_catalogue.m_lockStateDescriptions.constEnd(); ++model) {
         QDomElement list =
             appendModelList(document, lockStates, QStringLiteral("LockStateDescrList"), model.key());
         for (int state = 0; state < model->size(); ++state) {
-            QDomElement element = appendElement(document, list, QStringLiteral("LockStateDescr"));
+            QDomElement element =
+                RdmXmlValues::appendElement(document, list, QStringLiteral("LockStateDescr"));
             element.setAttribute(QStringLiteral("state"), state);
-            element.setAttribute(QStringLiteral("descr"), xmlSafe(model->at(state)));
+            element.setAttribute(QStringLiteral("descr"), RdmXmlValues::xmlSafe(model->at(state)));
         }
     }
 
-    QDomElement slotSection = appendElement(document, root, QStringLiteral("SlotInfo"));
+    QDomElement slotSection = RdmXmlValues::appendElement(document, root, QStringLiteral("SlotInfo"));
     for (auto model = m_catalogue.m_slotInfo.constBegin(); model != m_catalogue.m_slotInfo.constEnd();
          ++model) {
         QDomElement list = appendModelList(document, slotSection, QStringLiteral("SubDevList"), model.key());
         for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
-            QDomElement persList = appendElement(document, list, QStringLiteral("PersList"));
+            QDomElement persList = RdmXmlValues::appendElement(document, list, QStringLiteral("PersList"));
             persList.setAttribute(QStringLiteral("subDev"), sub.key());
             for (auto pers = sub->constBegin(); pers != sub->constEnd(); ++pers) {
-                QDomElement slotList = appendElement(document, persList, QStringLiteral("SlotList"));
+                QDomElement slotList =
+                    RdmXmlValues::appendElement(document, persList, QStringLiteral("SlotList"));
                 slotList.setAttribute(QStringLiteral("pers"), pers.key());
                 for (auto slot = pers->constBegin(); slot != pers->constEnd(); ++slot) {
                     const RdmSlotInfo* info = slot.value();
                     if (!info)
                         continue;
-                    QDomElement element = appendElement(document, slotList, QStringLiteral("Slot"));
+                    QDomElement element =
+                        RdmXmlValues::appendElement(document, slotList, QStringLiteral("Slot"));
                     element.setAttribute(QStringLiteral("offset"), slot.key());
                     element.setAttribute(QStringLiteral("type"), info->slotType());
                     element.setAttribute(QStringLiteral("id"), info->slotLabelId());
-                    element.setAttribute(QStringLiteral("descr"), xmlSafe(info->description()));
+                    element.setAttribute(QStringLiteral("descr"), RdmXmlValues::xmlSafe(info->description()));
                     element.setAttribute(QStringLiteral("defaultVal"), info->defaultValue());
                 }
             }
         }
     }
 
-    QDomElement timing = appendElement(document, root, QStringLiteral("EndpointTiming"));
+    QDomElement timing = RdmXmlValues::appendElement(document, root, QStringLiteral("EndpointTiming"));
     for (auto model = m_catalogue.m_endpointTiming.constBegin();
          model != m_catalogue.m_endpointTiming.constEnd(); ++model) {
         QDomElement list = appendModelList(document, timing, QStringLiteral("SubDevList"), model.key());
         for (auto sub = model->constBegin(); sub != model->constEnd(); ++sub) {
-            QDomElement descrList = appendElement(document, list, QStringLiteral("DescrList"));
+            QDomElement descrList = RdmXmlValues::appendElement(document, list, QStringLiteral("DescrList"));
             descrList.setAttribute(QStringLiteral("subDev"), sub.key());
             for (auto id = sub->constBegin(); id != sub->constEnd(); ++id) {
-                QDomElement element = appendElement(document, descrList, QStringLiteral("Descr"));
+                QDomElement element =
+                    RdmXmlValues::appendElement(document, descrList, QStringLiteral("Descr"));
                 element.setAttribute(QStringLiteral("id"), id.key());
-                element.setAttribute(QStringLiteral("descr"), xmlSafe(id.value()));
+                element.setAttribute(QStringLiteral("descr"), RdmXmlValues::xmlSafe(id.value()));
             }
         }
     }
@@ -261,31 +272,42 @@ void RdmContainerFile::readSensorDefinitions(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("SensorDefinitions"))
         return;
-    forEachChild(section, QStringLiteral("SensDefList"), [&](const QDomElement& list) {
+    RdmXmlValues::forEachChild(section, QStringLiteral("SensDefList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
-        forEachChild(list, QStringLiteral("SubDevSensList"), [&](const QDomElement& subList) {
-            const quint16 subDevice = quint16(unsignedAttribute(subList, QStringLiteral("subId")));
+        RdmXmlValues::forEachChild(list, QStringLiteral("SubDevSensList"), [&](const QDomElement& subList) {
+            const quint16 subDevice =
+                quint16(RdmXmlValues::unsignedAttribute(subList, QStringLiteral("subId")));
             // Counted by elements, not by attribute values: a hostile file
             // cannot size an allocation. Sensor numbers are 8 bits on the wire.
-            const int count =
-                qMin(countChildren(subList, QStringLiteral("SensorDefinition")), RdmContainer::MaxSensors);
+            const int count = qMin(RdmXmlValues::countChildren(subList, QStringLiteral("SensorDefinition")),
+                                   RdmContainer::MaxSensors);
             m_catalogue.setSensorCount(modelKey, subDevice, quint16(count));
-            forEachChild(subList, QStringLiteral("SensorDefinition"), [&](const QDomElement& element) {
-                const quint16 index = quint16(unsignedAttribute(element, QStringLiteral("listId")));
-                RdmSensorDefinition* definition = m_catalogue.sensorDefinition(modelKey, subDevice, index);
-                if (!definition)
-                    return;
-                definition->setType(int(unsignedAttribute(element, QStringLiteral("type")) & 0xFF));
-                definition->setUnit(int(unsignedAttribute(element, QStringLiteral("unit")) & 0xFF));
-                definition->setPrefix(int(unsignedAttribute(element, QStringLiteral("prefix")) & 0xFF));
-                definition->setRangeMin(qint16(signedAttribute(element, QStringLiteral("rangeMin"))));
-                definition->setRangeMax(qint16(signedAttribute(element, QStringLiteral("rangeMax"))));
-                definition->setNormalMin(qint16(signedAttribute(element, QStringLiteral("normalMin"))));
-                definition->setNormalMax(qint16(signedAttribute(element, QStringLiteral("normalMax"))));
-                definition->setRecordedValueSupport(
-                    quint8(unsignedAttribute(element, QStringLiteral("recVal"))));
-                definition->setDescription(element.attribute(QStringLiteral("descr")));
-            });
+            RdmXmlValues::forEachChild(
+                subList, QStringLiteral("SensorDefinition"), [&](const QDomElement& element) {
+                    const quint16 index =
+                        quint16(RdmXmlValues::unsignedAttribute(element, QStringLiteral("listId")));
+                    RdmSensorDefinition* definition =
+                        m_catalogue.sensorDefinition(modelKey, subDevice, index);
+                    if (!definition)
+                        return;
+                    definition->setType(
+                        int(RdmXmlValues::unsignedAttribute(element, QStringLiteral("type")) & 0xFF));
+                    definition->setUnit(
+                        int(RdmXmlValues::unsignedAttribute(element, QStringLiteral("unit")) & 0xFF));
+                    definition->setPrefix(
+                        int(RdmXmlValues::unsignedAttribute(element, QStringLiteral("prefix")) & 0xFF));
+                    definition->setRangeMin(
+                        qint16(RdmXmlValues::signedAttribute(element, QStringLiteral("rangeMin"))));
+                    definition->setRangeMax(
+                        qint16(RdmXmlValues::signedAttribute(element, QStringLiteral("rangeMax"))));
+                    definition->setNormalMin(
+                        qint16(RdmXmlValues::signedAttribute(element, QStringLiteral("normalMin"))));
+                    definition->setNormalMax(
+                        qint16(RdmXmlValues::signedAttribute(element, QStringLiteral("normalMax"))));
+                    definition->setRecordedValueSupport(
+                        quint8(RdmXmlValues::unsignedAttribute(element, QStringLiteral("recVal"))));
+                    definition->setDescription(element.attribute(QStringLiteral("descr")));
+                });
         });
     });
 }
@@ -294,12 +316,12 @@ void RdmContainerFile::readStatusMsgIds(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("StatusMsgIds"))
         return;
-    forEachChild(section, QStringLiteral("StatusMsgIdList"), [&](const QDomElement& list) {
+    RdmXmlValues::forEachChild(section, QStringLiteral("StatusMsgIdList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
-        forEachChild(list, QStringLiteral("StatusMsgId"), [&](const QDomElement& element) {
-            m_catalogue.addStatusIdDescription(modelKey,
-                                               quint16(unsignedAttribute(element, QStringLiteral("statId"))),
-                                               element.attribute(QStringLiteral("descr")));
+        RdmXmlValues::forEachChild(list, QStringLiteral("StatusMsgId"), [&](const QDomElement& element) {
+            m_catalogue.addStatusIdDescription(
+                modelKey, quint16(RdmXmlValues::unsignedAttribute(element, QStringLiteral("statId"))),
+                element.attribute(QStringLiteral("descr")));
         });
     });
 }
@@ -308,11 +330,11 @@ void RdmContainerFile::readSupParams(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("SupParams"))
         return;
-    forEachChild(section, QStringLiteral("SupParamsList"), [&](const QDomElement& list) {
+    RdmXmlValues::forEachChild(section, QStringLiteral("SupParamsList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
-        forEachChild(list, QStringLiteral("SupParam"), [&](const QDomElement& element) {
-            m_catalogue.addSupportedParam(modelKey,
-                                          quint32(unsignedAttribute(element, QStringLiteral("param"))));
+        RdmXmlValues::forEachChild(list, QStringLiteral("SupParam"), [&](const QDomElement& element) {
+            m_catalogue.addSupportedParam(
+                modelKey, quint32(RdmXmlValues::unsignedAttribute(element, QStringLiteral("param"))));
         });
     });
 }
@@ -321,14 +343,14 @@ void RdmContainerFile::readSupParamDescrs(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("SupParamDescrs"))
         return;
-    forEachChild(section, QStringLiteral("SupParamDescrList"), [&](const QDomElement& list) {
+    RdmXmlValues::forEachChild(section, QStringLiteral("SupParamDescrList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
-        forEachChild(list, QStringLiteral("SupParamDescr"), [&](const QDomElement& element) {
+        RdmXmlValues::forEachChild(list, QStringLiteral("SupParamDescr"), [&](const QDomElement& element) {
             const auto number = [&](const char* name) {
-                return unsignedAttribute(element, QLatin1String(name));
+                return RdmXmlValues::unsignedAttribute(element, QLatin1String(name));
             };
             const auto signedNumber = [&](const char* name) {
-                return qint32(signedAttribute(element, QLatin1String(name)));
+                return qint32(RdmXmlValues::signedAttribute(element, QLatin1String(name)));
             };
             const quint16 paramId = quint16(number("paramId"));
             m_catalogue.addParamDescription(modelKey, paramId);
@@ -379,12 +401,13 @@ void RdmContainerFile::readDmxPersFootprints(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("DmxPersFootprints"))
         return;
-    forEachChild(section, QStringLiteral("DmxPersFootprintList"), [&](const QDomElement& list) {
+    RdmXmlValues::forEachChild(section, QStringLiteral("DmxPersFootprintList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
-        forEachChild(list, QStringLiteral("DmxPersFootprint"), [&](const QDomElement& element) {
-            m_catalogue.addPersonality(modelKey, quint8(unsignedAttribute(element, QStringLiteral("persId"))),
-                                       quint16(unsignedAttribute(element, QStringLiteral("footprint"))),
-                                       element.attribute(QStringLiteral("name")));
+        RdmXmlValues::forEachChild(list, QStringLiteral("DmxPersFootprint"), [&](const QDomElement& element) {
+            m_catalogue.addPersonality(
+                modelKey, quint8(RdmXmlValues::unsignedAttribute(element, QStringLiteral("persId"))),
+                quint16(RdmXmlValues::unsignedAttribute(element, QStringLiteral("footprint"))),
+                element.attribute(QStringLiteral("name")));
         });
     });
 }
@@ -393,16 +416,20 @@ void RdmContainerFile::readDimmerCurves(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("DimmerCurves"))
         return;
-    forEachChild(section, QStringLiteral("DimCurveDescrList"), [&](const QDomElement& list) {
+    RdmXmlValues::forEachChild(section, QStringLiteral("DimCurveDescrList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
-        forEachChild(list, QStringLiteral("DevPersDimCurveList"), [&](const QDomElement& persList) {
-            const quint8 personality = quint8(unsignedAttribute(persList, QStringLiteral("persId")));
-            forEachChild(persList, QStringLiteral("DimmerDescr"), [&](const QDomElement& element) {
-                m_catalogue.addDimmerCurveDescription(
-                    modelKey, personality, quint8(unsignedAttribute(element, QStringLiteral("curveId"))),
-                    element.attribute(QStringLiteral("descr")));
+        RdmXmlValues::forEachChild(
+            list, QStringLiteral("DevPersDimCurveList"), [&](const QDomElement& persList) {
+                const quint8 personality =
+                    quint8(RdmXmlValues::unsignedAttribute(persList, QStringLiteral("persId")));
+                RdmXmlValues::forEachChild(
+                    persList, QStringLiteral("DimmerDescr"), [&](const QDomElement& element) {
+                        m_catalogue.addDimmerCurveDescription(
+                            modelKey, personality,
+                            quint8(RdmXmlValues::unsignedAttribute(element, QStringLiteral("curveId"))),
+                            element.attribute(QStringLiteral("descr")));
+                    });
             });
-        });
     });
 }
 
@@ -410,13 +437,13 @@ void RdmContainerFile::readLockStates(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("LockStates"))
         return;
-    forEachChild(section, QStringLiteral("LockStateDescrList"), [&](const QDomElement& list) {
+    RdmXmlValues::forEachChild(section, QStringLiteral("LockStateDescrList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
-        forEachChild(list, QStringLiteral("LockStateDescr"), [&](const QDomElement& element) {
+        RdmXmlValues::forEachChild(list, QStringLiteral("LockStateDescr"), [&](const QDomElement& element) {
             // 8 bits: a list holds at most 256 texts whatever the file says.
-            m_catalogue.addLockStateDescription(modelKey,
-                                                quint8(unsignedAttribute(element, QStringLiteral("state"))),
-                                                element.attribute(QStringLiteral("descr")));
+            m_catalogue.addLockStateDescription(
+                modelKey, quint8(RdmXmlValues::unsignedAttribute(element, QStringLiteral("state"))),
+                element.attribute(QStringLiteral("descr")));
         });
     });
 }
@@ -425,22 +452,29 @@ void RdmContainerFile::readSlotInfo(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("SlotInfo"))
         return;
-    forEachChild(section, QStringLiteral("SubDevList"), [&](const QDomElement& list) {
+    RdmXmlValues::forEachChild(section, QStringLiteral("SubDevList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
-        forEachChild(list, QStringLiteral("PersList"), [&](const QDomElement& persList) {
-            const quint16 subDevice = quint16(unsignedAttribute(persList, QStringLiteral("subDev")));
-            forEachChild(persList, QStringLiteral("SlotList"), [&](const QDomElement& slotList) {
-                const quint8 personality = quint8(unsignedAttribute(slotList, QStringLiteral("pers")));
-                forEachChild(slotList, QStringLiteral("Slot"), [&](const QDomElement& element) {
-                    auto* slot = new RdmSlotInfo(int(signedAttribute(element, QStringLiteral("type"))),
-                                                 int(signedAttribute(element, QStringLiteral("id"))));
-                    slot->setDescription(element.attribute(QStringLiteral("descr")));
-                    slot->setDefaultValue(quint8(unsignedAttribute(element, QStringLiteral("defaultVal"))));
-                    m_catalogue.addSlotInfo(modelKey, subDevice, personality,
-                                            quint16(unsignedAttribute(element, QStringLiteral("offset"))),
-                                            slot);
+        RdmXmlValues::forEachChild(list, QStringLiteral("PersList"), [&](const QDomElement& persList) {
+            const quint16 subDevice =
+                quint16(RdmXmlValues::unsignedAttribute(persList, QStringLiteral("subDev")));
+            RdmXmlValues::forEachChild(
+                persList, QStringLiteral("SlotList"), [&](const QDomElement& slotList) {
+                    const quint8 personality =
+                        quint8(RdmXmlValues::unsignedAttribute(slotList, QStringLiteral("pers")));
+                    RdmXmlValues::forEachChild(
+                        slotList, QStringLiteral("Slot"), [&](const QDomElement& element) {
+                            auto* slot = new RdmSlotInfo(
+                                int(RdmXmlValues::signedAttribute(element, QStringLiteral("type"))),
+                                int(RdmXmlValues::signedAttribute(element, QStringLiteral("id"))));
+                            slot->setDescription(element.attribute(QStringLiteral("descr")));
+                            slot->setDefaultValue(quint8(
+                                RdmXmlValues::unsignedAttribute(element, QStringLiteral("defaultVal"))));
+                            m_catalogue.addSlotInfo(
+                                modelKey, subDevice, personality,
+                                quint16(RdmXmlValues::unsignedAttribute(element, QStringLiteral("offset"))),
+                                slot);
+                        });
                 });
-            });
         });
     });
 }
@@ -449,13 +483,15 @@ void RdmContainerFile::readEndpointTiming(const QDomElement& section)
 {
     if (section.tagName() != QLatin1String("EndpointTiming"))
         return;
-    forEachChild(section, QStringLiteral("SubDevList"), [&](const QDomElement& list) {
+    RdmXmlValues::forEachChild(section, QStringLiteral("SubDevList"), [&](const QDomElement& list) {
         const quint64 modelKey = modelKeyOf(list);
-        forEachChild(list, QStringLiteral("DescrList"), [&](const QDomElement& descrList) {
-            const quint16 subDevice = quint16(unsignedAttribute(descrList, QStringLiteral("subDev")));
-            forEachChild(descrList, QStringLiteral("Descr"), [&](const QDomElement& element) {
+        RdmXmlValues::forEachChild(list, QStringLiteral("DescrList"), [&](const QDomElement& descrList) {
+            const quint16 subDevice =
+                quint16(RdmXmlValues::unsignedAttribute(descrList, QStringLiteral("subDev")));
+            RdmXmlValues::forEachChild(descrList, QStringLiteral("Descr"), [&](const QDomElement& element) {
                 m_catalogue.addEndpointTimingDescription(
-                    modelKey, subDevice, quint8(unsignedAttribute(element, QStringLiteral("id"))),
+                    modelKey, subDevice,
+                    quint8(RdmXmlValues::unsignedAttribute(element, QStringLiteral("id"))),
                     element.attribute(QStringLiteral("descr")));
             });
         });

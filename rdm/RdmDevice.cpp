@@ -4,6 +4,7 @@
 #include "ArtNetProtocol.h"
 #include "NetworkPeer.h"
 #include "RdmContainer.h"
+#include "RdmPid.h"
 #include "RdmStatusMessage.h"
 #include "ZarbNode.h"
 
@@ -248,6 +249,67 @@ void RdmDevice::queueStatusIdRequest(quint16 id, bool atFront)
 quint16 RdmDevice::takeStatusIdRequest()
 {
     return m_statusIdRequests.isEmpty() ? 0 : m_statusIdRequests.takeFirst();
+}
+
+void RdmDevice::setExpectedTransactionNumber(quint8 number, qint64 now, quint16 pid, quint16 subDevice)
+{
+    m_expectedTransactionNumber = number;
+    m_statusIdByTransaction.remove(number);
+    expireAnswers(now);
+    forgetAwaited(number);
+    m_unansweredRequests.set(number);
+    const bool list = pid == Rdm::PidSupportedParameters;
+    m_awaitedAnswers.push_back({now + answerTimeoutMs, list ? subDevice : quint16(0), number, list});
+    m_awaitedLists += list ? 1 : 0;
+}
+
+bool RdmDevice::awaitsAnswer(quint8 number, qint64 now)
+{
+    expireAnswers(now);
+    return m_unansweredRequests.test(number);
+}
+
+void RdmDevice::markAnswered(quint8 number)
+{
+    forgetAwaited(number);
+}
+
+bool RdmDevice::awaitsSupportedList(quint16 subDevice, qint64 now)
+{
+    // Asked for every filtered request that leaves: mostly none is on its way.
+    if (m_awaitedLists == 0)
+        return false;
+    expireAnswers(now);
+    return std::any_of(m_awaitedAnswers.begin(), m_awaitedAnswers.end(),
+                       [subDevice](const AwaitedAnswer& awaited) {
+                           return awaited.supportedList && awaited.supportedListOf == subDevice;
+                       });
+}
+
+void RdmDevice::expireAnswers(qint64 now)
+{
+    // They time out in the order they left.
+    auto end = m_awaitedAnswers.begin();
+    while (end != m_awaitedAnswers.end() && end->deadline <= now) {
+        m_unansweredRequests.reset(end->number);
+        m_awaitedLists -= end->supportedList ? 1 : 0;
+        ++end;
+    }
+    m_awaitedAnswers.erase(m_awaitedAnswers.begin(), end);
+}
+
+void RdmDevice::forgetAwaited(quint8 number)
+{
+    if (!m_unansweredRequests.test(number))
+        return;
+    m_unansweredRequests.reset(number);
+    const auto awaited =
+        std::find_if(m_awaitedAnswers.begin(), m_awaitedAnswers.end(),
+                     [number](const AwaitedAnswer& entry) { return entry.number == number; });
+    if (awaited != m_awaitedAnswers.end()) {
+        m_awaitedLists -= awaited->supportedList ? 1 : 0;
+        m_awaitedAnswers.erase(awaited);
+    }
 }
 
 quint16 RdmDevice::takeStatusIdOfTransaction(quint8 transaction)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <bitset>
+#include <vector>
 
 class NetworkPeer;
 class QDomDocument;
@@ -117,20 +118,25 @@ public:
     }
     // The answer to that request arrived: the id is no longer asked for (0 when none was).
     quint16 takeStatusIdOfTransaction(quint8 transaction);
-    // A request leaves with this number: it awaits its answer, and an id kept under the number
-    // belonged to an earlier request.
-    void setExpectedTransactionNumber(quint8 number)
-    {
-        m_expectedTransactionNumber = number;
-        m_statusIdByTransaction.remove(number);
-        m_unansweredRequests.set(number);
-    }
-    // Whether a request that left with this number has had no answer yet. An answer may come
-    // after the next request has left (a node that is slower than the pace); it is still that
-    // request's.
-    bool awaitsAnswer(quint8 number) const { return m_unansweredRequests.test(number); }
+    // How long a request that left awaits its answer (milliseconds). Nodes pass answers on late,
+    // up to a second and a half and more behind the request; an answer later than this is no
+    // longer that request's, and a request without one is given up.
+    static constexpr qint64 answerTimeoutMs = 3000;
+    // A request for the sub-device leaves with this number at now (monotonic milliseconds): it
+    // awaits its answer until it times out, and an id kept under the number belonged to an
+    // earlier request. A SUPPORTED_PARAMETERS request awaits the list the requests filtered by
+    // it are judged against.
+    void setExpectedTransactionNumber(quint8 number, qint64 now, quint16 pid = 0, quint16 subDevice = 0);
+    // Whether a request that left with this number has had no answer yet and has not timed out
+    // at now. An answer may come after the next request has left (a node that is slower than the
+    // pace); it is still that request's.
+    bool awaitsAnswer(quint8 number, qint64 now);
     // The answer with this number has come: the request that left with it awaits none any more.
-    void markAnswered(quint8 number) { m_unansweredRequests.reset(number); }
+    void markAnswered(quint8 number);
+    // Whether a SUPPORTED_PARAMETERS request for the sub-device has left and still awaits its
+    // answer at now: until the list is in, refused or given up, the sub-device's filtered
+    // requests wait for it rather than being judged without it.
+    bool awaitsSupportedList(quint16 subDevice, qint64 now);
 
     // How many requests for this device wait in the port queues; the queues
     // keep it, so that asking costs nothing however long they are.
@@ -178,6 +184,21 @@ private:
     // By transaction number: the requests that left and have had no answer yet. At most one per
     // number: a number left again names the newer request.
     std::bitset<256> m_unansweredRequests;
+    // The same requests in the order they left, with when each times out; for a
+    // SUPPORTED_PARAMETERS request also the sub-device whose list it asks for.
+    struct AwaitedAnswer
+    {
+        qint64 deadline;
+        quint16 supportedListOf;
+        quint8 number;
+        bool supportedList;
+    };
+    std::vector<AwaitedAnswer> m_awaitedAnswers;
+    // Of them, the SUPPORTED_PARAMETERS requests.
+    int m_awaitedLists = 0;
+    // Gives up the requests whose answers have not come by now.
+    void expireAnswers(qint64 now);
+    void forgetAwaited(quint8 number);
     int m_waitingRequests = 0;
     qint64 m_requestsHeldUntil = 0;
     quint32 m_requestedStatusType = 0;

@@ -7,6 +7,7 @@
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
 #include "RdmStatusMessage.h"
+#include "RegularFile.h"
 #include "XmlFiles.h"
 
 #include <QCoreApplication>
@@ -27,7 +28,7 @@ const QString DateTimeFormat = QStringLiteral("dd/MM/yy - hh:mm:ss");
 const qint64 TailSize = 256;
 
 // The texts keep the context they have always been translated in.
-QString tr(const char* text)
+QString deviceLogTr(const char* text)
 {
     return QCoreApplication::translate("RdmDeviceData", text);
 }
@@ -109,19 +110,19 @@ QString headProblem(QFile& file)
         case QXmlStreamReader::DTD:
             if (!reader.entityDeclarations().isEmpty() || !reader.notationDeclarations().isEmpty() ||
                 reader.text().contains(QLatin1Char('[')))
-                return tr("it carries a DTD internal subset");
+                return deviceLogTr("it carries a DTD internal subset");
             break;
         case QXmlStreamReader::StartElement:
             if (reader.name() == LogRoot)
                 return QString();
             qDebug().noquote() << QStringLiteral("logRdmDevice: invalid root element: %1").arg(reader.name());
-            return tr("its root element is %1").arg(reader.name());
+            return deviceLogTr("its root element is %1").arg(reader.name());
         default:
             break;
         }
     }
-    return reader.hasError() ? tr("it is not XML: %1").arg(reader.errorString())
-                             : tr("it has no root element");
+    return reader.hasError() ? deviceLogTr("it is not XML: %1").arg(reader.errorString())
+                             : deviceLogTr("it has no root element");
 }
 
 // The offset of the root's closing tag when nothing but white space follows it, else -1.
@@ -229,9 +230,9 @@ bool RdmDeviceLogs::logRdmDevice(RdmDevice* device, QString* failure) const
     // to report, once.
     const QString location = QDir::cleanPath(logPref("storageLocation").toString());
     if (location.isEmpty())
-        return fail(tr("RDM log path not defined"));
+        return fail(deviceLogTr("RDM log path not defined"));
     if (!QDir().mkpath(location)) {
-        const QString text = tr("The RDM log directory %1 can't be created").arg(location);
+        const QString text = deviceLogTr("The RDM log directory %1 can't be created").arg(location);
         qWarning().noquote() << text;
         return fail(text);
     }
@@ -261,20 +262,23 @@ bool RdmDeviceLogs::logRdmDevice(RdmDevice* device, QString* failure) const
 
     // The head (document type and root) and the tail (the root's closing tag) are checked at every
     // entry; reading the whole log would make each entry cost as much as the log.
-    QFile file(path);
-    bool begin = !file.exists();
+    QFile file;
+    bool begin = !QFileInfo::exists(path);
     QByteArray tail;
     qint64 end = -1;
     if (begin) {
         qDebug().noquote() << QStringLiteral("logRdmDevice: invalid root element: %1").arg(QString());
     } else {
-        if (!file.open(QIODevice::ReadWrite))
-            return fail(tr("%1 can't be written: %2").arg(path, file.errorString()));
+        // Through the checked open: a FIFO or device in the log's place is refused, not waited on.
+        const RegularFile::Outcome opened = RegularFile::openForUpdate(file, path);
+        if (!opened.opened())
+            return fail(deviceLogTr("%1 can't be written: %2")
+                            .arg(path, opened.reason.isEmpty() ? opened.errorText() : opened.reason));
         QString reason = headProblem(file);
         if (reason.isEmpty()) {
             end = rootEndOffset(file, &tail);
             if (end < 0)
-                reason = tr("it does not end with its root element");
+                reason = deviceLogTr("it does not end with its root element");
         }
         if (!reason.isEmpty()) {
             file.close();
@@ -284,7 +288,7 @@ bool RdmDeviceLogs::logRdmDevice(RdmDevice* device, QString* failure) const
                 aside = path + now.toString(QStringLiteral("'.unreadable-'yyMMdd_hhmmss'-'")) +
                         QString::number(n);
             if (!QFile::rename(path, aside))
-                return fail(tr("%1 is no device log (%2) and can't be set aside").arg(path, reason));
+                return fail(deviceLogTr("%1 is no device log (%2) and can't be set aside").arg(path, reason));
             qWarning().noquote()
                 << QStringLiteral("%1 is no device log (%2): set aside as %3").arg(path, reason, aside);
             begin = true;
@@ -293,7 +297,7 @@ bool RdmDeviceLogs::logRdmDevice(RdmDevice* device, QString* failure) const
 
     if (begin) {
         if (!XmlFiles::save(path, document, 1))
-            return fail(tr("%1 can't be written: %2").arg(path, XmlFiles::lastSaveError(path)));
+            return fail(deviceLogTr("%1 can't be written: %2").arg(path, XmlFiles::lastSaveError(path)));
     } else {
         // Only the entry is written, over the closing tag, which follows it again: the cost of a
         // log entry does not grow with the log.
@@ -309,7 +313,7 @@ bool RdmDeviceLogs::logRdmDevice(RdmDevice* device, QString* failure) const
             file.seek(end);
             file.write(oldTail);
             file.flush();
-            return fail(tr("%1 can't be written: %2").arg(path, cause));
+            return fail(deviceLogTr("%1 can't be written: %2").arg(path, cause));
         }
         file.close();
     }

@@ -5,6 +5,10 @@
 #include "RdmPid.h"
 #include "RdmRequest.h"
 
+#include <QDebug>
+#include <QHostAddress>
+#include <QLoggingCategory>
+
 #include <cstddef>
 #include <cstring>
 
@@ -190,15 +194,51 @@ RdmRequest* RdmRequestQueue::takeNextDue(qint64 now)
         if (pid == Rdm::PidSupportedParameters)
             holdOff(SupportedParametersHoldMs);
         if (!passesFilter(record.head, pid, subDevice)) {
+            reportDropped(record, pid, subDevice);
             dropHeadRecord();
             continue;
         }
-        return handOut(record, pid);
+        return handOut(record, pid, subDevice, now);
     }
     return nullptr;
 }
 
-RdmRequest* RdmRequestQueue::handOut(const Record& record, quint16 pid)
+void RdmRequestQueue::reportDropped(const Record& record, quint16 pid, quint16 subDevice) const
+{
+    // Thousands may go in one tick: the line is made only for a debug log that takes it.
+    if (!QLoggingCategory::defaultCategory()->isDebugEnabled())
+        return;
+    RdmDevice* device = record.head.device;
+    const RdmContainer* catalogue = device ? device->catalogue() : nullptr;
+    const bool listed = catalogue && catalogue->hasSupportedParams(device->modelKey());
+    qDebug().noquote() << QStringLiteral("RdmDeviceData::takeDueRequests: %1 0x%2 for %3 sub-device %4 "
+                                         "dropped on port %5 of universe 0x%6 of %7: %8")
+                              .arg(record.head.size > Message + 19 &&
+                                           record.bytes[Message + 19] == Rdm::SetCommand
+                                       ? QStringLiteral("SET")
+                                       : QStringLiteral("GET"))
+                              .arg(pid, 4, 16, QLatin1Char('0'))
+                              .arg(device ? device->uid() : QStringLiteral("no device"))
+                              .arg(subDevice)
+                              .arg(m_port)
+                              .arg(m_universe, 4, 16, QLatin1Char('0'))
+                              .arg(QHostAddress(record.head.address).toString())
+                              .arg(listed ? QStringLiteral("its model's supported parameters do not list it")
+                                          : QStringLiteral("its model gave no supported parameters, and "
+                                                           "the parameter is not a required one"));
+}
+
+bool RdmRequestQueue::waitsForSupportedList(const Record& record, qint64 now)
+{
+    RdmDevice* device = record.head.device;
+    if (!record.head.pidFilter || !device)
+        return false;
+    const quint16 pid = fieldAt(record.bytes, record.head.size, Message + 20);
+    const quint16 subDevice = fieldAt(record.bytes, record.head.size, Message + 17);
+    return device->awaitsSupportedList(subDevice, now) && !passesFilter(device, pid, subDevice);
+}
+
+RdmRequest* RdmRequestQueue::handOut(const Record& record, quint16 pid, quint16 subDevice, qint64 now)
 {
     auto* request = new RdmRequest(record.bytes, record.head.size, record.head.device, record.head.pidFilter,
                                    record.head.address);
@@ -206,7 +246,7 @@ RdmRequest* RdmRequestQueue::handOut(const Record& record, quint16 pid)
     request->setQueue(m_universe, m_port);
     request->setTransactionNumber(m_transactionCounter);
     if (RdmDevice* device = request->device()) {
-        device->setExpectedTransactionNumber(m_transactionCounter);
+        device->setExpectedTransactionNumber(m_transactionCounter, now, pid, subDevice);
         if (pid == Rdm::PidStatusIdDescription && request->parameterDataLength() >= 2)
             device->setStatusIdOfTransaction(
                 m_transactionCounter,
@@ -218,8 +258,12 @@ RdmRequest* RdmRequestQueue::handOut(const Record& record, quint16 pid)
 
 bool RdmRequestQueue::bringForwardNext(qint64 now)
 {
+    // A device's requests wait while it asked for time (ACK_TIMER), and the filtered ones that
+    // its model's supported list would judge while that list is on its way: a node slower than
+    // the port's hold after SUPPORTED_PARAMETERS must not cost the device its read.
     const auto unheld = [now](const Record& record) {
-        return !record.head.device || record.head.device->requestsHeldUntil() <= now;
+        return (!record.head.device || record.head.device->requestsHeldUntil() <= now) &&
+               !waitsForSupportedList(record, now);
     };
     // Answers nobody asked for get the turns the port's other requests leave free.
     if (m_unsolicited > 0 && m_unsolicited < m_count &&

@@ -51,8 +51,9 @@ public:
     void enqueue(const RdmRequest& request, bool front);
     void holdOff(quint32 milliseconds);
     // The next request that may leave at now (the caller owns it), or null. Requests that the
-    // PID filter rejects on the way are dropped. Requests of a device whose requests are held
-    // stay where they are; the first one behind them leaves instead.
+    // PID filter rejects on the way are dropped, each named in the debug log. Requests of a
+    // device whose requests are held stay where they are, and so do filtered ones whose
+    // device's supported list is still on its way; the first one behind them leaves instead.
     RdmRequest* takeNextDue(qint64 now);
     // The request this queue handed out has just been sent: a wait it imposes on the port counts
     // from now rather than from when it was taken.
@@ -89,8 +90,13 @@ private:
     Record backRecordAt(size_t start) const;
     Record headRecord() const;
     void dropHeadRecord();
-    // The request that a record holds, with its number; the record is then dropped.
-    RdmRequest* handOut(const Record& record, quint16 pid);
+    // The request that a record holds, with its number, leaving at now; the record is then
+    // dropped.
+    RdmRequest* handOut(const Record& record, quint16 pid, quint16 subDevice, qint64 now);
+    // The debug log names every request the PID filter drops, and why.
+    void reportDropped(const Record& record, quint16 pid, quint16 subDevice) const;
+    // A filtered request that its model's supported list, still on its way at now, is to judge.
+    static bool waitsForSupportedList(const Record& record, qint64 now);
     // Puts the request that leaves next at the head: the first whose device is not held at now,
     // the first of them that no unsolicited answer filed when there is one. False when none may leave.
     bool bringForwardNext(qint64 now);

@@ -28,12 +28,13 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QScopedValueRollback>
 
 #include <limits>
 
 namespace {
 
-using RdmEndpointPids::Parameter;
+using EndpointParameter = RdmEndpointPids::Parameter;
 // The fifteenth ACK_TIMER answer in a row stops the re-polling.
 const quint8 AckTimerLimit = 15;
 // ACK_OVERFLOW parts accepted in a row for one PID of one sub-device.
@@ -60,8 +61,8 @@ RdmResponseDecoder::RdmResponseDecoder(RdmDeviceData* deviceData, RdmContainer* 
                                        RdmRequestBuilder& requests, QObject* parent)
     : QObject(parent), m_deviceData(deviceData), m_catalogue(catalogue), m_requests(requests)
 {
-    m_corruptCountTimer.setSingleShot(true);
-    connect(&m_corruptCountTimer, &QTimer::timeout, this, &RdmResponseDecoder::corruptCountTimeOut);
+    m_countTimer.setSingleShot(true);
+    connect(&m_countTimer, &QTimer::timeout, this, &RdmResponseDecoder::countTimeOut);
 }
 
 QString RdmResponseDecoder::corruptCountText(const QString& timeText, const QString& host, int count)
@@ -80,6 +81,40 @@ QString RdmResponseDecoder::moreCorruptText(const QString& timeText, const QStri
                .arg(host);
 }
 
+QString RdmResponseDecoder::corruptHostsText(const QString& timeText, int count, int hosts)
+{
+    return timeText + QStringLiteral("<br/>") +
+           tr("%1 corrupt ArtRdm answers per second from %2 hosts").arg(count).arg(hosts);
+}
+
+QString RdmResponseDecoder::moreUnexpectedText(const QString& timeText, const QString& uid, int count)
+{
+    return timeText + QStringLiteral("<br/>") +
+           tr("%1 more answers with unexpected transaction numbers from %2 within a second")
+               .arg(count)
+               .arg(uid);
+}
+
+QString RdmResponseDecoder::unexpectedDevicesText(const QString& timeText, int count, int devices)
+{
+    return timeText + QStringLiteral("<br/>") +
+           tr("%1 answers with unexpected transaction numbers per second from %2 devices")
+               .arg(count)
+               .arg(devices);
+}
+
+QString RdmResponseDecoder::moreForeignText(const QString& timeText, const QString& uid, int count)
+{
+    return timeText + QStringLiteral("<br/>") +
+           tr("%1 more answers meant for another controller from %2 within a second").arg(count).arg(uid);
+}
+
+QString RdmResponseDecoder::foreignDevicesText(const QString& timeText, int count, int devices)
+{
+    return timeText + QStringLiteral("<br/>") +
+           tr("%1 answers meant for another controller per second from %2 devices").arg(count).arg(devices);
+}
+
 qint64 RdmResponseDecoder::now() const
 {
     return m_deviceData ? m_deviceData->now() : ArtNetDeviceData::monotonicMs();
@@ -94,20 +129,17 @@ bool RdmResponseDecoder::dropCorrupt(const ArtRdm& packet, const QHostAddress& s
         length >= 2 ? quint16(packet.RdmPacket[length - 1] << 8 | packet.RdmPacket[length]) : 0;
     if (!badLength && carried == rdmChecksum(packet))
         return false;
-    // Any host can send corrupt answers, also in the name of a node that carries devices: a line
-    // each would bury the log and hold the window's thread. They are counted per host.
+    // Any host can send corrupt answers, also in the name of a node that carries devices, and in
+    // the names of any number of hosts: a line each would bury the log and hold the window's
+    // thread. They are counted per host, and past a few hosts a second all in one.
     const qint64 time = now();
-    reportCorruptCounts(time);
-    CorruptCount& entry = m_corruptCounts[sender.toString()];
-    if (entry.count == 0) {
-        entry.since = time;
-        entry.carriesDevice = m_deviceData && m_deviceData->carriesDevice(sender);
-        if (m_corruptCounts.size() == 1 || time + CorruptCountMs < m_nextCorruptReport)
-            m_nextCorruptReport = time + CorruptCountMs;
-        if (!m_corruptCountTimer.isActive())
-            m_corruptCountTimer.start(CorruptCountMs);
-    }
-    if (++entry.count > 1 || !entry.carriesDevice)
+    reportCounts(time);
+    RdmAnswerCounts::Count* first = m_corruptCounts.count(sender.toString(), time);
+    startCountTimer();
+    if (!first)
+        return true;
+    first->firstLogged = m_deviceData && m_deviceData->carriesDevice(sender);
+    if (!first->firstLogged)
         return true;
     // The first from a node that carries devices says what is wrong with them.
     if (badLength) {
@@ -120,35 +152,73 @@ bool RdmResponseDecoder::dropCorrupt(const ArtRdm& packet, const QHostAddress& s
     return !checksumOk(packet);
 }
 
-void RdmResponseDecoder::reportCorruptCounts(qint64 time)
-{
-    if (m_corruptCounts.isEmpty() || time < m_nextCorruptReport)
-        return;
-    const QString timeText = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss"));
-    qint64 next = std::numeric_limits<qint64>::max();
-    for (auto it = m_corruptCounts.begin(); it != m_corruptCounts.end();) {
-        const qint64 end = it->since + CorruptCountMs;
-        if (time < end) {
-            next = qMin(next, end);
-            ++it;
-            continue;
-        }
-        if (!it->carriesDevice)
-            emit sendRdmErrorMsg(corruptCountText(timeText, it.key(), it->count), 2);
-        else if (it->count > 1)
-            emit sendRdmErrorMsg(moreCorruptText(timeText, it.key(), it->count - 1), 2);
-        it = m_corruptCounts.erase(it);
-    }
-    m_nextCorruptReport = next;
-}
-
-void RdmResponseDecoder::corruptCountTimeOut()
+bool RdmResponseDecoder::countAnswer(RdmAnswerCounts& counts, const RdmDevice* device)
 {
     const qint64 time = now();
-    reportCorruptCounts(time);
+    reportCounts(time);
+    RdmAnswerCounts::Count* first = counts.count(device->uid(), time);
+    startCountTimer();
+    if (first)
+        first->firstLogged = true;
+    return first;
+}
+
+void RdmResponseDecoder::report(const QString& message, uchar level)
+{
+    if (!m_quiet)
+        emit sendRdmErrorMsg(message, level);
+}
+
+void RdmResponseDecoder::startCountTimer()
+{
+    if (!m_countTimer.isActive())
+        m_countTimer.start(RdmAnswerCounts::PeriodMs);
+}
+
+void RdmResponseDecoder::reportCounts(qint64 time)
+{
+    const QList<RdmAnswerCounts::Count> corrupt = m_corruptCounts.takeOver(time);
+    const QList<RdmAnswerCounts::Count> unexpected = m_unexpectedCounts.takeOver(time);
+    const QList<RdmAnswerCounts::Count> foreign = m_foreignCounts.takeOver(time);
+    if (corrupt.isEmpty() && unexpected.isEmpty() && foreign.isEmpty())
+        return;
+    const QString timeText = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy - hh:mm:ss"));
+    for (const RdmAnswerCounts::Count& count : corrupt) {
+        if (count.sender.isEmpty())
+            emit sendRdmErrorMsg(corruptHostsText(timeText, count.answers, count.senders), 2);
+        else if (!count.firstLogged)
+            emit sendRdmErrorMsg(corruptCountText(timeText, count.sender, count.answers), 2);
+        else if (count.answers > 1)
+            emit sendRdmErrorMsg(moreCorruptText(timeText, count.sender, count.answers - 1), 2);
+    }
+    for (const RdmAnswerCounts::Count& count : unexpected) {
+        if (count.sender.isEmpty())
+            emit sendRdmErrorMsg(unexpectedDevicesText(timeText, count.answers, count.senders), 1);
+        else if (count.answers > 1)
+            emit sendRdmErrorMsg(moreUnexpectedText(timeText, count.sender, count.answers - 1), 1);
+    }
+    for (const RdmAnswerCounts::Count& count : foreign) {
+        if (count.sender.isEmpty())
+            emit sendRdmErrorMsg(foreignDevicesText(timeText, count.answers, count.senders), 1);
+        else if (count.answers > 1)
+            emit sendRdmErrorMsg(moreForeignText(timeText, count.sender, count.answers - 1), 1);
+    }
+}
+
+void RdmResponseDecoder::countTimeOut()
+{
+    const qint64 time = now();
+    reportCounts(time);
     // On an injected clock the time is over when the clock says so, not when the timer fires.
+    qint64 next = std::numeric_limits<qint64>::max();
     if (!m_corruptCounts.isEmpty())
-        m_corruptCountTimer.start(int(qBound<qint64>(1, m_nextCorruptReport - time, CorruptCountMs)));
+        next = m_corruptCounts.end();
+    if (!m_unexpectedCounts.isEmpty())
+        next = qMin(next, m_unexpectedCounts.end());
+    if (!m_foreignCounts.isEmpty())
+        next = qMin(next, m_foreignCounts.end());
+    if (next != std::numeric_limits<qint64>::max())
+        m_countTimer.start(int(qBound<qint64>(1, next - time, RdmAnswerCounts::PeriodMs)));
 }
 
 QString RdmResponseDecoder::logText(const quint8* message, const RdmDevice* device) const
@@ -208,9 +278,9 @@ void RdmResponseDecoder::reportLengthError(const RdmResponse& response, RdmDevic
 {
     // A wrong PROXIED_DEVICE_COUNT length has a level of its own.
     const uchar level = response.pid() == Rdm::PidProxiedDeviceCount ? 3 : 2;
-    emit sendRdmErrorMsg(QStringLiteral("%1%2").arg(logText(response.packet().RdmPacket, device),
-                                                    lengthErrorText(expected, response.pdl())),
-                         level);
+    report(QStringLiteral("%1%2").arg(logText(response.packet().RdmPacket, device),
+                                      lengthErrorText(expected, response.pdl())),
+           level);
 }
 
 bool RdmResponseDecoder::pdlAtLeast(const RdmResponse& response, RdmDevice* device, int minimum)
@@ -262,27 +332,43 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
         return;
     RdmSubDevice* sub = device->subDevice(response.subDevice());
 
+    // An answer meant for another controller answers none of this controller's requests: it
+    // leaves the request's own answer to come, and what follows from it is filed as for an
+    // answer nobody asked for. Only a DEVICE_INFO answer that the "ignoreDuid" preference takes
+    // as this controller's counts as one. Such answers come as often as the other controller asks
+    // (or anyone sends them in the node's name): only the first of a device's second is logged,
+    // with all its decoding logs, the others are counted.
+    const QScopedValueRollback<bool> quiet(m_quiet);
+    const bool foreign = RdmUid(response.destinationUid()) != m_requests.controllerUid();
+    if (foreign) {
+        m_quiet = !countAnswer(m_foreignCounts, device);
+        if (!acceptForeignDestination(response, device, sub, m_requests.forUnsolicitedAnswers()))
+            return;
+    }
+    const bool ours = !foreign || (m_ignoreDuid && response.pid() == Rdm::PidDeviceInfo);
     // The first answer with the number of a request that left for the device and has had no
-    // answer yet is that request's, also when it comes after the device's next request has left.
-    // Any other answer matches no request sent: it may still say what the device holds, but the
-    // requests that follow from it must not crowd out the port's other responders, as anyone can
-    // send in the node's name, as often as he likes.
+    // answer yet is that request's, also when it comes after the device's next request has left,
+    // until the request times out. Any other answer matches no request sent: it may still say
+    // what the device holds, but the requests that follow from it must not crowd out the port's
+    // other responders, as anyone can send in the node's name, as often as he likes.
     const quint8 number = response.transactionNumber();
-    RdmRequestBuilder& requests =
-        device->awaitsAnswer(number) ? m_requests : m_requests.forUnsolicitedAnswers();
-    // An answer meant for another controller leaves the request's own answer to come.
-    if (RdmUid(response.destinationUid()) != m_requests.controllerUid() &&
-        !acceptForeignDestination(response, device, sub, requests))
-        return;
-    device->markAnswered(number);
+    const bool asked = ours && device->awaitsAnswer(number, now());
+    if (asked)
+        device->markAnswered(number);
+    RdmRequestBuilder& requests = asked ? m_requests : m_requests.forUnsolicitedAnswers();
 
     const quint8 expected = device->expectedTransactionNumber();
+    // Answers that match no request sent come in any number, with a new number each: only the
+    // first of a device's second is logged, with all its decoding logs, the others are counted.
     if (response.transactionNumber() != expected) {
-        emit sendRdmErrorMsg(tr("%1Unexpected transaction no %2, expected %3")
-                                 .arg(logText(packet.RdmPacket, device))
-                                 .arg(response.transactionNumber())
-                                 .arg(expected),
-                             1);
+        if (!foreign)
+            m_quiet = !asked && !countAnswer(m_unexpectedCounts, device);
+        if (!m_quiet)
+            emit sendRdmErrorMsg(tr("%1Unexpected transaction no %2, expected %3")
+                                     .arg(logText(packet.RdmPacket, device))
+                                     .arg(response.transactionNumber())
+                                     .arg(expected),
+                                 1);
         device->replyReceived();
         if (response.isSet() && response.responseType() != RdmResponse::Ack)
             return;
@@ -331,9 +417,8 @@ void RdmResponseDecoder::decode(const ArtRdm& packet, const QHostAddress& sender
 bool RdmResponseDecoder::acceptForeignDestination(const RdmResponse& response, RdmDevice* device,
                                                   RdmSubDevice* sub, RdmRequestBuilder& requests)
 {
-    emit sendRdmErrorMsg(tr("%1Unexpected DUID, not equal to this controller UID")
-                             .arg(logText(response.packet().RdmPacket, device)),
-                         1);
+    report(tr("%1Unexpected DUID, not equal to this controller UID").arg(logText(response.packet().RdmPacket, device)),
+           1);
     if (response.responseType() == RdmResponse::Ack && response.isSet()) {
         // Another controller's SET, or ours answered elsewhere: not taken as done.
         if (response.pid() == Rdm::PidDmxStartAddress && sub)
@@ -356,11 +441,10 @@ void RdmResponseDecoder::handleAckTimer(const RdmResponse& response, RdmDevice* 
         counter->setAckTimerCount(quint8(counter->ackTimerCount() + 1));
     device->replyReceived();
     if (counter->ackTimerCount() >= AckTimerLimit) {
-        emit sendRdmErrorMsg(
-            QStringLiteral("%1%2").arg(
-                logText(response.packet().RdmPacket, device),
-                tr("Unexpected large number of ACK_TIMER count: %1").arg(counter->ackTimerCount())),
-            2);
+        report(QStringLiteral("%1%2").arg(
+                   logText(response.packet().RdmPacket, device),
+                   tr("Unexpected large number of ACK_TIMER count: %1").arg(counter->ackTimerCount())),
+               2);
         return;
     }
     if (!pdlExactly(response, device, 2))
@@ -381,8 +465,7 @@ void RdmResponseDecoder::handleNack(const RdmResponse& response, RdmDevice* devi
     const quint16 reason = response.u16(0);
     RdmContainer* catalogue = device->catalogue();
     const QString reasonText = catalogue ? catalogue->nackReasonText(reason) : QString::number(reason);
-    emit sendRdmErrorMsg(
-        tr("%1Nack with reason: %2").arg(logText(response.packet().RdmPacket, device)).arg(reasonText), 1);
+    report(tr("%1Nack with reason: %2").arg(logText(response.packet().RdmPacket, device)).arg(reasonText), 1);
     // Shown where the request was made until the next request to the parameter.
     if (RdmSubDevice* sub = device->subDevice(response.subDevice())) {
         RdmRefusal refusal;
@@ -416,10 +499,10 @@ bool RdmResponseDecoder::countOverflow(const RdmResponse& response, RdmDevice* d
     counter->setOverflowParts(response.pid(), qMin(parts, OverflowLimit + 1));
     if (parts <= OverflowLimit)
         return true;
-    emit sendRdmErrorMsg(QStringLiteral("%1%2").arg(
-                             logText(response.packet().RdmPacket, device),
-                             tr("More than %1 ACK_OVERFLOW parts in a row, data dropped").arg(OverflowLimit)),
-                         2);
+    report(QStringLiteral("%1%2").arg(
+               logText(response.packet().RdmPacket, device),
+               tr("More than %1 ACK_OVERFLOW parts in a row, data dropped").arg(OverflowLimit)),
+           2);
     return false;
 }
 
@@ -471,7 +554,7 @@ struct RdmResponseDecoder::SplitterRow
 bool RdmResponseDecoder::decodeAck(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub,
                                    RdmRequestBuilder& requests)
 {
-    if (decodeSplitterAck(response, device))
+    if (decodeSplitterAck(response, device, requests))
         return true;
     if (decodeEndpoint(response, device, sub, requests))
         return true;
@@ -631,7 +714,14 @@ const RdmResponseDecoder::Row* RdmResponseDecoder::findRow(quint16 pid)
              if (!a.sub)
                  return;
              a.sub->setDmxStartAddress(a.sub->requestedStartAddress());
+             const int before = a.sub->patchMark();
              a.sub->setPatchMark(1);
+             // Only the operator patches a device's start address, and its mark lives in the
+             // project's schedule alone: content of theirs that no device reports again.
+             if (a.sub->patchMark() != before && a.d.m_deviceData && a.device)
+                 a.d.m_deviceData->operatorEdits().note(tr("RDM device %1 patched at DMX address %2")
+                                                            .arg(a.device->uid())
+                                                            .arg(a.sub->dmxStartAddress()));
          }},
         {Rdm::PidSlotInfo, [](A& a) { a.d.decodeSlotInfo(a.r, a.device, a.sub, a.requests); }, nullptr},
         {Rdm::PidSlotDescription,
@@ -981,15 +1071,16 @@ const RdmResponseDecoder::SplitterRow* RdmResponseDecoder::findSplitterRow(quint
     return nullptr;
 }
 
-bool RdmResponseDecoder::decodeSplitterAck(const RdmResponse& r, RdmDevice* device)
+bool RdmResponseDecoder::decodeSplitterAck(const RdmResponse& r, RdmDevice* device,
+                                           RdmRequestBuilder& requests)
 {
     if (!device->isOwnManufacturer())
         return false;
     const SplitterRow* row = findSplitterRow(r.pid(), r.isSet());
     if (!row)
         return false;
-    Answer answer{*this,         r,          device, device->subDevice(r.subDevice()), device->catalogue(),
-                  r.subDevice(), m_requests, true};
+    Answer answer{*this,         r,        device, device->subDevice(r.subDevice()), device->catalogue(),
+                  r.subDevice(), requests, true};
     row->decode(answer);
     return true;
 }
@@ -1021,10 +1112,9 @@ bool RdmResponseDecoder::decodeUrl(const RdmResponse& r, RdmDevice* device, RdmS
     const QString url = pieces + r.text(0);
     if (url.size() > MaxUrlLength) {
         keep(QString());
-        emit sendRdmErrorMsg(
-            QStringLiteral("%1%2").arg(logText(r.packet().RdmPacket, device),
-                                       tr("URL longer than %1 characters, dropped").arg(MaxUrlLength)),
-            2);
+        report(QStringLiteral("%1%2").arg(logText(r.packet().RdmPacket, device),
+                                          tr("URL longer than %1 characters, dropped").arg(MaxUrlLength)),
+               2);
         return false;
     }
     if (r.isOverflow()) {
@@ -1068,9 +1158,9 @@ void RdmResponseDecoder::decodeStatusIdDescription(const RdmResponse& r, RdmDevi
     // The answer carries only the text: the id is the one its request asked for.
     const quint16 id = device->takeStatusIdOfTransaction(r.transactionNumber());
     if (id == 0) {
-        emit sendRdmErrorMsg(tr("%1Status id description that no request asked for")
-                                 .arg(logText(r.packet().RdmPacket, device)),
-                             1);
+        report(tr("%1Status id description that no request asked for")
+                   .arg(logText(r.packet().RdmPacket, device)),
+               1);
         return;
     }
     RdmContainer* catalogue = device->catalogue();
@@ -1123,10 +1213,10 @@ void RdmResponseDecoder::decodeParameterDescription(const RdmResponse& r, RdmDev
     RdmParamDescription* description =
         catalogue ? catalogue->paramDescription(device->modelKey(), pid) : nullptr;
     if (!description) {
-        emit sendRdmErrorMsg(tr("%1Received Parameter description of unknown PID: %2")
-                                 .arg(logText(r.packet().RdmPacket, device))
-                                 .arg(pid),
-                             1);
+        report(tr("%1Received Parameter description of unknown PID: %2")
+                   .arg(logText(r.packet().RdmPacket, device))
+                   .arg(pid),
+               1);
         return;
     }
     description->setPdlSize(r.u8(2));
@@ -1203,11 +1293,10 @@ void RdmResponseDecoder::decodeDeviceInfo(const RdmResponse& r, RdmDevice* devic
 
     quint16 subDevices = r.u16(16);
     if (subDevices > MaxSubDevices) {
-        emit sendRdmErrorMsg(
-            QStringLiteral("%1%2").arg(
-                logText(r.packet().RdmPacket, device),
-                tr("Sub-device count %1 above %2, taken as %2").arg(subDevices).arg(MaxSubDevices)),
-            2);
+        report(QStringLiteral("%1%2").arg(
+                   logText(r.packet().RdmPacket, device),
+                   tr("Sub-device count %1 above %2, taken as %2").arg(subDevices).arg(MaxSubDevices)),
+               2);
         subDevices = MaxSubDevices;
     }
     // The same total again keeps what is held and what is still to be found.
@@ -1342,8 +1431,8 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
                                         RdmRequestBuilder& requests)
 {
     bool draft = false;
-    const Parameter parameter = RdmEndpointPids::parameterOf(r.pid(), &draft);
-    if (parameter == Parameter::None)
+    const EndpointParameter parameter = RdmEndpointPids::parameterOf(r.pid(), &draft);
+    if (parameter == EndpointParameter::None)
         return false;
     const quint16 n = r.subDevice();
     RdmContainer* catalogue = device->catalogue();
@@ -1355,7 +1444,7 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
         return sub->endpoint(r.u16(0));
     };
     switch (parameter) {
-    case Parameter::List:
+    case EndpointParameter::List:
         if (set || !sub)
             break;
         // An empty list is the change number alone.
@@ -1374,26 +1463,26 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
             sub->setEndpointListChangeNumber(r.u32(0));
         }
         break;
-    case Parameter::ListChange:
+    case EndpointParameter::ListChange:
         if (!set && pdlAtLeast(r, device, 4) && sub && r.u32(0) != sub->endpointListChangeNumber())
             requests.rdmGetEndpointList(device, n, false);
         break;
-    case Parameter::Identify:
+    case EndpointParameter::Identify:
         if (RdmEndpointInfo* info = endpoint(3))
             info->setIdentify(set ? info->requestedIdentify() != 0 : r.u8(2) != 0);
         break;
-    case Parameter::ToUniverse:
+    case EndpointParameter::ToUniverse:
         if (RdmEndpointInfo* info = endpoint(draft ? 5 : 4)) {
             info->setUniverse(set ? info->requestedUniverse() : r.u16(2));
             if (!set && draft)
                 info->setPhysical(r.u8(4) != 0);
         }
         break;
-    case Parameter::Mode:
+    case EndpointParameter::Mode:
         if (RdmEndpointInfo* info = endpoint(3))
             info->setMode(set ? info->requestedMode() : r.u8(2));
         break;
-    case Parameter::Label:
+    case EndpointParameter::Label:
         if (set) {
             if (RdmEndpointInfo* info = endpoint(2))
                 info->setLabel(info->requestedLabel());
@@ -1402,11 +1491,11 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
                 info->setLabel(r.text(2));
         }
         break;
-    case Parameter::TrafficEnable:
+    case EndpointParameter::TrafficEnable:
         if (RdmEndpointInfo* info = endpoint(3))
             info->setFilterEnabled(set ? info->requestedTrafficEnable() != 0 : r.u8(2) != 0);
         break;
-    case Parameter::DiscoveryState:
+    case EndpointParameter::DiscoveryState:
         if (RdmEndpointInfo* info = endpoint(5)) {
             if (set) {
                 info->setDiscoveryState(info->requestedDiscoveryState());
@@ -1416,11 +1505,11 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
             }
         }
         break;
-    case Parameter::BackgroundDiscovery:
+    case EndpointParameter::BackgroundDiscovery:
         if (RdmEndpointInfo* info = endpoint(3))
             info->setBackgroundDisc(set ? info->requestedBackgroundDisc() != 0 : r.u8(2) != 0);
         break;
-    case Parameter::Timing:
+    case EndpointParameter::Timing:
         if (RdmEndpointInfo* info = endpoint(4)) {
             if (set) {
                 info->setActiveTiming(info->requestedTiming());
@@ -1436,15 +1525,15 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
             }
         }
         break;
-    case Parameter::TimingDescription:
+    case EndpointParameter::TimingDescription:
         if (!set && pdlBetween(r, device, 1, 33, 32) && sub && catalogue)
             catalogue->addEndpointTimingDescription(sub->modelKey(), n, r.u8(0), r.text(1));
         break;
-    case Parameter::Responders:
+    case EndpointParameter::Responders:
         if (!set)
             decodeEndpointResponders(r, device, sub, draft, requests);
         break;
-    case Parameter::ResponderListChange:
+    case EndpointParameter::ResponderListChange:
         if (set)
             break;
         if (RdmEndpointInfo* info = endpoint(6)) {
@@ -1452,13 +1541,13 @@ bool RdmResponseDecoder::decodeEndpoint(const RdmResponse& r, RdmDevice* device,
                 requests.rdmGetEndpointDevices(info->getId(), device, n, false);
         }
         break;
-    case Parameter::StartCodeFilterDescription:
+    case EndpointParameter::StartCodeFilterDescription:
         if (set)
             break;
         if (RdmEndpointInfo* info = endpoint(2 + RdmEndpointInfo::StartCodeFilterBytes))
             info->setStartCodeFilterDescr(r.bytes(2));
         break;
-    case Parameter::None:
+    case EndpointParameter::None:
         break;
     }
     return true;
@@ -1511,7 +1600,7 @@ void RdmResponseDecoder::decodeCustomPid(const RdmResponse& r, RdmDevice* device
     const RdmParamDescription* description =
         catalogue ? catalogue->paramDescription(device->modelKey(), r.pid()) : nullptr;
     if (!description) {
-        emit sendRdmErrorMsg(tr("%1Unknown custom PID").arg(logText(r.packet().RdmPacket, device)), 2);
+        report(tr("%1Unknown custom PID").arg(logText(r.packet().RdmPacket, device)), 2);
         return;
     }
     if (r.pdl() > description->maxPdl()) {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ArtRdm.h"
+#include "RdmAnswerCounts.h"
 
-#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
@@ -40,10 +40,19 @@ public:
     // Corrupt answers (wrong checksum or length) are counted per host over this time, on the
     // registry's clock: those of a host that carries no registered device make one line; of a
     // host that carries devices the first is logged with what is wrong with it, and the others
-    // make one more line. However many a host sends, the log gets at most two lines a second.
-    static constexpr int CorruptCountMs = 1000;
+    // make one more line. A second with corrupt answers from more than a few hosts makes one line
+    // with the count of answers and of hosts. Answers with an unexpected transaction number that
+    // match no request sent are counted per device the same way: the first of a device's second
+    // is logged in full, the others make one more line, and more than a few devices one line; so are
+    // the answers of a device meant for another controller.
+    static constexpr int CorruptCountMs = RdmAnswerCounts::PeriodMs;
     static QString corruptCountText(const QString& timeText, const QString& host, int count);
     static QString moreCorruptText(const QString& timeText, const QString& host, int count);
+    static QString corruptHostsText(const QString& timeText, int count, int hosts);
+    static QString moreUnexpectedText(const QString& timeText, const QString& uid, int count);
+    static QString unexpectedDevicesText(const QString& timeText, int count, int devices);
+    static QString moreForeignText(const QString& timeText, const QString& uid, int count);
+    static QString foreignDevicesText(const QString& timeText, int count, int devices);
 
     // True when the checksum the message carries equals the computed one; logs otherwise.
     bool checksumOk(const ArtRdm& packet);
@@ -125,7 +134,7 @@ private:
                                   bool draft, RdmRequestBuilder& requests);
     // False when the PID is none of the maker's splitter parameters (or the device is another
     // maker's).
-    bool decodeSplitterAck(const RdmResponse& response, RdmDevice* device);
+    bool decodeSplitterAck(const RdmResponse& response, RdmDevice* device, RdmRequestBuilder& requests);
     void decodeCustomPid(const RdmResponse& response, RdmDevice* device, RdmSubDevice* sub);
 
     RdmDeviceData* m_deviceData;
@@ -134,22 +143,23 @@ private:
     // A corrupt answer: counted, and logged with its text when it is the first of its host's
     // count and the host carries a device. False when the answer is not corrupt.
     bool dropCorrupt(const ArtRdm& packet, const QHostAddress& sender);
+    // Counts an answer of the device (one with an unexpected transaction number that matches no
+    // request sent, or one meant for another controller); true when it is to be logged in full.
+    bool countAnswer(RdmAnswerCounts& counts, const RdmDevice* device);
     // Logs and ends the counts whose time is over at now.
-    void reportCorruptCounts(qint64 now);
-    void corruptCountTimeOut();
+    void reportCounts(qint64 now);
+    void startCountTimer();
+    void countTimeOut();
     qint64 now() const;
+    // Logs what an answer brings (sendRdmErrorMsg) unless its lines are only counted.
+    void report(const QString& message, uchar level);
 
     bool m_ignoreDuid = false;
-    // The corrupt answers of one host since the first of them.
-    struct CorruptCount
-    {
-        qint64 since = 0;
-        int count = 0;
-        bool carriesDevice = false;
-    };
-    QHash<QString, CorruptCount> m_corruptCounts;
-    // When the first of the counts is over.
-    qint64 m_nextCorruptReport = 0;
-    // Reports the counts when no further corrupt answer comes to end them.
-    QTimer m_corruptCountTimer;
+    // While an answer whose lines are only counted is decoded.
+    bool m_quiet = false;
+    RdmAnswerCounts m_corruptCounts;
+    RdmAnswerCounts m_unexpectedCounts;
+    RdmAnswerCounts m_foreignCounts;
+    // Reports the counts when no further answer comes to end them.
+    QTimer m_countTimer;
 };

@@ -24,8 +24,6 @@
 
 #include <algorithm>
 
-using namespace RdmXmlValues;
-
 namespace {
 
 // Sub-device numbers of E1.20 run from 1 to 512.
@@ -36,12 +34,12 @@ constexpr int maxSubDeviceNumber = 512;
 quint64 number(const QDomElement& element, const char* name, quint64 fallback = 0)
 {
     const QString key = QLatin1String(name);
-    return element.hasAttribute(key) ? unsignedAttribute(element, key) : fallback;
+    return element.hasAttribute(key) ? RdmXmlValues::unsignedAttribute(element, key) : fallback;
 }
 
 qint16 signed16(const QDomElement& element, const char* name)
 {
-    return qint16(signedAttribute(element, QLatin1String(name)));
+    return qint16(RdmXmlValues::signedAttribute(element, QLatin1String(name)));
 }
 
 bool flag(const QDomElement& element, const char* name)
@@ -64,7 +62,7 @@ void writeSensor(QDomElement& element, const RdmSensor& sensor)
         element.setAttribute(QStringLiteral("type"), definition->type());
         element.setAttribute(QStringLiteral("unit"), definition->unit());
         element.setAttribute(QStringLiteral("prefix"), definition->prefix());
-        element.setAttribute(QStringLiteral("description"), xmlSafe(definition->description()));
+        element.setAttribute(QStringLiteral("description"), RdmXmlValues::xmlSafe(definition->description()));
         element.setAttribute(QStringLiteral("rangeMin"), definition->rangeMin());
         element.setAttribute(QStringLiteral("rangeMax"), definition->rangeMax());
         element.setAttribute(QStringLiteral("normalMin"), definition->normalMin());
@@ -119,8 +117,8 @@ void readDimmerInfo(const QDomElement& element, RdmDimmerInfo& info)
 void writeDmxModeInfo(QDomDocument& document, QDomElement& parent, const QString& tag,
                       const RdmDmxModeInfo& info)
 {
-    QDomElement holder = appendElement(document, parent, tag);
-    QDomElement element = appendElement(document, holder, QStringLiteral("DmxModeInfo"));
+    QDomElement holder = RdmXmlValues::appendElement(document, parent, tag);
+    QDomElement element = RdmXmlValues::appendElement(document, holder, QStringLiteral("DmxModeInfo"));
     element.setAttribute(QStringLiteral("scene"), info.scene());
     element.setAttribute(QStringLiteral("delay"), info.delay());
     element.setAttribute(QStringLiteral("hold"), info.hold());
@@ -190,7 +188,7 @@ QDomElement RdmEndpointInfo::writeXml(QDomDocument& document) const
 {
     QDomElement element = document.createElement(QStringLiteral("Endpoint"));
     element.setAttribute(QStringLiteral("id"), m_id);
-    element.setAttribute(QStringLiteral("label"), xmlSafe(m_label));
+    element.setAttribute(QStringLiteral("label"), RdmXmlValues::xmlSafe(m_label));
     element.setAttribute(QStringLiteral("activeTiming"), m_activeTiming);
     element.setAttribute(QStringLiteral("noTimings"), m_timingCount);
     element.setAttribute(QStringLiteral("univ"), m_universe);
@@ -204,8 +202,8 @@ QDomElement RdmEndpointInfo::writeXml(QDomDocument& document) const
     element.setAttribute(QStringLiteral("listChangeNumber"), m_listChangeNumber);
     element.setAttribute(QStringLiteral("listAgeTime"), m_listAgeTime);
     for (const QString& uid : m_devices) {
-        QDomElement device = appendElement(document, element, QStringLiteral("device"));
-        device.setAttribute(QStringLiteral("id"), xmlSafe(uid));
+        QDomElement device = RdmXmlValues::appendElement(document, element, QStringLiteral("device"));
+        device.setAttribute(QStringLiteral("id"), RdmXmlValues::xmlSafe(uid));
     }
     return element;
 }
@@ -219,9 +217,9 @@ void RdmEndpointInfo::readXml(const QDomElement& element)
     setTimingCount(quint8(number(element, "noTimings")));
     setUniverse(quint16(number(element, "univ")));
     setPhysical(flag(element, "phys"));
-    setMode(int(signedAttribute(element, QStringLiteral("mode"))));
+    setMode(int(RdmXmlValues::signedAttribute(element, QStringLiteral("mode"))));
     setFilterEnabled(flag(element, "filterEnabled"));
-    setDiscoveryState(int(signedAttribute(element, QStringLiteral("discoveryState"))));
+    setDiscoveryState(int(RdmXmlValues::signedAttribute(element, QStringLiteral("discoveryState"))));
     setBackgroundDisc(flag(element, "backgroundDisc"));
     setBackgroundDiscSupported(flag(element, "backgroundDiscSup"));
     setDevCount(quint16(number(element, "devCount")));
@@ -229,25 +227,26 @@ void RdmEndpointInfo::readXml(const QDomElement& element)
     setListAgeTime(quint32(number(element, "listAgeTime")));
     // The count follows the listed responders, whatever "devCount" said.
     clearDevices();
-    forEachChild(element, QStringLiteral("device"),
-                 [this](const QDomElement& device) { addDevice(device.attribute(QStringLiteral("id"))); });
+    RdmXmlValues::forEachChild(element, QStringLiteral("device"), [this](const QDomElement& device) {
+        addDevice(device.attribute(QStringLiteral("id")));
+    });
 }
 
 // ---- the sub-device: common attributes and children ----
 
 void RdmSubDevice::writeXml(QDomDocument& document, QDomElement& element) const
 {
-    element.setAttribute(QStringLiteral("manufacturer"), xmlSafe(manufacturer()));
-    element.setAttribute(QStringLiteral("manUrl"), xmlSafe(manUrl()));
-    element.setAttribute(QStringLiteral("prodUrl"), xmlSafe(prodUrl()));
-    element.setAttribute(QStringLiteral("firmUrl"), xmlSafe(firmUrl()));
+    element.setAttribute(QStringLiteral("manufacturer"), RdmXmlValues::xmlSafe(manufacturer()));
+    element.setAttribute(QStringLiteral("manUrl"), RdmXmlValues::xmlSafe(manUrl()));
+    element.setAttribute(QStringLiteral("prodUrl"), RdmXmlValues::xmlSafe(prodUrl()));
+    element.setAttribute(QStringLiteral("firmUrl"), RdmXmlValues::xmlSafe(firmUrl()));
     element.setAttribute(QStringLiteral("modelId"), m_modelId);
-    element.setAttribute(QStringLiteral("modelDescr"), xmlSafe(modelDescr()));
+    element.setAttribute(QStringLiteral("modelDescr"), RdmXmlValues::xmlSafe(modelDescr()));
     element.setAttribute(QStringLiteral("swVerId"), m_softwareVersionId);
-    element.setAttribute(QStringLiteral("swLabel"), xmlSafe(swLabel()));
+    element.setAttribute(QStringLiteral("swLabel"), RdmXmlValues::xmlSafe(swLabel()));
     element.setAttribute(QStringLiteral("bootVerId"), m_bootVerId);
-    element.setAttribute(QStringLiteral("bootVerLabel"), xmlSafe(bootVerLabel()));
-    element.setAttribute(QStringLiteral("label"), xmlSafe(m_label));
+    element.setAttribute(QStringLiteral("bootVerLabel"), RdmXmlValues::xmlSafe(bootVerLabel()));
+    element.setAttribute(QStringLiteral("label"), RdmXmlValues::xmlSafe(m_label));
     element.setAttribute(QStringLiteral("dmxStart"), m_dmxStartAddress);
     element.setAttribute(QStringLiteral("patchMark"), m_patchMark);
     element.setAttribute(QStringLiteral("dmxFootprint"), m_dmxFootprint);
@@ -255,21 +254,21 @@ void RdmSubDevice::writeXml(QDomDocument& document, QDomElement& element) const
     element.setAttribute(QStringLiteral("dmxPersTot"), m_dmxPersTot);
     element.setAttribute(QStringLiteral("lockState"), m_lockState);
     element.setAttribute(QStringLiteral("shippingLock"), m_shippingLock);
-    element.setAttribute(QStringLiteral("comment"), xmlSafe(m_comment));
+    element.setAttribute(QStringLiteral("comment"), RdmXmlValues::xmlSafe(m_comment));
     element.setAttribute(QStringLiteral("fixtureId"), m_unitNumber);
     element.setAttribute(QStringLiteral("identifyTimeout"), m_identifyTimeout);
     element.setAttribute(QStringLiteral("sensorCount"), sensorCount());
 
     if (!m_sensors.isEmpty()) {
-        QDomElement sensors = appendElement(document, element, QStringLiteral("SensorInfo"));
+        QDomElement sensors = RdmXmlValues::appendElement(document, element, QStringLiteral("SensorInfo"));
         for (int index = 0; index < m_sensors.size(); ++index) {
-            QDomElement sensor = appendElement(document, sensors, QStringLiteral("Sensor"));
+            QDomElement sensor = RdmXmlValues::appendElement(document, sensors, QStringLiteral("Sensor"));
             sensor.setAttribute(QStringLiteral("id"), index);
             writeSensor(sensor, *m_sensors.at(index));
         }
     }
     if (m_dimmerInfo) {
-        QDomElement dimmer = appendElement(document, element, QStringLiteral("DimmerInfo"));
+        QDomElement dimmer = RdmXmlValues::appendElement(document, element, QStringLiteral("DimmerInfo"));
         writeDimmerInfo(dimmer, *m_dimmerInfo);
     }
     if (m_dmxFailModeInfo)
@@ -277,12 +276,13 @@ void RdmSubDevice::writeXml(QDomDocument& document, QDomElement& element) const
     if (m_dmxStartupModeInfo)
         writeDmxModeInfo(document, element, QStringLiteral("DmxStartupModeInfo"), *m_dmxStartupModeInfo);
     if (m_presetInfo) {
-        QDomElement holder = appendElement(document, element, QStringLiteral("DmxPresetInfo"));
-        QDomElement preset = appendElement(document, holder, QStringLiteral("PresetInfo"));
+        QDomElement holder = RdmXmlValues::appendElement(document, element, QStringLiteral("DmxPresetInfo"));
+        QDomElement preset = RdmXmlValues::appendElement(document, holder, QStringLiteral("PresetInfo"));
         writePresetInfo(preset, *m_presetInfo);
     }
     if (!m_endpoints.isEmpty()) {
-        QDomElement endpoints = appendElement(document, element, QStringLiteral("EndpointInfo"));
+        QDomElement endpoints =
+            RdmXmlValues::appendElement(document, element, QStringLiteral("EndpointInfo"));
         for (const RdmEndpointInfo* endpoint : m_endpoints)
             endpoints.appendChild(endpoint->writeXml(document));
     }
@@ -319,7 +319,7 @@ void RdmSubDevice::readXml(const QDomElement& element)
     if (!label.isEmpty())
         setLabel(label);
     setDmxStartAddress(quint16(number(element, "dmxStart")));
-    setPatchMark(int(signedAttribute(element, QStringLiteral("patchMark"))));
+    setPatchMark(int(RdmXmlValues::signedAttribute(element, QStringLiteral("patchMark"))));
     setDmxFootprint(quint16(number(element, "dmxFootprint")));
     setDmxPersonality(quint8(number(element, "dmxPersAct")));
     setDmxPersTot(quint8(number(element, "dmxPersTot")));
@@ -331,8 +331,8 @@ void RdmSubDevice::readXml(const QDomElement& element)
     // Sensor numbers are 8 bits: no file asks for more than 255 sensors.
     setSensorCount(quint8(number(element, "sensorCount")));
 
-    forEachChild(element, QStringLiteral("SensorInfo"), [this](const QDomElement& sensors) {
-        forEachChild(sensors, QStringLiteral("Sensor"), [this](const QDomElement& entry) {
+    RdmXmlValues::forEachChild(element, QStringLiteral("SensorInfo"), [this](const QDomElement& sensors) {
+        RdmXmlValues::forEachChild(sensors, QStringLiteral("Sensor"), [this](const QDomElement& entry) {
             const quint64 id = number(entry, "id");
             if (id < quint64(m_sensors.size()))
                 readSensor(entry, *m_sensors.at(int(id)));
@@ -347,32 +347,34 @@ void RdmSubDevice::readXml(const QDomElement& element)
             markValueRead(pid);
         setDimmerInfo(info);
     }
-    forEachChild(element, QStringLiteral("DmxFailModeInfo"), [this](const QDomElement& holder) {
-        forEachChild(holder, QStringLiteral("DmxModeInfo"), [this](const QDomElement& entry) {
+    RdmXmlValues::forEachChild(element, QStringLiteral("DmxFailModeInfo"), [this](const QDomElement& holder) {
+        RdmXmlValues::forEachChild(holder, QStringLiteral("DmxModeInfo"), [this](const QDomElement& entry) {
             if (!m_dmxFailModeInfo)
                 m_dmxFailModeInfo = std::make_unique<RdmDmxModeInfo>();
             readDmxModeInfo(entry, *m_dmxFailModeInfo);
             announce();
         });
     });
-    forEachChild(element, QStringLiteral("DmxStartupModeInfo"), [this](const QDomElement& holder) {
-        forEachChild(holder, QStringLiteral("DmxModeInfo"), [this](const QDomElement& entry) {
-            if (!m_dmxStartupModeInfo)
-                m_dmxStartupModeInfo = std::make_unique<RdmDmxModeInfo>();
-            readDmxModeInfo(entry, *m_dmxStartupModeInfo);
-            announce();
+    RdmXmlValues::forEachChild(
+        element, QStringLiteral("DmxStartupModeInfo"), [this](const QDomElement& holder) {
+            RdmXmlValues::forEachChild(holder, QStringLiteral("DmxModeInfo"),
+                                       [this](const QDomElement& entry) {
+                                           if (!m_dmxStartupModeInfo)
+                                               m_dmxStartupModeInfo = std::make_unique<RdmDmxModeInfo>();
+                                           readDmxModeInfo(entry, *m_dmxStartupModeInfo);
+                                           announce();
+                                       });
         });
-    });
-    forEachChild(element, QStringLiteral("DmxPresetInfo"), [this](const QDomElement& holder) {
-        forEachChild(holder, QStringLiteral("PresetInfo"), [this](const QDomElement& entry) {
+    RdmXmlValues::forEachChild(element, QStringLiteral("DmxPresetInfo"), [this](const QDomElement& holder) {
+        RdmXmlValues::forEachChild(holder, QStringLiteral("PresetInfo"), [this](const QDomElement& entry) {
             if (!m_presetInfo)
                 m_presetInfo = std::make_unique<RdmPresetInfo>();
             readPresetInfo(entry, *m_presetInfo);
             announce();
         });
     });
-    forEachChild(element, QStringLiteral("EndpointInfo"), [this](const QDomElement& endpoints) {
-        forEachChild(endpoints, QStringLiteral("Endpoint"), [this](const QDomElement& entry) {
+    RdmXmlValues::forEachChild(element, QStringLiteral("EndpointInfo"), [this](const QDomElement& endpoints) {
+        RdmXmlValues::forEachChild(endpoints, QStringLiteral("Endpoint"), [this](const QDomElement& entry) {
             const quint16 id = quint16(number(entry, "id"));
             RdmEndpointInfo* endpoint = m_endpoints.value(id, nullptr);
             if (!endpoint) {
@@ -389,17 +391,18 @@ void RdmSubDevice::readXml(const QDomElement& element)
 QDomElement RdmDevice::writeXml(QDomDocument& document) const
 {
     QDomElement element = document.createElement(QStringLiteral("RdmDevice"));
-    element.setAttribute(QStringLiteral("uid"), xmlSafe(m_uid));
+    element.setAttribute(QStringLiteral("uid"), RdmXmlValues::xmlSafe(m_uid));
     element.setAttribute(QStringLiteral("ip"), m_nodeAddress.toString());
     element.setAttribute(QStringLiteral("universe"), m_universe);
     element.setAttribute(QStringLiteral("outlet"), m_outlet);
     element.setAttribute(QStringLiteral("portNo"), m_portNo);
-    element.setAttribute(QStringLiteral("location"), xmlSafe(m_location));
+    element.setAttribute(QStringLiteral("location"), RdmXmlValues::xmlSafe(m_location));
     RdmSubDevice::writeXml(document, element);
     if (subDeviceCount() != 0) {
-        QDomElement holder = appendElement(document, element, QStringLiteral("RdmSubDeviceInfo"));
+        QDomElement holder =
+            RdmXmlValues::appendElement(document, element, QStringLiteral("RdmSubDeviceInfo"));
         for (quint16 number : subDeviceNumbers()) {
-            QDomElement entry = appendElement(document, holder, QStringLiteral("RdmSubDevice"));
+            QDomElement entry = RdmXmlValues::appendElement(document, holder, QStringLiteral("RdmSubDevice"));
             entry.setAttribute(QStringLiteral("id"), number);
             m_subDevices.value(number)->writeXml(document, entry);
         }
@@ -424,7 +427,7 @@ void RdmDevice::readXml(const QDomElement& element)
     QList<QDomElement> entries;
     QSet<quint16> numbers;
     int skipped = 0;
-    forEachChild(holder, QStringLiteral("RdmSubDevice"), [&](const QDomElement& entry) {
+    RdmXmlValues::forEachChild(holder, QStringLiteral("RdmSubDevice"), [&](const QDomElement& entry) {
         const quint64 id = number(entry, "id");
         if (id == 0 || id > quint64(maxSubDeviceNumber) || numbers.contains(quint16(id))) {
             ++skipped;

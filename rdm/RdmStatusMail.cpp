@@ -29,7 +29,7 @@ QVariant mailPref(const char* key)
 }
 
 // The texts keep the context they have always been translated in.
-QString tr(const char* text)
+QString statusMailTr(const char* text)
 {
     return QCoreApplication::translate("RdmDeviceData", text);
 }
@@ -62,12 +62,13 @@ QString RdmStatusMail::statusReportHtml() const
                                   " </head>\n"
                                   " <body bgcolor=\"#ffffff\" text=\"#000000\">\n"
                                   " <font face=\"Helvetica, Arial, sans-serif\">\n");
-    html += tr("<h2>RDM online status report from %1</h2>").arg(place);
-    html += tr("<h3>Total number of RDM devices: %1</h3>").arg(m_devices.size()) + QLatin1Char('\n');
+    html += statusMailTr("<h2>RDM online status report from %1</h2>").arg(place);
     html +=
-        tr("<p><font color=\"green\"><b>Devices online: %1</b></font></p>").arg(online) + QLatin1Char('\n');
-    html +=
-        tr("<p><font color=\"red\">Devices offline: %1</font><br>").arg(offline.size()) + QLatin1Char('\n');
+        statusMailTr("<h3>Total number of RDM devices: %1</h3>").arg(m_devices.size()) + QLatin1Char('\n');
+    html += statusMailTr("<p><font color=\"green\"><b>Devices online: %1</b></font></p>").arg(online) +
+            QLatin1Char('\n');
+    html += statusMailTr("<p><font color=\"red\">Devices offline: %1</font><br>").arg(offline.size()) +
+            QLatin1Char('\n');
     if (!offline.isEmpty()) {
         html += QStringLiteral("<style type=\"text/css\">\n"
                                "table.uids {\n"
@@ -103,10 +104,11 @@ QString RdmStatusMail::statusReportHtml() const
         }
         html += QStringLiteral(" </table>");
     }
-    html += tr("</p><p><font color=\"gray\">Devices discovered (not                    complete yet): "
-               "%1</font></p>")
-                .arg(discovering) +
-            QLatin1Char('\n');
+    html +=
+        statusMailTr("</p><p><font color=\"gray\">Devices discovered (not                    complete yet): "
+                     "%1</font></p>")
+            .arg(discovering) +
+        QLatin1Char('\n');
     html += QStringLiteral(" </font>\n"
                            " </body>\n"
                            "</html>\n");
@@ -130,7 +132,7 @@ bool RdmStatusMail::sendDailyOnlineMail(QString* failure) const
 
     // Declared in this order, they are released client first, message last.
     MimeMessage message(true);
-    message.setSubject(tr("RDM online status report from %1").arg(place));
+    message.setSubject(statusMailTr("RDM online status report from %1").arg(place));
     message.setSender(
         MailAddress(mailPref("senderEmail").toString(), QStringLiteral("OrviNet Monitor RDM Log")));
     message.addRecipient(MailAddress(recipient, recipient), MimeMessage::To);

@@ -20,11 +20,8 @@
 
 namespace {
 
-using Rdm::GetCommand;
-using Rdm::SetCommand;
 // A message length byte of 24 + PDL must fit in 255.
 const int MaxDataBytes = 231;
-const int MaxParameterData = MaxDataBytes;
 const int UidBytes = 6;
 
 bool isKeyword(const QString& field, const char* keyword)
@@ -120,7 +117,7 @@ void RdmTextCommandHandler::handleGetSetCommand(const QStringList& fields, const
     };
     if (fields.size() < 6)
         return parseError();
-    const quint8 commandClass = isKeyword(fields.at(1), "GET") ? GetCommand : SetCommand;
+    const quint8 commandClass = isKeyword(fields.at(1), "GET") ? Rdm::GetCommand : Rdm::SetCommand;
 
     bool ok = false;
     const quint16 pid = quint16(fields.at(2).toUInt(&ok, 16));
@@ -364,7 +361,7 @@ void RdmTextCommandHandler::buildTextCommandRequest(const QString& data, const q
     }
     qDebug() << "RdmControl::buildTextCommandRequest:"
              << QString::number(commandClass, 16) + ":" + QString::number(pid, 16);
-    if (bytes.size() > MaxParameterData) {
+    if (bytes.size() > MaxDataBytes) {
         emit sendRdmErrorMsg(
             QStringLiteral("buildTextCommandRequest: parameter data of %1 bytes does not fit in one request")
                 .arg(bytes.size()),
@@ -374,8 +371,9 @@ void RdmTextCommandHandler::buildTextCommandRequest(const QString& data, const q
     ArtRdm packet = m_requests.buildRequest(device, subDev, Rdm::CommandClass(commandClass), pid, bytes);
     if (device) {
         if (m_filer.fileRequest(device, packet, true, false, RdmRequestOrigin::Asked) &&
-            commandClass == SetCommand && !recordTextCommandSet(device, subDev, pid, bytes))
-            m_requests.fileRequest(device, subDev, GetCommand, pid, bytes.left(endpointIdBytes(pid)), false);
+            commandClass == Rdm::SetCommand && !recordTextCommandSet(device, subDev, pid, bytes))
+            m_requests.fileRequest(device, subDev, Rdm::GetCommand, pid, bytes.left(endpointIdBytes(pid)),
+                                   false);
         return;
     }
     std::memcpy(packet.RdmPacket + 2, uid, 6);

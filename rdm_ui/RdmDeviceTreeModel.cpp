@@ -791,8 +791,15 @@ void RdmDeviceTreeModel::setPatchMark(const QModelIndexList& indexes, int value)
     } else {
         devices = devicesFromIndexes(indexes);
     }
-    for (RdmDevice* device : qAsConst(devices))
+    for (RdmDevice* device : qAsConst(devices)) {
+        const int before = device->patchMark();
         device->setPatchMark(value != 0 ? 1 : 0);
+        // The mark lives only in the project's schedule, never in the device: the operator's own.
+        if (device->patchMark() != before)
+            noteOperatorEdit(device->patchMark() != 0
+                                 ? tr("the patch mark of RDM device %1 set").arg(device->uid())
+                                 : tr("the patch mark of RDM device %1 cleared").arg(device->uid()));
+    }
 }
 
 void RdmDeviceTreeModel::refreshDevices(const QModelIndexList& indexes)

@@ -3,7 +3,6 @@
 #include "TwoInputConnectors.h"
 
 namespace {
-using Connectors = TwoInputConnectors;
 
 bool isOutputA(int port)
 {
@@ -35,13 +34,13 @@ bool RideRoror210Test::expects(int driving, int sensing, bool noRear)
         driving += 2;
         sensing += 2;
     }
-    if (Connectors::isInputA(driving))
-        return Connectors::isInputA(sensing) || isOutputA(sensing);
-    if (Connectors::isInputB(driving))
-        return Connectors::isInputB(sensing) || isOutputB(sensing);
+    if (TwoInputConnectors::isInputA(driving))
+        return TwoInputConnectors::isInputA(sensing) || isOutputA(sensing);
+    if (TwoInputConnectors::isInputB(driving))
+        return TwoInputConnectors::isInputB(sensing) || isOutputB(sensing);
     if (isOutputA(driving))
-        return Connectors::isInputA(sensing);
-    return Connectors::isInputB(sensing);
+        return TwoInputConnectors::isInputA(sensing);
+    return TwoInputConnectors::isInputB(sensing);
 }
 
 int RideRoror210Test::activePorts() const

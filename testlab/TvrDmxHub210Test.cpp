@@ -15,7 +15,6 @@ const char* const settingsGroup = "Test-Hub210";
 const char* const hubDefaultAddresses[4] = {"2.0.0.2", "2.0.0.3", "2.0.0.4", "2.0.0.5"};
 constexpr int hubTickMs = 200;
 
-using Connectors = TwoInputConnectors;
 } // namespace
 
 TvrDmxHub210Test::TvrDmxHub210Test(ArtNetEngine* engine)
@@ -36,19 +35,20 @@ bool TvrDmxHub210Test::expectsData(int subTest, int driving, int sensing)
 {
     const bool outputsOnA = subTest == 1 || subTest == 4;
     const bool bidirectional = subTest == 1 || subTest == 2;
-    if (!Connectors::isInputA(driving) && !Connectors::isInputB(driving)) {
+    if (!TwoInputConnectors::isInputA(driving) && !TwoInputConnectors::isInputB(driving)) {
         // An output feeds back into its zone's inputs only while they are bidirectional.
         if (!bidirectional)
             return false;
-        return outputsOnA ? !Connectors::isInputB(sensing) : !Connectors::isInputA(sensing);
+        return outputsOnA ? !TwoInputConnectors::isInputB(sensing) : !TwoInputConnectors::isInputA(sensing);
     }
-    const bool drivenZoneIsA = Connectors::isInputA(driving);
+    const bool drivenZoneIsA = TwoInputConnectors::isInputA(driving);
     if (drivenZoneIsA == outputsOnA) {
         // The outputs listen to the driven zone: they and its partner connector see the data.
-        return drivenZoneIsA ? !Connectors::isInputB(sensing) : !Connectors::isInputA(sensing);
+        return drivenZoneIsA ? !TwoInputConnectors::isInputB(sensing)
+                             : !TwoInputConnectors::isInputA(sensing);
     }
     // The outputs listen to the other zone: only the input's own partner connector sees the data.
-    return drivenZoneIsA ? Connectors::isInputA(sensing) : Connectors::isInputB(sensing);
+    return drivenZoneIsA ? TwoInputConnectors::isInputA(sensing) : TwoInputConnectors::isInputB(sensing);
 }
 
 QString TvrDmxHub210Test::portName(int port)

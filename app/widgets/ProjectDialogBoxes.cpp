@@ -1,16 +1,18 @@
 #include "ProjectDialogBoxes.h"
 
+#include "ScreenMessageBox.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
 namespace {
-// The texts name files, their causes and devices: shown as they are, never read as markup.
+// The texts name files, their causes and devices: shown as they are, never read as markup, and
+// within the screen however many they name.
 void showBox(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
+    ScreenMessageBox box(icon, title, text, QMessageBox::Ok);
     box.exec();
 }
 } // namespace
@@ -27,8 +29,7 @@ bool ProjectDialogBoxes::confirm(const QString& text)
 
 ProjectDialogBoxes::KeptFileChoice ProjectDialogBoxes::keepOrReplace(const QString& text)
 {
-    QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Cancel);
-    box.setTextFormat(Qt::PlainText);
+    ScreenMessageBox box(QMessageBox::Question, QApplication::applicationName(), text, QMessageBox::Cancel);
     // Keeping loses nothing, so it is what Enter does; replacing has to be chosen.
     QPushButton* keep = box.addButton(QApplication::translate("ProjectDialogBoxes", "Keep the file"),
                                       QMessageBox::AcceptRole);

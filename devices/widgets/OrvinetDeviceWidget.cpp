@@ -50,6 +50,10 @@ OrvinetDeviceWidget::OrvinetDeviceWidget(NetworkDeviceData* root, QWidget* paren
     connect(m_expandAll, &QShortcut::activated, m_ui.treeView, &QTreeView::expandAll);
     m_collapseAll = new QShortcut(QKeySequence(tr("Ctrl+A, Ctrl+N, Ctrl+D")), this);
     connect(m_collapseAll, &QShortcut::activated, m_ui.treeView, &QTreeView::collapseAll);
+    // Only while the focus is in this list: the first key of either would otherwise take Ctrl+A
+    // (select all) and Shift+A from every other view of the window.
+    m_expandAll->setContext(Qt::WidgetWithChildrenShortcut);
+    m_collapseAll->setContext(Qt::WidgetWithChildrenShortcut);
 
     connect(m_ui.treeView, &QAbstractItemView::doubleClicked, this, &OrvinetDeviceWidget::devDoubleClicked);
 }

@@ -6,6 +6,7 @@
 #include "LampLibraryDownloader.h"
 #include "LampLibraryGenerator.h"
 #include "Preferences.h"
+#include "RegularFile.h"
 
 #include <QDateTime>
 #include <QDesktopServices>
@@ -267,8 +268,9 @@ void LampLibraryDialog::refreshInstalledVersion()
     std::optional<VersionNumber> installed;
     if (path && isValidLampLibrary(*path)) {
         installed = defaultVersionNumber;
-        QFile file(*path + QStringLiteral("/version.txt"));
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        // Through the checked open: a FIFO put in its place would hold the window for good.
+        QFile file;
+        if (RegularFile::openForReading(file, *path + QStringLiteral("/version.txt")).opened()) {
             // A version line is short; the rest of a strange file is not read.
             if (const auto read = VersionNumber::fromString(QString::fromLocal8Bit(file.readLine(256))))
                 installed = read;

@@ -4,6 +4,7 @@
 #include "LampDeviceControlWidget.h"
 #include "LampPatchRefusalText.h"
 #include "PipvelDeviceScheduleModel.h"
+#include "ScreenMessageBox.h"
 #include "ShowData.h"
 
 #include <QContextMenuEvent>
@@ -105,10 +106,9 @@ void PipvelDeviceSchedule::controlDevice()
     // A fixture the open could not take has no type to drive: the operator hears which and why.
     const QString notLoaded = m_model->notLoadedText(indexes);
     if (!notLoaded.isEmpty()) {
-        QMessageBox::critical(
+        ScreenMessageBox::critical(
             this, tr("Critical Error"),
-            tr("These devices were not loaded with the project and can't be controlled:\n") + notLoaded,
-            QMessageBox::Ok);
+            tr("These devices were not loaded with the project and can't be controlled:\n") + notLoaded);
         if (devices.isEmpty())
             return;
     }
@@ -167,7 +167,12 @@ void PipvelDeviceSchedule::placeAtPointer(QWidget* window, const QPoint& pointer
 
 void PipvelDeviceSchedule::removeDevice()
 {
-    m_model->removeLampDevices(selectedSourceIndexes());
+    const QModelIndexList indexes = selectedSourceIndexes();
+    // The selection is given up at once, before any row goes: left standing, every run of rows
+    // removed would make the view work through all rows still selected, and the highlight follow
+    // each step, which for a selection of many runs takes time in the square of its size.
+    m_view->selectionModel()->clearSelection();
+    m_model->removeLampDevices(indexes);
 }
 
 void PipvelDeviceSchedule::unpatchDevice()
@@ -184,10 +189,10 @@ void PipvelDeviceSchedule::patchDevice()
     const QString notLoaded = m_model->notLoadedText(indexes);
     if (!notLoaded.isEmpty())
         text += (text.isEmpty() ? QString() : QStringLiteral("\n")) +
-                tr("Unable to patch following devices, they were not loaded with the project:\n") + notLoaded;
+                tr("Unable to patch following devices, they were not loaded with the project:\n") +
+                notLoaded + QLatin1Char('\n');
     if (!text.isEmpty())
-        QMessageBox::critical(this, tr("Critical Error"), text + tr("\nDevices are left unpatched."),
-                              QMessageBox::Ok);
+        ScreenMessageBox::critical(this, tr("Critical Error"), text + tr("\nDevices are left unpatched."));
 }
 
 void PipvelDeviceSchedule::selectionChanged(const QItemSelection&, const QItemSelection&)

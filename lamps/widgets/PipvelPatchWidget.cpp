@@ -5,8 +5,10 @@
 #include "LampPatchRefusalText.h"
 #include "LampType.h"
 #include "LampXmlReader.h"
+#include "ListText.h"
 #include "PipvelPatchTabWidget.h"
 #include "Preferences.h"
+#include "ScreenMessageBox.h"
 #include "ShowData.h"
 
 #include <QApplication>
@@ -313,21 +315,20 @@ bool PipvelPatchWidget::addToSchedule()
     qDebug().noquote() << "adding to schedule...";
     const int first = m_startId->value();
     const int last = first + m_amount->value() - 1;
-    QString report;
+    QStringList report;
     for (int id = first; id <= last; ++id) {
         m_addedIds << id;
         // A fixture the open could not take is named with why, as the schedule lists it.
         if (const KeptLampDevices::Device* kept = m_show.kept().device(id))
-            report +=
-                tr("Device ID %1 already used in device schedule by a fixture that was not loaded: %2\n")
-                    .arg(id)
-                    .arg(kept->reason);
+            report << tr("Device ID %1 already used in device schedule by a fixture that was not loaded: %2")
+                          .arg(id)
+                          .arg(kept->reason);
         else if (m_show.isLampDeviceIdInUse(id))
-            report += tr("Device ID %1 already used in device schedule\n").arg(id);
+            report << tr("Device ID %1 already used in device schedule").arg(id);
     }
     if (!report.isEmpty()) {
         QApplication::restoreOverrideCursor();
-        QMessageBox::critical(this, tr("Critical Error"), report, QMessageBox::Ok);
+        ScreenMessageBox::critical(this, tr("Critical Error"), ListText::cut(report).join(QLatin1Char('\n')));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return false;
     }
@@ -345,7 +346,7 @@ bool PipvelPatchWidget::addToSchedule()
                                                   : tr("Unable to add device type %1").arg(m_typePath);
         if (!cause.isEmpty())
             text += QLatin1Char('\n') + cause;
-        QMessageBox::critical(this, tr("Critical Error"), text, QMessageBox::Ok);
+        ScreenMessageBox::critical(this, tr("Critical Error"), text);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return false;
     }
@@ -365,7 +366,7 @@ bool PipvelPatchWidget::addToSchedule()
                                        .arg(type->name())
                                        .arg(ShowData::maxShowParts)
                                        .arg(ShowData::maxShowChannels);
-        QMessageBox::critical(this, tr("Critical Error"), text, QMessageBox::Ok);
+        ScreenMessageBox::critical(this, tr("Critical Error"), text);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return false;
     }
@@ -391,9 +392,8 @@ void PipvelPatchWidget::patchAddedDevices()
     const QString text = LampPatchRefusalText::sections(m_show.patchLampDevices(m_addedIds, groups));
     if (!text.isEmpty()) {
         QApplication::restoreOverrideCursor();
-        QMessageBox::critical(this, tr("Critical Error"),
-                              text + tr("\nDevices are added to schedule but left unpatched."),
-                              QMessageBox::Ok);
+        ScreenMessageBox::critical(this, tr("Critical Error"),
+                                   text + tr("\nDevices are added to schedule but left unpatched."));
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
 }

@@ -149,20 +149,31 @@ void RdmCtrlWidget::getValue()
 
 void RdmCtrlWidget::getClicked()
 {
-    endEditing();
-    if (m_entryProblemLabel)
-        m_entryProblemLabel->hide();
-    getValue();
+    sendClicked(&RdmCtrlWidget::getValue);
 }
 
 void RdmCtrlWidget::setClicked()
 {
-    endEditing();
-    if (m_entryProblemLabel)
-        m_entryProblemLabel->hide();
-    if (m_setNeedsRead && m_readPid && m_shown && !m_shown->hasValue(m_readPid))
+    if (m_setNeedsRead && m_readPid && m_shown && !m_shown->hasValue(m_readPid)) {
+        endEditing();
+        hideEntryProblem();
         return;
-    setValue();
+    }
+    sendClicked(&RdmCtrlWidget::setValue);
+}
+
+void RdmCtrlWidget::sendClicked(void (RdmCtrlWidget::*send)())
+{
+    const bool entered = m_editing;
+    endEditing();
+    hideEntryProblem();
+    m_entryRefused = false;
+    (this->*send)();
+    // What was refused stays in view under its reason, as an entry being typed does: the next
+    // answer about the device would otherwise put the stored value there while the line still
+    // speaks of the entry. Leaving the widget, Get or typing again ends it.
+    if (m_entryRefused && entered)
+        holdEntry();
 }
 
 void RdmCtrlWidget::rdmDeviceUpdated(RdmSubDevice* subDevice)
@@ -196,13 +207,21 @@ void RdmCtrlWidget::showCurrentValue()
 
 void RdmCtrlWidget::showStoredValue()
 {
-    // Nothing read yet: what the operator may have entered stays.
+    // Nothing read yet: what the operator may have entered stays, and so does what was said of it.
     if (!m_shown || (m_readPid && !m_shown->hasValue(m_readPid)))
         return;
     showValue(m_shown);
+    // The field shows the device's value now, not the entry the line spoke of.
+    hideEntryProblem();
 }
 
 void RdmCtrlWidget::startEditing()
+{
+    hideEntryProblem();
+    holdEntry();
+}
+
+void RdmCtrlWidget::holdEntry()
 {
     if (m_editing)
         return;
@@ -258,12 +277,19 @@ void RdmCtrlWidget::showRefusal()
 
 void RdmCtrlWidget::showEntryProblem(const QString& text)
 {
+    entryRefused();
     if (!m_entryProblemLabel) {
         m_entryProblemLabel = addNoteLine(QStringLiteral("entryProblemLabel"));
         m_entryProblemLabel->setWordWrap(true);
     }
     m_entryProblemLabel->setText(text);
     m_entryProblemLabel->show();
+}
+
+void RdmCtrlWidget::hideEntryProblem()
+{
+    if (m_entryProblemLabel)
+        m_entryProblemLabel->hide();
 }
 
 void RdmCtrlWidget::refuseEntries(const QStringList& problems)

@@ -56,7 +56,8 @@ public:
     QAbstractButton* setButton() const { return m_setButton; }
 
     // The operator changed the entry and has neither sent it (Set), asked for the device's value
-    // (Get) nor left the widget: no update of the device takes the entry away meanwhile.
+    // (Get) nor left the widget, or Set refused it: no update of the device takes the entry away
+    // meanwhile.
     bool isEditing() const { return m_editing; }
 
     virtual void setTitle(const QString& text) = 0;
@@ -86,11 +87,17 @@ protected:
     QList<RdmDevice*> targets() const;
     // Shows, or takes away, the shown sub-device's refusal of the parameter.
     void showRefusal();
-    // The subclasses call it when the operator changes the entry (typed, stepped, chosen, cleared).
+    // The subclasses call it when the operator changes the entry (typed, stepped, chosen, cleared):
+    // the field shows another entry than the one a line below the form spoke of, so that line goes.
     void startEditing();
-    // Shows below the buttons why Set sent nothing ("entryProblemLabel"), until the next Get or
-    // Set.
+    // Shows below the buttons why Set sent nothing ("entryProblemLabel"), until the field shows
+    // another value: the operator changes the entry, leaves it for the device's value, or presses
+    // Get or Set again.
     void showEntryProblem(const QString& text);
+    // Set or Get sent nothing for what the form holds: an entry the operator was at stays in its
+    // field, as while it was typed. showEntryProblem calls it; a form with a line of its own calls
+    // it itself.
+    void entryRefused() { m_entryRefused = true; }
     // Says that Set sent nothing because of the named fields' entries (wantedValue).
     void refuseEntries(const QStringList& problems);
     // What a field wants: a value of its range; entry is the operator's text it does not take,
@@ -104,7 +111,12 @@ protected:
     std::function<void(RdmControl*, RdmDevice*, ushort)> m_getRequest;
 
 private:
+    // Get or Set clicked: sends, or refuses what the form holds.
+    void sendClicked(void (RdmCtrlWidget::*send)());
+    // Keeps the entry from the device's updates until the operator leaves the widget.
+    void holdEntry();
     void endEditing();
+    void hideEntryProblem();
     // Focus went elsewhere in the application: leaving the widget gives up the entry.
     void focusMoved(QWidget* previous, QWidget* current);
     // Shows the shown sub-device's value, unless the device never told it.
@@ -120,6 +132,7 @@ private:
     QMetaObject::Connection m_refusalBinding;
     QMetaObject::Connection m_focusBinding;
     bool m_editing = false;
+    bool m_entryRefused = false;
     QPointer<RdmSubDevice> m_shown;
     quint16 m_pid = 0;
     quint16 m_readPid = 0;

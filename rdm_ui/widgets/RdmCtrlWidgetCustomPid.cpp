@@ -105,7 +105,11 @@ RdmCtrlWidgetCustomPid::RdmCtrlWidgetCustomPid(RdmControl* rdmControl, const Rdm
                                             description.maximum(), quint16(i));
         m_grid->addWidget(editor, i, 0);
         m_editors.append(editor);
-        connect(editor->lineEdit(), &QLineEdit::textEdited, this, &RdmCtrlWidgetCustomPid::startEditing);
+        connect(editor->lineEdit(), &QLineEdit::textEdited, this, [this] {
+            // Another entry than the one refused.
+            m_refused->hide();
+            startEditing();
+        });
     }
 }
 
@@ -137,6 +141,7 @@ QByteArray RdmCtrlWidgetCustomPid::editorData() const
 
 void RdmCtrlWidgetCustomPid::refuse(int pdl)
 {
+    entryRefused();
     m_refused->setText(tr("<b>Incorrect PDL=%1 </b>").arg(pdl));
     m_refused->show();
 }
@@ -178,6 +183,7 @@ bool RdmCtrlWidgetCustomPid::editorsSendable()
             m_refused->setText(tr("<b>Not a value of this parameter: %1</b>")
                                    .arg(editor->lineEdit()->text().toHtmlEscaped()));
             m_refused->show();
+            entryRefused();
             return false;
         }
     }
@@ -213,6 +219,8 @@ void RdmCtrlWidgetCustomPid::setValue()
 
 void RdmCtrlWidgetCustomPid::showValue(RdmSubDevice* subDevice)
 {
+    // The editors show the device's value, not what was refused.
+    m_refused->hide();
     for (RdmValueLineEdit* editor : qAsConst(m_editors))
         editor->setBytes(nullptr);
     if (!subDevice || m_editors.isEmpty())

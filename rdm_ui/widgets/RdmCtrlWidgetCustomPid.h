@@ -34,7 +34,8 @@ public:
     QList<RdmValueLineEdit*> editors() const { return m_editors; }
     // The message in place of the editors ("Incorrect PDL", "Unsupported custom PID"), or null.
     QLabel* messageLabel() const { return m_message; }
-    // The refused length of the last click, shown until the next one.
+    // What the last click refused (a length, or an editor's text), shown until the next click,
+    // the next entry or the device's value in the editors.
     QLabel* refusedLabel() const { return m_refused; }
     int expectedLength() const { return m_expectedLength; }
     QString title() const;

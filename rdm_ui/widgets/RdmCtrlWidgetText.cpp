@@ -16,11 +16,6 @@ RdmCtrlWidgetText::RdmCtrlWidgetText(RdmControl* rdmControl, QWidget* parent)
     m_edit = new QLineEdit;
     m_edit->setObjectName(QStringLiteral("lineEdit"));
     connect(m_edit, &QLineEdit::textEdited, this, &RdmCtrlWidgetText::startEditing);
-    // Any text that is not the device's own shown value is an entry: typed, pasted or set.
-    connect(m_edit, &QLineEdit::textChanged, this, [this] {
-        if (!m_showing)
-            m_unread = false;
-    });
     m_group = buildValueForm(m_edit);
 }
 
@@ -52,7 +47,9 @@ void RdmCtrlWidgetText::setValue()
 {
     if (!m_set)
         return;
-    if (m_unread) {
+    // An empty line in a text never read is no text typed, also once something was typed and
+    // deleted again: what the hint "not read yet" says, Set does.
+    if (m_unread && m_edit->text().isEmpty()) {
         showEntryProblem(
             tr("Nothing sent: %1 was not read yet, and no text was typed.").arg(m_group->title()));
         return;
@@ -77,9 +74,7 @@ void RdmCtrlWidgetText::showUnread()
 
 void RdmCtrlWidgetText::showText(const QString& text, bool unread)
 {
-    m_showing = true;
     m_edit->setText(text);
-    m_showing = false;
     m_unread = unread;
     // An empty line may be the device's empty text; the hint tells the one never read.
     m_edit->setPlaceholderText(unread ? tr("not read yet") : QString());

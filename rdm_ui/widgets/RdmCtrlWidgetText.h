@@ -8,7 +8,8 @@ class QGroupBox;
 class QLineEdit;
 
 // A text parameter (a label) in a line edit. A text the device never told shows as not read, and
-// Set sends nothing until a text is entered: an empty line would erase what the device holds.
+// Set sends nothing for it while the line is empty: an empty label would erase what the device
+// holds.
 class RdmCtrlWidgetText : public RdmCtrlWidget
 {
     Q_OBJECT
@@ -37,6 +38,6 @@ private:
     QLineEdit* m_edit;
     std::function<void(RdmControl*, const QString&, RdmDevice*, ushort)> m_set;
     ValueGetter m_getter = nullptr;
+    // No text of the device shown yet.
     bool m_unread = false;
-    bool m_showing = false;
 };

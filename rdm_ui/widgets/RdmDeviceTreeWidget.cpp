@@ -145,6 +145,9 @@ RdmDeviceTreeWidget::RdmDeviceTreeWidget(RdmControl* rdmControl, RdmActionDialog
     m_forceDiscoveryTimer->setSingleShot(true);
     m_forceDiscoveryTimer->setInterval(ForceDiscoveryGuardMs);
     m_selectAll = new QShortcut(QKeySequence(Qt::CTRL + Qt::Key_A), this);
+    // Only while the focus is in this list: elsewhere in the window Ctrl+A selects all of the
+    // view that has the focus.
+    m_selectAll->setContext(Qt::WidgetWithChildrenShortcut);
 
     connect(m_forceDiscoveryTimer, &QTimer::timeout, this, &RdmDeviceTreeWidget::forceDiscTimerTimedOut);
     connect(m_logButton, &QPushButton::clicked, this, &RdmDeviceTreeWidget::logData);

@@ -17,7 +17,7 @@
 #include <QStyleOptionGroupBox>
 
 namespace {
-const QString settingsGroup = QStringLiteral("RdmPatchWidget");
+const QString PatchSettingsGroup = QStringLiteral("RdmPatchWidget");
 constexpr quint16 NoAddress = 0xFFFF;
 constexpr quint16 LastPatchChannel = 512;
 constexpr quint8 LockCode = 1;
@@ -82,7 +82,7 @@ void RdmPatchWidget::openPatchWindow(QList<RdmDevice*>& devices, RdmControl* rdm
 void RdmPatchWidget::readSettings()
 {
     QSettings settings;
-    settings.beginGroup(settingsGroup);
+    settings.beginGroup(PatchSettingsGroup);
     ui->autoIdentifyCheckBox->setChecked(settings.value(QStringLiteral("autoIdentify"), true).toBool());
     ui->autoIncrCheckBox->setChecked(settings.value(QStringLiteral("autoIncrement"), true).toBool());
     ui->allCheckBox->setChecked(settings.value(QStringLiteral("all"), false).toBool());
@@ -99,7 +99,7 @@ void RdmPatchWidget::readSettings()
 void RdmPatchWidget::saveSettings()
 {
     QSettings settings;
-    settings.beginGroup(settingsGroup);
+    settings.beginGroup(PatchSettingsGroup);
     settings.setValue(QStringLiteral("autoIdentify"), ui->autoIdentifyCheckBox->isChecked());
     settings.setValue(QStringLiteral("autoIncrement"), ui->autoIncrCheckBox->isChecked());
     settings.setValue(QStringLiteral("all"), ui->allCheckBox->isChecked());

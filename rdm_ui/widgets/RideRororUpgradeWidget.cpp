@@ -13,7 +13,7 @@
 #include <QTimer>
 
 namespace {
-const QString settingsGroup = QStringLiteral("RdmRideRoror");
+const QString UpgradeSettingsGroup = QStringLiteral("RdmRideRoror");
 const QString resetKey = QStringLiteral("ResetAfterUpgrade");
 } // namespace
 
@@ -42,7 +42,7 @@ RideRororUpgradeWidget::RideRororUpgradeWidget(QList<RdmDevice*>* devices, RdmCo
         ui->uidComboBox->addItem(device->uid());
     ui->uidComboBox->setCurrentIndex(0);
     ui->progressBar->setValue(0);
-    ui->resetCheckBox->setChecked(Preferences::instance()->getPref(settingsGroup, resetKey).toBool());
+    ui->resetCheckBox->setChecked(Preferences::instance()->getPref(UpgradeSettingsGroup, resetKey).toBool());
     // The upgrade reads the box when its reset step comes, however the box was set.
     m_upgrade->setResetAfterUpgrade(ui->resetCheckBox->isChecked());
     connect(ui->resetCheckBox, &QCheckBox::toggled, m_upgrade.get(), &RideRororUpgrade::setResetAfterUpgrade);
@@ -155,7 +155,7 @@ void RideRororUpgradeWidget::allCheckBoxClicked()
 
 void RideRororUpgradeWidget::resetCheckBoxClicked()
 {
-    Preferences::instance()->setPref(settingsGroup, resetKey, ui->resetCheckBox->isChecked());
+    Preferences::instance()->setPref(UpgradeSettingsGroup, resetKey, ui->resetCheckBox->isChecked());
 }
 
 void RideRororUpgradeWidget::showMessage(QString message)

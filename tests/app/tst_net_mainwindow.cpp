@@ -16,6 +16,7 @@
 #include "OperatorWarning.h"
 #include "OrviNodeReset.h"
 #include "OrvinetDeviceWidget.h"
+#include "PatchTestLibrary.h"
 #include "PeerWindows.h"
 #include "PipvelDeviceSchedule.h"
 #include "PipvelPatchWidget.h"
@@ -30,6 +31,8 @@
 #include "RdmDmxConflictCheck.h"
 #include "RdmSensorTable.h"
 #include "RdmSensorTableModel.h"
+#include "ScreenshotSupport.h"
+#include "ShowData.h"
 #include "VersionDialog.h"
 
 #include <QCheckBox>
@@ -44,8 +47,10 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWindow>
 #include <QtTest>
 #include <memory>
@@ -125,6 +130,7 @@ private slots:
     void logConnectedWhateverOrder();
     void styleSwitchesWithCtrlSpace_data();
     void styleSwitchesWithCtrlSpace();
+    void ctrlASelectsAllOfTheViewWithTheFocus();
     void projectLabel();
     void titleFollowsProjectFile();
     void titleNamesNoFileAfterNew();
@@ -574,6 +580,57 @@ void TestNetMainWindow::styleSwitchesWithCtrlSpace()
     }
     // The choice is not stored.
     QCOMPARE(QSettings().value("Environment/defaultStyle"), defaultStyle);
+}
+
+// Ctrl+A selects every row of the view that has the focus: the fixtures in the Patch dock, the
+// devices in the RDM device list, each leaving the other's selection alone.
+void TestNetMainWindow::ctrlASelectsAllOfTheViewWithTheFocus()
+{
+    GlobalVar& global = GlobalVar::instance();
+    QTemporaryDir library;
+    QVERIFY(PatchTestLibrary::write(library.path()));
+    // The fixtures' type is read from the patch tests' library; the window starts on the usual one.
+    const std::optional<QString> usual = Preferences::instance()->getLampLibraryPath();
+    QVERIFY(usual);
+    Preferences::instance()->setLampLibraryPath(library.path());
+    const QString duo = library.path() + "/device_library/b/duo/main.xml";
+    QVERIFY(global.showData().insertLampType("B", duo));
+    for (const int id : {1, 2, 3})
+        QCOMPARE(global.showData().addLampDevice(duo, id, nullptr, false), id);
+    Preferences::instance()->setLampLibraryPath(*usual);
+    for (quint8 last = 1; last <= 2; ++last) {
+        const quint8 uid[6] = {0x7F, 0xF7, 0x00, 0x00, 0x02, last};
+        auto* device = new RdmDevice(nullptr, 1, 0, QString::asprintf("7f:f7:00:00:02:%02x", last), uid,
+                                     nullptr, &global.rdmContainer());
+        QVERIFY(global.rdmDeviceData().addDevice(device->uid(), device));
+    }
+
+    auto window = makeWindow();
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* schedule = window->findChild<PipvelDeviceSchedule*>();
+    auto* devices = window->findChild<RdmDeviceTreeWidget*>();
+    QVERIFY(schedule && devices);
+    QTreeView* fixtures = schedule->view();
+    QTreeView* rdm = devices->treeView();
+    QTRY_COMPARE(fixtures->model()->rowCount(), 3);
+    QTRY_COMPARE(rdm->model()->rowCount(), 2);
+    const auto selectedRows = [](QTreeView* view) { return view->selectionModel()->selectedRows().size(); };
+
+    fixtures->setFocus();
+    QTRY_VERIFY(fixtures->hasFocus());
+    QTest::keyClick(fixtures, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(selectedRows(fixtures), 3);
+    QCOMPARE(selectedRows(rdm), 0);
+    saveScreenshot(window.get(), QStringLiteral("patch_dock_after_ctrl_a.png"));
+
+    rdm->setFocus();
+    QTRY_VERIFY(rdm->hasFocus());
+    QTest::keyClick(rdm, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(selectedRows(rdm), 2);
+    QCOMPARE(selectedRows(fixtures), 3);
+    global.showData().clear();
 }
 
 void TestNetMainWindow::projectLabel()

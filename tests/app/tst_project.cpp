@@ -1164,8 +1164,8 @@ void TestProject::hostileXmlStopsTheOpen_data()
         << QByteArray("<?xml version=\"1.0\"?>\n<!DOCTYPE NetworkData [<!ATTLIST NetworkData a CDATA "
                       "\"x\">]>\n<NetworkData/>\n")
         << "DTD internal subset";
-    QTest::newRow("fixture file copied into the project")
-        << "Lamps/Maker/Spot/main.xml" << deeplyNested("MainDevice", 100000) << "cap of 256 levels";
+    // A fixture file the reader refuses keeps only the fixtures of its type
+    // (tst_projectfixtures, refusedTypeFileKeepsOnlyItsFixtures).
     QByteArray attributes = "<?xml version=\"1.0\"?>\n<NetworkData";
     for (int i = 0; i < 100000; ++i)
         attributes += " a" + QByteArray::number(i) + "=\"1\"";

@@ -17,8 +17,10 @@
 #include "PipvelPatchWidget.h"
 #include "Preferences.h"
 #include "ProcessFigures.h"
+#include "ProjectArchiveFile.h"
 #include "ScheduleEntries.h"
 #include "ShowData.h"
+#include "TestLampLibrary.h"
 #include "UniverseProtocols.h"
 #include "UniverseSpinBox.h"
 #include "ZipArchive.h"
@@ -57,6 +59,8 @@ private slots:
     void keptFixturesShowInTheScheduleAndCanBeRemoved();
     void keptFixturesHaveABoundOfTheirOwn_data();
     void keptFixturesHaveABoundOfTheirOwn();
+    void refusedTypeFileKeepsOnlyItsFixtures_data();
+    void refusedTypeFileKeepsOnlyItsFixtures();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -128,11 +132,13 @@ void TestProjectFixtures::addAndPatchSurvivesSaveAndOpen_data()
     QTest::newRow("default tabs")
         << QStringList{"1/16", "1/4"}
         << "Unable to patch following devices some patch channels are already in "
-           "use:\nDevice 1: Bar\n\nDevices are added to schedule but left unpatched."
+           "use:\nDevice 1: Bar, two of its channels would share DMX address 1 of universe 0\n\nDevices are "
+           "added to schedule but left unpatched."
         << QStringList{"1=-,-,-", "2=0:17,0:25,0:5"};
     QTest::newRow("Right at 10 meets Middle") << QStringList{"1/16", "10/4"}
                                               << "Unable to patch following devices some patch channels are "
-                                                 "already in use:\nDevice 1: Bar\n\nDevices are added to "
+                                                 "already in use:\nDevice 1: Bar, two of its channels would "
+                                                 "share DMX address 10 of universe 0\n\nDevices are added to "
                                                  "schedule but left unpatched."
                                               << QStringList{"1=-,-,-", "2=0:17,0:25,0:14"};
     QTest::newRow("every group placed")
@@ -661,7 +667,7 @@ void TestProjectFixtures::keptFixturesShowInTheScheduleAndCanBeRemoved()
         QTest::mouseClick(schedule.findChild<QPushButton*>("controlButton"), Qt::LeftButton);
         QCOMPARE(answerer.seen, QStringList{"These devices were not loaded with the project and can't be "
                                             "controlled:\nDevice 2: its type device_library/b/gone is not in "
-                                            "the project\n"});
+                                            "the project"});
     }
     // Its ID is taken, by it.
     {
@@ -670,7 +676,7 @@ void TestProjectFixtures::keptFixturesShowInTheScheduleAndCanBeRemoved()
         QCOMPARE(answerer.seen,
                  QStringList{"Device ID 2 already used in device schedule by a fixture that was "
                              "not loaded: its type device_library/b/gone is not in the "
-                             "project\n"});
+                             "project"});
     }
     // So are its stored addresses: an Octo at ArtNet 1/95 would take 100.
     {
@@ -736,8 +742,13 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn_data()
     QTest::addColumn<int>("seconds");
     QTest::addColumn<int>("megabytes");
     QTest::addColumn<bool>("whole"); // past the bound: the schedule file is kept whole
-    QTest::newRow("32,768 kept and 32,768 loaded") << 32768 << 32768 << 4.0 << 0 << 1024 << false;
-    QTest::newRow("one kept past the bound") << 32769 << 10 << 0.0 << 8 << 1024 << true;
+    // The kept entries name only their ID and type, without patch: so many more of them stay
+    // within the reader's caps of one file (attributes and elements).
+    QTest::addColumn<bool>("bare");
+    QTest::newRow("32,768 kept and 32,768 loaded") << 32768 << 32768 << 4.0 << 0 << 1024 << false << false;
+    QTest::newRow("one kept past the bound") << 32769 << 10 << 0.0 << 8 << 1024 << true << false;
+    // Found before a document of the entries is built, which took 35 s and 1.4 GB.
+    QTest::newRow("999,990 kept") << 999990 << 0 << 0.0 << 8 << 512 << true << true;
 }
 
 // Fixtures the open can't take count toward a bound of their own: up to it they open beside as
@@ -751,15 +762,18 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn()
     QFETCH(int, seconds);
     QFETCH(int, megabytes);
     QFETCH(bool, whole);
+    QFETCH(bool, bare);
     // A project of the fixtures of the type the project lacks, first, and of the loaded ones.
-    const auto project = [this, loaded](int kept, const QString& name) {
+    const auto project = [this, loaded, bare](int kept, const QString& name) {
         QTemporaryDir source;
         const QString data = source.filePath("OrviNetData");
         QByteArray schedule =
             "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n";
         for (int i = 0; i < kept; ++i)
-            schedule += TestLampLibrary::scheduleEntry(i + 1, "B", "device_library/b/gone", 100 + i / 512,
-                                                       1 + i % 512);
+            schedule +=
+                bare ? " <LampId id=\"" + QByteArray::number(i + 1) + "\" type=\"device_library/b/gone\"/>\n"
+                     : TestLampLibrary::scheduleEntry(i + 1, "B", "device_library/b/gone", 100 + i / 512,
+                                                      1 + i % 512);
         for (int i = 0; i < loaded; ++i)
             schedule += TestLampLibrary::scheduleEntry(kept + i + 1, "B", "device_library/b/one", i / 512,
                                                        1 + i % 512);
@@ -830,7 +844,7 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn()
                  QStringLiteral("not loaded: its type device_library/b/gone is not in the project"));
         QVERIFY2(
             text.contains("\nfixture 1 skipped: its type device_library/b/gone is not in the project\n") &&
-                text.endsWith(QStringLiteral("\nand %1 more fixtures").arg(kept - 20)),
+                text.endsWith(QStringLiteral("\nand %1 more").arg(kept - 20)),
             qPrintable(text.left(2000)));
         QVERIFY(global().showData().isLampDeviceIdInUse(kept));
         QVERIFY(global().saveData());
@@ -851,6 +865,76 @@ void TestProjectFixtures::keptFixturesHaveABoundOfTheirOwn()
     QFile saved(global().projectDataDirectory() + "/lampschedule.xml");
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QVERIFY(saved.readAll() == schedule);
+}
+
+void TestProjectFixtures::refusedTypeFileKeepsOnlyItsFixtures_data()
+{
+    QTest::addColumn<QString>("file"); // of the type folder device_library/b/bad, refused by the reader
+    QTest::newRow("main.xml") << "main.xml";
+    QTest::newRow("part file") << "part.xml";
+}
+
+// A fixture file the reader refuses, be it the type's main.xml or a part's file, keeps the fixtures
+// of that type, with their patch and the type folder byte for byte, and the rest of the project
+// opens; saved and opened again, every entry is as it was.
+void TestProjectFixtures::refusedTypeFileKeepsOnlyItsFixtures()
+{
+    QFETCH(QString, file);
+    QTemporaryDir source;
+    const QString data = source.filePath("OrviNetData");
+    const QByteArray hostile = "<?xml version=\"1.0\"?>\n<MainDevice>" + QByteArray("<a>").repeated(300) +
+                               QByteArray("</a>").repeated(300) + "</MainDevice>\n";
+    const QByteArray main = "<MainDevice Name=\"One\">\n <SubDevice Name=\"Cell\" XmlFile=\"part.xml\" "
+                            "Patch=\"true\"/>\n</MainDevice>\n";
+    const QByteArray schedule =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n" +
+        TestLampLibrary::scheduleEntry(1, "B", "device_library/b/one", 0, 1) +
+        TestLampLibrary::scheduleEntry(2, "B", "device_library/b/bad", 0, 2) +
+        TestLampLibrary::scheduleEntry(3, "B", "device_library/b/one", 0, 3) + "</LampSchedule>\n";
+    const QString project =
+        m_projects.filePath(QStringLiteral("refused-%1.ovx").arg(QTest::currentDataTag()));
+    QString error;
+    QVERIFY(TestLampLibrary::writeFile(data + "/device_library/b/one/main.xml", main));
+    QVERIFY(
+        TestLampLibrary::writeFile(data + "/device_library/b/one/part.xml", PatchTestLibrary::part("1", 1)));
+    QVERIFY(TestLampLibrary::writeFile(data + "/device_library/b/bad/main.xml",
+                                       file == "main.xml" ? hostile : main));
+    QVERIFY(TestLampLibrary::writeFile(data + "/device_library/b/bad/part.xml",
+                                       file == "part.xml" ? hostile : PatchTestLibrary::part("1", 1)));
+    QVERIFY(TestLampLibrary::writeFile(data + "/lampschedule.xml", schedule));
+    QVERIFY2(
+        archiveDirectory(project, data, QStringLiteral("This is a OrviNetMonitor project archieve"), &error),
+        qPrintable(error));
+
+    m_dialogs.errors.clear();
+    QVERIFY2(global().openDataFile(project), qPrintable(m_dialogs.errors.join('\n')));
+    QCOMPARE(fixtures(), QStringList({"1=0:1", "3=0:3"}));
+    QCOMPARE(m_dialogs.errors.size(), 1);
+    QVERIFY2(
+        m_dialogs.errors.first().contains(
+            "with their patch and type folder:\nfixture 2 skipped: its type device_library/b/bad is refused, "
+            "the fixture file device_library/b/bad/" +
+            file + " can't be read: refused: its elements are nested deeper than the cap of 256 levels"),
+        qPrintable(m_dialogs.errors.first()));
+    const QStringList stored{"1:ArtNet 0/1", "2:ArtNet 0/2", "3:ArtNet 0/3"};
+    QCOMPARE(storedPatches(global().projectDataDirectory()), stored);
+
+    const QString saved =
+        m_projects.filePath(QStringLiteral("refused-%1-saved.ovx").arg(QTest::currentDataTag()));
+    QVERIFY(global().saveDataAs(saved));
+    QVERIFY(global().newProject());
+    m_dialogs.errors.clear();
+    QVERIFY(global().openDataFile(saved));
+    QCOMPARE(fixtures(), QStringList({"1=0:1", "3=0:3"}));
+    QCOMPARE(m_dialogs.errors.size(), 1);
+    QCOMPARE(storedPatches(global().projectDataDirectory()), stored);
+    // Entry by entry: the type folders as the project had them.
+    for (const QString name : {"device_library/b/bad/main.xml", "device_library/b/bad/part.xml",
+                               "device_library/b/one/main.xml", "device_library/b/one/part.xml"}) {
+        QFile original(data + "/" + name);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(projectFile(saved, name), original.readAll());
+    }
 }
 
 int main(int argc, char* argv[])

@@ -334,7 +334,8 @@ void TestProjectPatchGroups::refusedNestedAddAndPatchHoldsNothing()
     QCOMPARE(addAndPatch("Block", 1, 0), QStringList());
     QCOMPARE(addAndPatch("Nest", 2, 13),
              QStringList{"Unable to patch following devices some patch channels are already in use:\n"
-                         "Device 2: Level 1\n\nDevices are added to schedule but left unpatched."});
+                         "Device 2: Level 1, DMX address 1 of universe 0 is held by fixture 1\n\nDevices are "
+                         "added to schedule but left unpatched."});
     QVERIFY(global().showData().lampDevice(2));
     QVERIFY(!global().showData().lampDevice(2)->isPatched());
     QCOMPARE(heldRun(global().showData(), 13, 2), QStringLiteral("none"));

@@ -12,6 +12,7 @@
 #include "HttpTestServer.h"
 #include "LampLibraryArchives.h"
 #include "MainWindowTestSupport.h"
+#include "NonRegularFiles.h"
 #include "ScreenshotSupport.h"
 
 #include <QDesktopServices>
@@ -108,6 +109,7 @@ private slots:
     void managerButtons_data();
     void managerButtons();
     void managerBadVersionFile();
+    void managerVersionFileSwappedForAFifo();
     void managerWithoutDeclarations();
     void managerConnectionFailure();
     void versionFailureInDialogs_data();
@@ -478,6 +480,25 @@ void TestNetLampLibraryDialogs::managerBadVersionFile()
     QCOMPARE(label(&dialog, "installedVersionLabel")->text(), QString("1.0.0"));
     QCOMPARE(label(&dialog, "installedVersionLabel")->styleSheet(), QString());
     QCOMPARE(dialog.installedVersion()->toString(), QString("1.0.0"));
+}
+
+// The library's version.txt swapped for a FIFO between the library's check and the read: the read
+// goes through the checked open, so the window is never held by it.
+void TestNetLampLibraryDialogs::managerVersionFileSwappedForAFifo()
+{
+    QTemporaryDir parent;
+    const QString library = makeLibrary(parent, "2.1.0");
+    QVERIFY(QFile::remove(library + "/version.txt"));
+    Preferences::instance()->setLampLibraryPath(library);
+    const NonRegularFiles::Probe probe =
+        NonRegularFiles::probe("swapped", library, "version.txt", "2.1.0\n", [](const QString&) {
+            LampLibraryDialog dialog(Preferences::instance());
+            const QString shown = label(&dialog, "installedVersionLabel")->text();
+            return shown == QLatin1String("2.1.0") ? QString() : shown;
+        });
+    QVERIFY(probe.ready);
+    QVERIFY2(!probe.waited, "the version was read through a plain open of the FIFO");
+    QVERIFY(probe.opened > 0);
 }
 
 void TestNetLampLibraryDialogs::managerWithoutDeclarations()

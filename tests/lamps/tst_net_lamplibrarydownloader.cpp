@@ -472,7 +472,9 @@ void TestNetLampLibraryDownloader::archiveOfTooManyEntriesRefused()
 // how far the unpacking is.
 void TestNetLampLibraryDownloader::installRunsOffTheWindowThread()
 {
-    const QByteArray archive = archiveWithExtraEntries(2000);
+    // Entries enough for the unpacking to last several of the window's polls: a small entry is
+    // written in some tens of microseconds.
+    const QByteArray archive = archiveWithExtraEntries(20000);
     QVERIFY(!archive.isEmpty());
     m_server.setBody(archivePath, archive);
     QTemporaryDir target;
@@ -495,12 +497,12 @@ void TestNetLampLibraryDownloader::installRunsOffTheWindowThread()
     QVERIFY2(outcome.successes == 1, qPrintable(outcome.cause));
     QVERIFY2(worst < 300, qPrintable(QStringLiteral("the GUI stood still for %1 ms").arg(worst)));
 
-    QVERIFY(QFile::exists(target.filePath("device_library/extra/001999.txt")));
+    QVERIFY(QFile::exists(target.filePath("device_library/extra/019999.txt")));
     QVERIFY(isValidLampLibrary(target.path()));
     // Reports as the unpacking goes, ending with every entry checked and written.
     QVERIFY2(unpacked.size() >= 2, qPrintable(QString::number(unpacked.size())));
     const qint64 total = unpacked.last().second;
-    QVERIFY(total > 2 * 2000);
+    QVERIFY(total > 2 * 20000);
     QCOMPARE(unpacked.last(), qMakePair(total, total));
     for (int i = 1; i < unpacked.size(); ++i)
         QVERIFY(unpacked.at(i).first > unpacked.at(i - 1).first);

@@ -41,6 +41,8 @@ private slots:
     void patchTextAndUnpatch();
     void removeTopRowWithItsPartOnce();
     void selectAllAndRemoveTenThousand();
+    void removeScatteredSelectionOfTenThousand_data();
+    void removeScatteredSelectionOfTenThousand();
     void highlightFollowsSelection();
     void nestedPartReportsParentRow();
     void controlOpensOneFloatingPanel();
@@ -283,6 +285,107 @@ void TestPipvelDeviceSchedule::selectAllAndRemoveTenThousand()
     QVERIFY(addDuo(5));
     QCOMPARE(schedule.proxy()->rowCount(), 1);
     QCOMPARE(schedule.proxy()->index(0, 0).data().toInt(), 5);
+}
+
+void TestPipvelDeviceSchedule::removeScatteredSelectionOfTenThousand_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::newRow("every other row") << "every other";
+    // Fixtures added out of ID order: a range of the sorted view is rows all over the show.
+    QTest::newRow("a range of the sorted view") << "sorted range";
+    // One row at a time added to the selection, as Ctrl+click does.
+    QTest::newRow("ctrl-clicked rows") << "ctrl-clicks";
+}
+
+// A selection of many runs of rows is removed in about the time of one run: the view's selection
+// is not handled again for every run, and the show knows each remaining fixture's row afterwards.
+void TestPipvelDeviceSchedule::removeScatteredSelectionOfTenThousand()
+{
+    QFETCH(QString, selection);
+    constexpr int fixtures = 10000;
+    QVERIFY(PatchTestLibrary::writeType(m_library->path(), "Cell", "cell", {"Body|true|1|1"}));
+    const QString cell = m_library->path() + "/device_library/b/cell/main.xml";
+    QVERIFY(m_show->insertLampType("B", cell));
+    for (int n = 0; n < fixtures; ++n) {
+        // 7919 is prime to 10,000: every ID once, in scattered order.
+        const int id = selection == "sorted range" ? 1 + int((qint64(n) * 7919) % fixtures) : n + 1;
+        QCOMPARE(m_show->addLampDevice(cell, id, nullptr, false), id);
+        QList<PatchPosition> starts{{quint64((id - 1) / 512), quint16(1 + (id - 1) % 512)}};
+        PatchPosition running = starts.first();
+        QCOMPARE(m_show->patchLampDevice(m_show->lampDevice(id), starts, running, false), 0);
+    }
+    PipvelDeviceSchedule schedule(*m_show);
+    schedule.setProtocolNames(&m_protocols.names());
+    schedule.resize(600, 400);
+    schedule.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&schedule));
+    QSortFilterProxyModel* proxy = schedule.proxy();
+    QItemSelectionModel* selected = schedule.view()->selectionModel();
+    // The view is sorted by ID: view row r shows fixture r + 1.
+    QSet<int> removed;
+    if (selection == "every other") {
+        QItemSelection rows;
+        for (int row = 0; row < fixtures; row += 2) {
+            rows.select(proxy->index(row, 0), proxy->index(row, 5));
+            removed << row + 1;
+        }
+        selected->select(rows, QItemSelectionModel::ClearAndSelect);
+    } else if (selection == "sorted range") {
+        selected->select(QItemSelection(proxy->index(2000, 0), proxy->index(7999, 5)),
+                         QItemSelectionModel::ClearAndSelect);
+        for (int id = 2001; id <= 8000; ++id)
+            removed << id;
+    } else {
+        for (int row = 1; row < fixtures; row += 3) {
+            selected->select(proxy->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            removed << row + 1;
+        }
+    }
+    QCOMPARE(schedule.model()
+                 ->selectedLampDevices(proxy->mapSelectionToSource(selected->selection()).indexes())
+                 .size(),
+             removed.size());
+    // Followed from here on only: the universe views' highlight of a selection built row by row is
+    // not what is measured.
+    QList<QList<int>> highlighted;
+    schedule.setHighlightDevices([&](const QList<int>& ids) { highlighted << ids; });
+
+    const qint64 start = ProcessFigures::threadCpuNs();
+    schedule.removeDevice();
+    QCoreApplication::processEvents();
+    const qint64 ms = (ProcessFigures::threadCpuNs() - start) / 1000000;
+    qInfo("%d of %d fixtures removed in %lld ms of processor time", int(removed.size()), fixtures, ms);
+    QVERIFY2(ms < 1000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(ms)));
+
+    // What stays is what was not selected, in the order it was added, each with its patch; the
+    // slots of the removed fixtures are free.
+    QCOMPARE(proxy->rowCount(), fixtures - removed.size());
+    const QList<int> ids = m_show->lampDeviceIds();
+    QCOMPARE(ids.size(), fixtures - removed.size());
+    QCOMPARE(highlighted.last(), QList<int>());
+    for (int id = 1; id <= fixtures; ++id) {
+        const LampPatchChannel* slot =
+            m_show->patchUniverse(quint64((id - 1) / 512))->channelAt(quint16((id - 1) % 512));
+        if (removed.contains(id))
+            QVERIFY2(!slot && !m_show->lampDevice(id), qPrintable(QString::number(id)));
+        else
+            QVERIFY2(slot && slot->rootDeviceId() == quint32(id), qPrintable(QString::number(id)));
+    }
+    // Each remaining fixture's row is where it stands now: a change to it shows in its own row.
+    for (int row = 0; row < ids.size(); ++row)
+        QCOMPARE(m_show->lampDeviceRow(m_show->lampDevice(ids.at(row))), row);
+    const int last = ids.last();
+    select(schedule, {last});
+    QSignalSpy changed(schedule.model(), &QAbstractItemModel::dataChanged);
+    schedule.unpatchDevice();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toModelIndex(), schedule.model()->index(ids.size() - 1, 4));
+    QCOMPARE(schedule.model()->index(ids.size() - 1, 0).data().toInt(), last);
+    QCOMPARE(schedule.model()->index(ids.size() - 1, 4).data().toString(), QString());
+    // A fixture added afterwards takes the next row.
+    QVERIFY(addDuo(fixtures + 1));
+    QCOMPARE(m_show->lampDeviceRow(m_show->lampDevice(fixtures + 1)), ids.size());
+    QCOMPARE(proxy->rowCount(), ids.size() + 1);
 }
 
 void TestPipvelDeviceSchedule::highlightFollowsSelection()

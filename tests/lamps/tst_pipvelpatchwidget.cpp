@@ -341,9 +341,10 @@ void TestPipvelPatchWidget::addAndPatch_data()
     QTest::newRow("align 20 leaves the slots between free")
         << "Block" << 1 << 3 << QStringList{"1/20"} << 0 << QStringList{"1=0:1", "2=0:21", "3=0:41"}
         << QString() << 48;
-    QTest::newRow("device 2's range taken") << "Block" << 1 << 3 << QStringList{"1/16"} << 17
-                                            << QStringList{"1=0:1", "2=-", "3=0:33"} << "Device 2: Block\n"
-                                            << 32 + 8;
+    QTest::newRow("device 2's range taken")
+        << "Block" << 1 << 3 << QStringList{"1/16"} << 17 << QStringList{"1=0:1", "2=-", "3=0:33"}
+        << "Device 2: Block, DMX address 17 of universe 0 is held by fixture 100\n"
+        << 32 + 8;
     QTest::newRow("two groups and a following part")
         << "Bar" << 1 << 2 << QStringList{"1/16", "100/4"} << 0
         << QStringList{"1=0:1,0:9,0:100", "2=0:17,0:25,0:104"} << QString() << 12;
@@ -360,10 +361,11 @@ void TestPipvelPatchWidget::addAndPatch_data()
     // group, so the first fixture is refused whole; the second fits.
     QTest::newRow("default starts: groups of one fixture overlap")
         << "Bar" << 1 << 2 << QStringList{"1/16", "1/4"} << 0 << QStringList{"1=-,-,-", "2=0:17,0:25,0:5"}
-        << "Device 1: Bar\n"
+        << "Device 1: Bar, two of its channels would share DMX address 1 of universe 0\n"
         << 6;
     QTest::newRow("groups overlap in part")
-        << "Bar" << 1 << 1 << QStringList{"1/16", "10/4"} << 0 << QStringList{"1=-,-,-"} << "Device 1: Bar\n"
+        << "Bar" << 1 << 1 << QStringList{"1/16", "10/4"} << 0 << QStringList{"1=-,-,-"}
+        << "Device 1: Bar, two of its channels would share DMX address 10 of universe 0\n"
         << 0;
     QTest::newRow("past the last slot") << "Octo" << 1 << 3 << QStringList{"497/8"} << 0
                                         << QStringList{"1=0:497", "2=0:505", "3=-"} << "Device 3: Octo\n"
@@ -443,8 +445,9 @@ void TestPipvelPatchWidget::channelsPastTheLastSlotAreRefused_data()
     QTest::newRow("last channel at 512") << 505 << 8 << 1 << QStringList{"1=0:505"} << QString() << 8;
     QTest::newRow("a conflict and a channel past 512")
         << 500 << 4 << 3 << QStringList{"1=0:500", "2=-", "3=-"}
-        << patchFailureHead + "Device 2: Wide\n\n" + pastLastSlotHead +
-               "Device 3: Wide, part 1 channel 6 would lie at DMX address 513\n" + patchFailureTail
+        << patchFailureHead + "Device 2: Wide, DMX address 504 of universe 0 is held by fixture 1\n\n" +
+               pastLastSlotHead + "Device 3: Wide, part 1 channel 6 would lie at DMX address 513\n" +
+               patchFailureTail
         << 8;
 }
 
@@ -486,7 +489,8 @@ void TestPipvelPatchWidget::usedIdsAddNothing()
     widget.amountSpinBox()->setValue(2);
     MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
-    QCOMPARE(answerer.seen, QStringList{"Device ID 6 already used in device schedule\n"});
+    // The box ends with its last line, not an empty one.
+    QCOMPARE(answerer.seen, QStringList{"Device ID 6 already used in device schedule"});
     QCOMPARE(answerer.titles, QStringList{"Critical Error"});
     QCOMPARE(m_show->lampDeviceIds(), QList<int>{6});
     QCOMPARE(occupiedSlots(*m_show, 0), 0);
@@ -854,7 +858,10 @@ void TestPipvelPatchWidget::refusedFixturePatchedAgainFromTheSchedule()
     {
         MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
         QTest::mouseClick(widget.findChild<QPushButton*>("addPatchButton"), Qt::LeftButton);
-        QCOMPARE(answerer.seen, QStringList{patchFailureHead + "Device 2: Octo\n" + patchFailureTail});
+        QCOMPARE(answerer.seen,
+                 QStringList{patchFailureHead +
+                             "Device 2: Octo, DMX address 17 of universe 0 is held by fixture 9\n" +
+                             patchFailureTail});
     }
     // Fixture 3 added without a patch.
     widget.startIdSpinBox()->setValue(3);
@@ -867,7 +874,9 @@ void TestPipvelPatchWidget::refusedFixturePatchedAgainFromTheSchedule()
     {
         MainWindowTest::ModalAnswerer answerer(QMessageBox::Ok);
         chooseFromMenu(schedule, "Patch");
-        QCOMPARE(answerer.seen, QStringList{patchFailureHead + "Device 2: Octo\n" + left});
+        QCOMPARE(answerer.seen,
+                 QStringList{patchFailureHead +
+                             "Device 2: Octo, DMX address 17 of universe 0 is held by fixture 9\n" + left});
         QCOMPARE(answerer.titles, QStringList{"Critical Error"});
     }
     QCOMPARE(PatchParts::text(m_show->lampDevice(2)), QStringLiteral("-"));

@@ -767,7 +767,7 @@ void TestShowData::keptStartHoldsItsAddress_data()
         << QStringList{"checked: 2@0/10 not loaded", "placed: 2@0/10 not loaded",
                        "pending: 2@0/10 not loaded"};
     QTest::newRow("a patched fixture")
-        << false << QStringList{"checked: 0@0/0", "placed: 0@0/0", "pending: 7@0/10"};
+        << false << QStringList{"checked: 7@0/10", "placed: 7@0/10", "pending: 7@0/10"};
 }
 
 void TestShowData::keptStartHoldsItsAddress()

@@ -36,6 +36,8 @@ Configuration (JSON):
     "generate": {"responders": N, "ports": P, "first_uid": "7ff700000100",
                  "profile": "full",            # "full": sub-devices, sensors, slots, dimmer,
                                                # an endpoint naming the responder itself
+                 "software": 2,                # software version id of every generated responder
+                                               # (a model of its own for each node, if wished)
                  "script": {...}}              # the script of every generated responder
   }]
 }
@@ -239,8 +241,10 @@ def full_profile(uid):
             "0x0120": "0000000001" "0001000001" "0002000001" "0003010001",
             "0x0121": "0000" + text("Dimmer"),
             "0x0122": "0000ff000100",
-            "0x0200": "00000100" "0000" "0064" "0000" "0032" "00" + text("Temp"),
-            "0x0201": "00" "0019" "0010" "0030" "0000",
+            "0x0200:00": "00000100" "0000" "0064" "0000" "0032" "00" + text("Temp"),
+            "0x0200:01": "01010400" "0000" "00fa" "00c8" "00f0" "00" + text("Supply"),
+            "0x0201:00": "00" "0019" "0010" "0030" "0000",
+            "0x0201:01": "01" "00e6" "00e0" "00ea" "0000",
             "0x0340": "0000" "0100" "0000" "ffff" "02" "10" "01",
             "0x0341": "0010002001",
             "0x0342": "fff0",
@@ -284,6 +288,8 @@ class Node:
                 port = self.ports[i % port_count]
                 uid = "%012x" % (first + i)
                 spec = full_profile(uid) if full else {"uid": uid}
+                if "software" in generate:
+                    spec["software"] = generate["software"]
                 if "script" in generate:
                     spec["script"] = generate["script"]
                 port["responders"].append(Responder(spec, port))

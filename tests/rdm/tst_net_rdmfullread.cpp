@@ -29,6 +29,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -71,15 +73,22 @@ public:
     bool start(const QJsonArray& responders, QString* error) { return start(responders, 0, error); }
 
     // A node of the given description (its address is set here).
-    bool start(QJsonObject node, QString* error)
+    bool start(const QJsonObject& node, QString* error) { return startNodes(QJsonArray{node}, error); }
+
+    // Nodes of the given descriptions on 127.0.0.2, 127.0.0.3 and so on (nodeAddress(i)).
+    bool startNodes(QJsonArray nodes, QString* error)
     {
         const QString python = QStandardPaths::findExecutable("python3");
         if (python.isEmpty()) {
             *error = QStringLiteral("python3 is not installed");
             return false;
         }
-        node.insert("address", "127.0.0.2");
-        const QJsonObject config{{"controller_uid", "7ff7fe000001"}, {"nodes", QJsonArray{node}}};
+        for (int i = 0; i < nodes.size(); ++i) {
+            QJsonObject node = nodes.at(i).toObject();
+            node.insert("address", nodeAddress(i).toString());
+            nodes[i] = node;
+        }
+        const QJsonObject config{{"controller_uid", "7ff7fe000001"}, {"nodes", nodes}};
         QFile file(dir.filePath("node.json"));
         if (!file.open(QIODevice::WriteOnly))
             return false;
@@ -102,30 +111,50 @@ public:
         return true;
     }
 
-    RdmDevice* add(const QString& uidHex, quint8 port = 2, quint16 universe = 3)
+    static QHostAddress nodeAddress(int index)
     {
+        return QHostAddress(QHostAddress("127.0.0.2").toIPv4Address() + quint32(index));
+    }
+
+    // A device behind the node of that index.
+    RdmDevice* add(const QString& uidHex, quint8 port = 2, quint16 universe = 3, int nodeIndex = 0)
+    {
+        NetworkPeer* peer = &node;
+        if (nodeIndex > 0) {
+            std::unique_ptr<NetworkPeer>& extra = moreNodes[nodeIndex];
+            if (!extra)
+                extra.reset(new NetworkPeer(nullptr, nodeAddress(nodeIndex)));
+            peer = extra.get();
+        }
         const QByteArray bytes = uidBytes(uidHex);
-        auto* device = new RdmDevice(&node, port, universe, uidText(uidHex),
+        auto* device = new RdmDevice(peer, port, universe, uidText(uidHex),
                                      reinterpret_cast<const quint8*>(bytes.constData()), nullptr, &catalogue);
         registry.addDevice(device->uid(), device);
         return device;
     }
 
     // tickMs: the request-pool interval, the pace of each port. False when the read has not
-    // ended within the given time (a bound against a hang, far beyond any read here).
-    bool pump(int tickMs = 10, int boundMs = 240000)
+    // ended within the given time (a bound against a hang, far beyond any read here). The
+    // requests that unanswered names are those the node was told never to answer.
+    bool pump(int tickMs = 10, int boundMs = 240000,
+              const std::function<bool(const RdmRequest&)>& unanswered = nullptr)
     {
         QElapsedTimer total;
         total.start();
         // The node answers every request to one of its responders once (the tests send no
         // broadcast): the read is over when every answer is in and nothing more was filed.
-        while (registry.pendingRequestCount() > 0 || answers < sent) {
-            if (total.elapsed() > boundMs)
+        while (registry.pendingRequestCount() > 0 || answers + silent < sent) {
+            if (total.elapsed() > boundMs) {
+                qWarning("read not over: %d requests waiting, %d sent, %d answers, %d never answered",
+                         registry.pendingRequestCount(), sent, answers, silent);
                 return false;
+            }
             for (RdmRequest* request : registry.takeDueRequests()) {
                 RdmRequest::writeChecksum(request->packet());
                 engine.sendArtRdm(request->packet(), request->address());
                 ++sent;
+                if (unanswered && unanswered(*request))
+                    ++silent;
                 delete request;
             }
             QTest::qWait(tickMs);
@@ -164,7 +193,9 @@ public:
     const bool catalogueShared = (registry.setCatalogue(&catalogue), true);
     RdmControl control{nullptr, &registry};
     NetworkPeer node{nullptr, QHostAddress("127.0.0.2")};
+    std::map<int, std::unique_ptr<NetworkPeer>> moreNodes;
     int sent = 0;
+    int silent = 0;
     int answers = 0;
 };
 
@@ -194,7 +225,23 @@ QJsonArray hexList(std::initializer_list<int> pids)
     return list;
 }
 
+// One node of a read: responders of the "full" profile over its first ports, of a model of their
+// own, answering that late. reference: the group of the same read whose requests theirs must
+// match, one that answers in time.
+struct Group
+{
+    int responders;
+    int ports;
+    int answerDelayMs;
+    // What the responders do with SUPPORTED_PARAMETERS of the device itself: "" answer,
+    // "refuse" or "ignore".
+    QString supportedList;
+    int reference;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Group)
 
 // Full reads against the scripted fake node: every answer that DEVICE_INFO fans out, and what it
 // asks for in turn, lands in the device model and the catalogue.
@@ -483,6 +530,152 @@ private slots:
                                                    .arg(missing.mid(0, 40).join(QStringLiteral(", ")))));
     }
 
+    // A responder's filtered requests wait for its model's supported list however late the node
+    // answers: alone on its port (nothing else takes the port's turns meanwhile) or sharing it,
+    // every responder and sub-device is asked what the same responders answering in time are
+    // asked. When the list is refused or never comes, the rest goes out as for a refusal in time.
+    // The groups of a row are read at once, each behind a node of its own.
+    void lateAnswersReadEveryModel_data()
+    {
+        QTest::addColumn<int>("tickMs");
+        QTest::addColumn<QList<Group>>("groups");
+        const QString refuse = QStringLiteral("refuse");
+        const QString ignore = QStringLiteral("ignore");
+        // At the pace of 200 ms the responders alone and the six sharing three ports are read at
+        // once, so that the row takes the six's time, not both.
+        QTest::newRow("alone or first of six, up to 1.5 s late at 200 ms pace")
+            << 200 << QList<Group>{{1, 1, 0, {}, 0},       {1, 1, 250, {}, 0},     {1, 1, 450, {}, 0},
+                                   {1, 1, 900, {}, 0},     {1, 1, 1500, {}, 0},    {1, 1, 0, refuse, 5},
+                                   {1, 1, 450, refuse, 5}, {1, 1, 450, ignore, 5}, {1, 1, 1500, ignore, 5},
+                                   {6, 3, 0, {}, 9},       {6, 3, 450, {}, 9},     {6, 3, 900, {}, 9},
+                                   {6, 3, 1500, {}, 9}};
+        QTest::newRow("alone, up to 1.5 s late at 50 ms pace")
+            << 50 << QList<Group>{{1, 1, 0, {}, 0},       {1, 1, 80, {}, 0},     {1, 1, 250, {}, 0},
+                                  {1, 1, 900, {}, 0},     {1, 1, 1500, {}, 0},   {1, 1, 0, refuse, 5},
+                                  {1, 1, 900, refuse, 5}, {1, 1, 250, ignore, 5}};
+    }
+
+    void lateAnswersReadEveryModel()
+    {
+        QFETCH(int, tickMs);
+        QFETCH(QList<Group>, groups);
+        FullRead run;
+        QJsonArray nodes;
+        for (int g = 0; g < groups.size(); ++g) {
+            const Group& group = groups.at(g);
+            QJsonObject generate{
+                {"responders", group.responders},
+                {"ports", group.ports},
+                {"profile", "full"},
+                {"software", 10 + g},
+                {"first_uid", QStringLiteral("7ff70000%1").arg(g + 1, 2, 16, QLatin1Char('0')) + "00"}};
+            if (group.supportedList == "refuse")
+                generate.insert("script", QJsonObject{{"0x0050/0", QJsonObject{{"nack", 0}}}});
+            else if (group.supportedList == "ignore")
+                generate.insert("script", QJsonObject{{"0x0050/0", QJsonObject{{"silence", true}}}});
+            nodes.append(QJsonObject{{"generate", generate}, {"answer_delay_ms", group.answerDelayMs}});
+        }
+        QString error;
+        if (!run.startNodes(nodes, &error)) {
+            if (!error.isEmpty())
+                QSKIP(qPrintable(error));
+            QFAIL("the fake node did not start");
+        }
+        QList<QList<RdmDevice*>> devices;
+        for (int g = 0; g < groups.size(); ++g) {
+            devices.append(QList<RdmDevice*>());
+            // The node deals the responders out over its ports: port n + 1 carries universe n.
+            for (int i = 0; i < groups.at(g).responders; ++i)
+                devices[g] << run.add(QStringLiteral("7ff70000%1%2")
+                                          .arg(g + 1, 2, 16, QLatin1Char('0'))
+                                          .arg(i, 2, 16, QLatin1Char('0')),
+                                      quint8(i % groups.at(g).ports + 1), quint16(i % groups.at(g).ports), g);
+        }
+        for (const QList<RdmDevice*>& group : qAsConst(devices)) {
+            for (RdmDevice* device : group)
+                run.control.rdmGetDeviceInfo(device);
+        }
+        const auto ignored = [&](const RdmRequest& request) {
+            for (int i = 0; i < groups.size(); ++i) {
+                if (groups.at(i).supportedList == "ignore" && devices.at(i).contains(request.device()))
+                    return request.pid() == 0x0050 && request.subDevice() == 0;
+            }
+            return false;
+        };
+        QVERIFY(run.pump(tickMs, 240000, ignored));
+
+        for (int g = 0; g < groups.size(); ++g) {
+            const bool listed = groups.at(g).supportedList.isEmpty();
+            for (RdmDevice* device : devices.at(g)) {
+                const QString name = device->uid();
+                QCOMPARE(device->subDeviceNumbers(), (QList<quint16>{1, 2}));
+                for (quint16 n : {0, 1, 2}) {
+                    if (n == 0 && !listed)
+                        continue;
+                    RdmSubDevice* sub = device->subDevice(n);
+                    QVERIFY2(sub->dimmerInfo(), qPrintable(QStringLiteral("%1/%2").arg(name).arg(n)));
+                    QCOMPARE(sub->dimmerInfo()->minLevelIncreasing(), quint16(0x0010));
+                    QCOMPARE(sub->dimmerInfo()->maxLevel(), quint16(0xFFF0));
+                    QCOMPARE(sub->dimmerInfo()->curveId(), quint8(1));
+                }
+                if (!listed) {
+                    QVERIFY2(!device->dimmerInfo(), qPrintable(name));
+                    continue;
+                }
+                QCOMPARE(device->label(), QStringLiteral("Generated"));
+                QCOMPARE(device->endpointCount(), 1);
+                QCOMPARE(device->sensorCount(), quint8(2));
+                RdmSensor* sensor = device->sensor(0);
+                QVERIFY2(sensor->definition(), qPrintable(name));
+                QCOMPARE(sensor->definition()->description(), QStringLiteral("Temp"));
+                QCOMPARE(sensor->value(), qint16(0x19));
+            }
+        }
+
+        // Every distinct request each group's node saw, as "responder/sub-device command-class
+        // PID data"; the descriptions of a group's model are asked of whichever responder the
+        // catalogue first lacks them for, which depends on when the answers come: those requests
+        // are named without the responder.
+        QList<QSet<QString>> asked;
+        for (int g = 0; g < groups.size(); ++g)
+            asked.append(QSet<QString>());
+        for (const QJsonObject& entry : run.stop()) {
+            if (entry.value("kind").toString() != "rdm")
+                continue;
+            QVERIFY2(entry.value("errors").toArray().isEmpty(), QJsonDocument(entry).toJson().constData());
+            const int g = int(QHostAddress(entry.value("node").toString()).toIPv4Address() -
+                              FullRead::nodeAddress(0).toIPv4Address());
+            QVERIFY(g >= 0 && g < groups.size());
+            const int pid = entry.value("pid").toInt();
+            const bool ofTheModel =
+                describesTheModel(pid) || (pid == 0x0050 && entry.value("sub").toInt() == 0);
+            asked[g].insert(
+                QStringLiteral("%1/%2 %3 %4 %5")
+                    .arg(ofTheModel ? QStringLiteral("model") : entry.value("dest").toString().right(2))
+                    .arg(entry.value("sub").toInt())
+                    .arg(entry.value("cc").toInt(), 2, 16, QLatin1Char('0'))
+                    .arg(pid, 4, 16, QLatin1Char('0'))
+                    .arg(entry.value("data").toString()));
+        }
+        for (int g = 0; g < groups.size(); ++g) {
+            const Group& group = groups.at(g);
+            QStringList missing = (asked.at(group.reference) - asked.at(g)).values();
+            std::sort(missing.begin(), missing.end());
+            qInfo("group %d (%d responders, %d ms late): %d distinct requests", g, group.responders,
+                  group.answerDelayMs, int(asked.at(g).size()));
+            QVERIFY2(
+                missing.isEmpty(),
+                qPrintable(QStringLiteral("group %1 (%2 responders, %3 ms late): %4 of %5 requests never "
+                                          "asked: %6")
+                               .arg(g)
+                               .arg(group.responders)
+                               .arg(group.answerDelayMs)
+                               .arg(missing.size())
+                               .arg(asked.at(group.reference).size())
+                               .arg(missing.mid(0, 40).join(QStringLiteral(", ")))));
+        }
+    }
+
     void gatewayWithEndpoints()
     {
         const QJsonObject params{
@@ -749,8 +942,8 @@ private slots:
 
 private:
     // Reads six generated responders (two sub-devices, sensors, slots, dimmer parameters and an
-    // endpoint each) over the node's first ports from DEVICE_INFO on; asked gets every distinct request the node saw, as
-    // "UID/sub-device command-class PID data", sorted. The descriptions of the responders' one
+    // endpoint each) over the node's first ports from DEVICE_INFO on; asked gets every distinct request the
+    // node saw, as "UID/sub-device command-class PID data", sorted. The descriptions of the responders' one
     // model are asked of whichever responder the catalogue first lacks them for, which depends on
     // when the answers come: those requests are named without the UID.
     void readSixResponders(int answerDelayMs, int tickMs, int ports, QStringList& asked)
@@ -784,7 +977,8 @@ private:
                 continue;
             QVERIFY2(entry.value("errors").toArray().isEmpty(), QJsonDocument(entry).toJson().constData());
             const int pid = entry.value("pid").toInt();
-            const bool ofTheModel = describesTheModel(pid) || (pid == 0x0050 && entry.value("sub").toInt() == 0);
+            const bool ofTheModel =
+                describesTheModel(pid) || (pid == 0x0050 && entry.value("sub").toInt() == 0);
             seen.insert(QStringLiteral("%1/%2 %3 %4 %5")
                             .arg(ofTheModel ? QStringLiteral("model") : entry.value("dest").toString())
                             .arg(entry.value("sub").toInt())

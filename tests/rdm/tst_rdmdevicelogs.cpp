@@ -1,3 +1,4 @@
+#include "NonRegularFiles.h"
 #include "RdmDeviceLogs.h"
 #include "RdmSensor.h"
 #include "RdmSensorDefinition.h"
@@ -6,7 +7,9 @@
 
 #include <QDir>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -464,6 +467,38 @@ private slots:
         QCOMPARE(logged.at(0).toElement().attribute(QStringLiteral("uid")),
                  QStringLiteral("7f:f7:00:00:00:21"));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("7f-f7-00-00-00-22.xml"))));
+    }
+
+    // A log swapped for a FIFO between the look and the open is refused through the checked open,
+    // never read: each call returns.
+    void logSwappedForAFifoIsRefused()
+    {
+        RdmSlotFixture f;
+        QVERIFY(f.registry.logRdmDevice(f.dev));
+        const QByteArray log = contents(logPath());
+        QVERIFY(QFile::remove(logPath()));
+        NonRegularFiles::FifoSwap swap(m_dir.path(), QFileInfo(logPath()).fileName(), log);
+        QVERIFY(swap.ready());
+        // In a child process: a call held reading the FIFO is ended there, and the test fails.
+        const std::optional<QByteArray> result = NonRegularFiles::returnedWithin(20000, [&] {
+            QElapsedTimer run;
+            run.start();
+            int refused = 0;
+            int other = 0;
+            while (run.elapsed() < 1500) {
+                QString failure;
+                // A new log written over the switching name may find the FIFO there afterwards:
+                // that failure is the name's, not the open's.
+                if (!f.registry.logRdmDevice(f.dev, &failure))
+                    ++(failure.endsWith(QStringLiteral("can't be written: it is not a regular file"))
+                           ? refused
+                           : other);
+            }
+            return QByteArray::number(refused) + ' ' + QByteArray::number(other);
+        });
+        QVERIFY2(result, "a call was held reading the FIFO");
+        const QList<QByteArray> counts = result->split(' ');
+        QVERIFY2(counts.size() == 2 && counts.at(0).toInt() > 0, result->constData());
     }
 };
 

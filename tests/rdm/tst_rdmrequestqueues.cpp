@@ -169,6 +169,80 @@ private slots:
         QCOMPARE(m_registry->pendingRequestCount(), leaves ? 1 : 0);
     }
 
+    // A filtered request of a device whose SUPPORTED_PARAMETERS request has left waits for that
+    // list, while the port's other requests go on, and is judged once the list is in; when the
+    // request is refused or never answered, the model has no list from then on, and the debug
+    // log names the request dropped. The same holds for a sub-device's list.
+    void filteredRequestsAwaitTheSupportedList_data()
+    {
+        QTest::addColumn<quint16>("subDev");
+        QTest::addColumn<QString>("outcome"); // of the SUPPORTED_PARAMETERS request
+        QTest::addColumn<bool>("leaves");
+        QTest::addColumn<QString>("reason"); // in the debug line of a dropped request
+        const QString unlisted = QStringLiteral("its model's supported parameters do not list it");
+        const QString noList = QStringLiteral("its model gave no supported parameters, and the parameter is "
+                                              "not a required one");
+        QTest::newRow("list names the parameter") << quint16(0) << "listed" << true << QString();
+        QTest::newRow("list without the parameter") << quint16(0) << "unlisted" << false << unlisted;
+        QTest::newRow("list refused") << quint16(0) << "refused" << false << noList;
+        QTest::newRow("list never answered") << quint16(0) << "timed out" << false << noList;
+        QTest::newRow("sub-device list names the parameter") << quint16(2) << "listed" << true << QString();
+        QTest::newRow("sub-device list never answered") << quint16(2) << "timed out" << false << noList;
+    }
+
+    void filteredRequestsAwaitTheSupportedList()
+    {
+        QFETCH(quint16, subDev);
+        QFETCH(QString, outcome);
+        QFETCH(bool, leaves);
+        QFETCH(QString, reason);
+        RdmDevice* a = device(m_nodeA, 1, 0x0123, 1);
+        RdmDevice* b = device(m_nodeA, 1, 0x0123, 2);
+        // A model of its own in each row: the catalogue outlives the rows.
+        static quint16 model = 0x0100;
+        a->setModelId(++model);
+        a->updateModelKey();
+        m_registry->enqueueRequest(a, request(0x0050, subDev, 0x20, 1), false, true);
+        m_registry->enqueueRequest(a, request(0x0082, subDev, 0x20, 2), false, true);
+        m_registry->enqueueRequest(b, request(0x0060, 0, 0x20, 3), false, true);
+        m_registry->enqueueRequest(a, request(0x0060, 0, 0x20, 4), false, true);
+        auto taken = take();
+        QCOMPARE(taken.size(), 1);
+        QCOMPARE(markerOf(taken.first().get()), quint8(1));
+        // The list is on its way: the others leave past the label, then the port waits.
+        for (quint8 marker : {3, 4}) {
+            m_now += 100;
+            taken = take();
+            QCOMPARE(taken.size(), 1);
+            QCOMPARE(markerOf(taken.first().get()), marker);
+        }
+        m_now += RdmDevice::answerTimeoutMs - 201;
+        QVERIFY(take().isEmpty());
+        QCOMPARE(m_registry->pendingRequestCount(), 1);
+
+        const quint32 entry = subDev != 0 ? RdmContainer::SubDeviceEntry : 0;
+        if (outcome == "listed" || outcome == "unlisted") {
+            m_catalogue.ensureSupportedParams(a->modelKey());
+            m_catalogue.addSupportedParam(a->modelKey(), entry | (outcome == "listed" ? 0x0082u : 0x0080u));
+        }
+        if (outcome == "timed out")
+            m_now += 1;
+        else
+            a->markAnswered(0);
+        if (!leaves)
+            QTest::ignoreMessage(QtDebugMsg,
+                                 qPrintable(QStringLiteral("RdmDeviceData::takeDueRequests: GET 0x0082 "
+                                                           "for 7f:f7:00:00:00:01 sub-device %1 dropped "
+                                                           "on port 1 of universe 0x0123 of 127.0.0.2: %2")
+                                                .arg(subDev)
+                                                .arg(reason)));
+        taken = take();
+        QCOMPARE(taken.size(), leaves ? 1 : 0);
+        if (leaves)
+            QCOMPARE(markerOf(taken.first().get()), quint8(2));
+        QCOMPARE(m_registry->pendingRequestCount(), 0);
+    }
+
     void transactionNumbersWrapPerPort()
     {
         RdmDevice* a = device(m_nodeA, 1, 0, 1);

@@ -350,12 +350,12 @@ private slots:
         f.control.buildTextCommandRequest(QStringLiteral("0102030"), 9, RdmSlotFixture::DeviceUid, f.dev, 0,
                                           0x30, 0x8123);
         // The command's number awaits no answer: no request left with it.
-        QVERIFY(!f.dev->awaitsAnswer(9));
+        QVERIFY(!f.dev->awaitsAnswer(9, f.now));
         QList<RdmRequest*> taken = f.registry.takeDueRequests();
         QCOMPARE(taken.size(), 1);
         QCOMPARE(taken.first()->transactionNumber(), quint8(0));
         QCOMPARE(f.dev->expectedTransactionNumber(), quint8(0));
-        QVERIFY(f.dev->awaitsAnswer(0));
+        QVERIFY(f.dev->awaitsAnswer(0, f.now));
         QVERIFY(!taken.first()->pidFilter());
         QCOMPARE(dataOf(taken.first()->packet()).toHex(' '), QByteArray("01 02 03"));
         QCOMPARE(int(taken.first()->packet().RdmPacket[1]), 27);

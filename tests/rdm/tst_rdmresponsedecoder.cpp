@@ -384,7 +384,7 @@ private slots:
         QCOMPARE(quint16(filed.at(0).RdmPacket[20] << 8 | filed.at(0).RdmPacket[21]), quint16(0x00F0));
 
         // Our own acknowledgement commits it with mark 1.
-        f.dev->setExpectedTransactionNumber(0);
+        f.dev->setExpectedTransactionNumber(0, f.now);
         f.control.processArtRdm(build({0x00F0, {}, 0x31}), f.node.address(), 6454);
         QCOMPARE(f.dev->dmxStartAddress(), quint16(20));
         QCOMPARE(f.dev->patchMark(), 1);
@@ -394,31 +394,60 @@ private slots:
     // request that left and has had no answer yet, also one that comes after the device's next
     // request has left, files them as asked for; an answer that matches no request sent is held
     // to the rule for those, which refuses them here (64 such requests wait on the port) and says
-    // so in the debug log. An answer meant for another controller does not use up the number.
+    // so in the debug log. An answer meant for another controller, whatever it says, does not use
+    // up the number; a request whose answer has not come within the time-out is given up.
     void followUpsOfAnAnswer_data()
     {
         QTest::addColumn<QList<quint16>>("leaving");    // requests that leave, in order
-        QTest::addColumn<QList<int>>("earlierAnswers"); // numbers answered before: foreign if < 0
+        QTest::addColumn<QList<int>>("earlierAnswers"); // numbers answered before
+        QTest::addColumn<Answer>("foreign");            // an answer meant for another controller first
+        QTest::addColumn<int>("laterMs");               // from the last request leaving to the answer
         QTest::addColumn<int>("number");                // the DEVICE_INFO answer's number
         QTest::addColumn<bool>("asked");
         const QList<quint16> info{0x0060};
         const QList<quint16> infoThenLabel{0x0060, 0x0082};
-        QTest::newRow("answer to the latest request") << info << QList<int>{} << 0 << true;
+        const Answer none;
+        QTest::newRow("answer to the latest request") << info << QList<int>{} << none << 0 << 0 << true;
         QTest::newRow("answer after the device's next request left")
-            << infoThenLabel << QList<int>{} << 0 << true;
+            << infoThenLabel << QList<int>{} << none << 0 << 0 << true;
         QTest::newRow("answer to the latest, an earlier one still unanswered")
-            << infoThenLabel << QList<int>{} << 1 << true;
-        QTest::newRow("second answer to the same request") << info << QList<int>{0} << 0 << false;
-        QTest::newRow("number no request left with") << info << QList<int>{} << 7 << false;
+            << infoThenLabel << QList<int>{} << none << 0 << 1 << true;
+        QTest::newRow("second answer to the same request")
+            << info << QList<int>{0} << none << 0 << 0 << false;
+        QTest::newRow("number no request left with") << info << QList<int>{} << none << 0 << 7 << false;
         QTest::newRow("number of a request answered, after the next left")
-            << infoThenLabel << QList<int>{0} << 0 << false;
-        QTest::newRow("after an answer meant for another controller") << info << QList<int>{-1} << 0 << true;
+            << infoThenLabel << QList<int>{0} << none << 0 << 0 << false;
+        const int timeout = int(RdmDevice::answerTimeoutMs);
+        QTest::newRow("answer just before its request times out")
+            << info << QList<int>{} << none << timeout - 1 << 0 << true;
+        QTest::newRow("answer after its request timed out")
+            << info << QList<int>{} << none << timeout << 0 << false;
+        // The requests leave 100 ms apart.
+        QTest::newRow("answer to an earlier request that timed out")
+            << infoThenLabel << QList<int>{} << none << timeout - 50 << 0 << false;
+        QTest::newRow("answer to the latest, an earlier one timed out")
+            << infoThenLabel << QList<int>{} << none << timeout - 50 << 1 << true;
+
+        Answer foreignInfo{0x0060, deviceInfo()};
+        foreignInfo.destination = ForeignUid;
+        QTest::newRow("after a DEVICE_INFO answer meant for another controller")
+            << info << QList<int>{} << foreignInfo << 0 << 0 << true;
+        Answer foreignLabel{0x0082, "Lamp"};
+        foreignLabel.destination = ForeignUid;
+        QTest::newRow("after a GET answer meant for another controller")
+            << info << QList<int>{} << foreignLabel << 0 << 0 << true;
+        Answer foreignNack{0x0082, hex("0000"), 0x21, 2};
+        foreignNack.destination = ForeignUid;
+        QTest::newRow("after a refusal meant for another controller")
+            << info << QList<int>{} << foreignNack << 0 << 0 << true;
     }
 
     void followUpsOfAnAnswer()
     {
         QFETCH(QList<quint16>, leaving);
         QFETCH(QList<int>, earlierAnswers);
+        QFETCH(Answer, foreign);
+        QFETCH(int, laterMs);
         QFETCH(int, number);
         QFETCH(bool, asked);
         RdmSlotFixture f;
@@ -438,6 +467,8 @@ private slots:
         // The refusals below are the first the debug log names.
         f.now += 1000;
         for (quint16 pid : qAsConst(leaving)) {
+            if (pid != leaving.first())
+                f.now += 100;
             if (pid == 0x0060)
                 f.control.rdmGetDeviceInfo(f.dev);
             else
@@ -449,11 +480,14 @@ private slots:
         }
         for (int earlier : qAsConst(earlierAnswers)) {
             Answer answer{0x0060, deviceInfo()};
-            answer.tn = quint8(qMax(0, earlier));
-            if (earlier < 0)
-                answer.destination = ForeignUid;
+            answer.tn = quint8(earlier);
             f.control.processArtRdm(build(answer), f.node.address(), 6454);
         }
+        if (foreign.pid != 0) {
+            foreign.tn = quint8(number);
+            f.control.processArtRdm(build(foreign), f.node.address(), 6454);
+        }
+        f.now += laterMs;
         const int waiting = f.registry.pendingRequestCount();
         Answer answer{0x0060, deviceInfo()};
         answer.tn = quint8(number);
@@ -753,7 +787,7 @@ private slots:
         second.tn = 1;
         Answer first{0x0031, "Fan stalled"};
         first.tn = 0;
-        f.dev->setExpectedTransactionNumber(2);
+        f.dev->setExpectedTransactionNumber(2, f.now);
         f.control.processArtRdm(build(second), f.node.address(), 6454);
         f.control.processArtRdm(build(first), f.node.address(), 6454);
         QCOMPARE(f.catalogue.statusMessageText(f.dev->modelKey(), 0x8001), QStringLiteral("Fan stalled"));

@@ -20,6 +20,7 @@
 #include "RdmSensorWidget.h"
 #include "RdmUiHarness.h"
 #include "RdmValueLineEdit.h"
+#include "ScreenScreenshot.h"
 #include "ScreenshotSupport.h"
 
 #include <QAbstractButton>
@@ -128,9 +129,117 @@ struct Host
         panel = new RdmDeviceControlWidget(devices, control, &dialog);
         layout->addWidget(panel);
     }
+    // Shown at the size the tests look at it and active, as the operator has it.
+    bool showActive()
+    {
+        dialog.resize(900, 520);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        return QTest::qWaitForWindowActive(&dialog);
+    }
     QDialog dialog;
     RdmDeviceControlWidget* panel;
 };
+
+// The device's answer to the controller, through the controller's decoder.
+void tell(RdmUiHarness& h, quint8 commandClass, quint16 pid, const QByteArray& data, quint16 subDevice = 0)
+{
+    h.control.processArtRdm(RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, commandClass, pid,
+                                             RdmAnswer::Ack, data, subDevice),
+                            h.node.address(), 0);
+}
+
+// A fan speed of the maker's own, listed and described: one unsigned word from 0 to 1000.
+RdmParamDescription* describeFanSpeed(RdmUiHarness& h, quint16 pid)
+{
+    h.catalogue.addSupportedParam(h.dev->modelKey(), pid);
+    h.catalogue.addParamDescription(h.dev->modelKey(), pid);
+    RdmParamDescription* description = h.catalogue.paramDescription(h.dev->modelKey(), pid);
+    description->setPdlSize(2);
+    description->setDataType(5);
+    description->setCmdClass(3);
+    description->setMax(1000);
+    description->setDescr(QStringLiteral("Fan speed"));
+    return description;
+}
+
+// The dimmer's preset information with fail and start-up delays of at least 10.
+void givePresetsWithDelaysFrom10(RdmUiHarness& h)
+{
+    RdmPresetInfo* preset = dimmerPresets();
+    preset->setMinFailDelayTime(10);
+    preset->setMinStartupDelayTime(10);
+    h.dev->setPresetInfo(preset);
+}
+
+// A form of the panel as a test drives it: the widget, the editor the operator types in (a DMX
+// mode form's field), and what the form shows (a DMX mode form's four fields joined by '|', a
+// select's entry index).
+struct FormUnderTest
+{
+    RdmCtrlWidget* widget = nullptr;
+    QWidget* editor = nullptr;
+    std::function<QString()> shown;
+};
+
+// The panel's widget of a parameter on whichever tab holds it.
+template <typename W> W* titledOnAnyTab(RdmDeviceControlWidget* panel, const QString& title)
+{
+    for (int tab = 0; tab < RdmDeviceControlWidget::TabCount; ++tab) {
+        if (W* widget = titled<W>(panel, tab, title))
+            return widget;
+    }
+    return nullptr;
+}
+
+FormUnderTest findForm(RdmDeviceControlWidget* panel, const RdmContainer& catalogue, int form, quint16 pid,
+                       int field)
+{
+    FormUnderTest found;
+    const QString title = catalogue.pidName(pid);
+    switch (form) {
+    case SpinForm:
+        if (auto* spin = titledOnAnyTab<RdmCtrlWidgetSpinBox>(panel, title)) {
+            found = {spin, spin->spinBox(), [spin] { return spin->spinBox()->text(); }};
+        }
+        break;
+    case TextForm:
+        if (auto* text = titledOnAnyTab<RdmCtrlWidgetText>(panel, title))
+            found = {text, text->lineEdit(), [text] { return text->lineEdit()->text(); }};
+        break;
+    case SelectForm:
+        if (auto* select = titledOnAnyTab<RdmCtrlWidgetSelect>(panel, title)) {
+            found = {select, select->selectBox(),
+                     [select] { return QString::number(select->selectBox()->currentIndex()); }};
+        }
+        break;
+    case ModeForm:
+        if (auto* mode = titledOnAnyTab<RdmCtrlWidgetDmxModeInfo>(panel, title))
+            found = {mode, mode->spinBox(field), [mode] { return fieldTexts(mode); }};
+        break;
+    default: {
+        // Titled by its description, with its unit.
+        for (auto* custom :
+             panel->page(RdmDeviceControlWidget::CustomTab)->findChildren<RdmCtrlWidgetCustomPid*>()) {
+            if (custom->description().pid() == pid && custom->editors().size() == 1) {
+                QLineEdit* editor = custom->editors().first()->lineEdit();
+                found = {custom, editor, [editor] { return editor->text(); }};
+            }
+        }
+        break;
+    }
+    }
+    return found;
+}
+
+// Makes the tab that holds the widget the shown one.
+void showTabOf(RdmDeviceControlWidget* panel, const QWidget* widget)
+{
+    for (int tab = 0; tab < RdmDeviceControlWidget::TabCount; ++tab) {
+        if (panel->page(tab)->isAncestorOf(widget))
+            panel->tabs()->setCurrentIndex(tab);
+    }
+}
 
 } // namespace
 
@@ -449,15 +558,15 @@ private slots:
     }
 
     // A scene change alone sends nothing until delay, hold and level are known; once the device
-    // told them, the scene goes out with the values it holds (delay 10, level 255).
+    // told them (after the operator left the refused entry), the scene goes out with the values
+    // it holds (delay 10, level 255).
     void dmxModeSendsNothingUntilEveryFieldIsKnown()
     {
         QFETCH(int, pid);
         RdmUiHarness h;
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host.dialog));
+        QVERIFY(host.showActive());
         host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
         auto* mode = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab,
                                                       h.catalogue.pidName(quint16(pid)));
@@ -465,10 +574,12 @@ private slots:
         for (int field = 1; field <= 4; ++field)
             QCOMPARE(mode->spinBox(field)->text(), QString());
         h.drainRequests();
+        mode->spinBox(1)->setFocus();
         QTest::keyClicks(mode->spinBox(1), QStringLiteral("2"));
         QCOMPARE(mode->spinBox(1)->text(), QStringLiteral("2"));
         mode->setButton()->click();
         QVERIFY(h.drainRequests().isEmpty());
+        host.panel->deviceBox()->setFocus();
 
         auto* record = new RdmDmxModeInfo;
         record->setScene(0);
@@ -640,11 +751,7 @@ private slots:
         QFETCH(QStringList, mended);
         QFETCH(QByteArray, sent);
         RdmUiHarness h;
-        // Delays of at least 10.
-        RdmPresetInfo* preset = dimmerPresets();
-        preset->setMinFailDelayTime(10);
-        preset->setMinStartupDelayTime(10);
-        h.dev->setPresetInfo(preset);
+        givePresetsWithDelaysFrom10(h);
         const auto record = [](quint16 scene) {
             auto* mode = new RdmDmxModeInfo;
             mode->setScene(scene);
@@ -658,10 +765,7 @@ private slots:
         h.dev->setDmxStartAddress(20);
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         const int tab = pid == 0x1030 ? RdmDeviceControlWidget::ControlTab : RdmDeviceControlWidget::DmxTab;
         host.panel->tabs()->setCurrentIndex(tab);
         const QString title = h.catalogue.pidName(quint16(pid));
@@ -717,6 +821,304 @@ private slots:
         QVERIFY(requests.first().is(RdmUiHarness::Set, quint16(pid)));
         QCOMPARE(requests.first().data, sent);
         QVERIFY(!problem->isVisible());
+    }
+
+    void emptiedUnreadLabelSendsNothing_data()
+    {
+        QTest::addColumn<int>("subDevice");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("sub-device label never read") << 3 << false;
+        QTest::newRow("device label never read") << 0 << false;
+        // Told by the device, then emptied: the operator's empty label.
+        QTest::newRow("device label read") << 0 << true;
+    }
+
+    // A label never read, typed in and emptied again, is no text typed: Set sends nothing and the
+    // line below the form says so, as before the typing. While a text is typed, Set would send it,
+    // and no line says otherwise. A label the device told, emptied, goes out empty.
+    void emptiedUnreadLabelSendsNothing()
+    {
+        QFETCH(int, subDevice);
+        QFETCH(bool, read);
+        RdmUiHarness h;
+        h.dev->setSubDeviceCount(1);
+        h.dev->createSubDevice(3);
+        if (read)
+            tell(h, 0x21, 0x0082, QByteArray("Dimmer 12"));
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        QVERIFY(host.showActive());
+        if (subDevice != 0)
+            host.panel->subDeviceBox()->setCurrentIndex(1);
+        QCOMPARE(host.panel->currentSubDeviceNumber(), quint16(subDevice));
+        host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::InfoTab);
+        auto* label = titled<RdmCtrlWidgetText>(host.panel, RdmDeviceControlWidget::InfoTab,
+                                                h.catalogue.pidName(0x0082));
+        QVERIFY(label);
+        QLineEdit* edit = label->lineEdit();
+        QCOMPARE(edit->text(), read ? QStringLiteral("Dimmer 12") : QString());
+        const QString said =
+            QStringLiteral("Nothing sent: Device label was not read yet, and no text was typed.");
+        const auto line = [label] { return label->findChild<QLabel*>(QStringLiteral("entryProblemLabel")); };
+        h.drainRequests();
+        if (!read) {
+            QTest::mouseClick(label->setButton(), Qt::LeftButton);
+            QVERIFY(h.drainRequests().isEmpty());
+            QVERIFY(line() && line()->isVisible());
+            QCOMPARE(line()->text(), said);
+        }
+
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_X);
+        QCOMPARE(edit->text(), QStringLiteral("x"));
+        QVERIFY(!line() || !line()->isVisible());
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(edit->placeholderText(), read ? QString() : QStringLiteral("not read yet"));
+
+        QTest::mouseClick(label->setButton(), Qt::LeftButton);
+        const QList<DrainedRequest> sent = h.drainRequests();
+        if (read) {
+            QCOMPARE(sent.size(), 1);
+            QVERIFY(sent.first().is(RdmUiHarness::Set, 0x0082));
+            QCOMPARE(int(sent.first().subDevice), subDevice);
+            QCOMPARE(QString::fromLatin1(sent.first().data.split('\0').first()), QString());
+            QVERIFY(!line() || !line()->isVisible());
+        } else {
+            QVERIFY2(sent.isEmpty(), qPrintable(QString::fromLatin1(sent.value(0).data)));
+            QVERIFY(line() && line()->isVisible());
+            QCOMPARE(line()->text(), said);
+            QCOMPARE(edit->placeholderText(), QStringLiteral("not read yet"));
+        }
+    }
+
+    void refusedEntryOutlastsAnswers_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<int>("field");      // of a DMX mode form
+        QTest::addColumn<QString>("entry");  // typed over the field; empty: emptied
+        QTest::addColumn<QString>("said");   // the line below the form
+        QTest::addColumn<QString>("ending"); // "leave", "get", or "type" ("3" typed over the field)
+        QTest::addColumn<QString>("shown");  // the form after the ending
+        QTest::newRow("start address below its range, left")
+            << int(SpinForm) << 0x00F0 << 0 << "0"
+            << "Nothing sent: Dmx start address needs a value from 1 to 512, not 0."
+            << "leave"
+            << "33";
+        QTest::newRow("start address below its range, typed again")
+            << int(SpinForm) << 0x00F0 << 0 << "0"
+            << "Nothing sent: Dmx start address needs a value from 1 to 512, not 0."
+            << "type"
+            << "3";
+        QTest::newRow("fail hold emptied, Get") << int(ModeForm) << 0x0141 << 3 << ""
+                                                << "Nothing sent: Hold needs a value from 0 to 65535."
+                                                << "get"
+                                                << "2|10|20|255";
+        QTest::newRow("fail delay below its range, left")
+            << int(ModeForm) << 0x0141 << 2 << "5"
+            << "Nothing sent: Delay needs a value from 10 to 65535, not 5."
+            << "leave"
+            << "2|10|20|255";
+        QTest::newRow("capture preset with only its scene, typed again")
+            << int(ModeForm) << 0x1030 << 1 << "2"
+            << "Nothing sent: Up time needs a value from 0 to 1000; Down time needs a value from 0 to 1000; "
+               "Wait time needs a value from 0 to 1000."
+            << "type"
+            << "3|||";
+        QTest::newRow("label never read, emptied, left")
+            << int(TextForm) << 0x0082 << 0 << ""
+            << "Nothing sent: Device label was not read yet, and no text was typed."
+            << "leave"
+            << "Balcony";
+        QTest::newRow("custom value unfinished, left") << int(CustomForm) << 0x8001 << 0 << "0x"
+                                                       << "<b>Not a value of this parameter: 0x</b>"
+                                                       << "leave"
+                                                       << "512";
+    }
+
+    // An entry Set refused stays in its field under the line that says why, while answers update
+    // the device: the re-read after another form's Set, and the device's own value of this
+    // parameter asked for as a text command asks. Leaving the field, Get or typing again ends it:
+    // the field then shows another value, and the line goes.
+    void refusedEntryOutlastsAnswers()
+    {
+        QFETCH(int, form);
+        QFETCH(int, pid);
+        QFETCH(int, field);
+        QFETCH(QString, entry);
+        QFETCH(QString, said);
+        QFETCH(QString, ending);
+        QFETCH(QString, shown);
+        RdmUiHarness h;
+        givePresetsWithDelaysFrom10(h);
+        const quint16 fan = 0x8001;
+        describeFanSpeed(h, fan);
+        // What the device told before the panel opened; its label it did not tell.
+        tell(h, 0x21, 0x00F0, QByteArray("\x00\x14", 2));
+        tell(h, 0x21, 0x0141, QByteArray("\x00\x00\x00\x14\x00\x00\xFF", 7));
+        tell(h, 0x21, 0x0142, QByteArray("\x00\x01\x00\x14\x00\x00\xFF", 7));
+        tell(h, 0x21, fan, QByteArray("\x00\x64", 2));
+
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        QVERIFY(host.showActive());
+        auto* startup = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab,
+                                                         h.catalogue.pidName(0x0142));
+        QVERIFY(startup);
+        QCOMPARE(fieldTexts(startup), QStringLiteral("1|20|0|255"));
+        const FormUnderTest under = findForm(host.panel, h.catalogue, form, quint16(pid), field);
+        QVERIFY(under.widget && under.editor);
+        // The GET a text command files (none for a capture), and the device's answer to it.
+        std::function<void()> ask;
+        QByteArray told;
+        switch (pid) {
+        case 0x00F0:
+            ask = [&h] { h.control.rdmGetDmxStartAddr(h.dev); };
+            told = QByteArray("\x00\x21", 2);
+            break;
+        case 0x0141:
+            ask = [&h] { h.control.rdmGetDmxFailMode(h.dev); };
+            told = QByteArray("\x00\x02\x00\x0A\x00\x14\xFF", 7);
+            break;
+        case 0x0082:
+            ask = [&h] { h.control.rdmGetDevLabel(h.dev); };
+            told = QByteArray("Balcony");
+            break;
+        case fan:
+            ask = [&h, fan] { h.control.rdmGetCustomPid(fan, QByteArray(), 0, h.dev); };
+            told = QByteArray("\x02\x00", 2);
+            break;
+        default:
+            break;
+        }
+        const auto typeOver = [&under](const QString& text) {
+            under.editor->setFocus();
+            QTest::keyClick(under.editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(under.editor, text);
+        };
+
+        // Another form's Set, whose re-read comes after the refusal.
+        h.drainRequests();
+        host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
+        QTest::mouseClick(startup->setButton(), Qt::LeftButton);
+        showTabOf(host.panel, under.editor);
+        if (entry.isEmpty()) {
+            // A field never read is emptied by typing and deleting.
+            typeOver(form == TextForm ? QStringLiteral("x") : QString());
+            QTest::keyClick(under.editor, Qt::Key_Backspace);
+        } else {
+            typeOver(entry);
+        }
+        const QString refused = under.shown();
+        QTest::mouseClick(under.widget->setButton(), Qt::LeftButton);
+        // A custom parameter's form has a line of its own.
+        auto* line = under.widget->findChild<QLabel*>(
+            form == CustomForm ? QStringLiteral("refusedLabel") : QStringLiteral("entryProblemLabel"));
+        QVERIFY(line);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), said);
+
+        // Only the other form's Set went out; taken, it is read again.
+        QList<DrainedRequest> sent = h.drainRequests();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().is(RdmUiHarness::Set, 0x0142));
+        tell(h, 0x31, 0x0142, QByteArray());
+        sent = h.drainRequests();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().is(RdmUiHarness::Get, 0x0142));
+        tell(h, 0x21, 0x0142, QByteArray("\x00\x02\x00\x14\x00\x00\xFF", 7));
+        QCOMPARE(fieldTexts(startup), QStringLiteral("2|20|0|255"));
+        QCOMPARE(under.shown(), refused);
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), said);
+
+        // The device's own value of the parameter.
+        if (ask) {
+            ask();
+            sent = h.drainRequests();
+            QCOMPARE(sent.size(), 1);
+            QVERIFY(sent.first().is(RdmUiHarness::Get, quint16(pid)));
+            tell(h, 0x21, quint16(pid), told);
+            QCOMPARE(under.shown(), refused);
+            QVERIFY(line->isVisible());
+            QCOMPARE(line->text(), said);
+        }
+        saveScreenScreenshot(&host.dialog, QStringLiteral("rdm_panel_refused_entry_after_answers_%1.png")
+                                               .arg(QTest::currentDataTag())
+                                               .replace(QLatin1String(", "), QLatin1String("_"))
+                                               .replace(QLatin1Char(' '), QLatin1Char('_')));
+
+        if (ending == QLatin1String("leave")) {
+            host.panel->deviceBox()->setFocus();
+        } else if (ending == QLatin1String("get")) {
+            QTest::mouseClick(under.widget->getButton(), Qt::LeftButton);
+            QVERIFY(!line->isVisible());
+            sent = h.drainRequests();
+            QCOMPARE(sent.size(), 1);
+            QVERIFY(sent.first().is(RdmUiHarness::Get, quint16(pid)));
+            tell(h, 0x21, quint16(pid), told);
+        } else {
+            typeOver(QStringLiteral("3"));
+        }
+        QCOMPARE(under.shown(), shown);
+        QVERIFY(!line->isVisible());
+    }
+
+    void refusalWithoutEntryGoesWithTheAnswer_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<int>("pid");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QByteArray>("told");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("fail mode never read")
+            << int(ModeForm) << 0x0141
+            << "Nothing sent: Scene needs a value from 0 to 65535; Delay needs a value from 0 to 65535; Hold "
+               "needs a value from 0 to 65535; Level needs a value from 0 to 255."
+            << QByteArray("\x00\x01\x00\x0A\x00\x14\xFF", 7) << "1|10|20|255";
+        QTest::newRow("label never read")
+            << int(TextForm) << 0x0082
+            << "Nothing sent: Device label was not read yet, and no text was typed." << QByteArray("Balcony")
+            << "Balcony";
+    }
+
+    // Set clicked on a form never read and never typed in: nothing to keep. The answer that then
+    // tells the value fills the form, and the line that said why nothing was sent goes with it.
+    void refusalWithoutEntryGoesWithTheAnswer()
+    {
+        QFETCH(int, form);
+        QFETCH(int, pid);
+        QFETCH(QString, said);
+        QFETCH(QByteArray, told);
+        QFETCH(QString, shown);
+        RdmUiHarness h;
+        const QList<RdmDevice*> devices{h.dev};
+        Host host(&devices, &h.control);
+        QVERIFY(host.showActive());
+        const FormUnderTest under =
+            findForm(host.panel, h.catalogue, form, quint16(pid), RdmCtrlWidgetDmxModeInfo::SceneField);
+        QVERIFY(under.widget);
+        showTabOf(host.panel, under.widget);
+        h.drainRequests();
+        QTest::mouseClick(under.widget->setButton(), Qt::LeftButton);
+        QVERIFY(h.drainRequests().isEmpty());
+        auto* line = under.widget->findChild<QLabel*>(QStringLiteral("entryProblemLabel"));
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), said);
+
+        // Asked for as a text command asks, and told.
+        if (pid == 0x0082)
+            h.control.rdmGetDevLabel(h.dev);
+        else
+            h.control.rdmGetDmxFailMode(h.dev);
+        const QList<DrainedRequest> sent = h.drainRequests();
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent.first().is(RdmUiHarness::Get, quint16(pid)));
+        tell(h, 0x21, quint16(pid), told);
+        QCOMPARE(under.shown(), shown);
+        QVERIFY(!line->isVisible());
     }
 
     void refusalLeavesEditorAndButtonsInPlace_data()
@@ -819,20 +1221,10 @@ private slots:
         QFETCH(QStringList, kept);
         RdmUiHarness h;
         const quint16 fan = 0x8001;
-        h.catalogue.addSupportedParam(h.dev->modelKey(), fan);
-        h.catalogue.addParamDescription(h.dev->modelKey(), fan);
-        RdmParamDescription* description = h.catalogue.paramDescription(h.dev->modelKey(), fan);
-        description->setPdlSize(2);
-        description->setDataType(5);
-        description->setCmdClass(3);
-        description->setMax(1000);
-        description->setDescr(QStringLiteral("Fan speed"));
+        RdmParamDescription* description = describeFanSpeed(h, fan);
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         host.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::CustomTab);
         QWidget* page = host.panel->page(RdmDeviceControlWidget::CustomTab);
         QPointer<RdmCtrlWidgetCustomPid> old = page->findChild<RdmCtrlWidgetCustomPid*>();
@@ -879,10 +1271,7 @@ private slots:
         RdmDevice* other = h.addDevice(2, 0x0010, {0x0082});
         const QList<RdmDevice*> devices{h.dev, other};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         QPointer<RdmCtrlWidgetText> label = titled<RdmCtrlWidgetText>(
             host.panel, RdmDeviceControlWidget::InfoTab, h.catalogue.pidName(0x0082));
         QVERIFY(label);
@@ -1028,102 +1417,51 @@ private slots:
         QFETCH(QString, entered);
         QFETCH(QString, shownAfterLeaving);
         RdmUiHarness h;
-        // A fan speed of the maker's own: one unsigned word.
         const quint16 fan = 0x8001;
-        h.catalogue.addSupportedParam(h.dev->modelKey(), fan);
-        h.catalogue.addParamDescription(h.dev->modelKey(), fan);
-        RdmParamDescription* description = h.catalogue.paramDescription(h.dev->modelKey(), fan);
-        description->setPdlSize(2);
-        description->setDataType(5);
-        description->setCmdClass(3);
-        description->setMax(1000);
-        description->setDescr(QStringLiteral("Fan speed"));
-        const auto answer = [&h](quint16 pid, const QByteArray& data) {
-            h.control.processArtRdm(
-                RdmAnswer::build(*h.dev, RdmSlotFixture::ControllerUid, 0x21, pid, RdmAnswer::Ack, data),
-                h.node.address(), 0);
-        };
+        describeFanSpeed(h, fan);
         // What the device told before the panel opened.
-        answer(0x00F0, QByteArray("\x00\x14", 2));
-        answer(0x0082, QByteArray("Dimmer 12"));
-        answer(0x00E0, QByteArray("\x01\x03", 2));
+        tell(h, 0x21, 0x00F0, QByteArray("\x00\x14", 2));
+        tell(h, 0x21, 0x0082, QByteArray("Dimmer 12"));
+        tell(h, 0x21, 0x00E0, QByteArray("\x01\x03", 2));
 
         const QList<RdmDevice*> devices{h.dev};
         Host host(&devices, &h.control);
-        host.dialog.resize(900, 520);
-        host.dialog.show();
-        QApplication::setActiveWindow(&host.dialog);
-        QVERIFY(QTest::qWaitForWindowActive(&host.dialog));
+        QVERIFY(host.showActive());
         // The records the panel shows once they come.
-        answer(0x0141, QByteArray("\x00\x00\x00\x0A\x00\x14\xFF", 7));
-        answer(fan, QByteArray("\x00\x64", 2));
+        tell(h, 0x21, 0x0141, QByteArray("\x00\x00\x00\x0A\x00\x14\xFF", 7));
+        tell(h, 0x21, fan, QByteArray("\x00\x64", 2));
 
-        QWidget* editor = nullptr;
-        std::function<QString()> entry;
+        // Each form's parameter, and the device's own value of it that comes while typing.
         quint16 pid = 0;
         QByteArray update;
         switch (form) {
-        case SpinForm: {
-            auto* widget = titled<RdmCtrlWidgetSpinBox>(host.panel, RdmDeviceControlWidget::DmxTab,
-                                                        h.catalogue.pidName(0x00F0));
-            QVERIFY(widget);
-            editor = widget->spinBox();
-            entry = [widget] { return widget->spinBox()->text(); };
+        case SpinForm:
             pid = 0x00F0;
             update = QByteArray("\x00\x21", 2);
             break;
-        }
-        case TextForm: {
-            auto* widget = titled<RdmCtrlWidgetText>(host.panel, RdmDeviceControlWidget::InfoTab,
-                                                     h.catalogue.pidName(0x0082));
-            QVERIFY(widget);
-            editor = widget->lineEdit();
-            entry = [widget] { return widget->lineEdit()->text(); };
+        case TextForm:
             pid = 0x0082;
             update = QByteArray("Balcony");
             break;
-        }
-        case SelectForm: {
-            auto* widget = titled<RdmCtrlWidgetSelect>(host.panel, RdmDeviceControlWidget::DmxTab,
-                                                       h.catalogue.pidName(0x00E0));
-            QVERIFY(widget);
-            editor = widget->selectBox();
-            entry = [widget] { return QString::number(widget->selectBox()->currentIndex()); };
+        case SelectForm:
             pid = 0x00E0;
             update = QByteArray("\x03\x03", 2);
             break;
-        }
-        case ModeForm: {
-            auto* widget = titled<RdmCtrlWidgetDmxModeInfo>(host.panel, RdmDeviceControlWidget::DmxTab,
-                                                            h.catalogue.pidName(0x0141));
-            QVERIFY(widget);
-            editor = widget->spinBox(RdmCtrlWidgetDmxModeInfo::SceneField);
-            entry = [widget] {
-                QStringList texts;
-                for (int field = 1; field <= 4; ++field)
-                    texts << widget->spinBox(field)->text();
-                return texts.join(QLatin1Char('|'));
-            };
+        case ModeForm:
             pid = 0x0141;
             update = QByteArray("\x00\x07\x00\x0A\x00\x14\xFF", 7);
             break;
-        }
-        default: {
-            auto* widget =
-                host.panel->page(RdmDeviceControlWidget::CustomTab)->findChild<RdmCtrlWidgetCustomPid*>();
-            QVERIFY(widget);
-            QCOMPARE(widget->editors().size(), 1);
-            editor = widget->editors().first()->lineEdit();
-            entry = [widget] { return widget->editors().first()->lineEdit()->text(); };
+        default:
             pid = fan;
             update = QByteArray("\x02\x00", 2);
             break;
         }
-        }
-        for (int tab = 0; tab < RdmDeviceControlWidget::TabCount; ++tab) {
-            if (host.panel->page(tab)->isAncestorOf(editor))
-                host.panel->tabs()->setCurrentIndex(tab);
-        }
+        const FormUnderTest under =
+            findForm(host.panel, h.catalogue, form, pid, RdmCtrlWidgetDmxModeInfo::SceneField);
+        QVERIFY(under.widget && under.editor);
+        QWidget* editor = under.editor;
+        const std::function<QString()>& entry = under.shown;
+        showTabOf(host.panel, editor);
         editor->setFocus();
         QVERIFY(editor->hasFocus());
         if (form == SelectForm) {
@@ -1139,7 +1477,7 @@ private slots:
                                                  RdmAnswer::NackReason, QByteArray("\x00\x00", 2)),
                                 h.node.address(), 0);
         QCOMPARE(entry(), entered);
-        answer(pid, update);
+        tell(h, 0x21, pid, update);
         QCOMPARE(entry(), entered);
         QVERIFY(editor->hasFocus());
 

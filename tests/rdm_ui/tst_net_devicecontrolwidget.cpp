@@ -11,9 +11,12 @@
 #include "RdmCtrlWidgetText.h"
 #include "RdmDevice.h"
 #include "RdmDeviceControlWidget.h"
+#include "RdmDimmerInfo.h"
 #include "RdmDmxModeInfo.h"
 #include "RdmNetRig.h"
 #include "RdmParamDescription.h"
+#include "RdmSensor.h"
+#include "RdmSensorWidget.h"
 #include "ScreenScreenshot.h"
 #include "ScreenshotSupport.h"
 
@@ -120,6 +123,14 @@ struct NodePanel
         device = rig.registry.deviceList().first();
         return QTest::qWaitFor(
             [this, &read] { return read(device) && rig.registry.pendingRequestCount() == 0; }, 10000);
+    }
+
+    // Starts the node with the dimmer of modeDimmer; true once its modes and presets are read.
+    bool startModeDimmer()
+    {
+        return start(modeDimmer(), [](const RdmDevice* device) {
+            return device->dmxFailModeInfo() && device->dmxStartupModeInfo() && device->presetInfo();
+        });
     }
 
     // Opens the panel in a window of its own, active, as the operator has it.
@@ -274,6 +285,19 @@ private slots:
         QCOMPARE(problem->text(),
                  QStringLiteral("Nothing sent: Device label was not read yet, and no text was typed."));
         saveScreenScreenshot(&host, QStringLiteral("rdm_panel_subdevice_label_not_sent.png"));
+        // A character typed and deleted again is no text typed either: still nothing goes out,
+        // and the same line says so.
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_X);
+        QVERIFY(!problem->isVisible());
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(edit->placeholderText(), QStringLiteral("not read yet"));
+        QTest::mouseClick(label->setButton(), Qt::LeftButton);
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->text(),
+                 QStringLiteral("Nothing sent: Device label was not read yet, and no text was typed."));
+        saveScreenScreenshot(&host, QStringLiteral("rdm_panel_subdevice_label_emptied_not_sent.png"));
         QTest::mouseClick(label->getButton(), Qt::LeftButton);
         QVERIFY(!problem->isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(edit->text(), QStringLiteral("Dummy Dimmer"), 10000);
@@ -294,6 +318,45 @@ private slots:
             QStringLiteral("Dimmer 1"));
         QTRY_COMPARE_WITH_TIMEOUT(device->subDevice(1)->label(), QStringLiteral("Dimmer 1"), 10000);
         QVERIFY(fake.stop());
+    }
+
+    // The DMX fail mode's Hold emptied: Set sends nothing and says why. The answer to a GET of the
+    // mode that a text command files updates the device; the emptied Hold and its line stay until
+    // the operator leaves the form, which then shows what the device holds.
+    void refusedEntryOutlastsTheNextAnswer()
+    {
+        NodePanel dimmer;
+        QVERIFY2(dimmer.startModeDimmer(), qPrintable(dimmer.fake.error()));
+        QVERIFY(dimmer.open());
+        dimmer.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
+        auto* fail = titled<RdmCtrlWidgetDmxModeInfo>(dimmer.panel, RdmDeviceControlWidget::DmxTab,
+                                                      dimmer.rig.control->catalogue()->pidName(0x0141));
+        QVERIFY(fail);
+        QCOMPARE(fieldTexts(fail), QStringLiteral("0|10|0|0"));
+        QSpinBox* hold = fail->spinBox(RdmCtrlWidgetDmxModeInfo::HoldField);
+        hold->setFocus();
+        QTest::keyClick(hold, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(hold, Qt::Key_Backspace);
+        QCOMPARE(fieldTexts(fail), QStringLiteral("0|10||0"));
+        QTest::mouseClick(fail->setButton(), Qt::LeftButton);
+        auto* line = fail->findChild<QLabel*>(QStringLiteral("entryProblemLabel"));
+        QVERIFY(line && line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("Nothing sent: Hold needs a value from 0 to 65535."));
+
+        QSignalSpy updates(dimmer.device, &RdmSubDevice::rdmDeviceUpdated);
+        dimmer.rig.control->rdmGetDmxFailMode(dimmer.device, 0, true);
+        QTRY_VERIFY_WITH_TIMEOUT(received(dimmer.fake, 0x20, 0x0141).size() == 2 && !updates.isEmpty(),
+                                 10000);
+        QCOMPARE(fieldTexts(fail), QStringLiteral("0|10||0"));
+        QVERIFY(line->isVisible());
+        QCOMPARE(line->text(), QStringLiteral("Nothing sent: Hold needs a value from 0 to 65535."));
+        saveScreenScreenshot(&dimmer.host, QStringLiteral("rdm_panel_refused_entry_after_answer.png"));
+
+        dimmer.panel->deviceBox()->setFocus();
+        QCOMPARE(fieldTexts(fail), QStringLiteral("0|10|0|0"));
+        QVERIFY(!line->isVisible());
+        QVERIFY(received(dimmer.fake, 0x30, 0x0141).isEmpty());
+        QVERIFY(dimmer.fake.stop());
     }
 
     // A start address typed while the keep-alive's requests are refused stays until Set, and Set
@@ -387,12 +450,7 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, afterSet);
         RefusingLight dimmer;
-        QVERIFY2(dimmer.start(modeDimmer(),
-                              [](const RdmDevice* device) {
-                                  return device->dmxFailModeInfo() && device->dmxStartupModeInfo() &&
-                                         device->presetInfo();
-                              }),
-                 qPrintable(dimmer.fake.error()));
+        QVERIFY2(dimmer.startModeDimmer(), qPrintable(dimmer.fake.error()));
         QVERIFY(dimmer.open());
         dimmer.panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DmxTab);
         const RdmContainer* catalogue = dimmer.rig.control->catalogue();
@@ -511,6 +569,52 @@ private slots:
         custom()->getButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(!received(fake, 0x20, 0x8001).isEmpty(), 10000);
         QVERIFY(fake.stop());
+    }
+
+    // A responder alone on its port whose node answers later than the port's hold after
+    // SUPPORTED_PARAMETERS is read whole all the same: the panel names its sensors with their
+    // values and fills its dimmer's levels.
+    void lateResponderAloneShownWhole()
+    {
+        QJsonObject late = node("127.0.0.2", 0, 0, {});
+        late.insert("answer_delay_ms", 450);
+        late.insert("generate",
+                    QJsonObject{{"responders", 1}, {"profile", "full"}, {"first_uid", "7ff700000001"}});
+        NodePanel read;
+        QVERIFY2(read.fake.start(config({late})), qPrintable(read.fake.error()));
+        RdmNetRig& rig = read.rig;
+        QVERIFY(rig.start());
+        QVERIFY(rig.registerDevices(QStringLiteral("127.0.0.2"), 1));
+        RdmDevice* device = read.device = rig.registry.deviceList().first();
+        const auto readWhole = [device] {
+            const RdmSensor* supply = device->sensorCount() == 2 ? device->sensor(1) : nullptr;
+            const RdmDimmerInfo* dimmer = device->dimmerInfo();
+            return supply && supply->definition() && supply->value() == 0xE6 && dimmer &&
+                   dimmer->maxLevel() == 0xFFF0 && dimmer->minLevelIncreasing() == 0x10 &&
+                   device->label() == QStringLiteral("Generated");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readWhole(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.registry.pendingRequestCount() == 0, 10000);
+
+        QVERIFY(read.open());
+        RdmDeviceControlWidget* panel = read.panel;
+        QDialog& host = read.host;
+        panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::SensorTab);
+        QStringList sensors;
+        for (const RdmSensorWidget* sensor :
+             panel->page(RdmDeviceControlWidget::SensorTab)->findChildren<RdmSensorWidget*>())
+            sensors << sensor->title().section(QLatin1Char(' '), 0, 0);
+        QCOMPARE(sensors, (QStringList{"Temp", "Supply"}));
+        saveScreenScreenshot(&host, QStringLiteral("rdm_panel_late_responder_sensors.png"));
+
+        panel->tabs()->setCurrentIndex(RdmDeviceControlWidget::DimmerTab);
+        auto* maximum = titled<RdmCtrlWidgetSpinBox>(panel, RdmDeviceControlWidget::DimmerTab,
+                                                     rig.control->catalogue()->pidName(0x0342));
+        QVERIFY(maximum);
+        QVERIFY(maximum->getButton()->isEnabled());
+        QCOMPARE(maximum->spinBox()->value(), double(0xFFF0));
+        saveScreenScreenshot(&host, QStringLiteral("rdm_panel_late_responder_dimmer.png"));
+        QVERIFY(read.fake.stop());
     }
 };
 

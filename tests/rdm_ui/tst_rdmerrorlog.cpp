@@ -4,6 +4,7 @@
 #include "ProcessFigures.h"
 #include "RdmAnswer.h"
 #include "RdmErrorLog.h"
+#include "RdmRequest.h"
 #include "RdmResponseDecoder.h"
 #include "RdmSlotFixture.h"
 #include "ScreenScreenshot.h"
@@ -19,6 +20,8 @@
 #include <QTextDocument>
 #include <QThread>
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -66,6 +69,16 @@ ArtRdm corruptAnswer(const RdmSlotFixture& fixture)
     return packet;
 }
 
+// Shows the log at the size given, with the reports of the fixture's controller going to it.
+bool showLogOf(RdmSlotFixture& fixture, RdmErrorLog& log, int width, int height)
+{
+    log.resize(width, height);
+    log.show();
+    QObject::connect(&fixture.control, &RdmControl::sendRdmErrorMsg, &log,
+                     qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
+    return QTest::qWaitForWindowExposed(&log);
+}
+
 // Sends count copies of the packet from the sender in bursts of 100, each followed by what the
 // event loop has to do; false when the window's thread was busy for a second or more.
 bool floodWithin(RdmSlotFixture& fixture, const ArtRdm& packet, const QHostAddress& sender, int count,
@@ -86,6 +99,145 @@ bool floodWithin(RdmSlotFixture& fixture, const ArtRdm& packet, const QHostAddre
     return true;
 }
 
+// The longest the window's thread was held at one go: on the clock, and in its own processor time
+// (which the machine's other work does not lengthen).
+struct Stops
+{
+    qint64 wallNs = 0;
+    qint64 cpuNs = 0;
+};
+
+template <typename Step> void timed(Stops& stops, Step step)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 cpu = ProcessFigures::threadCpuNs();
+    step();
+    stops.cpuNs = qMax(stops.cpuNs, ProcessFigures::threadCpuNs() - cpu);
+    stops.wallNs = qMax(stops.wallNs, wall.nsecsElapsed());
+}
+
+// One answer of a flood: with "hosts" a corrupt answer, which comes from the i-th of as many
+// spoofed hosts; with "numbers" a valid answer from the node whose transaction number matches no
+// request, every other one a refusal of another parameter.
+ArtRdm floodAnswer(const RdmSlotFixture& fixture, const QString& flood, int i)
+{
+    if (flood == QLatin1String("hosts"))
+        return corruptAnswer(fixture);
+    const bool refusal = i % 2 == 1;
+    if (flood == QLatin1String("foreign")) {
+        // Another controller's answers, with the number this controller awaits.
+        static constexpr quint8 OtherController[6] = {0x7F, 0xF7, 0xFE, 0x00, 0x00, 0x02};
+        ArtRdm packet = RdmAnswer::build(*fixture.dev, OtherController, 0x21,
+                                         refusal ? quint16(0x8000 + i % 0x1000) : quint16(0x0082),
+                                         refusal ? RdmAnswer::NackReason : RdmAnswer::Ack,
+                                         refusal ? QByteArray("\x00\x00", 2) : QByteArray("Label"));
+        packet.RdmPacket[14] = fixture.dev->expectedTransactionNumber();
+        RdmRequest::writeChecksum(packet);
+        return packet;
+    }
+    ArtRdm packet = RdmAnswer::build(*fixture.dev, RdmSlotFixture::ControllerUid, 0x21,
+                                     refusal ? quint16(0x8000 + i % 0x1000) : quint16(0x0082),
+                                     refusal ? RdmAnswer::NackReason : RdmAnswer::Ack,
+                                     refusal ? QByteArray("\x00\x00", 2) : QByteArray("Label"));
+    packet.RdmPacket[14] = quint8(fixture.dev->expectedTransactionNumber() + 1 + i % 255);
+    RdmRequest::writeChecksum(packet);
+    return packet;
+}
+
+// Sends the flood in bursts of 100, each followed by what the event loop has to do, lets the
+// clock pass the second of the counts and waits until the line that tells of the flood has been
+// reported (and shown, with a log). The longest stop of the window's thread meanwhile.
+Stops runFlood(RdmSlotFixture& fixture, const QString& flood, int answers, const QString& told,
+               RdmErrorLog* log, QSignalSpy& reports)
+{
+    QList<QHostAddress> senders;
+    for (int i = 0; i < answers; ++i)
+        senders << (flood == QLatin1String("hosts") ? QHostAddress(quint32(0x0A000001 + i))
+                                                    : fixture.dev->nodeAddress());
+    QList<ArtRdm> packets;
+    for (int i = 0; i < answers; ++i)
+        packets << floodAnswer(fixture, flood, i);
+    Stops stops;
+    for (int sent = 0; sent < answers; sent += 100) {
+        timed(stops, [&] {
+            for (int i = sent; i < qMin(sent + 100, answers); ++i)
+                fixture.control.processArtRdm(packets.at(i), senders.at(i), 6454);
+            QCoreApplication::processEvents();
+        });
+    }
+    fixture.now += RdmResponseDecoder::CorruptCountMs;
+    const auto toldYet = [&] {
+        for (const QList<QVariant>& report : qAsConst(reports)) {
+            if (report.at(0).toString().endsWith(told))
+                return !log || log->waitingLines() == 0;
+        }
+        return false;
+    };
+    QElapsedTimer wait;
+    wait.start();
+    while (!toldYet() && wait.elapsed() < 10000) {
+        timed(stops, [] { QCoreApplication::processEvents(); });
+        QThread::msleep(1);
+    }
+    return stops;
+}
+
+// A refusal of the parameter from the fixture's device, with the transaction number given.
+ArtRdm refusalNumbered(const RdmSlotFixture& fixture, quint16 pid, quint8 number)
+{
+    ArtRdm packet = RdmAnswer::build(*fixture.dev, RdmSlotFixture::ControllerUid, 0x21, pid,
+                                     RdmAnswer::NackReason, QByteArray("\x00\x00", 2));
+    packet.RdmPacket[14] = number;
+    RdmRequest::writeChecksum(packet);
+    return packet;
+}
+
+// Of two rounds the one whose longest stop took less processor time.
+Stops cheaper(const Stops& one, const Stops& other)
+{
+    return other.cpuNs < one.cpuNs ? other : one;
+}
+
+// The flood against a log that shows three refusals from before it: afterwards the refusals are
+// still the log's first lines, and the lines given the only others. The longest stop meanwhile.
+Stops floodTheLog(const QString& flood, int answers, const QStringList& lines, bool screenshot)
+{
+    RdmSlotFixture fixture;
+    RdmErrorLog log;
+    Stops stops;
+    [&] {
+        QVERIFY(showLogOf(fixture, log, 1100, 420));
+        QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
+        const QList<quint16> refused{0x0081, 0x0082, 0x00C0};
+        for (quint16 pid : refused)
+            fixture.control.processArtRdm(
+                refusalNumbered(fixture, pid, fixture.dev->expectedTransactionNumber()),
+                fixture.dev->nodeAddress(), 6454);
+        waitShown(log);
+        QCOMPARE(log.textEdit()->document()->blockCount(), refused.size());
+        // Their painting is no part of the flood.
+        QCoreApplication::processEvents();
+        stops = runFlood(fixture, flood, answers, lines.last(), &log, reports);
+        const QTextDocument* document = log.textEdit()->document();
+        QStringList added;
+        for (int i = refused.size(); i < document->blockCount(); ++i)
+            added << document->findBlockByNumber(i).text();
+        QVERIFY2(document->blockCount() == refused.size() + lines.size(),
+                 qPrintable(added.mid(0, 5).join('\n')));
+        for (int i = 0; i < refused.size(); ++i) {
+            const QString line = document->findBlockByNumber(i).text();
+            QVERIFY2(line.contains(QStringLiteral("PID: 0x%1").arg(refused.at(i), 4, 16, QLatin1Char('0'))) &&
+                         line.contains(QStringLiteral("Nack with reason")),
+                     qPrintable(line));
+        }
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(added.at(i).endsWith(lines.at(i)), qPrintable(added.at(i)));
+        if (screenshot && flood == QLatin1String("hosts"))
+            saveScreenScreenshot(&log, QStringLiteral("rdm_message_log_after_many_host_flood.png"));
+    }();
+    return stops;
+}
 } // namespace
 
 class TestRdmErrorLog : public QObject
@@ -287,11 +439,7 @@ private slots:
     {
         RdmSlotFixture fixture;
         RdmErrorLog log;
-        log.resize(1366, 300);
-        log.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&log));
-        QObject::connect(&fixture.control, &RdmControl::sendRdmErrorMsg, &log,
-                         qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
+        QVERIFY(showLogOf(fixture, log, 1366, 300));
         QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
         const ArtRdm packet = corruptAnswer(fixture);
         const QHostAddress stranger(QStringLiteral("127.0.0.9"));
@@ -336,11 +484,7 @@ private slots:
         RdmSlotFixture fixture;
         RdmErrorLog log;
         // A window that fits a laptop's screen, frame and all.
-        log.resize(1100, 420);
-        log.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&log));
-        QObject::connect(&fixture.control, &RdmControl::sendRdmErrorMsg, &log,
-                         qOverload<const QString&, uchar>(&RdmErrorLog::processLogMessage));
+        QVERIFY(showLogOf(fixture, log, 1100, 420));
         QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
         // Earlier entries: the device refuses three parameters, the second of them three times.
         const QList<quint16> refused{0x0081, 0x0082, 0x0082, 0x0082, 0x00C0};
@@ -389,6 +533,129 @@ private slots:
         QCOMPARE(seen, (QSet<quint16>{0x0081, 0x0082, 0x00C0}));
         QVERIFY2(busyMs < 1000, qPrintable(QStringLiteral("%1 ms").arg(busyMs)));
         saveScreenScreenshot(&log, QStringLiteral("rdm_message_log_after_flood.png"));
+    }
+
+    // Floods in the names of 20,000 hosts, and of answers from the node whose transaction numbers
+    // match no request: the entries from before them stay in view, a few lines tell of the flood,
+    // and the window's thread is held no longer than by the same flood with no log to show.
+    void floodsLeaveTheEarlierEntriesInView_data()
+    {
+        QTest::addColumn<QString>("flood");
+        QTest::addColumn<int>("answers");
+        QTest::addColumn<QStringList>("lines"); // what the flood adds to the log
+        QTest::newRow("corrupt answers from 20,000 hosts")
+            << "hosts" << 20000 << QStringList{"20000 corrupt ArtRdm answers per second from 20000 hosts"};
+        QTest::newRow("5,000 unexpected transaction numbers")
+            << "numbers" << 5000
+            << QStringList{"Unexpected transaction no 1, expected 0",
+                           "4999 more answers with unexpected transaction numbers from 7f:f7:00:00:00:01 "
+                           "within a second"};
+        QTest::newRow("5,000 answers meant for another controller")
+            << "foreign" << 5000
+            << QStringList{"Unexpected DUID, not equal to this controller UID",
+                           "4999 more answers meant for another controller from 7f:f7:00:00:00:01 "
+                           "within a second"};
+    }
+
+    void floodsLeaveTheEarlierEntriesInView()
+    {
+        QFETCH(QString, flood);
+        QFETCH(int, answers);
+        QFETCH(QStringList, lines);
+        // Each three times, the cheapest round counting: the machine's other work only adds. The
+        // same flood without the log first: what it costs the window's thread on its own.
+        const int rounds = 3;
+        Stops alone{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+        for (int round = 0; round < rounds; ++round) {
+            RdmSlotFixture fixture;
+            QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
+            alone = cheaper(alone, runFlood(fixture, flood, answers, lines.last(), nullptr, reports));
+        }
+        Stops shown{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max()};
+        for (int round = 0; round < rounds; ++round) {
+            shown = cheaper(shown, floodTheLog(flood, answers, lines, round == 0));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        qInfo("%s: longest stop of the window's thread %.1f ms (%.1f ms processor time), without the "
+              "log %.1f ms (%.1f ms)",
+              QTest::currentDataTag(), shown.wallNs / 1e6, shown.cpuNs / 1e6, alone.wallNs / 1e6,
+              alone.cpuNs / 1e6);
+        // The few lines cost the thread little beside the flood itself.
+        QVERIFY2(shown.cpuNs < 2 * alone.cpuNs + 20000000 * ProcessFigures::sanitizerSlowdown,
+                 qPrintable(QStringLiteral("%1 ns against %2 ns").arg(shown.cpuNs).arg(alone.cpuNs)));
+    }
+
+    // Up to four hosts a second are counted each on its own; from five on, the second is one line.
+    void corruptAnswersOfAFewHostsAndOfMany_data()
+    {
+        QTest::addColumn<int>("hosts");
+        QTest::addColumn<QStringList>("lines");
+        QStringList own;
+        for (int host = 1; host <= 4; ++host)
+            own << QStringLiteral(
+                       "10 corrupt ArtRdm answers per second from 10.0.0.%1, a host that carries no "
+                       "known RDM device")
+                       .arg(host);
+        QTest::newRow("four hosts") << 4 << own;
+        QTest::newRow("five hosts") << 5 << QStringList{"50 corrupt ArtRdm answers per second from 5 hosts"};
+    }
+
+    void corruptAnswersOfAFewHostsAndOfMany()
+    {
+        QFETCH(int, hosts);
+        QFETCH(QStringList, lines);
+        RdmSlotFixture fixture;
+        QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
+        const ArtRdm packet = corruptAnswer(fixture);
+        for (int round = 0; round < 10; ++round) {
+            for (int host = 1; host <= hosts; ++host)
+                fixture.control.processArtRdm(packet, QHostAddress(quint32(0x0A000000 + host)), 6454);
+        }
+        QCOMPARE(reports.count(), 0);
+        fixture.now += RdmResponseDecoder::CorruptCountMs;
+        QTRY_COMPARE_WITH_TIMEOUT(reports.count(), lines.size(), 5000);
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(reports.at(i).at(0).toString().endsWith(lines.at(i)),
+                     qPrintable(reports.at(i).at(0).toString()));
+    }
+
+    // While the answers of a device that match no request are counted, a late answer to a request
+    // that left before the last one is logged in full as ever.
+    void lateAnswerIsLoggedBesideCountedOnes()
+    {
+        RdmSlotFixture fixture;
+        QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
+        fixture.dev->setExpectedTransactionNumber(5, fixture.now);
+        fixture.dev->setExpectedTransactionNumber(6, fixture.now);
+        const auto texts = [&](int from) {
+            QStringList all;
+            for (int i = from; i < reports.count(); ++i)
+                all << reports.at(i).at(0).toString();
+            return all.join(QLatin1Char('\n'));
+        };
+        // The first answer that matches no request is logged in full, the next only counted.
+        fixture.control.processArtRdm(refusalNumbered(fixture, 0x8001, 200), fixture.dev->nodeAddress(),
+                                      6454);
+        QCOMPARE(reports.count(), 2);
+        QVERIFY2(texts(0).contains(QStringLiteral("Unexpected transaction no 200, expected 6")) &&
+                     texts(0).contains(QStringLiteral("Nack with reason")),
+                 qPrintable(texts(0)));
+        fixture.control.processArtRdm(refusalNumbered(fixture, 0x8002, 201), fixture.dev->nodeAddress(),
+                                      6454);
+        QCOMPARE(reports.count(), 2);
+        fixture.control.processArtRdm(refusalNumbered(fixture, 0x0082, 5), fixture.dev->nodeAddress(), 6454);
+        QCOMPARE(reports.count(), 4);
+        QVERIFY2(texts(2).contains(QStringLiteral("Unexpected transaction no 5, expected 6")) &&
+                     texts(2).contains(QStringLiteral("PID: 0x0082")) &&
+                     texts(2).contains(QStringLiteral("Nack with reason")),
+                 qPrintable(texts(2)));
+        fixture.now += RdmResponseDecoder::CorruptCountMs;
+        QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 5, 5000);
+        QVERIFY2(
+            texts(4).endsWith(QStringLiteral(
+                "1 more answers with unexpected transaction numbers from 7f:f7:00:00:00:01 within a second")),
+            qPrintable(texts(4)));
     }
 };
 

@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QtEndian>
 
 namespace ZipTestArchives {
 
@@ -209,6 +212,118 @@ inline QJsonObject inspect(const QString& path, QString* error)
     if (!runScript(inspectScript(), QStringList{path}, &output, error))
         return QJsonObject();
     return QJsonDocument::fromJson(output).object();
+}
+
+// The CRC-32 of a zip entry's data.
+inline quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// Writes an archive of the entries (name, data), stored without compression, record by record as
+// the raw() of the Python builder does, with the project comment: fast enough for archives of a
+// hundred thousand entries, and independent of the code under test.
+inline bool writeStored(const QString& path, const QList<QPair<QByteArray, QByteArray>>& entries)
+{
+    QByteArray out;
+    QByteArray central;
+    const auto u16 = [](QByteArray& to, quint16 value) {
+        char bytes[2];
+        qToLittleEndian(value, bytes);
+        to.append(bytes, 2);
+    };
+    const auto u32 = [](QByteArray& to, quint32 value) {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        to.append(bytes, 4);
+    };
+    const auto u64 = [](QByteArray& to, quint64 value) {
+        char bytes[8];
+        qToLittleEndian(value, bytes);
+        to.append(bytes, 8);
+    };
+    for (const auto& entry : entries) {
+        const quint32 offset = quint32(out.size());
+        const quint32 crc = crc32(entry.second);
+        const quint32 size = quint32(entry.second.size());
+        u32(out, 0x04034B50);
+        for (const quint16 value : {quint16(20), quint16(0), quint16(0), quint16(0), quint16(0x21)})
+            u16(out, value);
+        u32(out, crc);
+        u32(out, size);
+        u32(out, size);
+        u16(out, quint16(entry.first.size()));
+        u16(out, 0);
+        out += entry.first + entry.second;
+        u32(central, 0x02014B50);
+        for (const quint16 value :
+             {quint16(20), quint16(20), quint16(0), quint16(0), quint16(0), quint16(0x21)})
+            u16(central, value);
+        u32(central, crc);
+        u32(central, size);
+        u32(central, size);
+        u16(central, quint16(entry.first.size()));
+        for (int i = 0; i < 4; ++i)
+            u16(central, 0);
+        u32(central, 0);
+        u32(central, offset);
+        central += entry.first;
+    }
+    const quint32 centralOffset = quint32(out.size());
+    out += central;
+    quint64 count = quint64(entries.size());
+    if (count > 0xFFFF) {
+        // Zip64 end records carry the entry count; the classic one says "see there".
+        const quint64 zip64Offset = quint64(out.size());
+        u32(out, 0x06064B50);
+        u64(out, 44);
+        u16(out, 45);
+        u16(out, 45);
+        u32(out, 0);
+        u32(out, 0);
+        u64(out, count);
+        u64(out, count);
+        u64(out, quint64(central.size()));
+        u64(out, centralOffset);
+        u32(out, 0x07064B50);
+        u32(out, 0);
+        u64(out, zip64Offset);
+        u32(out, 1);
+        count = 0xFFFF;
+    }
+    const QByteArray comment("This is a OrviNetMonitor project archieve");
+    u32(out, 0x06054B50);
+    u16(out, 0);
+    u16(out, 0);
+    u16(out, quint16(count));
+    u16(out, quint16(count));
+    u32(out, quint32(central.size()));
+    u32(out, centralOffset);
+    u16(out, quint16(comment.size()));
+    out += comment;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(out) == out.size();
+}
+
+// Every entry of an archive as Python's zipfile reads it: "name size crc" a line, sorted.
+inline QStringList listing(const QString& path, QString* error)
+{
+    QByteArray output;
+    const char* script = R"PY(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    for i in sorted(z.infolist(), key=lambda i: i.filename):
+        print("%s %d %d" % (i.filename, i.file_size, i.CRC))
+)PY";
+    if (!runScript(script, QStringList{path}, &output, error))
+        return QStringList();
+    return QString::fromUtf8(output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 } // namespace ZipTestArchives

@@ -1,0 +1,187 @@
+// Projects at the archive reader's own bounds: an archive of as many members as the reader takes,
+// of members without bytes, or with a fixture type folder of tens of thousands of files, opens
+// within bounds of processor time and memory, is saved, and opens again with every entry as it
+// was.
+#include "GlobalVar.h"
+#include "LampDevice.h"
+#include "MainWindowTestSupport.h"
+#include "PatchTestLibrary.h"
+#include "PatchTestLibraryCopy.h"
+#include "ProcessFigures.h"
+#include "ShowData.h"
+#include "TestLampLibrary.h"
+#include "ZipArchive.h"
+#include "ZipTestArchives.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestProjectArchiveBounds : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void projectsAtTheReadersBoundsOpenAndSave_data();
+    void projectsAtTheReadersBoundsOpenAndSave();
+    void cleanupTestCase();
+
+private:
+    static GlobalVar& global() { return GlobalVar::instance(); }
+
+    QTemporaryDir m_library;
+    QTemporaryDir m_projects;
+    MainWindowTest::ScriptedProjectDialogs m_dialogs;
+};
+
+void TestProjectArchiveBounds::initTestCase()
+{
+    MainWindowTest::usePrivateSettings();
+    global().setProjectDialogs(&m_dialogs);
+    QVERIFY2(!ZipTestArchives::python().isEmpty(), "python3 reads the saved archives");
+    QVERIFY(freshPatchTestLibrary(m_library.path()));
+    global().loadLampEnumerations();
+}
+
+void TestProjectArchiveBounds::init()
+{
+    QVERIFY(global().newProject());
+    m_dialogs = MainWindowTest::ScriptedProjectDialogs();
+}
+
+void TestProjectArchiveBounds::cleanupTestCase()
+{
+    // The working copy of the last project goes with it.
+    QVERIFY(global().newProject());
+}
+
+namespace {
+
+using Entries = QList<QPair<QByteArray, QByteArray>>;
+
+// A show of one fixture (ID 1, patched at ArtNet 0/1) of the type folder device_library/b/big of
+// the project, which holds its main.xml, its part and files more.
+Entries typeFolderProject(int files)
+{
+    Entries entries{
+        {"OrviNetData/lampschedule.xml",
+         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<!DOCTYPE LampScheduleData>\n<LampSchedule>\n" +
+             TestLampLibrary::scheduleEntry(1, "B", "device_library/b/big", 0, 1) + "</LampSchedule>\n"},
+        {"OrviNetData/device_library/b/big/main.xml",
+         "<MainDevice Name=\"Big\">\n <SubDevice Name=\"Cell\" XmlFile=\"part.xml\" Patch=\"true\"/>\n"
+         "</MainDevice>\n"},
+        {"OrviNetData/device_library/b/big/part.xml", PatchTestLibrary::part("1", 1)}};
+    for (int i = 0; i < files; ++i)
+        entries << qMakePair("OrviNetData/device_library/b/big/notes/n" + QByteArray::number(i),
+                             QByteArray("n"));
+    return entries;
+}
+
+Entries members(int count, const QByteArray& data)
+{
+    Entries entries;
+    entries.reserve(count);
+    for (int i = 0; i < count; ++i)
+        entries << qMakePair("OrviNetData/members/m" + QByteArray::number(i), data);
+    return entries;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entries)
+
+void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<int>("fixtures"); // loaded by the open
+    // The sanitizers' allocator makes each deflate stream of the save (one per entry, of a
+    // quarter MB) cost a hundred times what it does in the program: their build runs a twentieth of
+    // each figure, the optimised build the figures themselves.
+    const int part = ProcessFigures::sanitizerSlowdown > 1 ? 20 : 1;
+    QTest::newRow("100,000 one-byte members") << members(int(ZipArchive::maxEntries) / part, "x") << 0;
+    QTest::newRow("99,991 empty members") << members(99991 / part, QByteArray()) << 0;
+    QTest::newRow("a type folder of 50,000 files") << typeFolderProject(50000 / part - 2) << 1;
+}
+
+// Opened with the window's wait cursor only: each such project opens within a few seconds of
+// processor time and a few hundred MB, is saved with the program's own files beside its members,
+// and the saved project opens again holding every member as the archive had it.
+void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave()
+{
+    QFETCH(Entries, entries);
+    QFETCH(int, fixtures);
+    const QString file = m_projects.filePath(QStringLiteral("bounds-%1.ovx").arg(QTest::currentDataTag()));
+    QVERIFY(ZipTestArchives::writeStored(file, entries));
+    const qint64 entryCount = entries.size();
+    entries.clear();
+
+    // A debug line per file read would be most of the time; the window shows none of them.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    const qint64 before = ProcessFigures::peakRssKb();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 start = ProcessFigures::threadCpuNs();
+    const bool opened = global().openDataFile(file);
+    const qint64 openCpuMs = (ProcessFigures::threadCpuNs() - start) / 1000000;
+    const qint64 openMs = clock.elapsed();
+    qInfo("%lld entries: open %lld ms (%lld ms of processor time)", entryCount, openMs, openCpuMs);
+    QVERIFY2(opened, qPrintable(m_dialogs.errors.join('\n')));
+    QVERIFY2(m_dialogs.errors.isEmpty(), qPrintable(m_dialogs.errors.join('\n')));
+    QCOMPARE(global().showData().lampDeviceCount(), fixtures);
+
+    const QString saved = m_projects.filePath(QStringLiteral("saved-%1.ovx").arg(QTest::currentDataTag()));
+    clock.restart();
+    start = ProcessFigures::threadCpuNs();
+    const bool wasSaved = global().saveDataAs(saved);
+    const qint64 saveCpuMs = (ProcessFigures::threadCpuNs() - start) / 1000000;
+    const qint64 saveMs = clock.elapsed();
+    QVERIFY2(wasSaved, qPrintable(m_dialogs.errors.join('\n')));
+    const qint64 grownMb = (ProcessFigures::peakRssKb() - before) / 1024;
+    QLoggingCategory::setFilterRules(QString());
+    qInfo("save %lld ms (%lld ms of processor time), %lld MB", saveMs, saveCpuMs, grownMb);
+
+    QVERIFY(global().newProject());
+    QVERIFY2(global().openDataFile(saved), qPrintable(m_dialogs.errors.join('\n')));
+    QCOMPARE(global().showData().lampDeviceCount(), fixtures);
+    // Entry by entry: every member as the archive had it; beside them only the program's own files.
+    QString error;
+    const QStringList original = ZipTestArchives::listing(file, &error);
+    QVERIFY2(!original.isEmpty(), qPrintable(error));
+    QCOMPARE(original.size(), entryCount);
+    QStringList written = ZipTestArchives::listing(saved, &error);
+    QVERIFY2(!written.isEmpty(), qPrintable(error));
+    const QStringList ownFiles{"generators.xml",   "lampschedule.xml", "networkdata.xml", "profilemap.xml",
+                               "rdmcontainer.xml", "rdmschedule.xml",  "settings.ini"};
+    QStringList own;
+    for (const QString& line : qAsConst(written)) {
+        if (ownFiles.contains(line.section(' ', 0, 0).section('/', 1)))
+            own << line.section(' ', 0, 0);
+    }
+    QCOMPARE(own.size(), ownFiles.size());
+    const auto mine = [&own](const QString& line) { return own.contains(line.section(' ', 0, 0)); };
+    written.erase(std::remove_if(written.begin(), written.end(), mine), written.end());
+    QStringList members = original;
+    members.erase(std::remove_if(members.begin(), members.end(), mine), members.end());
+    QCOMPARE(written.size(), members.size());
+    for (int i = 0; i < members.size(); ++i)
+        QCOMPARE(written.at(i), members.at(i));
+
+    // Bounds of the program, which the sanitizers of the test build slow down. Processor time of
+    // this thread: the machine's other work adds little to it. Most of it is the system's own work
+    // of making (and, at the next open, removing) a file per member: on a machine shared with
+    // other builds an open took 3 to 7 s, where a synced file per member took 42 to 46 s.
+    QVERIFY2(openCpuMs < 15000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(openCpuMs)));
+    QVERIFY2(saveCpuMs < 15000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(saveCpuMs)));
+    QVERIFY2(grownMb < 512, qPrintable(QString::number(grownMb)));
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    TestProjectArchiveBounds test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_projectarchivebounds.moc"

@@ -329,7 +329,7 @@ void TestProjectFixtures::openKeepsTheEntriesItSkips()
         QVERIFY(addFixture(3, "Block").isEmpty());
         QCOMPARE(answerer.seen,
                  QStringList{"Device ID 3 already used in device schedule by a fixture that was "
-                             "not loaded: it names no type\n"});
+                             "not loaded: it names no type"});
         QVERIFY(!addFixture(5, "Block").isEmpty());
     }
 }

@@ -554,7 +554,7 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
     else if (scenario == QLatin1String("lampmany"))
         expectedFixtures = lampManyCount;
     else if (scenario == QLatin1String("lampkept"))
-        expectedFixtures = ShowData::maxKeptFixtures;
+        expectedFixtures = KeptLampDevices::maxFixtures;
     else if (scenario == QLatin1String("lampkeptflood"))
         expectedFixtures = 0;
     if (lampScenario && global.showData().lampDeviceIds().size() != expectedFixtures) {
@@ -566,19 +566,19 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
     // whole without loading any.
     int expectedKept = -1;
     if (scenario == QLatin1String("lampkept"))
-        expectedKept = ShowData::maxKeptFixtures;
+        expectedKept = KeptLampDevices::maxFixtures;
     else if (scenario == QLatin1String("lampkeptflood"))
         expectedKept = 0;
-    if (expectedKept >= 0 && global.showData().keptLampDeviceCount() != expectedKept) {
+    if (expectedKept >= 0 && global.showData().kept().count() != expectedKept) {
         std::fprintf(stderr, "%s: %s keeps %d fixtures, not %d\n", program, qPrintable(project),
-                     global.showData().keptLampDeviceCount(), expectedKept);
+                     global.showData().kept().count(), expectedKept);
         return 1;
     }
     // The schedule dock lists every fixture, loaded or kept: its rows belong to the open.
     const auto* schedule = window.findChild<PipvelDeviceSchedule*>();
     const int scheduleRows = schedule && schedule->isVisible() ? schedule->proxy()->rowCount() : -1;
     if (lampScenario &&
-        scheduleRows != global.showData().lampDeviceCount() + global.showData().keptLampDeviceCount()) {
+        scheduleRows != global.showData().lampDeviceCount() + global.showData().kept().count()) {
         std::fprintf(stderr, "%s: the schedule dock shows %d rows\n", program, scheduleRows);
         return 1;
     }
@@ -621,7 +621,7 @@ int runScenario(int, char** argv, const QString& scenario, const QString& projec
     if (lampScenario)
         extra = QStringLiteral(" fixtures=%1 kept=%2 schedule_rows=%3")
                     .arg(global.showData().lampDeviceIds().size())
-                    .arg(global.showData().keptLampDeviceCount())
+                    .arg(global.showData().kept().count())
                     .arg(scheduleRows)
                     .toUtf8();
     if (scenario == QLatin1String("lampchannels")) {
@@ -735,7 +735,7 @@ int main(int argc, char** argv)
     add("lampgroups", {});
     add("lampbound", lampFixturesProject(ShowData::maxShowParts + 2));
     add("lampmany", lampFixturesProject(lampManyCount));
-    add("lampkept", lampKeptProject(ShowData::maxKeptFixtures, ShowData::maxKeptFixtures));
+    add("lampkept", lampKeptProject(KeptLampDevices::maxFixtures, KeptLampDevices::maxFixtures));
     add("lampkeptflood", {{QStringLiteral("lampschedule.xml"), lampKeptFloodXml()}});
     add("comments", {{QStringLiteral("lampschedule.xml"), commentsXml()}});
     add("instructions", {{QStringLiteral("profilemap.xml"), instructionsXml()}});

@@ -1,5 +1,6 @@
 #include "ChannelItem.h"
 
+#include "KeptLampDevices.h"
 #include "LampDevice.h"
 #include "LampPatchChannel.h"
 #include "LampPatchUniverse.h"
@@ -57,10 +58,12 @@ void ChannelItem::setHighlightByte(quint32 value, quint32 byteIndex)
     setByte(m_highlightValue, value, byteIndex);
 }
 
-int ChannelItem::patchDevice(LampDevice& device, const PatchPosition& position, bool checkOnly) const
+int ChannelItem::patchDevice(LampDevice& device, const PatchPosition& position, bool checkOnly,
+                             const KeptLampDevices* kept) const
 {
     PatchWalk walk;
     walk.mode = checkOnly ? PatchWalk::Mode::DryRun : PatchWalk::Mode::Place;
+    walk.kept = kept;
     walkPatch(device, position.universeKey, position.address, walk);
     return -walk.conflicts;
 }
@@ -96,7 +99,7 @@ void ChannelItem::walkPatch(LampDevice& device, quint64 universeKey, qint64 star
         const auto key = std::make_pair(universeKey, int(slot));
         const LampPatchChannel* holder = universe ? universe->channelAt(slot) : nullptr;
         // A start address a fixture the open could not take stores is its own, as a patched slot is.
-        const int keptOwner = !holder && show ? show->keptAddressOwner(universeKey, int(address)) : 0;
+        const int keptOwner = !holder && walk.kept ? walk.kept->addressOwner(universeKey, int(address)) : 0;
         const bool taken =
             holder || keptOwner != 0 ||
             (checking && ((walk.taken && walk.taken->count(key)) || !walk.claimed.insert(key).second));

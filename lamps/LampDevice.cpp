@@ -37,10 +37,12 @@ int LampDevice::rootId() const
     return device->m_id;
 }
 
-int LampDevice::patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly)
+int LampDevice::patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly,
+                      const KeptLampDevices* kept)
 {
     PatchWalk walk;
     walk.mode = checkOnly ? PatchWalk::Mode::DryRun : PatchWalk::Mode::Place;
+    walk.kept = kept;
     if (!walkWholePatch(starts, position, walk))
         return -1;
     return -walk.conflicts;

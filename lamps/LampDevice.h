@@ -71,8 +71,9 @@ public:
     // starts may also give one entry for every flagged part, as earlier versions stored them.
     // Returns 0 or minus the number of taken slots met; -1 when starts can't be matched to the
     // parts, fewer entries among them (nothing is patched then). position comes back advanced past
-    // the device.
-    int patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly);
+    // the device. The start addresses the kept fixtures store (when given) count as taken.
+    int patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly,
+              const KeptLampDevices* kept);
     // Walks the patch as patch() would, without touching any table: every group of the device is
     // checked against the tables (and the walk's taken slots) and against the other groups, and
     // every channel against the last slot. The walk's mode is set to Check.

@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+class KeptLampDevices;
 class LampDevice;
 
 // One walk over the DMX channels of a patch, and what it met. A dry run counts the channels whose
@@ -26,6 +27,9 @@ struct PatchWalk
     // Slots a check counts as taken beside the tables' (those of the fixtures before it in a batch
     // that is only being checked); not owned.
     const Slots* taken = nullptr;
+    // The fixtures the open of the project could not take: a start address one of them stores is
+    // taken as a patched slot is. None when null; not owned.
+    const KeptLampDevices* kept = nullptr;
 
     bool startsMissing = false;
     int conflicts = 0;

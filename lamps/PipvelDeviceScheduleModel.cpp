@@ -49,12 +49,12 @@ LampDevice* PipvelDeviceScheduleModel::deviceOf(const QModelIndex& index) const
     return index.isValid() ? static_cast<LampDevice*>(index.internalPointer()) : nullptr;
 }
 
-const ShowData::KeptLampDevice* PipvelDeviceScheduleModel::keptAt(int row) const
+const KeptLampDevices::Device* PipvelDeviceScheduleModel::keptAt(int row) const
 {
     // Counted from the loaded rows the view knows of: the show takes a new fixture before the view
     // is told, and until then the kept rows stay where the view has them.
     const int index = row - m_loadedRows;
-    return index >= 0 && index < m_show.keptLampDeviceCount() ? &m_show.keptLampDeviceAt(index) : nullptr;
+    return index >= 0 && index < m_show.kept().count() ? &m_show.kept().at(index) : nullptr;
 }
 
 QModelIndex PipvelDeviceScheduleModel::index(int row, int column, const QModelIndex& parent) const
@@ -101,7 +101,7 @@ int PipvelDeviceScheduleModel::rowCount(const QModelIndex& parent) const
         return device ? int(device->subDevices().size()) : 0;
     }
     // The kept fixtures change only inside a reset or a removal the views are told of.
-    return m_loadedRows + m_show.keptLampDeviceCount();
+    return m_loadedRows + m_show.kept().count();
 }
 
 int PipvelDeviceScheduleModel::columnCount(const QModelIndex&) const
@@ -126,7 +126,7 @@ QVariant PipvelDeviceScheduleModel::data(const QModelIndex& index, int role) con
     if (parentIndex.isValid()) {
         const LampDevice* parentDevice = deviceOf(parentIndex);
         device = parentDevice ? subDeviceAt(parentDevice, index.row() + 1) : nullptr;
-    } else if (const ShowData::KeptLampDevice* kept = keptAt(index.row())) {
+    } else if (const KeptLampDevices::Device* kept = keptAt(index.row())) {
         return keptData(index, *kept, role);
     } else {
         const int id = m_show.lampDeviceIdAt(index.row());
@@ -137,7 +137,7 @@ QVariant PipvelDeviceScheduleModel::data(const QModelIndex& index, int role) con
     return deviceData(index, device, role);
 }
 
-QVariant PipvelDeviceScheduleModel::keptData(const QModelIndex& index, const ShowData::KeptLampDevice& kept,
+QVariant PipvelDeviceScheduleModel::keptData(const QModelIndex& index, const KeptLampDevices::Device& kept,
                                              int role) const
 {
     // Set apart from the fixtures that are loaded: it can be removed, not driven or patched.
@@ -237,7 +237,7 @@ QString PipvelDeviceScheduleModel::notLoadedText(const QModelIndexList& indexes)
     for (const QModelIndex& index : indexes) {
         if (!index.isValid() || index.column() != 0 || index.parent().isValid())
             continue;
-        if (const ShowData::KeptLampDevice* kept = keptAt(index.row()))
+        if (const KeptLampDevices::Device* kept = keptAt(index.row()))
             lines.emplace(kept->id, tr("Device %1: %2").arg(kept->shownId(), kept->reason));
     }
     QStringList texts;
@@ -271,7 +271,7 @@ void PipvelDeviceScheduleModel::removeLampDevices(const QModelIndexList& indexes
         if (first < loaded)
             m_show.removeLampDeviceRows(first, std::min(last, loaded - 1));
         if (last >= loaded)
-            m_show.removeKeptLampDevices(std::max(first, loaded) - loaded, last - loaded);
+            m_show.kept().remove(std::max(first, loaded) - loaded, last - loaded);
         m_loadedRows = m_show.lampDeviceCount();
     };
     // A sorted view maps every row left anew at each removal: a selection of many runs (every

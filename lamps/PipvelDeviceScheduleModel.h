@@ -76,8 +76,8 @@ private slots:
 private:
     LampDevice* deviceOf(const QModelIndex& index) const;
     // The kept fixture of a top-level row, or null for a fixture's row.
-    const ShowData::KeptLampDevice* keptAt(int row) const;
-    QVariant keptData(const QModelIndex& index, const ShowData::KeptLampDevice& kept, int role) const;
+    const KeptLampDevices::Device* keptAt(int row) const;
+    QVariant keptData(const QModelIndex& index, const KeptLampDevices::Device& kept, int role) const;
     static int subDeviceNumber(const LampDevice* parent, const LampDevice* device);
     static LampDevice* subDeviceAt(const LampDevice* parent, int number);
 

@@ -327,7 +327,7 @@ int ShowData::patchLampDevice(LampDevice* device, QList<PatchPosition>& starts, 
 {
     if (!device)
         return -1;
-    const int result = device->patch(starts, position, checkOnly);
+    const int result = device->patch(starts, position, checkOnly, &m_kept);
     // Patched whole: the patch it waited for is done with.
     if (!checkOnly && result == 0 && device->isPatched())
         device->clearPendingPatch();
@@ -345,6 +345,7 @@ std::optional<LampPatchRefusal> ShowData::placeLampDevice(LampDevice* device,
     refusal.id = device->rootId();
     refusal.typeName = device->type() ? device->type()->name() : QString();
     PatchWalk check;
+    check.kept = &m_kept;
     device->checkPatch(starts, running, check);
     if (check.startsMissing) {
         refusal.reason = LampPatchRefusal::Reason::StartsMissing;
@@ -409,6 +410,7 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
         if (fits && dryRun) {
             PatchWalk check;
             check.taken = &claimed;
+            check.kept = &m_kept;
             device->checkPatch(starts, running, check);
             if (check.isClean()) {
                 claimed.insert(check.claimed.begin(), check.claimed.end());
@@ -565,7 +567,7 @@ void ShowData::clear()
     m_showParts = 0;
     m_showChannels = 0;
     // The entries of the project that the open could not take go with it.
-    clearKept();
+    m_kept.clear();
     for (auto& entry : devices)
         destroyLampDevice(std::move(entry.second));
     emit lampDeviceDataCleared();
@@ -815,94 +817,35 @@ QList<PatchPosition> ShowData::storedStarts(const QDomElement& entry) const
     return starts;
 }
 
-void ShowData::keepEntry(const QDomElement& entry, KeptEntry kept)
+void ShowData::keepEntry(const QDomElement& entry, KeptLampDevices::Entry kept)
 {
-    kept.element = m_keptDocument.importNode(entry, true).toElement();
     if (kept.holdsId) {
-        // Its stored starts stay its own: a placement over one of them is refused naming it.
         kept.addresses = storedStarts(entry);
         if (entry.hasAttribute(leadStartAttribute)) {
             if (const std::optional<PatchPosition> lead = parsePosition(entry.attribute(leadStartAttribute)))
                 kept.addresses.prepend(*lead);
         }
-        for (const PatchPosition& position : qAsConst(kept.addresses)) {
-            if (position.address >= 1 && position.address <= LampPatchUniverse::slotCount)
-                m_keptAddresses.insert(AddressKey(position.universeKey, position.address), kept.id);
-        }
-        if (m_keptIndexValid)
-            m_keptIndex.insert(kept.id, m_kept.size());
     }
-    m_kept << kept;
-}
-
-void ShowData::clearKept()
-{
-    m_kept.clear();
-    m_keptDocument = QDomDocument();
-    m_keptIndex.clear();
-    m_keptIndexValid = true;
-    m_keptAddresses.clear();
+    m_kept.keep(entry, kept);
 }
 
 QStringList ShowData::keptLampDevices() const
 {
     QStringList lines;
-    for (const KeptEntry& kept : m_kept) {
+    for (int i = 0; i < m_kept.count(); ++i) {
         if (lines.size() == namedKeptFixtures) {
-            lines << ListText::more(m_kept.size() - namedKeptFixtures);
+            lines << ListText::more(m_kept.count() - namedKeptFixtures);
             break;
         }
+        const KeptLampDevices::Device& kept = m_kept.at(i);
         lines << tr("fixture %1 skipped: %2").arg(kept.shownId(), kept.reason);
     }
     return lines;
 }
 
-void ShowData::indexKept() const
-{
-    if (m_keptIndexValid)
-        return;
-    m_keptIndex.clear();
-    m_keptIndex.reserve(m_kept.size());
-    for (int i = 0; i < m_kept.size(); ++i) {
-        if (m_kept.at(i).holdsId)
-            m_keptIndex.insert(m_kept.at(i).id, i);
-    }
-    m_keptIndexValid = true;
-}
-
-const ShowData::KeptLampDevice* ShowData::keptLampDevice(int id) const
-{
-    if (m_kept.isEmpty())
-        return nullptr;
-    indexKept();
-    const auto it = m_keptIndex.constFind(id);
-    return it == m_keptIndex.constEnd() ? nullptr : &m_kept.at(it.value());
-}
-
-void ShowData::removeKeptLampDevices(int first, int last)
-{
-    if (first < 0 || last >= m_kept.size() || first > last)
-        return;
-    for (int i = first; i <= last; ++i) {
-        const KeptEntry& kept = m_kept.at(i);
-        for (const PatchPosition& position : kept.addresses)
-            m_keptAddresses.remove(AddressKey(position.universeKey, position.address), kept.id);
-    }
-    m_kept.erase(m_kept.begin() + first, m_kept.begin() + last + 1);
-    m_keptIndexValid = false;
-}
-
-int ShowData::keptAddressOwner(quint64 universeKey, int address) const
-{
-    if (m_keptAddresses.isEmpty())
-        return 0;
-    const auto it = m_keptAddresses.constFind(AddressKey(universeKey, address));
-    return it == m_keptAddresses.constEnd() ? 0 : it.value();
-}
-
 bool ShowData::isLampDeviceIdInUse(int id) const
 {
-    return m_devices.count(id) || keptLampDevice(id);
+    return m_devices.count(id) || m_kept.device(id);
 }
 
 XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
@@ -910,9 +853,9 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
     m_unplaced.clear();
     QDomDocument document;
     // Every entry is loaded, as one part of the show at least, or kept: a file of more entries than
-    // both bounds together names more than maxKeptFixtures that can't be loaded. It is refused
+    // both bounds together names more than KeptLampDevices::maxFixtures that can't be loaded. It is refused
     // before its document is built, which would cost more than a GB for a file of a million.
-    const qint64 entryBound = qint64(maxShowParts) + maxKeptFixtures;
+    const qint64 entryBound = qint64(maxShowParts) + KeptLampDevices::maxFixtures;
     bool pastKeptBound = XmlFiles::countRootChildren(directory + scheduleFile, QStringLiteral("LampId"),
                                                      entryBound) > entryBound;
     XmlFiles::LoadResult result;
@@ -922,8 +865,8 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
             XmlFiles::load(result.path, QStringLiteral("LampSchedule"), "LoadLampScheduleData", document);
     // The views list the kept fixtures too: those of an earlier open go inside their reset.
     emit lampDevicesAboutToBeLoaded();
-    clearKept();
-    m_keptDirectory = directory;
+    m_kept.clear();
+    m_kept.setDirectory(directory);
     if (!result) {
         emit lampDevicesLoaded();
         return result;
@@ -965,11 +908,11 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         // ID, or one already used, holds neither the ID nor its stored addresses: it is written back
         // and nothing more.
         const auto keep = [&](const QString& reason, bool holdsId) {
-            if (m_kept.size() == maxKeptFixtures) {
+            if (m_kept.isFull()) {
                 pastKeptBound = true;
                 return false;
             }
-            KeptEntry kept;
+            KeptLampDevices::Entry kept;
             kept.id = id;
             if (id == 0)
                 kept.idText = idText;
@@ -1081,12 +1024,12 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
         // Nothing of the file is loaded: the saves keep it as it is, like any file the open can't
         // take, and the operator hears why.
         removeLampDeviceRows(firstRow, m_order.size() - 1);
-        clearKept();
+        m_kept.clear();
         m_unplaced.clear();
         result.status = XmlFiles::LoadResult::Status::Refused;
         result.cause = tr("it names more than %1 fixtures that can't be loaded (their type is refused, "
                           "missing or unreadable, or the show would pass its bounds)")
-                           .arg(maxKeptFixtures);
+                           .arg(KeptLampDevices::maxFixtures);
         qWarning().noquote()
             << QStringLiteral("LoadLampScheduleData: %1 not loaded: %2").arg(result.path, result.cause);
     }
@@ -1096,8 +1039,8 @@ XmlFiles::LoadResult ShowData::LoadLampScheduleData(const QString& directory)
 
 bool ShowData::writeKeptEntry(QDomDocument& document, QDomElement& root, const QString& directory, int index)
 {
-    const KeptEntry& kept = m_kept.at(index);
-    const QString source = QDir::cleanPath(m_keptDirectory + QLatin1Char('/') + kept.typeFolder);
+    const KeptLampDevices::Entry& kept = m_kept.entryAt(index);
+    const QString source = QDir::cleanPath(m_kept.directory() + QLatin1Char('/') + kept.typeFolder);
     bool complete = true;
     // The type folder goes with the entry; one the project did not have stays missing.
     const QString target = QDir::cleanPath(directory + QLatin1Char('/') + kept.typeFolder);
@@ -1129,8 +1072,8 @@ bool ShowData::SaveLampScheduleData(const QString& directory)
     bool complete = true;
     // The entries the open could not take, each after the fixture it followed in the file.
     QHash<int, QList<int>> keptAfter;
-    for (int i = 0; i < m_kept.size(); ++i)
-        keptAfter[m_kept.at(i).after] << i;
+    for (int i = 0; i < m_kept.count(); ++i)
+        keptAfter[m_kept.entryAt(i).after] << i;
     const auto writeKeptAfter = [&](int after) {
         const auto it = keptAfter.find(after);
         if (it == keptAfter.end())

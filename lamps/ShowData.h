@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeptLampDevices.h"
 #include "LampPatchGroup.h"
 #include "LampPatchRefusal.h"
 #include "LampPatchUniverse.h"
@@ -11,7 +12,6 @@
 #include <QDomElement>
 #include <QHash>
 #include <QList>
-#include <QMultiHash>
 #include <QObject>
 #include <QPair>
 #include <QPointer>
@@ -71,10 +71,6 @@ public:
     // type would otherwise fill it.
     static constexpr int maxShowParts = 64 * LampPatchUniverse::slotCount;
     static constexpr int maxShowChannels = 128 * LampPatchUniverse::slotCount;
-    // The fixtures an open could not take (kept for the saves) have a bound of their own, as many
-    // as the show's parts: each costs memory, and a small file could name millions. A schedule
-    // file naming more is not loaded at all and kept whole.
-    static constexpr int maxKeptFixtures = 64 * LampPatchUniverse::slotCount;
     static QString tooManyPartsCause(const QString& name, const QString& path);
     // Why fixtures of the type, read from path, can be added but not patched.
     static QString noPatchGroupCause(const LampType& type, const QString& path);
@@ -129,38 +125,9 @@ public:
     void removeLampDeviceRows(int first, int last);
     void clear();
 
-    // A fixture the last open could not take, as its entry in "lampschedule.xml" stores it: its
-    // ID, manufacturer and type folder, why it is not loaded (naming its type folder where that is
-    // the cause), and the start addresses it stores, which stay its own. An entry without a usable
-    // ID (id 0; idText is its id as stored) or with one already used holds neither the ID nor any
-    // address: it is only written back.
-    struct KeptLampDevice
-    {
-        int id = 0;
-        QString idText;
-        bool holdsId = true;
-        QString manufacturer;
-        QString typeFolder;
-        QString reason;
-        QList<PatchPosition> addresses;
-
-        // The ID as the lists show it: the number, or the stored text in quotes.
-        QString shownId() const
-        {
-            return id != 0 ? QString::number(id) : QStringLiteral("\"%1\"").arg(idText);
-        }
-    };
-    // The fixtures the last open could not take, in the order of the file; the saves write them
-    // back until they are removed.
-    int keptLampDeviceCount() const { return m_kept.size(); }
-    const KeptLampDevice& keptLampDeviceAt(int index) const { return m_kept.at(index); }
-    // The kept fixture of the ID, or null.
-    const KeptLampDevice* keptLampDevice(int id) const;
-    // Removes the kept fixtures first to last (indexes of the list above): the next save drops them
-    // and their addresses are free.
-    void removeKeptLampDevices(int first, int last);
-    // The ID of the kept fixture that stores a start at the DMX address of the universe key, or 0.
-    int keptAddressOwner(quint64 universeKey, int address) const;
+    // The fixtures the last open could not take, kept for the saves until they are removed.
+    const KeptLampDevices& kept() const { return m_kept; }
+    KeptLampDevices& kept() { return m_kept; }
 
     // Whether a fixture of the show, or one the last open could not take (and the saves keep),
     // has the ID.
@@ -182,9 +149,9 @@ public:
     // present one that can't be read is named by the result. An entry without a usable ID, with
     // one already used or without a type, and a fixture whose type lies outside the project, is
     // refused (see insertLampType), missing or unreadable, or that would take the show past its
-    // bounds, is not loaded but kept (keptLampDevices); the other fixtures are loaded all the same.
-    // A file naming more such entries than maxKeptFixtures loads nothing and is refused by the
-    // result.
+    // bounds, is not loaded but kept (kept()); the other fixtures are loaded all the same.
+    // A file naming more such entries than KeptLampDevices::maxFixtures loads nothing and is
+    // refused by the result.
     XmlFiles::LoadResult LoadLampScheduleData(const QString& directory);
     // The fixtures the last LoadLampScheduleData left unpatched because their stored patch can't
     // be placed (a slot in use, a channel past the last slot), one line each naming the fixture
@@ -238,21 +205,10 @@ private:
     QString unplacedText(const LampPatchRefusal& refusal) const;
     // Why a fixture whose stored leadstart is no position in range is not placed.
     static LampPatchRefusal leadStartRefusal(const LampDevice* device, const QString& leadStart);
-    // A fixture entry the open could not take, kept for the saves: besides what it stores, the
-    // element as read, the fixture it followed in the file (0: none) and whether its type folder was
-    // there.
-    struct KeptEntry : KeptLampDevice
-    {
-        QDomElement element;
-        int after = 0;
-        bool folderPresent = false;
-    };
-    // Keeps the entry and claims its stored start addresses.
-    void keepEntry(const QDomElement& entry, KeptEntry kept);
+    // Keeps the entry with the start addresses it stores (those of an entry that holds its ID).
+    void keepEntry(const QDomElement& entry, KeptLampDevices::Entry kept);
     // The start positions of the entry's PatchInfo elements, in order.
     QList<PatchPosition> storedStarts(const QDomElement& entry) const;
-    void clearKept();
-    using AddressKey = QPair<quint64, int>;
     // Writes the kept entry at index into root, keeping its type folder in directory; false when
     // the folder can't be kept.
     bool writeKeptEntry(QDomDocument& document, QDomElement& root, const QString& directory, int index);
@@ -262,8 +218,6 @@ private:
     std::optional<PatchPosition> parsePosition(const QString& text) const;
     // The row of every fixture by ID, rebuilt after a removal when next asked for.
     void indexRows() const;
-    // The index of every kept fixture by ID, rebuilt after a removal when next asked for.
-    void indexKept() const;
     void countFixture(const LampDevice* device, int sign);
     std::unique_ptr<LampDevice> takeLampDevice(int id, const LampDevice* device);
     void destroyLampDevice(std::unique_ptr<LampDevice> device);
@@ -276,14 +230,7 @@ private:
     mutable bool m_rowsValid = true;
     int m_showParts = 0;
     int m_showChannels = 0;
-    QDomDocument m_keptDocument;
-    QList<KeptEntry> m_kept;
-    // The directory the kept fixtures' type folders were read from.
-    QString m_keptDirectory;
-    mutable QHash<int, int> m_keptIndex;
-    mutable bool m_keptIndexValid = true;
-    // (universe key, DMX address) of every start a kept fixture stores, and the fixture's ID.
-    QMultiHash<AddressKey, int> m_keptAddresses;
+    KeptLampDevices m_kept;
     QStringList m_unplaced;
     QStringList m_saveProblems;
     const Enumeration* m_categories;

@@ -319,7 +319,7 @@ bool PipvelPatchWidget::addToSchedule()
     for (int id = first; id <= last; ++id) {
         m_addedIds << id;
         // A fixture the open could not take is named with why, as the schedule lists it.
-        if (const ShowData::KeptLampDevice* kept = m_show.keptLampDevice(id))
+        if (const KeptLampDevices::Device* kept = m_show.kept().device(id))
             report << tr("Device ID %1 already used in device schedule by a fixture that was not loaded: %2")
                           .arg(id)
                           .arg(kept->reason);

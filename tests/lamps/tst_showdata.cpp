@@ -785,7 +785,7 @@ void TestShowData::keptStartHoldsItsAddress()
     ShowData show;
     useLibrary(show);
     QVERIFY(show.LoadLampScheduleData(project));
-    QCOMPARE(show.keptLampDeviceCount(), kept ? 1 : 0);
+    QCOMPARE(show.kept().count(), kept ? 1 : 0);
     if (!kept)
         QVERIFY(addMover(show, 7, 0, 10));
     const QString main = TestLampLibrary::moverMain(m_library->path());

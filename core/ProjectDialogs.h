@@ -4,10 +4,9 @@
 
 // What the project operations ask of the operator: a question, the file
 // dialogs, the error boxes, the wait cursor and the progress of a long open or
-// save. The widget library installs
-// the real boxes; tests install a scripted stand-in. With none installed, a
-// question counts as cancelled, a file dialog as closed and an error goes to
-// the debug log.
+// save. The widget library installs the real boxes; tests install a scripted
+// stand-in. With none installed, a question counts as cancelled, a file dialog
+// as closed and an error goes to the debug log.
 class ProjectDialogs
 {
 public:

@@ -21,6 +21,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 class TestProjectArchiveBounds : public QObject
@@ -31,6 +32,7 @@ private slots:
     void init();
     void projectsAtTheReadersBoundsOpenAndSave_data();
     void projectsAtTheReadersBoundsOpenAndSave();
+    void noSecondOperationDuringAnOpen();
     void cleanupTestCase();
 
 private:
@@ -218,6 +220,29 @@ void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave()
     QVERIFY2(openCpuMs < 15000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(openCpuMs)));
     QVERIFY2(saveCpuMs < 15000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(saveCpuMs)));
     QVERIFY2(grownMb < 512, qPrintable(QString::number(grownMb)));
+}
+
+// The program answers during an open: what it does meanwhile (a timer, a datagram) may ask for a
+// second open or a save, which is refused, so that the first finds the project as it left it.
+void TestProjectArchiveBounds::noSecondOperationDuringAnOpen()
+{
+    const QString first = m_projects.filePath(QStringLiteral("first.ovx"));
+    const QString second = m_projects.filePath(QStringLiteral("second.ovx"));
+    QVERIFY(ZipTestArchives::writeStored(first, members(200, "1")));
+    QVERIFY(ZipTestArchives::writeStored(second, members(3, "2")));
+    std::optional<bool> opened;
+    std::optional<bool> saved;
+    QTimer::singleShot(0, this, [&] {
+        opened = global().openDataFile(second);
+        saved = global().saveDataAs(m_projects.filePath(QStringLiteral("meanwhile.ovx")));
+    });
+    QVERIFY2(global().openDataFile(first), qPrintable(m_dialogs.errors.join('\n')));
+    QCOMPARE(opened, std::optional<bool>(false));
+    QCOMPARE(saved, std::optional<bool>(false));
+    QCOMPARE(global().projectFileName(), first);
+    QVERIFY(!QFile::exists(m_projects.filePath(QStringLiteral("meanwhile.ovx"))));
+    QVERIFY(QFile::exists(QDir(global().projectDataDirectory()).filePath(QStringLiteral("members/m199"))));
+    QVERIFY(m_dialogs.errors.isEmpty());
 }
 
 int main(int argc, char* argv[])

@@ -10,6 +10,7 @@
 #include "OperatorWarning.h"
 #include "Preferences.h"
 #include "ProjectDialogs.h"
+#include "ProjectProgress.h"
 #include "RdmControl.h"
 #include "RdmEndpointTreeModel.h"
 #include "ZipArchive.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -334,42 +336,61 @@ bool GlobalVar::openLastProject()
 
 bool GlobalVar::loadProject(const QString& fileName)
 {
+    if (m_projectOperationRunning) {
+        qWarning().noquote()
+            << QStringLiteral("%1 was not opened: another project operation is running").arg(fileName);
+        return false;
+    }
+    const QScopedValueRollback<bool> running(m_projectOperationRunning, true);
     setBusy(true);
+    std::optional<ProjectProgress> progress(
+        std::in_place, projectDialogs(),
+        tr("Opening the project %1").arg(ListText::shortened(QFileInfo(fileName).fileName())));
     // Unpacked into a fresh private directory first: the open project is
     // cleared only once the new one is known to be complete.
     QString error;
     std::unique_ptr<QTemporaryDir> staging = makeStagingDirectory();
     bool ok = staging != nullptr;
+    QString dataDirectory;
     if (!ok) {
         error = tr("No working directory can be made in %1.").arg(QDir::tempPath());
     } else {
         UnarchiveOptions options;
         options.reservedNames = ownArchiveEntries();
-        ok = unarchiveFile(fileName, staging->path(), &error, options);
-    }
-    const QString dataDirectory = ok ? QDir(staging->path()).absoluteFilePath(dataDirectoryName) : QString();
-    if (ok && !QFileInfo(dataDirectory).isDir()) {
-        ok = false;
-        error = tr("%1 is not an OrviNet Monitor project: it holds no %2 entries.")
-                    .arg(fileName, dataDirectoryName);
-    }
-    // A hostile XML file (past a cap of the guarded reader) stops the open
-    // before anything of the open project is touched.
-    if (ok) {
-        const XmlFiles::LoadResult refused = firstRefusedXmlFile(dataDirectory);
-        if (refused.isRefused()) {
-            ok = false;
-            error = tr("%1 was not opened: its file %2 was refused.\n%3")
-                        .arg(fileName, QDir(dataDirectory).relativeFilePath(refused.path), refused.cause);
-        }
+        options.progress = [&progress](quint64 done, quint64 total) { return progress->report(done, total); };
+        const QString stagingPath = staging->path();
+        // Only files of the private directory are touched here, so the program goes on meanwhile.
+        progress->run([&] {
+            ok = unarchiveFile(fileName, stagingPath, &error, options);
+            dataDirectory = ok ? QDir(stagingPath).absoluteFilePath(dataDirectoryName) : QString();
+            if (ok && !QFileInfo(dataDirectory).isDir()) {
+                ok = false;
+                error = tr("%1 is not an OrviNet Monitor project: it holds no %2 entries.")
+                            .arg(fileName, dataDirectoryName);
+            }
+            // A hostile XML file (past a cap of the guarded reader) stops the open
+            // before anything of the open project is touched.
+            if (ok) {
+                const XmlFiles::LoadResult refused = firstRefusedXmlFile(dataDirectory);
+                if (refused.isRefused()) {
+                    ok = false;
+                    error =
+                        tr("%1 was not opened: its file %2 was refused.\n%3")
+                            .arg(fileName, QDir(dataDirectory).relativeFilePath(refused.path), refused.cause);
+                }
+            }
+        });
     }
     if (!ok) {
+        progress.reset();
         setBusy(false);
         const bool missing = !QFileInfo::exists(fileName);
         showError(false, missing ? tr("Unarchive file") : tr("Open Project"), error);
         return false;
     }
 
+    // The models are filled on this thread: nothing else may meet them half loaded.
+    progress->step(tr("Reading the project %1").arg(ListText::shortened(QFileInfo(fileName).fileName())));
     clearProject();
     m_stagingDirectory = std::move(staging);
     m_projectDataDirectory = dataDirectory;
@@ -393,6 +414,7 @@ bool GlobalVar::loadProject(const QString& fileName)
     // Recorded as the project to load at the next start only now: a project
     // that brought the program down while loading is not loaded again.
     setProjectFileName(fileName);
+    progress.reset();
     setBusy(false);
     reportLoadFailures(fileName, dataDirectory, results);
     const QStringList unplaced = ListText::cut(m_rdmDeviceData.unplacedDevices());
@@ -600,8 +622,17 @@ bool GlobalVar::saveProject(const QString& fileName)
     if (!replace)
         return false;
 
+    if (m_projectOperationRunning) {
+        qWarning().noquote()
+            << QStringLiteral("%1 was not saved: another project operation is running").arg(fileName);
+        return false;
+    }
+    const QScopedValueRollback<bool> running(m_projectOperationRunning, true);
     emit savingData(true);
     setBusy(true);
+    std::optional<ProjectProgress> progress(
+        std::in_place, projectDialogs(),
+        tr("Saving the project %1").arg(ListText::shortened(QFileInfo(fileName).fileName())));
 
     QString error;
     bool ok = createDataDirectory();
@@ -644,7 +675,10 @@ bool GlobalVar::saveProject(const QString& fileName)
             error = tr("%1 could not be written in the working directory %2.")
                         .arg(unwritten.join(QStringLiteral(", ")), directory);
         } else {
-            ok = archiveDirectory(fileName, directory, archiveComment, &error, ownArchiveEntries());
+            // Packing reads only the working directory's files, which nothing else writes.
+            const QSet<QString> ownEntries = ownArchiveEntries();
+            progress->run(
+                [&] { ok = archiveDirectory(fileName, directory, archiveComment, &error, ownEntries); });
         }
     }
     if (ok) {
@@ -655,6 +689,7 @@ bool GlobalVar::saveProject(const QString& fileName)
             m_keptFiles.release(file);
     }
 
+    progress.reset();
     setBusy(false);
     emit savingData(false);
     if (!ok)

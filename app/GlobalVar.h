@@ -176,4 +176,6 @@ private:
     QList<OwnerFile> m_ownerFiles;                     // in the order the saves write them
     ProjectDialogs* m_projectDialogs = nullptr;
     bool m_logPathMissingReported = false;
+    // An open or a save is under way: the program answers meanwhile, but starts no second one.
+    bool m_projectOperationRunning = false;
 };

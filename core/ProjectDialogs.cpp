@@ -13,6 +13,10 @@ ProjectDialogs::KeptFileChoice ProjectDialogs::keepOrReplace(const QString&)
     return KeptFileChoice::Keep;
 }
 
+void ProjectDialogs::progress(const QString&, quint64, quint64) {}
+
+void ProjectDialogs::endProgress() {}
+
 ProjectDialogs* ProjectDialogs::installed()
 {
     return installedDialogs();

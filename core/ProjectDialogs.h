@@ -3,10 +3,10 @@
 #include <QString>
 
 // What the project operations ask of the operator: a question, the file
-// dialogs, the error boxes and the wait cursor. The widget library installs
-// the real boxes; tests install a scripted stand-in. With none installed, a
-// question counts as cancelled, a file dialog as closed and an error goes to
-// the debug log.
+// dialogs, the error boxes, the wait cursor and the progress of a long open or
+// save. The widget library installs the real boxes; tests install a scripted
+// stand-in. With none installed, a question counts as cancelled, a file dialog
+// as closed and an error goes to the debug log.
 class ProjectDialogs
 {
 public:
@@ -35,6 +35,13 @@ public:
     virtual void critical(const QString& title, const QString& text) = 0;
     // Shows the wait cursor while a project is loaded or saved.
     virtual void setBusy(bool busy) = 0;
+    // How far a long project operation has come: done of total, a total of 0 for a step of unknown
+    // length. Called often and from the operation's own thread, with the operator's input held
+    // back: a window that shows it appears only once the operation takes long, and handles no
+    // event itself. The stand-in shows nothing.
+    virtual void progress(const QString& text, quint64 done, quint64 total);
+    // The operation is over: its progress goes away.
+    virtual void endProgress();
 
     // The implementation the program installed at start-up, or null. Not
     // owned: it has to outlive every project operation.

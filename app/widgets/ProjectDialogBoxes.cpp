@@ -1,5 +1,6 @@
 #include "ProjectDialogBoxes.h"
 
+#include "ProjectProgressWindow.h"
 #include "ScreenMessageBox.h"
 
 #include <QApplication>
@@ -76,6 +77,30 @@ void ProjectDialogBoxes::setBusy(bool busy)
         --m_busyDepth;
         QApplication::restoreOverrideCursor();
     }
+}
+
+void ProjectDialogBoxes::progress(const QString& text, quint64 done, quint64 total)
+{
+    if (!m_operation.isValid())
+        m_operation.start();
+    if (!m_progressWindow) {
+        if (m_operation.elapsed() < progressDelayMs)
+            return;
+        // Over the program's window, so that it is seen where the operation was asked for.
+        m_progressWindow = new ProjectProgressWindow(QApplication::activeWindow());
+        m_progressWindow->setAttribute(Qt::WA_DeleteOnClose);
+        m_progressWindow->setProgress(text, done, total);
+        m_progressWindow->show();
+        return;
+    }
+    m_progressWindow->setProgress(text, done, total);
+}
+
+void ProjectDialogBoxes::endProgress()
+{
+    m_operation.invalidate();
+    if (m_progressWindow)
+        m_progressWindow->close();
 }
 
 void ProjectDialogBoxes::install()

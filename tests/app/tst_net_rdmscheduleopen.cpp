@@ -175,7 +175,10 @@ private slots:
                                                         {"0x00e1/2:01", "010001" + eight},
                                                         {"0x00e1/2:02", "020002" + sixteen}}}};
         const QJsonObject port{{"port", 1}, {"universe", 3}, {"responders", QJsonArray{dimmer}}};
-        const QJsonObject node{{"address", "127.0.0.2"}, {"ports", QJsonArray{port}}};
+        // A node of its own address: the earlier test's node, filed under another MAC at 127.0.0.2,
+        // would make that address name two nodes once this one's reply is filed, which happens
+        // while the save and the open go on.
+        const QJsonObject node{{"address", "127.0.0.3"}, {"ports", QJsonArray{port}}};
         FakeNodeProcess fake;
         QVERIFY2(fake.start(QJsonObject{{"controller_uid", "7ff7fe000001"}, {"nodes", QJsonArray{node}}}),
                  qPrintable(fake.error()));
@@ -194,8 +197,8 @@ private slots:
         connect(&engine, &ArtNetEngine::receivedArtPollReply, &network,
                 &NetworkDeviceData::processArtPollReply);
         engine.sendArtPoll(QHostAddress("127.255.255.255"), false);
-        QTRY_VERIFY_WITH_TIMEOUT(network.findPeer(QHostAddress("127.0.0.2")), 10000);
-        NetworkPeer* peer = network.findPeer(QHostAddress("127.0.0.2"));
+        QTRY_VERIFY_WITH_TIMEOUT(network.findPeer(QHostAddress("127.0.0.3")), 10000);
+        NetworkPeer* peer = network.findPeer(QHostAddress("127.0.0.3"));
 
         // The project as a read of an earlier run left it: the dimmer, its channels and their
         // personality counts; the names are not in this run's catalogue.

@@ -14,9 +14,15 @@
 #include "ZipTestArchives.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 class TestProjectArchiveBounds : public QObject
 {
@@ -26,6 +32,7 @@ private slots:
     void init();
     void projectsAtTheReadersBoundsOpenAndSave_data();
     void projectsAtTheReadersBoundsOpenAndSave();
+    void noSecondOperationDuringAnOpen();
     void cleanupTestCase();
 
 private:
@@ -105,9 +112,10 @@ void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave_data()
     QTest::newRow("a type folder of 50,000 files") << typeFolderProject(50000 / part - 2) << 1;
 }
 
-// Opened with the window's wait cursor only: each such project opens within a few seconds of
-// processor time and a few hundred MB, is saved with the program's own files beside its members,
-// and the saved project opens again holding every member as the archive had it.
+// Each such project opens within a few seconds of processor time and a few hundred MB while the
+// program goes on answering and shows how far the open has come, is saved the same way with the
+// program's own files beside its members, and the saved project opens again holding every member
+// as the archive had it.
 void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave()
 {
     QFETCH(Entries, entries);
@@ -120,27 +128,64 @@ void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave()
     // A debug line per file read would be most of the time; the window shows none of them.
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const qint64 before = ProcessFigures::peakRssKb();
+    // Stands for the program's timers, sockets and repaints: it has to go on during the open.
+    int ticks = 0;
+    QTimer ticker;
+    ticker.setInterval(5);
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start();
     QElapsedTimer clock;
     clock.start();
-    qint64 start = ProcessFigures::threadCpuNs();
+    qint64 start = ProcessFigures::processCpuNs();
     const bool opened = global().openDataFile(file);
-    const qint64 openCpuMs = (ProcessFigures::threadCpuNs() - start) / 1000000;
+    const qint64 openCpuMs = (ProcessFigures::processCpuNs() - start) / 1000000;
     const qint64 openMs = clock.elapsed();
-    qInfo("%lld entries: open %lld ms (%lld ms of processor time)", entryCount, openMs, openCpuMs);
+    const int openTicks = std::exchange(ticks, 0);
+    qInfo("%lld entries: open %lld ms (%lld ms of processor time), %d timer events meanwhile", entryCount,
+          openMs, openCpuMs, openTicks);
     QVERIFY2(opened, qPrintable(m_dialogs.errors.join('\n')));
     QVERIFY2(m_dialogs.errors.isEmpty(), qPrintable(m_dialogs.errors.join('\n')));
     QCOMPARE(global().showData().lampDeviceCount(), fixtures);
+    QVERIFY(openTicks > 0);
+    // The unpacking is reported up to its end under the project's name, then the reading; the
+    // reports come to the windows' thread, and the operation's end takes them away.
+    const QString name = QFileInfo(file).fileName();
+    const auto& reports = m_dialogs.progressReports;
+    QVERIFY(!reports.isEmpty());
+    QVERIFY(!m_dialogs.progressOffThread);
+    QCOMPARE(m_dialogs.progressEnds, 1);
+    const auto unpacked = std::find_if(reports.cbegin(), reports.cend(), [](const auto& report) {
+        return report.total > 0 && report.done == report.total;
+    });
+    QVERIFY(unpacked != reports.cend());
+    QCOMPARE(unpacked->text, QStringLiteral("Opening the project %1").arg(name));
+    QVERIFY(unpacked->total >= quint64(2 * entryCount));
+    quint64 last = 0;
+    for (auto report = reports.cbegin(); report != unpacked; ++report) {
+        QVERIFY(report->done >= last && report->done <= report->total);
+        last = report->done;
+    }
+    QCOMPARE(reports.last().text, QStringLiteral("Reading the project %1").arg(name));
+    m_dialogs.progressReports.clear();
 
     const QString saved = m_projects.filePath(QStringLiteral("saved-%1.ovx").arg(QTest::currentDataTag()));
     clock.restart();
-    start = ProcessFigures::threadCpuNs();
+    start = ProcessFigures::processCpuNs();
     const bool wasSaved = global().saveDataAs(saved);
-    const qint64 saveCpuMs = (ProcessFigures::threadCpuNs() - start) / 1000000;
+    const qint64 saveCpuMs = (ProcessFigures::processCpuNs() - start) / 1000000;
     const qint64 saveMs = clock.elapsed();
+    const int saveTicks = std::exchange(ticks, 0);
+    ticker.stop();
     QVERIFY2(wasSaved, qPrintable(m_dialogs.errors.join('\n')));
+    QVERIFY(saveTicks > 0);
+    QVERIFY(!m_dialogs.progressReports.isEmpty());
+    QCOMPARE(m_dialogs.progressReports.last().text,
+             QStringLiteral("Saving the project %1").arg(QFileInfo(saved).fileName()));
+    QCOMPARE(m_dialogs.progressEnds, 2);
     const qint64 grownMb = (ProcessFigures::peakRssKb() - before) / 1024;
     QLoggingCategory::setFilterRules(QString());
-    qInfo("save %lld ms (%lld ms of processor time), %lld MB", saveMs, saveCpuMs, grownMb);
+    qInfo("save %lld ms (%lld ms of processor time), %lld MB, %d timer events meanwhile", saveMs, saveCpuMs,
+          grownMb, saveTicks);
 
     QVERIFY(global().newProject());
     QVERIFY2(global().openDataFile(saved), qPrintable(m_dialogs.errors.join('\n')));
@@ -169,12 +214,35 @@ void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave()
         QCOMPARE(written.at(i), members.at(i));
 
     // Bounds of the program, which the sanitizers of the test build slow down. Processor time of
-    // this thread: the machine's other work adds little to it. Most of it is the system's own work
+    // the process: the machine's other work adds little to it. Most of it is the system's own work
     // of making (and, at the next open, removing) a file per member: on a machine shared with
     // other builds an open took 3 to 7 s, where a synced file per member took 42 to 46 s.
     QVERIFY2(openCpuMs < 15000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(openCpuMs)));
     QVERIFY2(saveCpuMs < 15000 * ProcessFigures::sanitizerSlowdown, qPrintable(QString::number(saveCpuMs)));
     QVERIFY2(grownMb < 512, qPrintable(QString::number(grownMb)));
+}
+
+// The program answers during an open: what it does meanwhile (a timer, a datagram) may ask for a
+// second open or a save, which is refused, so that the first finds the project as it left it.
+void TestProjectArchiveBounds::noSecondOperationDuringAnOpen()
+{
+    const QString first = m_projects.filePath(QStringLiteral("first.ovx"));
+    const QString second = m_projects.filePath(QStringLiteral("second.ovx"));
+    QVERIFY(ZipTestArchives::writeStored(first, members(200, "1")));
+    QVERIFY(ZipTestArchives::writeStored(second, members(3, "2")));
+    std::optional<bool> opened;
+    std::optional<bool> saved;
+    QTimer::singleShot(0, this, [&] {
+        opened = global().openDataFile(second);
+        saved = global().saveDataAs(m_projects.filePath(QStringLiteral("meanwhile.ovx")));
+    });
+    QVERIFY2(global().openDataFile(first), qPrintable(m_dialogs.errors.join('\n')));
+    QCOMPARE(opened, std::optional<bool>(false));
+    QCOMPARE(saved, std::optional<bool>(false));
+    QCOMPARE(global().projectFileName(), first);
+    QVERIFY(!QFile::exists(m_projects.filePath(QStringLiteral("meanwhile.ovx"))));
+    QVERIFY(QFile::exists(QDir(global().projectDataDirectory()).filePath(QStringLiteral("members/m199"))));
+    QVERIFY(m_dialogs.errors.isEmpty());
 }
 
 int main(int argc, char* argv[])

@@ -2,9 +2,11 @@
 // each list shows its first 20 lines and counts the rest, a long name is shortened in its middle,
 // and the box with its OK button lies on the screen.
 #include "GlobalVar.h"
+#include "ListText.h"
 #include "MainWindowTestSupport.h"
 #include "PatchTestLibraryCopy.h"
 #include "ProjectDialogBoxes.h"
+#include "ProjectProgressWindow.h"
 #include "ShowData.h"
 #include "ZipArchive.h"
 
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
@@ -96,6 +99,7 @@ private slots:
     void cleanupTestCase();
     void manyUnplacedFixturesFitTheScreen();
     void longMemberNameIsShortened();
+    void longOperationShowsItsProgressOnScreen();
 
 private:
     static GlobalVar& global() { return GlobalVar::instance(); }
@@ -208,6 +212,48 @@ void TestProjectOpenReport::longMemberNameIsShortened()
     QVERIFY2(taker.text.contains(QStringLiteral("nnnn") + QChar(0x2026) + QStringLiteral("nnnn")),
              qPrintable(taker.text));
     checkOnScreen(taker);
+}
+
+// The window with the progress of an open or a save: none for a quick one; once one has run a
+// while, a window on the screen naming what it does with a bar; gone when it ends, and the next
+// operation waits again before it shows one.
+void TestProjectOpenReport::longOperationShowsItsProgressOnScreen()
+{
+    const auto window = [] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* widget : windows) {
+            if (auto* found = qobject_cast<ProjectProgressWindow*>(widget))
+                return found;
+        }
+        return static_cast<ProjectProgressWindow*>(nullptr);
+    };
+    ProjectDialogBoxes boxes;
+    const QString opening =
+        QStringLiteral("Opening the project %1").arg(ListText::shortened(QString(300, 'p')));
+    boxes.progress(opening, 0, 200000);
+    QVERIFY(!window());
+    QTRY_VERIFY((boxes.progress(opening, 50000, 200000), window() && window()->isVisible()));
+    ProjectProgressWindow* shown = window();
+    QCOMPARE(shown->findChild<QLabel*>(QStringLiteral("projectProgressText"))->text(), opening);
+    auto* bar = shown->findChild<QProgressBar*>(QStringLiteral("projectProgressBar"));
+    QCOMPARE(double(bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum()), 0.25);
+    QScreen* where = shown->screen() ? shown->screen() : QGuiApplication::primaryScreen();
+    QTRY_VERIFY(where->availableGeometry().contains(shown->frameGeometry()));
+    const QString directory = qEnvironmentVariable("ORVINET_SCREENSHOT_DIR");
+    if (!directory.isEmpty()) {
+        QTest::qWait(300);
+        where->grabWindow(0).save(directory + QStringLiteral("/project_open_progress.png"));
+    }
+    // A step of unknown length: a bar without an end.
+    boxes.progress(QStringLiteral("Reading the project p.ovx"), 0, 0);
+    QCOMPARE(shown->findChild<QLabel*>(QStringLiteral("projectProgressText"))->text(),
+             QStringLiteral("Reading the project p.ovx"));
+    QCOMPARE(bar->maximum(), 0);
+    boxes.endProgress();
+    QTRY_VERIFY(!window());
+    boxes.progress(QStringLiteral("Saving the project p.ovx"), 0, 0);
+    QVERIFY(!window());
+    boxes.endProgress();
 }
 
 int main(int argc, char* argv[])

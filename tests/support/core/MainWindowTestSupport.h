@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -185,6 +186,23 @@ public:
     void warning(const QString& title, const QString& text) override { errors << title + ": " + text; }
     void critical(const QString& title, const QString& text) override { errors << title + ": " + text; }
     void setBusy(bool) override {}
+    // Every progress report of an operation, and whether one came from another thread than the
+    // windows' own.
+    struct Progress
+    {
+        QString text;
+        quint64 done;
+        quint64 total;
+    };
+    QList<Progress> progressReports;
+    int progressEnds = 0;
+    bool progressOffThread = false;
+    void progress(const QString& text, quint64 done, quint64 total) override
+    {
+        progressOffThread |= QThread::currentThread() != qApp->thread();
+        progressReports.append({text, done, total});
+    }
+    void endProgress() override { ++progressEnds; }
 };
 
 } // namespace MainWindowTest

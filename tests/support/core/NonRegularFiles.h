@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -99,22 +100,31 @@ public:
                   QFile::link(m_regular, m_path);
         if (!m_ready)
             return;
-        m_thread = std::thread([this] {
-            const QByteArray target = QFile::encodeName(m_path);
-            const QByteArray next = QFile::encodeName(m_path + QStringLiteral(".next"));
-            const QByteArray ends[2] = {QFile::encodeName(m_fifo), QFile::encodeName(m_regular)};
-            for (unsigned turn = 0; !m_stop; ++turn) {
+        // Swapped by a process of its own, not a thread: a test that forks (returnedWithin) would
+        // otherwise fork while this thread may hold a lock of the allocator, and its child could
+        // wait on that lock for good. The child makes only system calls, on names made before.
+        const QByteArray target = QFile::encodeName(m_path);
+        const QByteArray next = QFile::encodeName(m_path + QStringLiteral(".next"));
+        const QByteArray ends[2] = {QFile::encodeName(m_fifo), QFile::encodeName(m_regular)};
+        const pid_t parent = ::getpid();
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (unsigned turn = 0; ::getppid() == parent; ++turn) {
                 ::unlink(next.constData());
                 if (::symlink(ends[turn % 2].constData(), next.constData()) == 0)
                     ::rename(next.constData(), target.constData());
             }
-        });
+            ::_exit(0);
+        }
+        m_ready = m_child > 0;
     }
     ~FifoSwap()
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
     }
     FifoSwap(const FifoSwap&) = delete;
     FifoSwap& operator=(const FifoSwap&) = delete;
@@ -129,8 +139,7 @@ private:
     const QString m_regular;
     const QString m_fifo;
     bool m_ready = false;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
+    pid_t m_child = -1;
 };
 
 // What a reader did with a path that is no regular file: the refusals it gave, how often it

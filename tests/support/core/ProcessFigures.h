@@ -1,8 +1,8 @@
 #pragma once
 
 // What the tests of time and memory share: the process's peak resident size, the processor time
-// of the calling thread, and how many times over the sanitizers of the test build slow the program
-// down (the bounds hold for the program, and the tests allow for them).
+// of the calling thread or of the process, and how many times over the sanitizers of the test build slow the
+// program down (the bounds hold for the program, and the tests allow for them).
 
 #include <QByteArray>
 #include <QFile>
@@ -39,6 +39,14 @@ inline qint64 threadCpuNs()
 {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The processor time the whole process has used, in ns: for work that runs on threads of its own.
+inline qint64 processCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 

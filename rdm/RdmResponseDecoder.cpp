@@ -68,8 +68,8 @@ RdmResponseDecoder::RdmResponseDecoder(RdmDeviceData* deviceData, RdmContainer* 
 QString RdmResponseDecoder::corruptCountText(const QString& timeText, const QString& host, int count)
 {
     return timeText + QStringLiteral("<br/>") +
-           tr("%n corrupt ArtRdm answers per second from %1, a host that carries no known RDM device", nullptr,
-              count)
+           tr("%n corrupt ArtRdm answers per second from %1, a host that carries no known RDM device",
+              nullptr, count)
                .arg(host);
 }
 
@@ -84,7 +84,8 @@ QString RdmResponseDecoder::moreCorruptText(const QString& timeText, const QStri
 QString RdmResponseDecoder::corruptHostsText(const QString& timeText, int count, int hosts)
 {
     return timeText + QStringLiteral("<br/>") +
-           tr("%n corrupt ArtRdm answers per second from %1", nullptr, count).arg(tr("%n hosts", nullptr, hosts));
+           tr("%n corrupt ArtRdm answers per second from %1", nullptr, count)
+               .arg(tr("%n hosts", nullptr, hosts));
 }
 
 QString RdmResponseDecoder::moreUnexpectedText(const QString& timeText, const QString& uid, int count)
@@ -104,7 +105,8 @@ QString RdmResponseDecoder::unexpectedDevicesText(const QString& timeText, int c
 QString RdmResponseDecoder::moreForeignText(const QString& timeText, const QString& uid, int count)
 {
     return timeText + QStringLiteral("<br/>") +
-           tr("%n more answers meant for another controller from %1 within a second", nullptr, count).arg(uid);
+           tr("%n more answers meant for another controller from %1 within a second", nullptr, count)
+               .arg(uid);
 }
 
 QString RdmResponseDecoder::foreignDevicesText(const QString& timeText, int count, int devices)

@@ -5,8 +5,8 @@
 #include "MainWindowImpl.h"
 #include "PeerWindows.h"
 #include "PreferenceDialog.h"
-#include "ProgramTranslation.h"
 #include "Preferences.h"
+#include "ProgramTranslation.h"
 #include "ProjectDialogBoxes.h"
 #include "TestLabDialogBoxes.h"
 

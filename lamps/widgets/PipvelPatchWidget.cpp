@@ -354,11 +354,12 @@ bool PipvelPatchWidget::addToSchedule()
     if (!m_show.fitsShow(type, qint64(last) - first + 1)) {
         QApplication::restoreOverrideCursor();
         const int count = last - first + 1;
-        const QString text = tr("Adding %n fixtures of the type %1 would take the show past %2 parts or %3 DMX "
-                                "channels; nothing is added.",
-                                nullptr, count)
-                                 .arg(type->name(), QString::number(ShowData::maxShowParts),
-                                      QString::number(ShowData::maxShowChannels));
+        const QString text =
+            tr("Adding %n fixtures of the type %1 would take the show past %2 parts or %3 DMX "
+               "channels; nothing is added.",
+               nullptr, count)
+                .arg(type->name(), QString::number(ShowData::maxShowParts),
+                     QString::number(ShowData::maxShowChannels));
         ScreenMessageBox::critical(this, tr("Critical Error"), text);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return false;

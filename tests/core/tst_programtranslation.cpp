@@ -19,17 +19,21 @@ void TestProgramTranslation::countsRead_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("and 1 more") << "ListText" << "and %n more" << 1 << "and 1 more";
-    QTest::newRow("and 5 more") << "ListText" << "and %n more" << 5 << "and 5 more";
+    QTest::newRow("and 1 more") << "ListText"
+                                << "and %n more" << 1 << "and 1 more";
+    QTest::newRow("and 5 more") << "ListText"
+                                << "and %n more" << 5 << "and 5 more";
     // Texts of folders above this one, looked up as their code looks them up.
-    QTest::newRow("one conflicting UID")
-        << "RdmDmxConflictCheck" << "Found %n conflicting UIDs" << 1 << "Found 1 conflicting UID";
-    QTest::newRow("two conflicting UIDs")
-        << "RdmDmxConflictCheck" << "Found %n conflicting UIDs" << 2 << "Found 2 conflicting UIDs";
-    QTest::newRow("no conflicting UIDs")
-        << "RdmDmxConflictCheck" << "Found %n conflicting UIDs" << 0 << "Found 0 conflicting UIDs";
-    QTest::newRow("one host") << "RdmResponseDecoder" << "%n hosts" << 1 << "1 host";
-    QTest::newRow("20000 hosts") << "RdmResponseDecoder" << "%n hosts" << 20000 << "20000 hosts";
+    QTest::newRow("one conflicting UID") << "RdmDmxConflictCheck"
+                                         << "Found %n conflicting UIDs" << 1 << "Found 1 conflicting UID";
+    QTest::newRow("two conflicting UIDs") << "RdmDmxConflictCheck"
+                                          << "Found %n conflicting UIDs" << 2 << "Found 2 conflicting UIDs";
+    QTest::newRow("no conflicting UIDs") << "RdmDmxConflictCheck"
+                                         << "Found %n conflicting UIDs" << 0 << "Found 0 conflicting UIDs";
+    QTest::newRow("one host") << "RdmResponseDecoder"
+                              << "%n hosts" << 1 << "1 host";
+    QTest::newRow("20000 hosts") << "RdmResponseDecoder"
+                                 << "%n hosts" << 20000 << "20000 hosts";
 }
 
 void TestProgramTranslation::countsRead()
@@ -38,8 +42,8 @@ void TestProgramTranslation::countsRead()
     QFETCH(QString, source);
     QFETCH(int, count);
     QFETCH(QString, expected);
-    QCOMPARE(QCoreApplication::translate(context.toLatin1().constData(), source.toLatin1().constData(), nullptr,
-                                         count),
+    QCOMPARE(QCoreApplication::translate(context.toLatin1().constData(), source.toLatin1().constData(),
+                                         nullptr, count),
              expected);
     if (context == QLatin1String("ListText")) {
         QCOMPARE(ListText::more(count), expected);

@@ -207,8 +207,9 @@ private slots:
             // A block of one byte says so: "1 byte".
             const QString bytes = sizes.at(block) == 1 ? QStringLiteral("1 byte")
                                                        : QStringLiteral("%1 bytes").arg(sizes.at(block));
-            QVERIFY2(rig.lines.contains(QStringLiteral("log: Send data block: %1, %2").arg(block + 1).arg(bytes)),
-                     qPrintable(rig.lines.join(QLatin1Char('\n'))));
+            QVERIFY2(
+                rig.lines.contains(QStringLiteral("log: Send data block: %1, %2").arg(block + 1).arg(bytes)),
+                qPrintable(rig.lines.join(QLatin1Char('\n'))));
             upgrade.upgradeDataAck(rig.dev);
             QCOMPARE(upgrade.blockCounter(), block + 1);
         }

@@ -603,7 +603,8 @@ private slots:
                        "known RDM device")
                        .arg(host);
         QTest::newRow("four hosts") << 4 << 10 << own;
-        QTest::newRow("five hosts") << 5 << 10 << QStringList{"50 corrupt ArtRdm answers per second from 5 hosts"};
+        QTest::newRow("five hosts") << 5 << 10
+                                    << QStringList{"50 corrupt ArtRdm answers per second from 5 hosts"};
     }
 
     void corruptAnswersOfAFewHostsAndOfMany()
@@ -658,10 +659,9 @@ private slots:
                  qPrintable(texts(2)));
         fixture.now += RdmResponseDecoder::CorruptCountMs;
         QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 5, 5000);
-        QVERIFY2(
-            texts(4).endsWith(QStringLiteral(
-                "1 more answer with an unexpected transaction number from 7f:f7:00:00:00:01 within a second")),
-            qPrintable(texts(4)));
+        QVERIFY2(texts(4).endsWith(QStringLiteral("1 more answer with an unexpected transaction number from "
+                                                  "7f:f7:00:00:00:01 within a second")),
+                 qPrintable(texts(4)));
     }
 };
 

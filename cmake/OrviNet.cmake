@@ -117,7 +117,7 @@ function(orvinet_add_tests dir)
     add_executable(${target} ${src})
     orvinet_use_folder(${target} ${folder})
     target_include_directories(${target} PRIVATE ${support_dirs})
-    target_link_libraries(${target} PRIVATE orvinet_resources Qt5::Test)
+    target_link_libraries(${target} PRIVATE orvinet_resources Qt5::Test orvinet_test_translation)
     target_compile_definitions(${target} PRIVATE
       ORVINET_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVINET_BINARY_DIR="${CMAKE_BINARY_DIR}" ORVINET_TEST_DIR="${dir}")
     add_test(NAME ${target} COMMAND ${CMAKE_SOURCE_DIR}/cmake/run-test.sh $<TARGET_FILE:${target}>)

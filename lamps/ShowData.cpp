@@ -741,10 +741,8 @@ QString ShowData::unplacedText(const LampPatchRefusal& refusal) const
             .arg(refusal.channel)
             .arg(refusal.address);
     case LampPatchRefusal::Reason::StartsMissing:
-        return tr("%1: its patch gives %2 start addresses, its type needs %3")
-            .arg(fixture)
-            .arg(refusal.startCount)
-            .arg(refusal.partCount);
+        return tr("%1: its patch gives %n start addresses, its type needs %2", nullptr, refusal.startCount)
+            .arg(fixture, QString::number(refusal.partCount));
     case LampPatchRefusal::Reason::LeadStartUnreadable:
         return tr("%1: its leadstart \"%2\" is not a protocol/universe/channel in range, so nothing says "
                   "where its parts before the first patch group go")

@@ -68,51 +68,52 @@ RdmResponseDecoder::RdmResponseDecoder(RdmDeviceData* deviceData, RdmContainer* 
 QString RdmResponseDecoder::corruptCountText(const QString& timeText, const QString& host, int count)
 {
     return timeText + QStringLiteral("<br/>") +
-           tr("%1 corrupt ArtRdm answers per second from %2, a host that carries no known RDM device")
-               .arg(count)
+           tr("%n corrupt ArtRdm answers per second from %1, a host that carries no known RDM device",
+              nullptr, count)
                .arg(host);
 }
 
 QString RdmResponseDecoder::moreCorruptText(const QString& timeText, const QString& host, int count)
 {
     return timeText + QStringLiteral("<br/>") +
-           tr("%1 more corrupt ArtRdm answers from %2 within a second, a host that carries known RDM devices")
-               .arg(count)
+           tr("%n more corrupt ArtRdm answers from %1 within a second, a host that carries known RDM devices",
+              nullptr, count)
                .arg(host);
 }
 
 QString RdmResponseDecoder::corruptHostsText(const QString& timeText, int count, int hosts)
 {
     return timeText + QStringLiteral("<br/>") +
-           tr("%1 corrupt ArtRdm answers per second from %2 hosts").arg(count).arg(hosts);
+           tr("%n corrupt ArtRdm answers per second from %1", nullptr, count)
+               .arg(tr("%n hosts", nullptr, hosts));
 }
 
 QString RdmResponseDecoder::moreUnexpectedText(const QString& timeText, const QString& uid, int count)
 {
     return timeText + QStringLiteral("<br/>") +
-           tr("%1 more answers with unexpected transaction numbers from %2 within a second")
-               .arg(count)
+           tr("%n more answers with unexpected transaction numbers from %1 within a second", nullptr, count)
                .arg(uid);
 }
 
 QString RdmResponseDecoder::unexpectedDevicesText(const QString& timeText, int count, int devices)
 {
     return timeText + QStringLiteral("<br/>") +
-           tr("%1 answers with unexpected transaction numbers per second from %2 devices")
-               .arg(count)
-               .arg(devices);
+           tr("%n answers with unexpected transaction numbers per second from %1", nullptr, count)
+               .arg(tr("%n devices", nullptr, devices));
 }
 
 QString RdmResponseDecoder::moreForeignText(const QString& timeText, const QString& uid, int count)
 {
     return timeText + QStringLiteral("<br/>") +
-           tr("%1 more answers meant for another controller from %2 within a second").arg(count).arg(uid);
+           tr("%n more answers meant for another controller from %1 within a second", nullptr, count)
+               .arg(uid);
 }
 
 QString RdmResponseDecoder::foreignDevicesText(const QString& timeText, int count, int devices)
 {
     return timeText + QStringLiteral("<br/>") +
-           tr("%1 answers meant for another controller per second from %2 devices").arg(count).arg(devices);
+           tr("%n answers meant for another controller per second from %1", nullptr, count)
+               .arg(tr("%n devices", nullptr, devices));
 }
 
 qint64 RdmResponseDecoder::now() const

@@ -299,7 +299,7 @@ void RideRororUpgrade::dataTimeOut()
         return;
     const int offset = m_blockCounter * BlockSize;
     const int size = m_blockCounter + 1 == m_blockCount ? int(m_imageLength) - offset : BlockSize;
-    emit logMessage(tr("Send data block: %1, %2 bytes").arg(m_blockCounter + 1).arg(size));
+    emit logMessage(tr("Send data block: %1, %n bytes", nullptr, size).arg(m_blockCounter + 1));
     const QByteArray block = m_image.mid(offset, size);
     m_blockOutstanding = true;
     for (RdmDevice* device : targets())

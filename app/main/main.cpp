@@ -6,6 +6,7 @@
 #include "PeerWindows.h"
 #include "PreferenceDialog.h"
 #include "Preferences.h"
+#include "ProgramTranslation.h"
 #include "ProjectDialogBoxes.h"
 #include "TestLabDialogBoxes.h"
 
@@ -76,6 +77,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName(QLatin1String(BuildInfo::applicationName));
     QCoreApplication::setApplicationVersion(QLatin1String(BuildInfo::version));
 
+    // The English singular and plural forms of the texts that say a count; the language's own
+    // translators below are installed after it, so they are asked first.
+    ProgramTranslation::install();
     QTranslator programTranslator;
     QTranslator qtTranslator;
     PreferenceDialog::install();

@@ -354,18 +354,12 @@ bool PipvelPatchWidget::addToSchedule()
     if (!m_show.fitsShow(type, qint64(last) - first + 1)) {
         QApplication::restoreOverrideCursor();
         const int count = last - first + 1;
-        const QString text = count == 1
-                                 ? tr("Adding 1 fixture of the type %1 would take the show past %2 parts "
-                                      "or %3 DMX channels; nothing is added.")
-                                       .arg(type->name())
-                                       .arg(ShowData::maxShowParts)
-                                       .arg(ShowData::maxShowChannels)
-                                 : tr("Adding %1 fixtures of the type %2 would take the show past %3 "
-                                      "parts or %4 DMX channels; nothing is added.")
-                                       .arg(count)
-                                       .arg(type->name())
-                                       .arg(ShowData::maxShowParts)
-                                       .arg(ShowData::maxShowChannels);
+        const QString text =
+            tr("Adding %n fixtures of the type %1 would take the show past %2 parts or %3 DMX "
+               "channels; nothing is added.",
+               nullptr, count)
+                .arg(type->name(), QString::number(ShowData::maxShowParts),
+                     QString::number(ShowData::maxShowChannels));
         ScreenMessageBox::critical(this, tr("Critical Error"), text);
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return false;

@@ -134,7 +134,7 @@ void RdmDmxConflictCheck::startConflictCheck()
         ui->progressBar->setValue(ui->progressBar->value() + 1);
     }
     if (!m_conflicts.isEmpty())
-        log(tr("Found %1 conflicting UIDs").arg(m_conflicts.size()));
+        log(tr("Found %n conflicting UIDs", nullptr, m_conflicts.size()));
     ui->statusLabel->clear();
     log(tr("Finished"));
     ui->resolveButton->setEnabled(!m_conflicts.isEmpty());

@@ -74,7 +74,7 @@ QString RdmErrorLog::lineHtml(const Line& line) const
     QString html = QStringLiteral("<font color=\"%1\">").arg(levelColour(line.level)) + QChar(0x2022) +
                    QLatin1Char(' ') + line.message;
     if (line.count > 1)
-        html += QLatin1Char(' ') + tr("(%1 times)").arg(line.count);
+        html += QLatin1Char(' ') + tr("(%n times)", nullptr, line.count);
     return html + QStringLiteral("</font>");
 }
 

@@ -546,6 +546,12 @@ void TestProjectPatchGroups::flaggedPartsWithoutChannelsTakeNoStart_data()
         << "Unable to patch following devices, their patch gives fewer start addresses "
            "than they have patch groups:\nDevice 1: Big\n"
         << none << QStringList();
+    QTest::newRow("one start")
+        << "big" << none << QStringList{"101/1"}
+        << "fixture 1 (Big): its patch gives 1 start address, its type needs 4"
+        << "Unable to patch following devices, their patch gives fewer start addresses "
+           "than they have patch groups:\nDevice 1: Big\n"
+        << none << QStringList();
 }
 
 // A flagged part whose group holds no channel (a type of flagged parts of its own) takes no start:

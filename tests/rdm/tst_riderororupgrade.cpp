@@ -204,8 +204,12 @@ private slots:
             QCOMPARE(sent.type, quint8(1));
             QCOMPARE(int(sent.value), offsets.at(block));
             QCOMPARE(sent.block, image.mid(offsets.at(block), sizes.at(block)));
-            QVERIFY(rig.lines.contains(
-                QStringLiteral("log: Send data block: %1, %2 bytes").arg(block + 1).arg(sizes.at(block))));
+            // A block of one byte says so: "1 byte".
+            const QString bytes = sizes.at(block) == 1 ? QStringLiteral("1 byte")
+                                                       : QStringLiteral("%1 bytes").arg(sizes.at(block));
+            QVERIFY2(
+                rig.lines.contains(QStringLiteral("log: Send data block: %1, %2").arg(block + 1).arg(bytes)),
+                qPrintable(rig.lines.join(QLatin1Char('\n'))));
             upgrade.upgradeDataAck(rig.dev);
             QCOMPARE(upgrade.blockCounter(), block + 1);
         }

@@ -13,7 +13,7 @@ add_executable(${olad_test} ${CMAKE_CURRENT_SOURCE_DIR}/rdm_ui/olad/tst_oladpeer
 orvinet_use_folder(${olad_test} rdm_ui)
 orvinet_test_support_dirs(olad_support_dirs rdm_ui)
 target_include_directories(${olad_test} PRIVATE ${olad_support_dirs})
-target_link_libraries(${olad_test} PRIVATE orvinet_resources Qt5::Test)
+target_link_libraries(${olad_test} PRIVATE orvinet_resources Qt5::Test orvinet_test_translation)
 target_compile_definitions(${olad_test} PRIVATE
   ORVINET_SOURCE_DIR="${CMAKE_SOURCE_DIR}" ORVINET_BINARY_DIR="${CMAKE_BINARY_DIR}"
   ORVINET_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/rdm_ui/olad")

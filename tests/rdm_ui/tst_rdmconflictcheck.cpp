@@ -108,7 +108,7 @@ private slots:
         QCOMPARE(
             lines(check),
             (QStringList{"Start check", "7f:f7:00:00:00:01 conflicts with 7f:f7:00:00:00:01 : Univ 2 - Ch 4",
-                         "Found 1 conflicting UIDs", "Finished"}));
+                         "Found 1 conflicting UID", "Finished"}));
         QCOMPARE(check.conflictingDevices(), QList<RdmDevice*>{device});
     }
 

@@ -469,7 +469,7 @@ private slots:
         QCOMPARE(reports.count(), 3);
         const QString logged = reports.at(1).at(0).toString() + reports.at(2).at(0).toString();
         QVERIFY2(logged.contains(QStringLiteral("300 corrupt ArtRdm answers per second from 127.0.0.9,")) &&
-                     logged.contains(QStringLiteral("1 corrupt ArtRdm answers per second from 127.0.0.10,")),
+                     logged.contains(QStringLiteral("1 corrupt ArtRdm answer per second from 127.0.0.10,")),
                  qPrintable(logged));
         QTRY_COMPARE(log.textEdit()->document()->blockCount(), 3);
         QVERIFY2(busyMs < 1000, qPrintable(QStringLiteral("%1 ms").arg(busyMs)));
@@ -590,25 +590,32 @@ private slots:
     void corruptAnswersOfAFewHostsAndOfMany_data()
     {
         QTest::addColumn<int>("hosts");
+        QTest::addColumn<int>("answers"); // from each host
         QTest::addColumn<QStringList>("lines");
+        QTest::newRow("one answer from one host")
+            << 1 << 1
+            << QStringList{"1 corrupt ArtRdm answer per second from 10.0.0.1, a host that carries no known "
+                           "RDM device"};
         QStringList own;
         for (int host = 1; host <= 4; ++host)
             own << QStringLiteral(
                        "10 corrupt ArtRdm answers per second from 10.0.0.%1, a host that carries no "
                        "known RDM device")
                        .arg(host);
-        QTest::newRow("four hosts") << 4 << own;
-        QTest::newRow("five hosts") << 5 << QStringList{"50 corrupt ArtRdm answers per second from 5 hosts"};
+        QTest::newRow("four hosts") << 4 << 10 << own;
+        QTest::newRow("five hosts") << 5 << 10
+                                    << QStringList{"50 corrupt ArtRdm answers per second from 5 hosts"};
     }
 
     void corruptAnswersOfAFewHostsAndOfMany()
     {
         QFETCH(int, hosts);
+        QFETCH(int, answers);
         QFETCH(QStringList, lines);
         RdmSlotFixture fixture;
         QSignalSpy reports(&fixture.control, &RdmControl::sendRdmErrorMsg);
         const ArtRdm packet = corruptAnswer(fixture);
-        for (int round = 0; round < 10; ++round) {
+        for (int round = 0; round < answers; ++round) {
             for (int host = 1; host <= hosts; ++host)
                 fixture.control.processArtRdm(packet, QHostAddress(quint32(0x0A000000 + host)), 6454);
         }
@@ -652,10 +659,9 @@ private slots:
                  qPrintable(texts(2)));
         fixture.now += RdmResponseDecoder::CorruptCountMs;
         QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 5, 5000);
-        QVERIFY2(
-            texts(4).endsWith(QStringLiteral(
-                "1 more answers with unexpected transaction numbers from 7f:f7:00:00:00:01 within a second")),
-            qPrintable(texts(4)));
+        QVERIFY2(texts(4).endsWith(QStringLiteral("1 more answer with an unexpected transaction number from "
+                                                  "7f:f7:00:00:00:01 within a second")),
+                 qPrintable(texts(4)));
     }
 };
 

@@ -426,8 +426,11 @@ void NetworkDeviceData::connectNode(ZarbNode* node)
 
 void NetworkDeviceData::startSilenceCheck()
 {
-    if (!m_silenceTimer->isActive())
-        m_silenceTimer->start();
+    if (m_silenceTimer->isActive())
+        return;
+    m_silenceTimer->start();
+    m_sinceSilenceCheck.start();
+    m_skippedLateCheck = false;
 }
 
 void NetworkDeviceData::stopSilenceCheck()
@@ -577,6 +580,16 @@ void NetworkDeviceData::processDrovixData(const QString& mac, const QHostAddress
 
 void NetworkDeviceData::ArtNetTimerTimedOut()
 {
+    // A check that comes late found the event loop held (a long open or save): the replies that
+    // came meanwhile still wait unread in the socket, and every peer would be judged silent. Such
+    // a check judges nobody; the next one, on time, does. Never two in a row, so that a loop
+    // that is always late still finds silent peers.
+    if (m_silenceTimer->isActive() && m_sinceSilenceCheck.isValid()) {
+        const bool late = m_sinceSilenceCheck.restart() > SilenceCheckMs + LateCheckMs && !m_skippedLateCheck;
+        m_skippedLateCheck = late;
+        if (late)
+            return;
+    }
     for (int i = 0; i < m_devices.size(); ++i) {
         NetworkDevice* device = m_devices.at(i);
         for (NetworkPeer* peer : device->peers())

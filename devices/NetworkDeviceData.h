@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QDomElement>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -39,6 +40,8 @@ public:
     using Clock = ArtNetDeviceData::Clock;
 
     static constexpr int SilenceCheckMs = 2000;
+    // A silence check this much past its time found the event loop held.
+    static constexpr int LateCheckMs = 500;
     static constexpr int KeepAliveMs = 10000;
 
     // The clock (milliseconds, monotonic by default) goes to every Art-Net entry made here.
@@ -195,6 +198,10 @@ private:
     QHash<quint32, PeerSlot> m_ipv4PeerIndex;
     QHash<QHostAddress, PeerSlot> m_otherPeerIndex;
     QTimer* m_silenceTimer;
+    // Since the last silence check of the running timer; whether that check came late and
+    // judged nobody.
+    QElapsedTimer m_sinceSilenceCheck;
+    bool m_skippedLateCheck = false;
     QTimer* m_keepAliveTimer;
     QStringList m_styleNames;
     QString m_discoveredText;

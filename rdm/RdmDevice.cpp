@@ -156,6 +156,8 @@ void RdmDevice::setSubDeviceCount(quint16 count)
         const QList<RdmSubDevice*> subDevices = m_subDevices.values();
         m_subDevices.clear();
         qDeleteAll(subDevices);
+        if (!subDevices.isEmpty())
+            emit subDeviceNumbersChanged();
     }
     m_pendingSubDeviceCount = count;
 }
@@ -171,6 +173,7 @@ void RdmDevice::createSubDevice(quint16 number)
     connect(subDevice, &RdmSubDevice::refusalChanged, this, &RdmSubDevice::refusalChanged);
     if (m_pendingSubDeviceCount > 0)
         --m_pendingSubDeviceCount;
+    emit subDeviceNumbersChanged();
 }
 
 void RdmDevice::applyDmxBlockAddress(quint16 totalFootprint, quint16 baseAddress)

@@ -164,6 +164,8 @@ signals:
     void addMessage(RdmStatusMessage* message);
     // The device turned from one online state to another (the registry counts them).
     void onlineStateChanged(int previous, int current);
+    // A sub-device was created, or the held ones were deleted for a new total.
+    void subDeviceNumbersChanged();
 
 private:
     void computeOutlet();

@@ -284,9 +284,12 @@ void RdmDeviceControlWidget::devSelectionChanged(int index)
     }
     m_device = m_devices.at(index);
     updateWindowTitle();
-    if (m_device)
+    if (m_device) {
         connect(m_device, &RdmSubDevice::rdmDeviceUpdated, this, &RdmDeviceControlWidget::updateWindowTitle,
                 Qt::UniqueConnection);
+        connect(m_device, &RdmDevice::subDeviceNumbersChanged, this,
+                &RdmDeviceControlWidget::updateSubDeviceBox, Qt::UniqueConnection);
+    }
     const QSignalBlocker blocker(m_subDeviceBox);
     m_subDeviceBox->clear();
     m_subDeviceBox->addItem(QStringLiteral("0"), 0u);
@@ -297,6 +300,30 @@ void RdmDeviceControlWidget::devSelectionChanged(int index)
     }
     m_subDeviceBox->setCurrentIndex(0);
     subDevSelectionChanged(0);
+}
+
+void RdmDeviceControlWidget::updateSubDeviceBox()
+{
+    if (!m_device || sender() != m_device)
+        return;
+    const QList<quint16> numbers = m_device->subDeviceNumbers();
+    QList<quint16> listed;
+    for (int i = 1; i < m_subDeviceBox->count(); ++i)
+        listed << quint16(m_subDeviceBox->itemData(i).toUInt());
+    if (listed == numbers)
+        return;
+    const quint16 shown = m_subDeviceNumber;
+    const bool stillThere = shown == 0 || numbers.contains(shown);
+    {
+        const QSignalBlocker blocker(m_subDeviceBox);
+        m_subDeviceBox->clear();
+        m_subDeviceBox->addItem(QStringLiteral("0"), 0u);
+        for (quint16 number : numbers)
+            m_subDeviceBox->addItem(QString::number(number), uint(number));
+        m_subDeviceBox->setCurrentIndex(stillThere ? m_subDeviceBox->findData(uint(shown)) : 0);
+    }
+    if (!stillThere)
+        subDevSelectionChanged(0);
 }
 
 void RdmDeviceControlWidget::subDevSelectionChanged(int index)

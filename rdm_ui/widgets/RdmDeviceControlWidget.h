@@ -79,6 +79,9 @@ private:
     void scheduleRebuild();
     void rebuild();
     void deviceDestroyed(QObject* device);
+    // Lists the sub-devices the shown device holds now (they are found while the window is open),
+    // keeping the one shown where it is still there.
+    void updateSubDeviceBox();
     // Asks each sensor on the Sensor tab for its present value, once per showing of the tab.
     void readShownSensors();
     // The window title names the shown device: its label, else its UID.

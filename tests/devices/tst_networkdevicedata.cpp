@@ -10,6 +10,7 @@
 #include <QDomDocument>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <cstring>
 
@@ -94,6 +95,7 @@ private slots:
     void networkDataFileRoundTrip();
     void loadingAnnouncesEveryDeviceAndPeerOncePerLoad();
     void loadedPeerThatFallsSilentFails();
+    void heldEventLoopFailsOnlyTheSilentPeer();
     void networkDataFile_data();
     void networkDataFile();
     void savedFileLayout();
@@ -436,6 +438,35 @@ void TestNetworkDeviceData::loadedPeerThatFallsSilentFails()
     for (const QList<QVariant>& message : log)
         messages << message.at(0).toString() + QLatin1Char(' ') + message.at(1).toString();
     QCOMPARE(messages, (QStringList{"discovered 10.0.0.5", "failed 10.0.0.5"}));
+}
+
+// A long open or save holds the window past a silence check while the peers' replies wait unread in
+// the socket: the late check judges nobody, and the next one, on time, fails only the peer that
+// really stayed silent.
+void TestNetworkDeviceData::heldEventLoopFailsOnlyTheSilentPeer()
+{
+    auto now = std::make_shared<qint64>(1000000);
+    NetworkDeviceData registry(nullptr, [now]() { return *now; });
+    registry.processArtPollReply(reply("Node A", 0x55), QHostAddress("10.0.0.5"), 6454);
+    registry.processArtPollReply(reply("Node B", 0x56), QHostAddress("10.0.0.6"), 6454);
+    QSignalSpy log(&registry, &NetworkDeviceData::sendArtNetLogMessage);
+    const auto failed = [&log] {
+        QStringList sources;
+        for (const QList<QVariant>& message : log) {
+            if (message.at(0).toString() == QLatin1String("failed"))
+                sources << message.at(1).toString();
+        }
+        return sources;
+    };
+    registry.startSilenceCheck();
+    // The hold itself: past the check's time and the peers' time-out.
+    QThread::msleep(NetworkDeviceData::SilenceCheckMs + 2 * NetworkDeviceData::LateCheckMs);
+    *now += 10000;
+    QCoreApplication::processEvents();
+    QCOMPARE(failed(), QStringList());
+    // The socket is read after the hold: node A's reply was waiting, node B sent none.
+    registry.processArtPollReply(reply("Node A", 0x55), QHostAddress("10.0.0.5"), 6454);
+    QTRY_COMPARE_WITH_TIMEOUT(failed(), QStringList{"10.0.0.6"}, 4 * NetworkDeviceData::SilenceCheckMs);
 }
 
 void TestNetworkDeviceData::networkDataFile_data()

@@ -444,6 +444,47 @@ private slots:
         QCOMPARE(host.panel->subDeviceBox()->count(), 1);
     }
 
+    // Sub-devices are found one after another, mostly after the window opened: each shows in the
+    // box as it is found, the one shown stays shown, and another device's finds leave it alone.
+    void subDevicesFoundWhileOpenAreListed()
+    {
+        RdmUiHarness h;
+        h.dev->setSubDeviceCount(4);
+        h.dev->createSubDevice(1);
+        RdmDevice* other = h.addDevice(2, 0x0010, {});
+        const QList<RdmDevice*> devices{h.dev, other};
+        Host host(&devices, &h.control);
+        QComboBox* box = host.panel->subDeviceBox();
+        const auto listed = [box] {
+            QList<uint> numbers;
+            for (int i = 0; i < box->count(); ++i)
+                numbers << box->itemData(i).toUInt();
+            return numbers;
+        };
+        QCOMPARE(listed(), (QList<uint>{0, 1}));
+        box->setCurrentIndex(1);
+        QCOMPARE(host.panel->currentSubDeviceNumber(), quint16(1));
+
+        h.dev->createSubDevice(3);
+        h.dev->createSubDevice(2);
+        h.dev->createSubDevice(4);
+        QCOMPARE(listed(), (QList<uint>{0, 1, 2, 3, 4}));
+        QCOMPARE(box->currentData().toUInt(), 1u);
+        QCOMPARE(host.panel->currentSubDeviceNumber(), quint16(1));
+        box->setCurrentIndex(box->findData(4u));
+        QCOMPARE(host.panel->currentSubDeviceNumber(), quint16(4));
+
+        host.panel->deviceBox()->setCurrentIndex(1);
+        QCOMPARE(host.panel->currentDevice(), other);
+        h.dev->setSubDeviceCount(6);
+        h.dev->createSubDevice(5);
+        QCOMPARE(listed(), QList<uint>{0});
+        other->setSubDeviceCount(1);
+        other->createSubDevice(7);
+        QCOMPARE(listed(), (QList<uint>{0, 7}));
+        QCOMPARE(host.panel->currentSubDeviceNumber(), quint16(0));
+    }
+
     void endpointTabFollowsItsOwnDevice()
     {
         RdmUiHarness h;

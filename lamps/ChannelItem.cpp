@@ -3,8 +3,8 @@
 #include "KeptLampDevices.h"
 #include "LampDevice.h"
 #include "LampPatchChannel.h"
+#include "LampPatchTables.h"
 #include "LampPatchUniverse.h"
-#include "ShowData.h"
 
 #include <QDebug>
 
@@ -59,28 +59,29 @@ void ChannelItem::setHighlightByte(quint32 value, quint32 byteIndex)
 }
 
 int ChannelItem::patchDevice(LampDevice& device, const PatchPosition& position, bool checkOnly,
-                             const KeptLampDevices* kept) const
+                             const PatchWalk::Context& context) const
 {
     PatchWalk walk;
     walk.mode = checkOnly ? PatchWalk::Mode::DryRun : PatchWalk::Mode::Place;
-    walk.kept = kept;
+    walk.context = context;
     walkPatch(device, position.universeKey, position.address, walk);
     return -walk.conflicts;
 }
 
 void ChannelItem::walkPatch(LampDevice& device, quint64 universeKey, qint64 start, PatchWalk& walk) const
 {
-    ShowData* show = device.show();
+    LampPatchTables* tables = walk.context.tables;
+    const KeptLampDevices* kept = walk.context.kept;
     const bool checking = walk.mode == PatchWalk::Mode::Check;
     LampPatchUniverse* universe = nullptr;
     if (checking) {
-        universe = show ? show->patchUniverse(universeKey) : nullptr;
+        universe = tables ? tables->universe(universeKey) : nullptr;
     } else {
-        if (!show)
+        if (!tables)
             return;
         // Made when missing, also by a dry run: the caller finds the table and the device's
         // patch-channel table in place either way.
-        universe = show->createPatchUniverse(universeKey);
+        universe = tables->createUniverse(universeKey);
         device.preparePatchChannels();
     }
     for (const auto& entry : m_dmxChannels) {
@@ -99,7 +100,7 @@ void ChannelItem::walkPatch(LampDevice& device, quint64 universeKey, qint64 star
         const auto key = std::make_pair(universeKey, int(slot));
         const LampPatchChannel* holder = universe ? universe->channelAt(slot) : nullptr;
         // A start address a fixture the open could not take stores is its own, as a patched slot is.
-        const int keptOwner = !holder && walk.kept ? walk.kept->addressOwner(universeKey, int(address)) : 0;
+        const int keptOwner = !holder && kept ? kept->addressOwner(universeKey, int(address)) : 0;
         const bool taken =
             holder || keptOwner != 0 ||
             (checking && ((walk.taken && walk.taken->count(key)) || !walk.claimed.insert(key).second));
@@ -120,6 +121,6 @@ void ChannelItem::walkPatch(LampDevice& device, quint64 universeKey, qint64 star
             std::make_unique<LampPatchChannel>(universeKey, quint16(address), channel.byteIndex, this);
         patchChannel->setRootDeviceId(quint32(device.rootId()));
         universe->setChannelAt(slot, patchChannel.get());
-        device.addPatchChannel(this, std::move(patchChannel));
+        device.addPatchChannel(this, std::move(patchChannel), walk.context.mapper);
     }
 }

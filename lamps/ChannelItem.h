@@ -34,12 +34,12 @@ public:
     // The label of the DMX channel with that byte index, or "Invalid chnl".
     QString channelName(quint32 byteIndex) const;
 
-    // Places the item's DMX channels at the position into the show's patch table of its universe
+    // Places the item's DMX channels at the position into the context's patch table of its universe
     // (made when missing, also when only checking). Returns 0, or minus the number of taken slots
     // met; free slots are patched even then. Addresses past 512 are neither counted nor patched.
-    // The start addresses the kept fixtures store (when given) count as taken.
+    // The start addresses the context's kept fixtures store count as taken.
     int patchDevice(LampDevice& device, const PatchPosition& position, bool checkOnly,
-                    const KeptLampDevices* kept) const;
+                    const PatchWalk::Context& context) const;
     // The walk behind patchDevice and LampDevice::checkPatch: the item's DMX channels of the device
     // from the start address on, under the walk's mode. The address is wide, so that a channel
     // beyond address 65535 lies past the last slot instead of wrapping round onto the first ones.

@@ -38,11 +38,11 @@ int LampDevice::rootId() const
 }
 
 int LampDevice::patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly,
-                      const KeptLampDevices* kept)
+                      const PatchWalk::Context& context)
 {
     PatchWalk walk;
     walk.mode = checkOnly ? PatchWalk::Mode::DryRun : PatchWalk::Mode::Place;
-    walk.kept = kept;
+    walk.context = context;
     if (!walkWholePatch(starts, position, walk))
         return -1;
     return -walk.conflicts;
@@ -243,12 +243,13 @@ void LampDevice::preparePatchChannels()
 }
 
 LampPatchChannel* LampDevice::addPatchChannel(const ChannelItem* item,
-                                              std::unique_ptr<LampPatchChannel> channel)
+                                              std::unique_ptr<LampPatchChannel> channel,
+                                              NodePatchMapper* mapper)
 {
     preparePatchChannels();
     LampPatchChannel* added = channel.get();
     (*m_patchChannels)[item].push_back(std::move(channel));
-    if (NodePatchMapper* mapper = m_show ? m_show->nodePatchMapper() : nullptr)
+    if (mapper)
         mapper->addLampPatchChannel(added);
     return added;
 }

@@ -71,12 +71,13 @@ public:
     // starts may also give one entry for every flagged part, as earlier versions stored them.
     // Returns 0 or minus the number of taken slots met; -1 when starts can't be matched to the
     // parts, fewer entries among them (nothing is patched then). position comes back advanced past
-    // the device. The start addresses the kept fixtures store (when given) count as taken.
+    // the device. The walk works on the context's tables; the start addresses its kept fixtures
+    // store count as taken.
     int patch(QList<PatchPosition>& starts, PatchPosition& position, bool checkOnly,
-              const KeptLampDevices* kept);
+              const PatchWalk::Context& context);
     // Walks the patch as patch() would, without touching any table: every group of the device is
-    // checked against the tables (and the walk's taken slots) and against the other groups, and
-    // every channel against the last slot. The walk's mode is set to Check.
+    // checked against the tables of the walk's context (and the walk's taken slots) and against the
+    // other groups, and every channel against the last slot. The walk's mode is set to Check.
     void checkPatch(QList<PatchPosition> starts, PatchPosition position, PatchWalk& check);
     // The number of flagged parts that take a start, this device included: those whose patch
     // group holds DMX channels. A part's group is the part and the unflagged parts after it in patch
@@ -95,8 +96,9 @@ public:
     // The lowest patched slot of the device and of the unflagged parts inside it (its patch group
     // when it is flagged); none when they hold no slot.
     std::optional<PatchPosition> groupPatchPosition() const;
-    // Files a new patch channel under its item and hands it to the node patch mapper.
-    LampPatchChannel* addPatchChannel(const ChannelItem* item, std::unique_ptr<LampPatchChannel> channel);
+    // Files a new patch channel under its item and hands it to the node patch mapper (when given).
+    LampPatchChannel* addPatchChannel(const ChannelItem* item, std::unique_ptr<LampPatchChannel> channel,
+                                      NodePatchMapper* mapper);
     // Releases every patch channel of the device and its sub-devices.
     void unpatch();
 

@@ -7,6 +7,8 @@
 
 class KeptLampDevices;
 class LampDevice;
+class LampPatchTables;
+class NodePatchMapper;
 
 // One walk over the DMX channels of a patch, and what it met. A dry run counts the channels whose
 // slots are already taken in the patch tables; placing also fills the free ones; checking touches
@@ -23,13 +25,25 @@ struct PatchWalk
     };
     using Slots = std::set<std::pair<quint64, int>>;
 
+    // What the walk reads and fills, handed to it by the show that owns them, so that nothing in
+    // the walk reaches back up to the show; none of it owned.
+    struct Context
+    {
+        // The patch tables. Without them (a fixture of no show) a check finds every slot free, and
+        // a dry run or a placement places nothing.
+        LampPatchTables* tables = nullptr;
+        // The fixtures the open of the project could not take: a start address one of them stores
+        // is taken as a patched slot is. None when null.
+        const KeptLampDevices* kept = nullptr;
+        // Told of every channel a placement patches; none when null.
+        NodePatchMapper* mapper = nullptr;
+    };
+
     Mode mode = Mode::Check;
+    Context context;
     // Slots a check counts as taken beside the tables' (those of the fixtures before it in a batch
     // that is only being checked); not owned.
     const Slots* taken = nullptr;
-    // The fixtures the open of the project could not take: a start address one of them stores is
-    // taken as a patched slot is. None when null; not owned.
-    const KeptLampDevices* kept = nullptr;
 
     bool startsMissing = false;
     int conflicts = 0;

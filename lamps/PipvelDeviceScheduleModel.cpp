@@ -140,6 +140,8 @@ QVariant PipvelDeviceScheduleModel::data(const QModelIndex& index, int role) con
 QVariant PipvelDeviceScheduleModel::keptData(const QModelIndex& index, const KeptLampDevices::Device& kept,
                                              int role) const
 {
+    if (role == KeyRole)
+        return kept.id != 0 ? QVariant(kept.id) : QVariant();
     // Set apart from the fixtures that are loaded: it can be removed, not driven or patched.
     if (role == Qt::FontRole) {
         QFont font;
@@ -169,6 +171,11 @@ QVariant PipvelDeviceScheduleModel::keptData(const QModelIndex& index, const Kep
 QVariant PipvelDeviceScheduleModel::deviceData(const QModelIndex& index, const LampDevice* device,
                                                int role) const
 {
+    if (role == KeyRole) {
+        if (const LampDevice* parentDevice = device->parent())
+            return subDeviceNumber(parentDevice, device);
+        return m_show.lampDeviceId(device);
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (index.column()) {

@@ -33,6 +33,11 @@ public:
 
     explicit PipvelDeviceScheduleModel(ShowData& show, QObject* parent = nullptr);
 
+    // The role of a row's key, which outlasts a reset of the model, for a view to find its rows
+    // again: a fixture's ID on a top-level row (loaded or not), a part's number below it; none for
+    // a fixture the open could not take whose entry holds no usable ID.
+    static constexpr int KeyRole = Qt::UserRole;
+
     // The protocol names the "Patched" cells are written with; none until set.
     void setProtocolNames(const QHash<int, QString>* names) { m_protocolNames = names; }
 

@@ -327,7 +327,7 @@ int ShowData::patchLampDevice(LampDevice* device, QList<PatchPosition>& starts, 
 {
     if (!device)
         return -1;
-    const int result = device->patch(starts, position, checkOnly, &m_kept);
+    const int result = device->patch(starts, position, checkOnly, walkContext());
     // Patched whole: the patch it waited for is done with.
     if (!checkOnly && result == 0 && device->isPatched())
         device->clearPendingPatch();
@@ -345,7 +345,7 @@ std::optional<LampPatchRefusal> ShowData::placeLampDevice(LampDevice* device,
     refusal.id = device->rootId();
     refusal.typeName = device->type() ? device->type()->name() : QString();
     PatchWalk check;
-    check.kept = &m_kept;
+    check.context = walkContext();
     device->checkPatch(starts, running, check);
     if (check.startsMissing) {
         refusal.reason = LampPatchRefusal::Reason::StartsMissing;
@@ -410,7 +410,7 @@ QList<LampPatchRefusal> ShowData::patchLampDevices(const QList<int>& ids, const 
         if (fits && dryRun) {
             PatchWalk check;
             check.taken = &claimed;
-            check.kept = &m_kept;
+            check.context = walkContext();
             device->checkPatch(starts, running, check);
             if (check.isClean()) {
                 claimed.insert(check.claimed.begin(), check.claimed.end());
@@ -698,18 +698,23 @@ LampType* ShowData::lampType(const QString& path) const
     return it == m_types.end() ? nullptr : it->second.get();
 }
 
+PatchWalk::Context ShowData::walkContext()
+{
+    PatchWalk::Context context;
+    context.tables = &m_patch;
+    context.kept = &m_kept;
+    context.mapper = m_mapper.data();
+    return context;
+}
+
 LampPatchUniverse* ShowData::patchUniverse(quint64 key) const
 {
-    const auto it = m_patch.find(key);
-    return it == m_patch.end() ? nullptr : it->second.get();
+    return m_patch.universe(key);
 }
 
 LampPatchUniverse* ShowData::createPatchUniverse(quint64 key)
 {
-    std::unique_ptr<LampPatchUniverse>& table = m_patch[key];
-    if (!table)
-        table = std::make_unique<LampPatchUniverse>();
-    return table.get();
+    return m_patch.createUniverse(key);
 }
 
 QString ShowData::universeText(quint64 universeKey) const

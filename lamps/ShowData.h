@@ -3,9 +3,11 @@
 #include "KeptLampDevices.h"
 #include "LampPatchGroup.h"
 #include "LampPatchRefusal.h"
+#include "LampPatchTables.h"
 #include "LampPatchUniverse.h"
 #include "LampType.h"
 #include "PatchPosition.h"
+#include "PatchWalk.h"
 #include "XmlFiles.h"
 
 #include <QDomDocument>
@@ -188,6 +190,9 @@ signals:
     void lampDevicesLoaded();
 
 private:
+    // What a walk over a fixture's channels reads and fills: the show's patch tables, its kept
+    // fixtures and its node patch mapper.
+    PatchWalk::Context walkContext();
     // insertLampType with the "main.xml" files being read around this one, outermost first.
     LampType* readLampType(const QString& manufacturer, const QString& path, const QString& base,
                            QStringList& enclosing, QString* cause);
@@ -222,7 +227,7 @@ private:
     std::unique_ptr<LampDevice> takeLampDevice(int id, const LampDevice* device);
     void destroyLampDevice(std::unique_ptr<LampDevice> device);
 
-    std::unordered_map<quint64, std::unique_ptr<LampPatchUniverse>> m_patch;
+    LampPatchTables m_patch;
     std::map<QString, std::unique_ptr<LampType>> m_types;
     std::map<int, std::unique_ptr<LampDevice>> m_devices;
     QList<int> m_order;

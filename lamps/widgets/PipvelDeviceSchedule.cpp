@@ -22,6 +22,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 PipvelDeviceSchedule::PipvelDeviceSchedule(ShowData& showData, QWidget* parent, Qt::WindowFlags flags)
     : QWidget(parent, flags)
 {
@@ -62,6 +65,9 @@ PipvelDeviceSchedule::PipvelDeviceSchedule(ShowData& showData, QWidget* parent, 
     m_layout->addWidget(m_buttonForm);
 
     m_model = new PipvelDeviceScheduleModel(showData, this);
+    // Told before the proxy and the view hear of it: the view lets go of its rows as soon as it
+    // knows a reset is coming.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &PipvelDeviceSchedule::saveViewState);
     m_proxy = new QSortFilterProxyModel(m_view);
     m_proxy->setSourceModel(m_model);
     // IDs sort as numbers, not as texts.
@@ -82,6 +88,8 @@ PipvelDeviceSchedule::PipvelDeviceSchedule(ShowData& showData, QWidget* parent, 
     connect(m_view, &QTreeView::doubleClicked, this, &PipvelDeviceSchedule::handleDoubleClick);
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PipvelDeviceSchedule::selectionChanged);
+    // Made after the view's own: the view has reset itself when the state comes back.
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, &PipvelDeviceSchedule::restoreViewState);
 }
 
 void PipvelDeviceSchedule::setProtocolNames(const QHash<int, QString>* names)
@@ -173,6 +181,139 @@ void PipvelDeviceSchedule::removeDevice()
     // each step, which for a selection of many runs takes time in the square of its size.
     m_view->selectionModel()->clearSelection();
     m_model->removeLampDevices(indexes);
+}
+
+QVector<int> PipvelDeviceSchedule::keyPath(QModelIndex index) const
+{
+    QVector<int> path;
+    for (; index.isValid(); index = index.parent())
+        path.prepend(index.data(PipvelDeviceScheduleModel::KeyRole).toInt());
+    return path;
+}
+
+void PipvelDeviceSchedule::saveExpanded(const QModelIndex& parent, QVector<int>& path)
+{
+    m_saved.expanded << path;
+    const int rows = m_proxy->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex child = m_proxy->index(row, 0, parent);
+        if (!m_view->isExpanded(child))
+            continue;
+        path << child.data(PipvelDeviceScheduleModel::KeyRole).toInt();
+        saveExpanded(child, path);
+        path.removeLast();
+    }
+}
+
+void PipvelDeviceSchedule::saveViewState()
+{
+    m_saved = ViewState();
+    const auto topLevel = [](QModelIndex index) {
+        while (index.parent().isValid())
+            index = index.parent();
+        return index;
+    };
+    const QModelIndex current = m_view->currentIndex();
+    const QModelIndex top = m_view->indexAt(QPoint(0, 0));
+    m_saved.current = keyPath(current);
+    m_saved.currentColumn = std::max(current.column(), 0);
+    m_saved.currentRow = current.isValid() ? topLevel(current).row() : -1;
+    m_saved.top = keyPath(top);
+    m_saved.topRow = top.isValid() ? topLevel(top).row() : -1;
+    const bool withOrder = current.isValid() || top.isValid();
+    const int rows = m_proxy->rowCount();
+    if (withOrder)
+        m_saved.order.reserve(rows);
+    QVector<int> path(1);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = m_proxy->index(row, 0);
+        path[0] = index.data(PipvelDeviceScheduleModel::KeyRole).toInt();
+        if (withOrder)
+            m_saved.order << path[0];
+        if (m_view->isExpanded(index))
+            saveExpanded(index, path);
+    }
+}
+
+void PipvelDeviceSchedule::restoreViewState()
+{
+    ViewState saved;
+    std::swap(saved, m_saved);
+    if (saved.expanded.isEmpty() && saved.order.isEmpty())
+        return;
+    // The rows left by key, once: each lookup afterwards takes constant time. A key of 0 is none.
+    const auto key = [](const QModelIndex& index) {
+        return index.data(PipvelDeviceScheduleModel::KeyRole).toInt();
+    };
+    QHash<int, int> rows;
+    const int count = m_proxy->rowCount();
+    rows.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        if (const int k = key(m_proxy->index(row, 0)))
+            rows.insert(k, row);
+    }
+    // The parts of each row looked into, by key, made when first needed.
+    QHash<QModelIndex, QHash<int, int>> parts;
+    const auto find = [&](const QVector<int>& path) {
+        QModelIndex index;
+        for (int i = 0; i < path.size(); ++i) {
+            if (path.at(i) == 0)
+                return QModelIndex();
+            if (i == 0) {
+                const auto it = rows.constFind(path.at(i));
+                if (it == rows.constEnd())
+                    return QModelIndex();
+                index = m_proxy->index(*it, 0);
+                continue;
+            }
+            auto it = parts.find(index);
+            if (it == parts.end()) {
+                it = parts.insert(index, {});
+                const int partCount = m_proxy->rowCount(index);
+                for (int row = 0; row < partCount; ++row)
+                    it->insert(key(m_proxy->index(row, 0, index)), row);
+            }
+            const auto part = it->constFind(path.at(i));
+            if (part == it->constEnd())
+                return QModelIndex();
+            index = m_proxy->index(*part, 0, index);
+        }
+        return index;
+    };
+    // A row that went gives way to the nearest one left above it, or else below it.
+    const auto neighbour = [&](int at, bool upFirst) {
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool up = (pass == 0) == upFirst;
+            for (int i = up ? at - 1 : at + 1; i >= 0 && i < saved.order.size(); i += up ? -1 : 1) {
+                const auto it = rows.constFind(saved.order.at(i));
+                if (it != rows.constEnd())
+                    return m_proxy->index(*it, 0);
+            }
+        }
+        return QModelIndex();
+    };
+    // Parents come before their parts: each opens before what is below it.
+    for (const QVector<int>& path : qAsConst(saved.expanded)) {
+        const QModelIndex index = find(path);
+        if (index.isValid())
+            m_view->expand(index);
+    }
+    if (saved.currentRow >= 0) {
+        QModelIndex current = find(saved.current);
+        if (!current.isValid())
+            current = neighbour(saved.currentRow, true);
+        if (current.isValid())
+            m_view->selectionModel()->setCurrentIndex(current.sibling(current.row(), saved.currentColumn),
+                                                      QItemSelectionModel::NoUpdate);
+    }
+    if (saved.topRow >= 0) {
+        QModelIndex top = find(saved.top);
+        // The rows that went from the top of the view: the next one left takes their place.
+        if (!top.isValid())
+            top = neighbour(saved.topRow, false);
+        if (top.isValid())
+            m_view->scrollTo(top, QAbstractItemView::PositionAtTop);
+    }
 }
 
 void PipvelDeviceSchedule::unpatchDevice()

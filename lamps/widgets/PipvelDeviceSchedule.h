@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QItemSelection>
 #include <QList>
+#include <QVector>
 #include <QWidget>
 
 #include <functional>
@@ -53,7 +54,30 @@ private slots:
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
 
 private:
+    // What the view showed of its rows before the model was reset, by the rows' keys (the model's
+    // KeyRole): a row's path of keys from its top-level row down. The view's order of the top-level
+    // keys is kept while there is a current or a top row to find a neighbour for.
+    struct ViewState
+    {
+        QVector<QVector<int>> expanded;
+        QVector<int> current;
+        int currentColumn = 0;
+        QVector<int> top;
+        QVector<int> order;
+        int currentRow = -1;
+        int topRow = -1;
+    };
+
     QModelIndexList selectedSourceIndexes() const;
+    // A reset of the model (a removal of many runs of rows among them) would close every row and
+    // lose the current one: the rows left that were expanded open again, the current row stays on
+    // its fixture or, when that went, moves to the nearest row left above it (below it at the top)
+    // as it does when a run of rows is removed, and the view stays scrolled where it was.
+    void saveViewState();
+    void restoreViewState();
+    QVector<int> keyPath(QModelIndex index) const;
+    void saveExpanded(const QModelIndex& parent, QVector<int>& path);
+
     // Moves the window's top left corner to the pointer, then back as far as needed for its whole
     // frame to lie inside the free area of the pointer's screen (shrunk to it where need be).
     static void placeAtPointer(QWidget* window, const QPoint& pointer);
@@ -69,4 +93,5 @@ private:
     QSortFilterProxyModel* m_proxy;
     HighlightDevices m_highlight;
     ControlPanelSetup m_controlPanelSetup;
+    ViewState m_saved;
 };

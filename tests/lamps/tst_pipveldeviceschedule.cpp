@@ -43,6 +43,8 @@ private slots:
     void selectAllAndRemoveTenThousand();
     void removeScatteredSelectionOfTenThousand_data();
     void removeScatteredSelectionOfTenThousand();
+    void removalKeepsExpandedAndCurrentRows_data();
+    void removalKeepsExpandedAndCurrentRows();
     void highlightFollowsSelection();
     void nestedPartReportsParentRow();
     void controlOpensOneFloatingPanel();
@@ -52,6 +54,9 @@ private slots:
 private:
     LampDevice* addDuo(int id, int address = 0);
     void select(PipvelDeviceSchedule& schedule, const QList<int>& ids, bool withFirstPart = false);
+    // The view's row of a fixture's ID followed by part numbers, and back.
+    static QModelIndex rowOf(const PipvelDeviceSchedule& schedule, const QList<int>& path);
+    static QList<int> pathOf(QModelIndex index);
 
     QString m_duo;
     std::unique_ptr<QTemporaryDir> m_library;
@@ -386,6 +391,102 @@ void TestPipvelDeviceSchedule::removeScatteredSelectionOfTenThousand()
     QVERIFY(addDuo(fixtures + 1));
     QCOMPARE(m_show->lampDeviceRow(m_show->lampDevice(fixtures + 1)), ids.size());
     QCOMPARE(proxy->rowCount(), ids.size() + 1);
+}
+
+QModelIndex TestPipvelDeviceSchedule::rowOf(const PipvelDeviceSchedule& schedule, const QList<int>& path)
+{
+    QModelIndex index;
+    for (const int key : path) {
+        const QModelIndex parent = index;
+        index = QModelIndex();
+        for (int row = 0; row < schedule.proxy()->rowCount(parent) && !index.isValid(); ++row) {
+            if (schedule.proxy()->index(row, 0, parent).data().toInt() == key)
+                index = schedule.proxy()->index(row, 0, parent);
+        }
+    }
+    return index;
+}
+
+QList<int> TestPipvelDeviceSchedule::pathOf(QModelIndex index)
+{
+    QList<int> path;
+    for (; index.isValid(); index = index.parent())
+        path.prepend(index.sibling(index.row(), 0).data().toInt());
+    return path;
+}
+
+void TestPipvelDeviceSchedule::removalKeepsExpandedAndCurrentRows_data()
+{
+    QTest::addColumn<QList<int>>("removed");
+    QTest::addColumn<QList<int>>("current");
+    QTest::addColumn<QList<int>>("expectedCurrent");
+    // The fixture shown at the top of the view afterwards; 0: not looked at (a run removed above
+    // the top moves the rows below up, as the view always did).
+    QTest::addColumn<int>("expectedTop");
+
+    QList<int> everyOther;
+    for (int id = 1; id <= 60; id += 2)
+        everyOther << id;
+    // One run goes row by row: the current row moves to the row above when it goes.
+    QTest::newRow("one run, current kept") << QList<int>{5, 6, 7, 8} << QList<int>{12} << QList<int>{12} << 0;
+    QTest::newRow("one run, current removed")
+        << QList<int>{5, 6, 7, 8} << QList<int>{6} << QList<int>{4} << 0;
+    // Thirty runs go in one reset of the model.
+    QTest::newRow("many runs, current kept") << everyOther << QList<int>{20} << QList<int>{20} << 42;
+    QTest::newRow("many runs, current removed") << everyOther << QList<int>{21} << QList<int>{20} << 42;
+    QTest::newRow("many runs, current at the top removed")
+        << everyOther << QList<int>{1} << QList<int>{2} << 42;
+    QTest::newRow("many runs, current on a nested part")
+        << everyOther << QList<int>{20, 2, 1} << QList<int>{20, 2, 1} << 42;
+    QTest::newRow("many runs, current on a part of a removed fixture")
+        << everyOther << QList<int>{3, 1} << QList<int>{2} << 42;
+}
+
+// Removing rows leaves the rest of the view as it was: the fixtures left that were expanded (and
+// their expanded parts) stay so, the current row stays where it was or moves to a neighbour, and a
+// removal of many runs of rows does not throw the view back to its top.
+void TestPipvelDeviceSchedule::removalKeepsExpandedAndCurrentRows()
+{
+    QFETCH(QList<int>, removed);
+    QFETCH(QList<int>, current);
+    QFETCH(QList<int>, expectedCurrent);
+    QFETCH(int, expectedTop);
+    for (int id = 1; id <= 60; ++id)
+        QVERIFY(addDuo(id));
+    // Fixture 20's second part holds two parts of its own.
+    LampDevice* second = m_show->lampDevice(20)->subDevices().at(2).get();
+    second->addSubDevice(1, std::make_unique<LampDevice>(m_show.get(), second->type(), second, false));
+    second->addSubDevice(2, std::make_unique<LampDevice>(m_show.get(), second->type(), second, false));
+    PipvelDeviceSchedule schedule(*m_show);
+    schedule.resize(600, 300);
+    schedule.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&schedule));
+    QTreeView* view = schedule.view();
+    const QList<QList<int>> expanded{{2}, {3}, {10}, {11}, {20}, {20, 2}, {30}, {41}};
+    for (const QList<int>& path : expanded) {
+        QVERIFY(rowOf(schedule, path).isValid());
+        view->expand(rowOf(schedule, path));
+    }
+    view->selectionModel()->setCurrentIndex(rowOf(schedule, current), QItemSelectionModel::NoUpdate);
+    view->scrollTo(rowOf(schedule, {41}), QAbstractItemView::PositionAtTop);
+    QCOMPARE(pathOf(view->indexAt(QPoint(0, 0))), QList<int>{41});
+    select(schedule, removed);
+
+    schedule.removeDevice();
+
+    QCOMPARE(schedule.proxy()->rowCount(), 60 - removed.size());
+    for (int id = 1; id <= 60; ++id) {
+        if (removed.contains(id))
+            continue;
+        const QModelIndex row = rowOf(schedule, {id});
+        QVERIFY(row.isValid());
+        QCOMPARE(view->isExpanded(row), expanded.contains(QList<int>{id}));
+    }
+    if (!removed.contains(20))
+        QVERIFY(view->isExpanded(rowOf(schedule, {20, 2})));
+    QCOMPARE(pathOf(view->currentIndex()), expectedCurrent);
+    if (expectedTop != 0)
+        QCOMPARE(pathOf(view->indexAt(QPoint(0, 0))), QList<int>{expectedTop});
 }
 
 void TestPipvelDeviceSchedule::highlightFollowsSelection()

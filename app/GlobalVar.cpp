@@ -258,8 +258,12 @@ bool GlobalVar::createDataDirectory()
 
 bool GlobalVar::emptyDataDirectory()
 {
-    if (!m_projectDataDirectory.isEmpty())
-        QDir(m_projectDataDirectory).removeRecursively();
+    if (!m_projectDataDirectory.isEmpty()) {
+        // Tens of thousands of files take seconds to remove: the program goes on meanwhile.
+        ProjectProgress progress(projectDialogs(), tr("Removing the working files of the previous project"));
+        const QString directory = m_projectDataDirectory;
+        progress.run([directory] { QDir(directory).removeRecursively(); });
+    }
     return createDataDirectory();
 }
 
@@ -296,6 +300,12 @@ bool GlobalVar::newData()
 
 bool GlobalVar::newProject()
 {
+    if (m_projectOperationRunning) {
+        qWarning().noquote() << QStringLiteral(
+            "No new project was started: another project operation is running");
+        return false;
+    }
+    const QScopedValueRollback<bool> running(m_projectOperationRunning, true);
     clearProject();
     // The new project has no file yet: the window no longer names the old one.
     emit projectFileNameChanged();
@@ -392,6 +402,7 @@ bool GlobalVar::loadProject(const QString& fileName)
     // The models are filled on this thread: nothing else may meet them half loaded.
     progress->step(tr("Reading the project %1").arg(ListText::shortened(QFileInfo(fileName).fileName())));
     clearProject();
+    std::unique_ptr<QTemporaryDir> previous = std::move(m_stagingDirectory);
     m_stagingDirectory = std::move(staging);
     m_projectDataDirectory = dataDirectory;
 
@@ -414,6 +425,12 @@ bool GlobalVar::loadProject(const QString& fileName)
     // Recorded as the project to load at the next start only now: a project
     // that brought the program down while loading is not loaded again.
     setProjectFileName(fileName);
+    // Removed once the new project is loaded, so that nothing the program does meanwhile meets it
+    // half loaded; tens of thousands of files take seconds.
+    if (previous) {
+        progress->step(tr("Removing the working files of the previous project"));
+        progress->run([&previous] { previous.reset(); });
+    }
     progress.reset();
     setBusy(false);
     reportLoadFailures(fileName, dataDirectory, results);

@@ -165,7 +165,9 @@ void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave()
         QVERIFY(report->done >= last && report->done <= report->total);
         last = report->done;
     }
-    QCOMPARE(reports.last().text, QStringLiteral("Reading the project %1").arg(name));
+    const QString reading = QStringLiteral("Reading the project %1").arg(name);
+    QVERIFY(
+        std::any_of(unpacked, reports.cend(), [&](const auto& report) { return report.text == reading; }));
     m_dialogs.progressReports.clear();
 
     const QString saved = m_projects.filePath(QStringLiteral("saved-%1.ovx").arg(QTest::currentDataTag()));
@@ -187,9 +189,17 @@ void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave()
     qInfo("save %lld ms (%lld ms of processor time), %lld MB, %d timer events meanwhile", saveMs, saveCpuMs,
           grownMb, saveTicks);
 
+    // The working files of the project go as the program goes on, and so do those of the one an
+    // open replaces.
+    const QString removing = QStringLiteral("Removing the working files of the previous project");
+    m_dialogs.progressReports.clear();
     QVERIFY(global().newProject());
+    QVERIFY(!m_dialogs.progressReports.isEmpty());
+    QCOMPARE(m_dialogs.progressReports.last().text, removing);
+    m_dialogs.progressReports.clear();
     QVERIFY2(global().openDataFile(saved), qPrintable(m_dialogs.errors.join('\n')));
     QCOMPARE(global().showData().lampDeviceCount(), fixtures);
+    QCOMPARE(m_dialogs.progressReports.last().text, removing);
     // Entry by entry: every member as the archive had it; beside them only the program's own files.
     QString error;
     const QStringList original = ZipTestArchives::listing(file, &error);
@@ -223,7 +233,8 @@ void TestProjectArchiveBounds::projectsAtTheReadersBoundsOpenAndSave()
 }
 
 // The program answers during an open: what it does meanwhile (a timer, a datagram) may ask for a
-// second open or a save, which is refused, so that the first finds the project as it left it.
+// second open, a save or a new project, which is refused, so that the first finds the project as
+// it left it.
 void TestProjectArchiveBounds::noSecondOperationDuringAnOpen()
 {
     const QString first = m_projects.filePath(QStringLiteral("first.ovx"));
@@ -232,13 +243,16 @@ void TestProjectArchiveBounds::noSecondOperationDuringAnOpen()
     QVERIFY(ZipTestArchives::writeStored(second, members(3, "2")));
     std::optional<bool> opened;
     std::optional<bool> saved;
+    std::optional<bool> started;
     QTimer::singleShot(0, this, [&] {
         opened = global().openDataFile(second);
         saved = global().saveDataAs(m_projects.filePath(QStringLiteral("meanwhile.ovx")));
+        started = global().newProject();
     });
     QVERIFY2(global().openDataFile(first), qPrintable(m_dialogs.errors.join('\n')));
     QCOMPARE(opened, std::optional<bool>(false));
     QCOMPARE(saved, std::optional<bool>(false));
+    QCOMPARE(started, std::optional<bool>(false));
     QCOMPARE(global().projectFileName(), first);
     QVERIFY(!QFile::exists(m_projects.filePath(QStringLiteral("meanwhile.ovx"))));
     QVERIFY(QFile::exists(QDir(global().projectDataDirectory()).filePath(QStringLiteral("members/m199"))));
